@@ -1,0 +1,107 @@
+#pragma once
+// ModCom: the program's Modbus RTU master on one serial port.
+//
+// One request is on the line at a time. Single requests (ReadPLC, WritePLC)
+// wait for the line and for their answer in one local event loop, so the
+// window keeps painting and handling input; the timed block read
+// (readBlockAsync) never waits: it starts, or is held (at most one) until the
+// line is free, and reports through its callback.
+//
+// A reply is taken only when slave, function, byte count, CRC and (for 06) the
+// echoed register and value all match; anything else is discarded and the
+// line is given a quiet gap before the next request.
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace kalvix {
+
+class ModComPrivate;
+
+class ModCom : public QObject {
+    Q_OBJECT
+public:
+    explicit ModCom(QObject* parent = nullptr);
+    ~ModCom() override;
+
+    // --- set-up (read when the port opens and afresh for every request) ---
+    int CommPort = 1;                                  // COM1..COM4, see comports.h
+    QString Settings = QStringLiteral("9600,n,8,1");   // baud,parity,data,stop
+    int Address = 1;                                   // slave 1..255
+    int NumOfReadRetries = 3;
+    int NumOfWriteRetries = 3;
+    int ModBusMode = 1;                                // 1 = RTU, the only mode spoken
+    int ScanReadIOTimerInterval = 2000;                // kept for the scan's set-up
+
+    // --- port ---
+    // PortOpen := true / false. Opening returns false when the port cannot be
+    // opened; lastError() then names the device and says why.
+    bool setPortOpen(bool open);
+    bool PortOpen() const;
+    QString lastError() const;
+    QString devicePath() const;   // path the current CommPort maps to
+
+    // A request is on the line (or held for it).
+    bool CommBusy() const;
+
+    // --- single requests: -1 success, 0 failure ---
+    // reg: "40001".."49999" (register 4xxxx is wire address xxxx-1).
+    // ioType 5: values delivered as signed 16-bit, otherwise 0..65535.
+    // On failure the receiver keeps what it held (a text receiver stays as it
+    // was: "" stays "").
+    int ReadPLC(const QString& reg, qint16& value, int size = 1, int ioType = 0);
+    int ReadPLC(const QString& reg, int& value, int size = 1, int ioType = 0);
+    int ReadPLC(const QString& reg, QString& text, int size = 1, int ioType = 0);
+    int ReadPLC(const QString& reg, QVariant& value, int size = 1, int ioType = 0);
+    // A block of `size` registers into values[0..size-1] (waits like the others).
+    int ReadPLC(int firstRegister, QVariant* values, int size, int ioType = 0);
+    // Function 06. flag/ioType are accepted for the callers that pass them;
+    // the value is sent as its low 16 bits either way.
+    int WritePLC(const QString& reg, int value, int flag = 0, int ioType = 0);
+    // Discard pending input.
+    void ClearCommPort();
+
+    // --- timed block read: never waits ---
+    // Starts at once when the line is free; otherwise it is held (a newer
+    // hold replaces an older one) and runs as soon as the line is free.
+    // `done` runs exactly once: ok and the words (raw 0..65535), or !ok.
+    using BlockDone = std::function<void(bool ok, const QVector<quint16>& words)>;
+    void readBlockAsync(int firstRegister, int count, BlockDone done);
+
+    // The busy wait: returns when nothing is on the line or held, letting
+    // window messages run meanwhile.
+    void waitWhileBusy();
+
+    // Reply time-out for a request/reply of these sizes at the current
+    // Settings: wire time of both frames plus the module margin
+    // (setting Modbus/ResponseMarginMs, default 100 ms).
+    int replyTimeoutMs(int requestBytes, int replyBytes) const;
+    // Inter-frame silence at the current Settings, in microseconds.
+    int interFrameGapUs() const;
+
+Q_SIGNALS:
+    // The port went away under an open ModCom (adapter pulled); the port is closed.
+    void portLost(const QString& why);
+
+private:
+    std::unique_ptr<ModComPrivate> d;
+    friend class ModComPrivate;
+};
+
+// Parse "9600,n,8,1". Returns false on a malformed text.
+struct SerialSettings {
+    int baud = 9600;
+    char parity = 'n';   // 'n', 'e', 'o'
+    int dataBits = 8;
+    int stopBits = 1;
+};
+bool parseSerialSettings(const QString& text, SerialSettings* out);
+
+// "40001" -> 0; -1 when the text is not a holding register 40001..49999.
+int registerToWireAddress(const QString& reg);
+
+} // namespace kalvix

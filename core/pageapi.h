@@ -1,0 +1,66 @@
+#pragma once
+// What the shared services (block read, device scan, settings files, shell)
+// need of a model page, without seeing any widget. The page framework
+// implements this for every model page; the registry finds pages by number.
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kalvix {
+
+class ModCom;
+
+class ModelPageApi {
+public:
+    virtual ~ModelPageApi() = default;
+
+    virtual int pageNumber() const = 0;        // NrFinestra of the page
+    virtual QString modelName() const = 0;     // "Tamsel", ...
+    virtual ModCom& modCom() = 0;              // the page's ModCom1
+
+    // Message label ("OK", "ERROR! Wrong Comm.", ...).
+    virtual void setMessageLabel(const QString& text) = 0;
+    virtual QString messageLabel() const = 0;
+
+    // --- timed block read (LeggiModulo) ---
+    virtual int blockIoType() const { return 0; }   // 5: signed words
+    // Where the block lands: element 1 of a 1-based array (default ReadBuffer).
+    virtual QVariant* blockTarget();
+    // Called after each block read with its outcome; pages with extra reads
+    // (page 12) do them here and may return the final outcome.
+    virtual bool afterBlockRead(bool ok) { return ok; }
+
+    // --- page interface called by the shared services ---
+    virtual void CheckFWVersion(int release) { (void)release; }
+    // Reads the module's settings into the page; false when communication failed.
+    virtual bool ReadEEPromFlags() { return true; }
+    virtual void ReadInputType() {}
+    virtual void SetupFormFromFile() {}
+    virtual int ReadAllDataFromForm() { return 0; }
+    virtual int ReadFlagsFromForm() { return 0; }
+    virtual void EnableControls(bool on) { (void)on; }
+
+    // --- switches used by shell and shared routines ---
+    virtual void setStartEnabled(bool on) = 0;     // DeselectStart / ReselectStart
+    virtual void stopTimers() = 0;                 // KillAllTimers / DisableTimers
+};
+
+// Page registry keyed by page number. The shell installs the loader (which
+// creates the page window on first use); pages announce themselves as they
+// load and unload.
+namespace pages {
+
+using Loader = std::function<ModelPageApi*(int pageNumber)>;
+
+void setLoader(Loader loader);
+// The page with this number, loading it if needed; nullptr when that page does not exist.
+ModelPageApi* page(int pageNumber);
+// The page only if it is already loaded.
+ModelPageApi* loaded(int pageNumber);
+void announceLoaded(int pageNumber, ModelPageApi* page);
+void announceUnloaded(int pageNumber, ModelPageApi* page);
+void clear(); // tests
+
+} // namespace pages
+} // namespace kalvix

@@ -1,0 +1,40 @@
+#pragma once
+// Single-register access, the timed block read and the small word helpers
+// that the pages share.
+
+#include <QString>
+
+namespace kalvix {
+
+class ModelPageApi;
+
+// The timed block read of the current page (NrFinestra): starts one block
+// read of ReadStartAddress/ReadCount on the page's ModCom without waiting;
+// its completion fills the page's buffer and sets the page's message label to
+// "OK" or "ERROR! Wrong Comm.". Does nothing while StartComm is false or when
+// NrFinestra names no loaded page.
+void LeggiModulo();
+
+// Function 06 through the page's ModCom, with the busy wait. On failure
+// writes "unable to write " + reg into status field 1 and returns false.
+bool WriteRegister(ModelPageApi& page, const QString& reg, int value);
+
+// Function 03 with ioType 5 through the page's ModCom, with the busy wait.
+// The register as a signed 16-bit number, or 0 when nothing was read.
+// `ok` (optional) tells whether the read succeeded.
+int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok = nullptr);
+
+// Busy wait of `ms` milliseconds on a monotonic clock; lets no window
+// message run. 0 or less returns at once.
+void Delay(int ms);
+
+// Word helpers (two's-complement arithmetic).
+int WordHighByte(int w);      // (w >> 8) & 0xFF
+int ByteShiftRight4(int b);   // ((b >> 4) & 0x07) | (b & 0x80)
+int WordShiftLeft8(int w);    // ((w & 0x7FFF) << 8) | (w & 0x8000)
+int WordShiftLeft16(int w);   // ((w & 0x7FFF) << 16) | (w & 0x8000)
+
+// The first '.' becomes ','.
+QString DotToComma(const QString& text);
+
+} // namespace kalvix

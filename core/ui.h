@@ -1,0 +1,72 @@
+#pragma once
+// The one seam through which shared routines and windows talk to the user:
+// message boxes, file dialogs, the main window's status fields and the
+// hourglass. The program installs the real implementation (widgets); tests
+// install a scripted one so nothing ever blocks on a modal loop.
+
+#include <QString>
+#include <QStringList>
+
+namespace kalvix {
+
+inline const QString kProgramTitle = QStringLiteral("Kalvix");
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { Ok, YesNo, OkCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    virtual MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None,
+                              MsgButtons buttons = MsgButtons::Ok,
+                              const QString& title = kProgramTitle) = 0;
+    // Empty result: the user cancelled.
+    virtual QString openFileName(const QString& title, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& filter) = 0;
+    // Status bar fields 1 and 2 of the main window.
+    virtual void setStatus(int field, const QString& text) = 0;
+    virtual QString status(int field) const = 0;
+    // Hourglass on or off.
+    virtual void setBusyCursor(bool busy) = 0;
+};
+
+// A quiet default used until something else is installed: it records the
+// status fields, answers every question with its first button and every file
+// dialog with "cancelled".
+class NullUserInterface : public UserInterface {
+public:
+    MsgAnswer message(const QString&, MsgIcon, MsgButtons buttons, const QString&) override;
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+    void setStatus(int field, const QString& text) override;
+    QString status(int field) const override;
+    void setBusyCursor(bool) override {}
+
+private:
+    QString m_status[3];
+};
+
+// The installed interface (never null). install(nullptr) restores the default.
+UserInterface& ui();
+void installUserInterface(UserInterface* ui);
+
+// Shorthands.
+inline MsgAnswer msgBox(const QString& text, MsgIcon icon = MsgIcon::None,
+                        MsgButtons buttons = MsgButtons::Ok)
+{
+    return ui().message(text, icon, buttons);
+}
+inline void setStatusText(int field, const QString& text) { ui().setStatus(field, text); }
+
+// Scoped hourglass.
+class BusyCursor {
+public:
+    BusyCursor() { ui().setBusyCursor(true); }
+    ~BusyCursor() { ui().setBusyCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace kalvix

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Kalvix set-up on Debian 12: installs what the build needs, configures, builds,
+# then either starts the program ("run") or runs the test suite ("test").
+set -euo pipefail
+mode=${1:-run}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${KALVIX_BUILD_DIR:-$here/build}
+
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-serialbus-dev libgl-dev mbpoll)
+[ "$mode" = run ] && pkgs+=(qt6-qpa-plugins)
+missing=()
+for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${missing[@]}"
+fi
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"
+
+case "$mode" in
+test)
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    ;;
+run)
+    # Without hardware, start a simulated module on COM1 so there is something to find.
+    if [ -z "${KALVIX_COM1:-}" ] && [ ! -e /dev/ttyUSB0 ] && [ -x "$build/kalvix-sim" ]; then
+        link="${XDG_RUNTIME_DIR:-/tmp}/kalvix-demo-com1"
+        "$build/kalvix-sim" --model Tamsel --link "$link" --baud 9600 &
+        sim=$!
+        trap 'kill $sim 2>/dev/null || true' EXIT
+        sleep 0.5
+        export KALVIX_COM1="$link"
+    fi
+    "$build/kalvix"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
