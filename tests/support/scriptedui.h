@@ -1,0 +1,78 @@
+#pragma once
+// A UserInterface for tests: records every message box and status text and
+// answers from a queue, so no test ever blocks on a modal loop.
+
+#include "ui.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace kalvix::test {
+
+struct ShownMessage {
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+    QString title;
+};
+
+class ScriptedUserInterface : public UserInterface {
+public:
+    ScriptedUserInterface() { installUserInterface(this); }
+    ~ScriptedUserInterface() override { installUserInterface(nullptr); }
+
+    MsgAnswer message(const QString& text, MsgIcon icon, MsgButtons buttons,
+                      const QString& title) override
+    {
+        messages.append({text, icon, buttons, title});
+        if (!answers.isEmpty())
+            return answers.dequeue();
+        return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    QString openFileName(const QString&, const QString&) override
+    {
+        return openNames.isEmpty() ? QString() : openNames.dequeue();
+    }
+    QString saveFileName(const QString&, const QString&) override
+    {
+        return saveNames.isEmpty() ? QString() : saveNames.dequeue();
+    }
+    void setStatus(int field, const QString& text) override
+    {
+        if (field == 1 || field == 2) {
+            statusText[field] = text;
+            statusHistory.append(QStringLiteral("%1:%2").arg(field).arg(text));
+        }
+    }
+    QString status(int field) const override
+    {
+        return (field == 1 || field == 2) ? statusText[field] : QString();
+    }
+    void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
+
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : messages)
+            out << m.text;
+        return out;
+    }
+    void clear()
+    {
+        messages.clear();
+        statusHistory.clear();
+        statusText[1].clear();
+        statusText[2].clear();
+    }
+
+    QList<ShownMessage> messages;
+    QQueue<MsgAnswer> answers;
+    QQueue<QString> openNames;
+    QQueue<QString> saveNames;
+    QString statusText[3];
+    QStringList statusHistory;
+    int busyDepth = 0;
+};
+
+} // namespace kalvix::test
