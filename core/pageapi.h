@@ -41,6 +41,13 @@ public:
     virtual int ReadFlagsFromForm() { return 0; }
     virtual void EnableControls(bool on) { (void)on; }
 
+    // --- window events delivered by the main window ---
+    // Activate / Deactivate: the main window calls these when the page's
+    // child window becomes or stops being the active one. QueryUnload is the
+    // page widget's closeEvent (it may refuse); Unload its destruction.
+    virtual void windowActivated() {}
+    virtual void windowDeactivated() {}
+
     // --- switches used by shell and shared routines ---
     virtual void setStartEnabled(bool on) = 0;     // DeselectStart / ReselectStart
     virtual void stopTimers() = 0;                 // KillAllTimers / DisableTimers
