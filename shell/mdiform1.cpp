@@ -1,0 +1,919 @@
+#include "mdiform1.h"
+
+#include "autoscan.h"
+#include "changevalue.h"
+#include "devicescan.h"
+#include "modcom.h"
+#include "navigation.h"
+#include "navlabel.h"
+#include "pageapi.h"
+#include "pagefactory.h"
+#include "pcsetup.h"
+#include "pictures.h"
+#include "shellwindows.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <exception>
+
+namespace kalvix {
+
+namespace {
+
+// What each page choice does besides showing its page.
+struct ChoiceRow {
+    int page;
+    bool velmar;       // DeviceFamilyFlag
+    int heightTwips;   // main-window height in the normal window state
+};
+
+constexpr ChoiceRow kChoices[] = {
+    {PageTamsel, true, 8580},  {PageKorvik, true, 8580},  {PageDravon, true, 8580},
+    {PageMeralt, true, 8580},  {PageGaveth, true, 8580},  {PageHobrel, true, 8580},
+    {PageUlvane, true, 10800}, {PageWexlin, false, 8580}, {PageLintor, false, 8580},
+    {PagePemmet, true, 11000}, {PagePresko, true, 11200}, {PageBrisko, true, 11000},
+    {PagePemmet2, true, 11000},
+};
+constexpr int kHomeHeightTwips = 8580;
+
+const ChoiceRow* choiceRow(int page)
+{
+    for (const ChoiceRow& row : kChoices)
+        if (row.page == page)
+            return &row;
+    return nullptr;
+}
+
+// Navigation labels: object name, caption, page, row, left and width (twips).
+struct LabelRow {
+    const char* name;
+    const char* caption;
+    int page;
+    int row;
+    int left;
+    int width;
+};
+
+constexpr LabelRow kModelLabels[] = {
+    {"labTamsel", "Tamsel", PageTamsel, 0, 2040, 615},
+    {"labWexlin", "Wexlin", PageWexlin, 0, 2040, 735},
+    {"labKorvik", "Korvik", PageKorvik, 0, 3000, 855},
+    {"labLintor", "Lintor", PageLintor, 0, 3000, 735},
+    {"labDravon", "Dravon", PageDravon, 0, 3960, 735},
+    {"labMeralt", "Meralt", PageMeralt, 0, 4800, 615},
+    {"labGaveth", "Gaveth", PageGaveth, 0, 5520, 735},
+    {"labHobrel", "Hobrel", PageHobrel, 0, 6240, 615},
+    {"labUlvane", "Ulvane", PageUlvane, 0, 6960, 975},
+    {"labPemmet", "Pemmet", PagePemmet, 1, 2040, 735},
+    {"labPemmet2", "Pemmet2", PagePemmet2, 1, 3000, 855},
+    {"labPresko", "Presko", PagePresko, 1, 3960, 975},
+    {"LabBrisko", "Brisko", PageBrisko, 1, 5520, 615},
+};
+
+bool isVelmar(int page) { return page != PageWexlin && page != PageLintor; }
+
+// Page menu items in menu order: object name, caption, page.
+struct MenuRow {
+    const char* name;
+    const char* caption;
+    int page;
+};
+
+constexpr MenuRow kVelmarMenu[] = {
+    {"MenuMeralt", "&Meralt", PageMeralt},   {"MenuKorvik", "&Korvik", PageKorvik},
+    {"MenuTamsel", "&Tamsel", PageTamsel},   {"MenuDravon", "&Dravon", PageDravon},
+    {"menuHobrel", "&Hobrel", PageHobrel},   {"MenuGaveth", "&Gaveth", PageGaveth},
+    {"mnuUlvane", "&Ulvane", PageUlvane},    {"mnuPresko", "&Presko", PagePresko},
+    {"mnuBrisko", "&Brisko", PageBrisko},    {"menuPemmet", "&Pemmet", PagePemmet},
+    {"menuPemmet2", "&Pemmet2", PagePemmet2},
+};
+constexpr MenuRow kOtherMenu[] = {
+    {"MenuLintor", "&Lintor", PageLintor},
+    {"menuWexlin", "&Wexlin", PageWexlin},
+};
+
+// The order in which the windows are unloaded at exit.
+constexpr int kUnloadOrder[] = {PageTamsel, PageKorvik, PageBrisko, PageDravon, PageMeralt,
+                                PageHobrel, PageWexlin, PageGaveth, PageLintor, PageUlvane,
+                                PagePresko, PagePemmet, PagePemmet2};
+
+int twipsToPixels(int twips) { return (twips + 7) / 15; }
+
+MDIForm1::FileHandler g_loadHandler;
+MDIForm1::FileHandler g_saveHandler;
+MDIForm1::ViewerLauncher g_viewer;
+QString g_helpFolder;
+
+// A page's child window. Its close asks the page (the page's closeEvent may
+// refuse); a close that went through is reported at once, so the registry
+// never holds a page that is going away.
+class PageSubWindow : public QMdiSubWindow {
+public:
+    std::function<void()> onClosed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QMdiSubWindow::closeEvent(event);
+        if (event->isAccepted() && onClosed) {
+            auto closed = std::move(onClosed);
+            onClosed = nullptr;
+            closed();
+        }
+    }
+};
+
+} // namespace
+
+struct MDIForm1::Choice {
+    int page;
+};
+
+// ------------------------------------------------------------------ build
+
+MDIForm1::MDIForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , m_modCom(std::make_unique<ModCom>())
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Kalvix v2.2.0"));
+    setWindowIcon(pictures::programIcon());
+    m_modCom->setObjectName(QStringLiteral("ModCom1"));
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setBackground(QColor(128, 128, 128));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MDIForm1::subWindowActivated);
+
+    buildMenus();
+    buildNavigation();
+    buildStatusBar();
+
+    m_scanWindow = new ScanWindow(this);
+    m_scanWindow->hide();
+
+    // The home page is created with the main window and stays loaded.
+    m_home = new Home;
+    m_homeSub = m_mdi->addSubWindow(m_home);
+    m_homeSub->setObjectName(QStringLiteral("HomeWindow"));
+    m_homeSub->setWindowIcon(pictures::programIcon());
+    m_homeSub->hide();
+
+    setShellHost(this);
+    installNavigation({[this] { enableNavigation(); }, [this] { disableNavigation(); }});
+    pages::setLoader([this](int pageNumber) { return loadPage(pageNumber); });
+    resize(twipsToPixels(12000), twipsToPixels(kHomeHeightTwips));
+}
+
+MDIForm1::~MDIForm1()
+{
+    pages::setLoader(nullptr);
+    for (auto& [nr, e] : m_pages)
+        pages::announceUnloaded(nr, e.api);
+    m_pages.clear();
+    installNavigation({});
+    if (shellHost() == this)
+        setShellHost(nullptr);
+    if (m_modCom && m_modCom->PortOpen())
+        m_modCom->setPortOpen(false);
+}
+
+void MDIForm1::buildMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        menu->addAction(a);
+        return a;
+    };
+    auto menu = [this](const char* name, const QString& title) {
+        auto* m = new QMenu(title, this);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+        menuBar()->addMenu(m);
+        return m;
+    };
+
+    QMenu* file = menu("FileMNU", QStringLiteral("&File"));
+    m_open = action(file, "OpenMNU", QStringLiteral("&Open"));
+    m_save = action(file, "SaveMNU", QStringLiteral("&Save"));
+    QAction* linea1 = file->addSeparator();
+    linea1->setObjectName(QStringLiteral("linea1"));
+    QAction* exit = action(file, "ExitMNU", QStringLiteral("&Exit"));
+    connect(m_open, &QAction::triggered, this, &MDIForm1::OpenMNU_Click);
+    connect(m_save, &QAction::triggered, this, &MDIForm1::SaveMNU_Click);
+    connect(exit, &QAction::triggered, this, &MDIForm1::ExitMNU_Click);
+
+    QMenu* options = menu("MenuOptions", QStringLiteral("&Options"));
+    m_menuHome = action(options, "MenuHome", QStringLiteral("&Home"));
+    m_menuPCSetup = action(options, "MenuPCSetup", QStringLiteral("PCSetup"));
+    m_autoScanItem = action(options, "menuEnableCheckConnection", QStringLiteral("&Enable  Check  Connection"));
+    m_autoScanItem->setCheckable(true);
+    m_scanItem = action(options, "mnuCheckconnection", QStringLiteral("&Check Connection"));
+    connect(m_menuHome, &QAction::triggered, this, &MDIForm1::LabHome_Click);
+    connect(m_menuPCSetup, &QAction::triggered, this, &MDIForm1::LabPCSetup_Click);
+    connect(m_autoScanItem, &QAction::triggered, this, &MDIForm1::SetConnection);
+    connect(m_scanItem, &QAction::triggered, this, &MDIForm1::buttCheckDevice_Click);
+
+    QMenu* velmar = menu("mnuVelmar", QStringLiteral("Velmar  Devices"));
+    for (const MenuRow& row : kVelmarMenu) {
+        QAction* a = action(velmar, row.name, QLatin1String(row.caption));
+        m_pageItems[row.page] = a;
+        const int page = row.page;
+        connect(a, &QAction::triggered, this, [this, page] { choosePage(page); });
+    }
+    QMenu* others = menu("mnuOthers", QStringLiteral("Other Devices"));
+    for (const MenuRow& row : kOtherMenu) {
+        QAction* a = action(others, row.name, QLatin1String(row.caption));
+        m_pageItems[row.page] = a;
+        const int page = row.page;
+        connect(a, &QAction::triggered, this, [this, page] { choosePage(page); });
+    }
+
+    QMenu* help = menu("HelpMNU", QStringLiteral("&Help"));
+    QAction* contents = action(help, "ContentsMNU", QStringLiteral("&Contents"));
+    QAction* about = action(help, "frmAbout", QStringLiteral("&About"));
+    connect(contents, &QAction::triggered, this, &MDIForm1::ContentsMNU_Click);
+    connect(about, &QAction::triggered, this, &MDIForm1::frmAbout_Click);
+}
+
+void MDIForm1::buildNavigation()
+{
+    m_toolbar = new QToolBar(QStringLiteral("Navigation"), this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    auto* bar = new QWidget(m_toolbar);
+    bar->setObjectName(QStringLiteral("NavigationBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 2, 6, 2);
+    row->setSpacing(8);
+
+    // The labels sit where their twips say; a label is widened when its
+    // caption needs more room on this screen.
+    auto* labels = new QWidget(bar);
+    labels->setObjectName(QStringLiteral("NavigationLabels"));
+    const int rowHeight = twipsToPixels(255);
+    const int rowStep = twipsToPixels(240) + 2;
+    int right = 0;
+    auto place = [&](NavLabel* l, int rowIndex, int left, int width) {
+        const int w = qMax(twipsToPixels(width), l->fontMetrics().horizontalAdvance(l->text()) + 10);
+        l->setGeometry(twipsToPixels(left), rowIndex * rowStep, w, rowHeight);
+        right = qMax(right, twipsToPixels(left) + w);
+    };
+
+    m_labHome = new NavLabel(QStringLiteral("Home"), labels);
+    m_labHome->setObjectName(QStringLiteral("LabHome"));
+    m_labHome->setTextColour(QColor(255, 0, 0));
+    place(m_labHome, 0, 240, 615);
+    connect(m_labHome, &NavLabel::clicked, this, &MDIForm1::LabHome_Click);
+
+    m_labPCSetup = new NavLabel(QStringLiteral("PC-Setup"), labels);
+    m_labPCSetup->setObjectName(QStringLiteral("LabPCSetup"));
+    place(m_labPCSetup, 0, 960, 975);
+    connect(m_labPCSetup, &NavLabel::clicked, this, &MDIForm1::LabPCSetup_Click);
+
+    for (const LabelRow& r : kModelLabels) {
+        auto* l = new NavLabel(QLatin1String(r.caption), labels);
+        l->setObjectName(QLatin1String(r.name));
+        place(l, r.row, r.left, r.width);
+        m_modelLabels[r.page] = l;
+        const int page = r.page;
+        connect(l, &NavLabel::clicked, this, [this, page] { choosePage(page); });
+    }
+    labels->setFixedSize(right + 4, rowStep + rowHeight);
+    row->addWidget(labels);
+
+    m_family = new QComboBox(bar);
+    m_family->setObjectName(QStringLiteral("cbSelectDevice"));
+    m_family->addItem(QStringLiteral("Velmar DEVICES"));
+    m_family->addItem(QStringLiteral("OTHER DEVICES!"));
+    m_family->setToolTip(QStringLiteral("Set devices family"));
+    m_family->installEventFilter(this);
+    connect(m_family, &QComboBox::activated, this, &MDIForm1::cbSelectDevice_Click);
+    row->addWidget(m_family);
+
+    m_scanButton = new QToolButton(bar);
+    m_scanButton->setObjectName(QStringLiteral("buttCheckDevice"));
+    m_scanButton->setIcon(pictures::scanIcon());
+    m_scanButton->setIconSize(QSize(24, 24));
+    m_scanButton->setAutoRaise(true);
+    m_scanButton->setToolTip(QStringLiteral("Check if a device is on-line"));
+    connect(m_scanButton, &QToolButton::clicked, this, &MDIForm1::buttCheckDevice_Click);
+    row->addWidget(m_scanButton);
+
+    m_autoScanBox = new QCheckBox(QStringLiteral("Enable Check Connection"), bar);
+    m_autoScanBox->setObjectName(QStringLiteral("CheckEnableCheckConnection"));
+    connect(m_autoScanBox, &QCheckBox::clicked, this, &MDIForm1::SetConnection);
+    row->addWidget(m_autoScanBox);
+
+    m_command1 = new QPushButton(QStringLiteral("Command1"), bar);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    connect(m_command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
+    row->addWidget(m_command1);
+    row->addStretch();
+
+    m_toolbar->addWidget(bar);
+}
+
+void MDIForm1::buildStatusBar()
+{
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    setStatusBar(bar);
+    for (int i = 1; i <= 2; ++i) {
+        m_status[i] = new QLabel(bar);
+        m_status[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_status[i]->setFrameShape(QFrame::Panel);
+        m_status[i]->setFrameShadow(QFrame::Sunken);
+        m_status[i]->setMinimumWidth(120);
+        m_status[i]->setTextInteractionFlags(Qt::NoTextInteraction);
+        bar->addWidget(m_status[i], 1);
+    }
+}
+
+QLabel* MDIForm1::statusField(int field) const { return (field == 1 || field == 2) ? m_status[field] : nullptr; }
+
+// ------------------------------------------------------------------ start-up
+
+void MDIForm1::MDIForm_Load()
+{
+    SharedState& s = shared();
+    m_loading = true;
+
+    s.DeviceFamilyFlag = true;
+    EnableNavigation();
+    s.PageActivated = false;
+    s.EscPressed = 0;
+    s.AutoScan = 1;
+    ReadAutoScan();
+    syncAutoScanMarks();
+    setWindowTitle(kProgramTitle + QLatin1Char(' ') + signedVersionText());
+    s.ComPort = 1;
+
+    // The PC-setup page holds the port options the probes switch.
+    ensurePcSetup();
+    for (int port = 1; port <= 4; ++port)
+        TestCom(port);
+    for (int n = 1; n <= 4; ++n)
+        if (m_pcSetup->portOption(n)->isEnabled()) {
+            m_pcSetup->selectPortOption(n);
+            break;
+        }
+    s.CommSettings = QStringLiteral("9600,n,8,1");
+    s.ModuleAddress = 1;
+    bringToFront(m_pcSetupSub);
+
+    s.StartComm = false;
+    s.ClickOnInputDAQ = false;
+    s.ClickOnInputPID = false;
+    m_open->setEnabled(false);
+    m_save->setEnabled(false);
+    for (int i = 1; i <= 20; ++i)
+        s.ReadBuffer[i] = 0;
+
+    showHome();
+    m_loading = false;
+
+    if (s.AutoScan == 1) {
+        m_autoScanItem->setChecked(true);
+        CheckIfDeviceIsOnLine();
+    }
+}
+
+void MDIForm1::TestCom(int port)
+{
+    ensurePcSetup();
+    if (TestComPort(port) != 1)
+        m_pcSetup->portOption(port)->setEnabled(false);
+}
+
+void MDIForm1::ensurePcSetup()
+{
+    if (m_pcSetup)
+        return;
+    m_pcSetup = new PCsetup;
+    m_pcSetupSub = m_mdi->addSubWindow(m_pcSetup);
+    m_pcSetupSub->setObjectName(QStringLiteral("PCsetupWindow"));
+    m_pcSetupSub->setWindowIcon(pictures::programIcon());
+    m_pcSetupSub->hide();
+    m_pcSetupSub->move(0, 0);
+    m_pcSetupSub->resize(m_pcSetupSub->sizeHint());
+}
+
+PCsetup* MDIForm1::pcSetupPage() const { return m_pcSetup; }
+
+void MDIForm1::showHome()
+{
+    if (!m_homeSub) {
+        m_home = new Home;
+        m_homeSub = m_mdi->addSubWindow(m_home);
+        m_homeSub->setObjectName(QStringLiteral("HomeWindow"));
+    }
+    if (m_homeSub->isHidden() && !m_homeSub->property("placed").toBool()) {
+        m_homeSub->resize(m_homeSub->sizeHint());
+        m_homeSub->move(0, 0);
+        m_homeSub->setProperty("placed", true);
+    }
+    bringToFront(m_homeSub);
+}
+
+// ------------------------------------------------------------------ page choice
+
+void MDIForm1::choosePage(int pageNumber)
+{
+    if (pageNumber == PageHome) {
+        LabHome_Click();
+        return;
+    }
+    if (const ChoiceRow* row = choiceRow(pageNumber))
+        chooseModel(Choice{row->page});
+}
+
+void MDIForm1::chooseModel(const Choice& choice)
+{
+    SharedState& s = shared();
+    const ChoiceRow* row = choiceRow(choice.page);
+    if (!row || s.StartComm)
+        return;
+    s.DeviceFamilyFlag = row->velmar;
+    EnableNavigation();
+    applyHeight(row->heightTwips);
+    // Shown first (its load and activation still see the previous page
+    // number), recorded as the current page after.
+    pages::page(row->page);
+    PageEntry* e = entry(row->page);
+    if (!e || !bringToFront(e->sub))
+        return; // this model's page is not part of the program yet
+    s.NrFinestra = row->page;
+    m_open->setEnabled(true);
+    m_save->setEnabled(true);
+    markCurrent(row->page);
+}
+
+void MDIForm1::LabTamsel_Click() { choosePage(PageTamsel); }
+void MDIForm1::LabKorvik_Click() { choosePage(PageKorvik); }
+void MDIForm1::LabDravon_Click() { choosePage(PageDravon); }
+void MDIForm1::LabMeralt_Click() { choosePage(PageMeralt); }
+void MDIForm1::labGaveth_Click() { choosePage(PageGaveth); }
+void MDIForm1::labHobrel_Click() { choosePage(PageHobrel); }
+void MDIForm1::labUlvane_Click() { choosePage(PageUlvane); }
+void MDIForm1::LabWexlin_Click() { choosePage(PageWexlin); }
+void MDIForm1::LabLintor_Click() { choosePage(PageLintor); }
+void MDIForm1::LabPemmet_Click() { choosePage(PagePemmet); }
+void MDIForm1::labPresko_Click() { choosePage(PagePresko); }
+void MDIForm1::LabBrisko_Click() { choosePage(PageBrisko); }
+void MDIForm1::labPemmet2_Click() { choosePage(PagePemmet2); }
+
+void MDIForm1::LabHome_Click()
+{
+    // No StartComm test: the scan goes home while it holds the line.
+    applyHeight(kHomeHeightTwips);
+    showHome();
+    shared().NrFinestra = PageHome;
+    m_open->setEnabled(false);
+    m_save->setEnabled(false);
+    markCurrent(PageHome);
+}
+
+void MDIForm1::LabPCSetup_Click()
+{
+    if (shared().StartComm)
+        return;
+    applyHeight(kHomeHeightTwips);
+    ensurePcSetup();
+    bringToFront(m_pcSetupSub);
+    shared().NrFinestra = PageHome;
+    m_open->setEnabled(false);
+    m_save->setEnabled(false);
+    markCurrent(-2);
+}
+
+void MDIForm1::applyHeight(int twips)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    resize(width(), twipsToPixels(twips));
+}
+
+void MDIForm1::markCurrent(int pageNumber)
+{
+    // -1 marks Home, -2 the PC-setup page.
+    m_labHome->setCurrent(pageNumber == PageHome);
+    m_labPCSetup->setCurrent(pageNumber == -2);
+    for (auto& [page, label] : m_modelLabels)
+        label->setCurrent(page == pageNumber);
+}
+
+void MDIForm1::cbSelectDevice_Click(int index)
+{
+    SharedState& s = shared();
+    s.DeviceFamilyFlag = index == 0;
+    for (auto& [page, label] : m_modelLabels) {
+        const bool shown = isVelmar(page) == s.DeviceFamilyFlag;
+        label->setVisible(shown);
+        label->setEnabled(shown);
+    }
+    LabHome_Click();
+}
+
+void MDIForm1::DisableTimers()
+{
+    // The Dravon page's control timer is the only one this would stop, and
+    // nothing ever starts it.
+}
+
+void MDIForm1::ReEnableTimers() {}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_family) {
+        if (event->type() == QEvent::FocusIn)
+            DisableTimers();
+        else if (event->type() == QEvent::FocusOut)
+            ReEnableTimers();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ navigation lock
+
+void MDIForm1::enableNavigation()
+{
+    const bool velmar = shared().DeviceFamilyFlag;
+    m_labHome->setEnabled(true);
+    m_menuHome->setEnabled(true);
+    m_labPCSetup->setEnabled(true);
+    m_family->setEnabled(true);
+    m_scanItem->setEnabled(true);
+    m_menuPCSetup->setEnabled(true);
+    m_scanButton->setEnabled(true);
+    for (auto& [page, item] : m_pageItems)
+        item->setEnabled(true);
+    m_family->setCurrentIndex(velmar ? 0 : 1);
+    for (auto& [page, label] : m_modelLabels) {
+        const bool shown = isVelmar(page) == velmar;
+        label->setVisible(shown);
+        label->setEnabled(shown);
+    }
+}
+
+void MDIForm1::disableNavigation()
+{
+    const SharedState& s = shared();
+    if (s.StartComm) {
+        m_family->setEnabled(false);
+        for (auto& [page, label] : m_modelLabels)
+            label->setEnabled(false);
+        m_labPCSetup->setEnabled(false);
+        m_labHome->setEnabled(false);
+        for (auto& [page, item] : m_pageItems)
+            item->setEnabled(false);
+        m_menuPCSetup->setEnabled(false);
+        m_menuHome->setEnabled(false);
+        m_scanItem->setEnabled(false);
+        m_scanButton->setEnabled(false);
+        return;
+    }
+    for (auto& [page, label] : m_modelLabels)
+        if (isVelmar(page) == s.DeviceFamilyFlag)
+            label->setEnabled(false);
+    if (s.DeviceFamilyFlag)
+        m_labPCSetup->setEnabled(false);
+    m_scanButton->setEnabled(false);
+}
+
+void MDIForm1::setHomeEntryEnabled(bool on) { m_labHome->setEnabled(on); }
+
+// ------------------------------------------------------------------ page windows
+
+ModelPageApi* MDIForm1::loadPage(int pageNumber)
+{
+    if (PageEntry* e = entry(pageNumber))
+        return e->api;
+    if (!choiceRow(pageNumber))
+        return nullptr;
+    PageWidget created = createPage(pageNumber, nullptr);
+    if (!created.widget || !created.api) {
+        delete created.widget;
+        return nullptr;
+    }
+    auto* sub = new PageSubWindow;
+    sub->setObjectName(created.widget->objectName() + QStringLiteral("Window"));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(created.widget);
+    sub->setWindowIcon(pictures::programIcon());
+    sub->hide();
+    m_mdi->addSubWindow(sub);
+    sub->hide();
+    sub->resize(sub->sizeHint());
+    sub->move(0, 0);
+    sub->onClosed = [this, pageNumber] { pageUnloaded(pageNumber); };
+    connect(sub, &QObject::destroyed, this, [this, pageNumber, sub] {
+        auto it = m_pages.find(pageNumber);
+        if (it != m_pages.end() && (!it->second.sub || it->second.sub == sub))
+            pageUnloaded(pageNumber);
+    });
+    m_pages[pageNumber] = PageEntry{sub, created.widget, created.api};
+    pages::announceLoaded(pageNumber, created.api);
+    return created.api;
+}
+
+MDIForm1::PageEntry* MDIForm1::entry(int pageNumber)
+{
+    auto it = m_pages.find(pageNumber);
+    if (it == m_pages.end() || !it->second.sub)
+        return nullptr;
+    return &it->second;
+}
+
+void MDIForm1::pageUnloaded(int pageNumber)
+{
+    auto it = m_pages.find(pageNumber);
+    if (it == m_pages.end())
+        return;
+    ModelPageApi* api = it->second.api;
+    m_pages.erase(it);
+    pages::announceUnloaded(pageNumber, api);
+}
+
+QWidget* MDIForm1::pageWidget(int pageNumber) const
+{
+    auto it = m_pages.find(pageNumber);
+    return (it == m_pages.end() || !it->second.sub) ? nullptr : it->second.widget;
+}
+
+QMdiSubWindow* MDIForm1::pageSubWindow(int pageNumber) const
+{
+    auto it = m_pages.find(pageNumber);
+    return it == m_pages.end() ? nullptr : it->second.sub.data();
+}
+
+bool MDIForm1::bringToFront(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return false;
+    sub->show();
+    sub->raise();
+    m_mdi->setActiveSubWindow(sub);
+    if (QWidget* w = sub->widget())
+        w->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void MDIForm1::showPage(int pageNumber)
+{
+    if (pageNumber == PageHome) {
+        showHome();
+        return;
+    }
+    pages::page(pageNumber);
+    if (PageEntry* e = entry(pageNumber))
+        bringToFront(e->sub);
+}
+
+void MDIForm1::subWindowActivated(QMdiSubWindow* sub)
+{
+    if (sub == m_active)
+        return;
+    QPointer<QMdiSubWindow> previous = m_active;
+    m_active = sub;
+    if (previous)
+        dispatchActivation(previous, false);
+    if (sub && sub == m_active)
+        dispatchActivation(sub, true);
+}
+
+void MDIForm1::dispatchActivation(QMdiSubWindow* sub, bool active)
+{
+    if (sub == m_homeSub) {
+        if (active)
+            m_home->Form_Activate();
+        return;
+    }
+    if (sub == m_pcSetupSub) {
+        if (active)
+            m_pcSetup->Form_Activate();
+        return;
+    }
+    for (auto& [nr, e] : m_pages) {
+        if (e.sub == sub) {
+            if (active)
+                e.api->windowActivated();
+            else
+                e.api->windowDeactivated();
+            return;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ device scan host
+
+ModCom& MDIForm1::scanModCom() { return *m_modCom; }
+
+void MDIForm1::setMainWindowEnabled(bool on)
+{
+    // The scan window is modal while shown, so nothing else takes input; the
+    // commands are greyed so the window looks as busy as it is. The child
+    // windows stay enabled: the scan opens and activates the module's page.
+    menuBar()->setEnabled(on);
+    m_toolbar->setEnabled(on);
+}
+
+void MDIForm1::showScanWindow() { m_scanWindow->showForScan(); }
+void MDIForm1::raiseScanWindow() { m_scanWindow->bringToFront(); }
+void MDIForm1::hideScanWindow() { m_scanWindow->hideAfterScan(); }
+
+// ------------------------------------------------------------------ commands
+
+void MDIForm1::SetConnection()
+{
+    shared().AutoScan = shared().AutoScan == 0 ? 1 : 0;
+    syncAutoScanMarks();
+}
+
+void MDIForm1::syncAutoScanMarks()
+{
+    const bool on = shared().AutoScan == 1;
+    m_autoScanItem->setChecked(on);
+    m_autoScanBox->setChecked(on);
+}
+
+void MDIForm1::buttCheckDevice_Click() { CheckIfDeviceIsOnLine(); }
+
+void MDIForm1::Command1_Click()
+{
+    // Like every other page choice, refused while a page holds the line.
+    if (shared().StartComm)
+        return;
+    showPage(PagePemmet);
+}
+
+void MDIForm1::MSComm1_OnComm(int commEvent) { probeCommEvent(commEvent); }
+
+void MDIForm1::OpenMNU_Click()
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped"));
+        return;
+    }
+    const QString name = ui().openFileName(QString(), QStringLiteral("All Files (*.txt) | *.txt"));
+    if (name.isEmpty())
+        return;
+    if (g_loadHandler)
+        g_loadHandler(name);
+}
+
+void MDIForm1::SaveMNU_Click()
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped"));
+        return;
+    }
+    const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
+    if (name.isEmpty())
+        return;
+    if (g_saveHandler)
+        g_saveHandler(name);
+}
+
+void MDIForm1::setSettingsFileHandlers(FileHandler load, FileHandler save)
+{
+    g_loadHandler = std::move(load);
+    g_saveHandler = std::move(save);
+}
+
+void MDIForm1::setViewerLauncher(ViewerLauncher launcher) { g_viewer = std::move(launcher); }
+
+void MDIForm1::setHelpFolder(const QString& folder) { g_helpFolder = folder; }
+
+QString MDIForm1::helpFilePath()
+{
+    const QString folder = g_helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_helpFolder;
+    return QDir(folder).filePath(QStringLiteral("helpkalvix.chm"));
+}
+
+void MDIForm1::ContentsMNU_Click()
+{
+    const QString path = helpFilePath();
+    if (!QFileInfo(path).isFile()) {
+        msgBox(QStringLiteral("The help file %1 was not found.").arg(QDir::toNativeSeparators(path)),
+               MsgIcon::Critical);
+        return;
+    }
+    // The file goes to the desktop's viewer as one local file URL: no shell,
+    // no search for the file anywhere else.
+    const bool started = g_viewer ? g_viewer(path)
+                                  : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    if (!started)
+        msgBox(QStringLiteral("No viewer could be started for the help file %1.")
+                   .arg(QDir::toNativeSeparators(path)),
+               MsgIcon::Critical);
+}
+
+void MDIForm1::frmAbout_Click()
+{
+    auto* about = new About(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->exec();
+}
+
+void MDIForm1::ExitMNU_Click()
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
+        return;
+    }
+    KillAllTimers();
+    CloseAllForms();
+    m_exitRequested = true;
+    close();
+}
+
+void MDIForm1::KillAllTimers()
+{
+    try {
+        if (ModelPageApi* p = pages::loaded(shared().nrFinestra()))
+            p->stopTimers();
+    } catch (const std::exception& e) {
+        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
+    }
+}
+
+void MDIForm1::CloseAllForms()
+{
+    for (int page : kUnloadOrder) {
+        try {
+            if (PageEntry* e = entry(page)) {
+                QPointer<QMdiSubWindow> sub = e->sub;
+                if (sub->close() && sub) {
+                    // Gone now, not at the next turn of the event loop.
+                    pageUnloaded(page);
+                    delete sub.data();
+                }
+            }
+        } catch (...) {
+        }
+    }
+    m_scanWindow->hide();
+    if (m_homeSub)
+        m_homeSub->hide();
+    if (m_pcSetupSub)
+        m_pcSetupSub->hide();
+    // An open value-entry dialog goes too.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<ChangeValue*>(w))
+            dialog->reject();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event)
+{
+    SharedState& s = shared();
+    // QueryUnload: refused while a page or the scan holds the line. The scan
+    // runs inside this window's handlers, so it must never be pulled away
+    // from under it.
+    if (s.StartComm || s.ScanRunning) {
+        msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
+        event->ignore();
+        return;
+    }
+    // Unload.
+    WriteAutoScan(s.AutoScan);
+    if (!m_exitRequested)
+        CloseAllForms();
+    if (m_modCom->PortOpen())
+        m_modCom->setPortOpen(false);
+    event->accept();
+}
+
+} // namespace kalvix

@@ -1,0 +1,183 @@
+#pragma once
+// MDIForm1: the program's main window. It holds every other window as a child
+// (home page, PC-setup page, model pages), carries the menus, the navigation
+// bar, the device-family combo, the scan commands and the status bar, runs
+// the start-up sequence and the device scan, and guards shut-down while a
+// page communicates.
+
+#include "shellhost.h"
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace kalvix {
+
+class ModCom;
+class ModelPageApi;
+class NavLabel;
+class Home;
+class PCsetup;
+class ScanWindow;
+
+class MDIForm1 : public QMainWindow, public ShellHost {
+    Q_OBJECT
+public:
+    explicit MDIForm1(QWidget* parent = nullptr);
+    ~MDIForm1() override;
+
+    // The start-up sequence (shows the home page, and scans when AUTOSCAN is
+    // on; returns when the scan has ended).
+    void MDIForm_Load();
+
+    // Status bar fields 1 and 2 (for the user interface to write into).
+    QLabel* statusField(int field) const;
+
+    // --- page choice (navigation labels, page menus, the scan) ---
+    void LabTamsel_Click();
+    void LabKorvik_Click();
+    void LabDravon_Click();
+    void LabMeralt_Click();
+    void labGaveth_Click();
+    void labHobrel_Click();
+    void labUlvane_Click();
+    void LabWexlin_Click();
+    void LabLintor_Click();
+    void LabPemmet_Click();
+    void labPresko_Click();
+    void LabBrisko_Click();
+    void labPemmet2_Click();
+    void LabHome_Click();
+    void LabPCSetup_Click();
+
+    // --- commands ---
+    void ExitMNU_Click();
+    void OpenMNU_Click();
+    void SaveMNU_Click();
+    void ContentsMNU_Click();
+    void frmAbout_Click();
+    void SetConnection();
+    void buttCheckDevice_Click();
+    void Command1_Click();
+    void cbSelectDevice_Click(int index);
+    // An event code of the serial-port probe.
+    void MSComm1_OnComm(int commEvent);
+
+    // Shared routines of the main window.
+    void KillAllTimers();
+    void CloseAllForms();
+
+    // --- ShellHost ---
+    void setHomeEntryEnabled(bool on) override;
+    void choosePage(int pageNumber) override;
+    void showPage(int pageNumber) override;
+    ModCom& scanModCom() override;
+    void setMainWindowEnabled(bool on) override;
+    void showScanWindow() override;
+    void raiseScanWindow() override;
+    void hideScanWindow() override;
+
+    // --- seams ---
+    // Settings files: File Open / File Save hand the chosen name here.
+    using FileHandler = std::function<void(const QString& fileName)>;
+    static void setSettingsFileHandlers(FileHandler load, FileHandler save);
+    // Starts the desktop's viewer for a file; false when none could be started.
+    using ViewerLauncher = std::function<bool(const QString& path)>;
+    static void setViewerLauncher(ViewerLauncher launcher);
+    // Where the help file is looked for (default: the program's folder).
+    static void setHelpFolder(const QString& folder);
+    static QString helpFilePath();
+
+    // Windows, for the tests and the shared routines.
+    QMdiArea* mdiArea() const { return m_mdi; }
+    Home* homePage() const { return m_home; }
+    PCsetup* pcSetupPage() const;     // loaded at start-up, nullptr before
+    ScanWindow* scanWindow() const { return m_scanWindow; }
+    QWidget* pageWidget(int pageNumber) const;   // a loaded model page's window
+    QMdiSubWindow* pageSubWindow(int pageNumber) const;
+    QMdiSubWindow* homeSubWindow() const { return m_homeSub; }
+    QMdiSubWindow* pcSetupSubWindow() const { return m_pcSetupSub; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;          // QueryUnload and Unload
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct PageEntry {
+        QPointer<QMdiSubWindow> sub;
+        QWidget* widget = nullptr;
+        ModelPageApi* api = nullptr;
+    };
+    struct Choice;
+
+    void buildMenus();
+    void buildNavigation();
+    void buildStatusBar();
+
+    void enableNavigation();
+    void disableNavigation();
+    void chooseModel(const Choice& choice);
+    void applyHeight(int twips);
+    void markCurrent(int pageNumber);
+
+    ModelPageApi* loadPage(int pageNumber);
+    PageEntry* entry(int pageNumber);
+    bool bringToFront(QMdiSubWindow* sub);
+    void subWindowActivated(QMdiSubWindow* sub);
+    void dispatchActivation(QMdiSubWindow* sub, bool active);
+    void pageUnloaded(int pageNumber);
+    void ensurePcSetup();
+    void showHome();
+    void syncAutoScanMarks();
+    void DisableTimers();
+    void ReEnableTimers();
+    void TestCom(int port);
+
+    QMdiArea* m_mdi = nullptr;
+    std::unique_ptr<ModCom> m_modCom;   // ModCom1: the scan's own master
+    ScanWindow* m_scanWindow = nullptr; // frmKeyb
+    Home* m_home = nullptr;
+    QPointer<QMdiSubWindow> m_homeSub;
+    QPointer<PCsetup> m_pcSetup;
+    QPointer<QMdiSubWindow> m_pcSetupSub;
+    std::map<int, PageEntry> m_pages;
+    QPointer<QMdiSubWindow> m_active;
+    bool m_exitRequested = false;       // ExitRequested
+    bool m_loading = false;
+
+    // menus
+    QAction* m_open = nullptr;          // OpenMNU
+    QAction* m_save = nullptr;          // SaveMNU
+    QAction* m_menuHome = nullptr;
+    QAction* m_menuPCSetup = nullptr;
+    QAction* m_autoScanItem = nullptr;  // menuEnableCheckConnection
+    QAction* m_scanItem = nullptr;      // mnuCheckconnection
+    std::map<int, QAction*> m_pageItems; // page menu items by page number
+
+    // navigation bar
+    QToolBar* m_toolbar = nullptr;      // Toolbar1
+    NavLabel* m_labHome = nullptr;
+    NavLabel* m_labPCSetup = nullptr;
+    std::map<int, NavLabel*> m_modelLabels; // by page number
+    QComboBox* m_family = nullptr;      // cbSelectDevice
+    QToolButton* m_scanButton = nullptr; // buttCheckDevice
+    QCheckBox* m_autoScanBox = nullptr; // CheckEnableCheckConnection
+    QPushButton* m_command1 = nullptr;
+
+    QLabel* m_status[3] = {};
+};
+
+} // namespace kalvix
