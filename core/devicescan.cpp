@@ -1,0 +1,341 @@
+#include "devicescan.h"
+
+#include "comports.h"
+#include "modcom.h"
+#include "navigation.h"
+#include "pageapi.h"
+#include "shellhost.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+
+#include <exception>
+
+namespace kalvix {
+
+namespace {
+
+// The serial-port probe: open and close COM`port`. A device path that does
+// not exist is simply a port that cannot be used.
+bool probePort(int port)
+{
+    if (port < 1 || port > 4)
+        return false;
+    const QString device = comPortDevice(port);
+    if (device.isEmpty() || !QFileInfo::exists(device))
+        return false;
+    QSerialPort probe;
+    probe.setPortName(device);
+    if (!probe.open(QIODevice::ReadWrite))
+        return false;
+    probe.close();
+    return true;
+}
+
+void closeIfOpen(ModCom& com)
+{
+    if (com.PortOpen())
+        com.setPortOpen(false);
+}
+
+struct ModelRow {
+    int code;          // high byte of 40001, as code << 8
+    int page;          // page number
+    const char* name;  // name in the connection text
+};
+
+constexpr ModelRow kModelTable[] = {
+    {0x0100, PageTamsel, "Tamsel"},
+    {0x0200, PageKorvik, "Korvik"},
+    {0x0300, PageDravon, "Dravon"},
+    {0x0400, PageMeralt, "Meralt"},
+    {0x0600, PageHobrel, "Hobrel"},
+    {0x0700, PageGaveth, "Gaveth"},
+    {0x0800, PagePemmet, "Pemmet"},
+    {0x0900, PagePemmet, "Yarvel"},
+    {0x0A00, PageUlvane, "Ulvane"},
+    {0x0B00, PageLintor, "Lintor"},
+    {0x0C00, PageWexlin, "Wexlin"},
+    {0x0D00, PagePresko, "Presko"},
+    {0x0F00, PageBrisko, "Brisko"},
+};
+
+const ModelRow* rowFor(int code)
+{
+    for (const ModelRow& row : kModelTable)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+// The page-choice handler of a model page, then the page it left loaded
+// (nullptr while that page is not built).
+ModelPageApi* choose(ShellHost& host, int page)
+{
+    host.choosePage(page);
+    return pages::loaded(page);
+}
+
+// The RTD page row (0x0800 Pemmet, 0x0900 Yarvel).
+void openPemmet(ShellHost& host, int channels)
+{
+    if (ModelPageApi* p = pages::page(PagePemmet))
+        p->setChannelCount(channels);
+    if (channels == 3)
+        setStatusText(1, QStringLiteral("Yarvel, only 3 channels available"));
+    ModelPageApi* p = choose(host, PagePemmet);
+    if (p && !shared().RtdFlagsRead) {
+        p->ReadEEPromFlags();
+        shared().RtdFlagsRead = true;
+    }
+}
+
+enum class ScanEnd { Found, NotFound, Esc };
+
+} // namespace
+
+QString connectionText(const QString& name, int port, const QString& settings, int address)
+{
+    return QStringLiteral("Connected to ") + name + QStringLiteral(", ") + QStringLiteral("COM")
+        + QString::number(port) + QStringLiteral(",") + settings + QStringLiteral("  Module Address:")
+        + QString::number(address);
+}
+
+int TestComPort(int port)
+{
+    shared().RtdFlagsRead = false;
+    return probePort(port) ? 1 : 0;
+}
+
+int CheckAvailablePorts()
+{
+    int result = 0;
+    for (int i = 1; i <= 4; ++i) {
+        if (!probePort(i))
+            break;
+        result = i;
+    }
+    return result;
+}
+
+void probeCommEvent(int event)
+{
+    switch (event) {
+    case comEventBreak:
+    case comEventFrame:
+    case comEventOverrun:
+    case comEventRxParity:
+    case comEventTxFull:
+    case comEventDCB:
+        // An error seen by the probe must not open the navigation under a
+        // page that polls or under a running scan.
+        if (!shared().StartComm)
+            EnableNavigation();
+        break;
+    default:
+        break;
+    }
+}
+
+void LoadForm(int v)
+{
+    ShellHost* host = shellHost();
+    if (!host)
+        return;
+    ModCom& com = host->scanModCom();
+    const int fw = v & 0x00FF;
+    const int code = v & 0xFF00;
+
+    SharedState& s = shared();
+    s.ModuleAddress = com.Address;
+    s.CommSettings = com.Settings;
+    s.ComPort = com.CommPort;
+
+    const ModelRow* row = rowFor(code);
+    if (!row) {
+        // Not a model this program knows: say so instead of leaving the
+        // progress text standing as if the scan still ran.
+        setStatusText(1, QString());
+        setStatusText(2, QStringLiteral("Module Unknown"));
+        return;
+    }
+
+    // The page's own ModCom needs the port.
+    closeIfOpen(com);
+
+    ModelPageApi* p = nullptr;
+    switch (code) {
+    case 0x0100: // Tamsel
+    case 0x0200: // Korvik
+    case 0x0400: // Meralt
+    case 0x0A00: // Ulvane
+        if ((p = choose(*host, row->page))) {
+            p->CheckFWVersion(fw);
+            p->ReadEEPromFlags();
+        }
+        break;
+    case 0x0300: // Dravon
+        if ((p = choose(*host, row->page))) {
+            p->ReadEEPromFlags();
+            p->CheckFWVersion(fw);
+        }
+        break;
+    case 0x0700: // Gaveth
+        if ((p = choose(*host, row->page))) {
+            s.NrFinestra = PageGaveth;
+            p->ReadEEPromFlags();
+            p->CheckFWVersion(fw);
+        }
+        break;
+    case 0x0600: // Hobrel
+    case 0x0C00: // Wexlin
+        if ((p = choose(*host, row->page)))
+            p->ReadInputType();
+        break;
+    case 0x0800:
+        openPemmet(*host, 4);
+        break;
+    case 0x0900:
+        openPemmet(*host, 3);
+        break;
+    case 0x0B00: // Lintor
+    case 0x0F00: // Brisko
+        if ((p = choose(*host, row->page)))
+            p->ReadEEPromFlags();
+        break;
+    case 0x0D00: // Presko: read while hidden, then show and choose
+        if ((p = pages::page(PagePresko))) {
+            p->CheckFWVersion(fw); // the page reads its own release
+            p->ReadEEPromFlags();
+            host->showPage(PagePresko);
+            s.PageActivated = true;
+            host->choosePage(PagePresko);
+        }
+        break;
+    default:
+        break;
+    }
+
+    setStatusText(2, connectionText(QString::fromLatin1(row->name), com.CommPort, com.Settings,
+                                    com.Address));
+}
+
+void CheckIfDeviceIsOnLine()
+{
+    SharedState& s = shared();
+    ShellHost* host = shellHost();
+    if (s.StartComm || !host)
+        return;
+
+    s.ScanRunning = true;
+    host->setMainWindowEnabled(false);
+    ui().setBusyCursor(true);
+    // An Esc pressed on a page before this scan must not end it.
+    s.EscPressed = 0;
+    host->showScanWindow();
+
+    ModCom& com = host->scanModCom();
+    auto finish = [&]() {
+        s.ScanRunning = false;
+        ui().setBusyCursor(false);
+        host->setMainWindowEnabled(true);
+        host->hideScanWindow();
+        s.StartComm = false;
+        EnableNavigation();
+        closeIfOpen(com);
+    };
+
+    try {
+        s.RtdFlagsRead = false;
+        if (ModelPageApi* pemmet = pages::loaded(PagePemmet))
+            pemmet->setListsFilled(false);
+
+        s.StartComm = true;
+        DisableNavigation();
+
+        if (s.NrFinestra.value_or(0) != PageHome) {
+            host->choosePage(PageHome);
+            host->raiseScanWindow();
+        }
+
+        com.Settings = QStringLiteral("38400,n,8,1");
+        com.NumOfReadRetries = 3;
+        com.NumOfWriteRetries = 1;
+        com.Address = 1;
+        com.ScanReadIOTimerInterval = 2000;
+        com.ModBusMode = 1;
+        com.ClearCommPort();
+
+        CheckAvailablePorts();
+    } catch (const std::exception& e) {
+        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
+        finish();
+        return;
+    }
+
+    try {
+        setStatusText(1, QStringLiteral("Check if a device is on line..."));
+
+        static const char* const kPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
+        ScanEnd end = ScanEnd::NotFound;
+        int found = 0;
+        for (int pass = 0; pass < 3 && end == ScanEnd::NotFound; ++pass) {
+            if (pass > 0) {
+                closeIfOpen(com);
+                com.Settings = QString::fromLatin1(kPasses[pass]);
+                com.ClearCommPort();
+            }
+            if (s.EscPressed == 1) {
+                end = ScanEnd::Esc;
+                break;
+            }
+            for (int port = 1; port <= 4; ++port) {
+                if (TestComPort(port) == 1) {
+                    closeIfOpen(com);
+                    com.CommPort = port;
+                    com.setPortOpen(true);
+                    QString answer;
+                    com.ReadPLC(QStringLiteral("40001"), answer, 1, 5);
+                    com.waitWhileBusy();
+                    if (!answer.isEmpty() && answer != QLatin1String("0")) {
+                        bool ok = false;
+                        const int v = answer.toInt(&ok);
+                        // Only a module code lets the pages be chosen; a
+                        // negative or garbled answer keeps the scan's guard.
+                        if (ok && v > 0) {
+                            s.StartComm = false;
+                            EnableNavigation();
+                            found = v;
+                            end = ScanEnd::Found;
+                            break;
+                        }
+                    }
+                }
+                if (s.EscPressed == 1) {
+                    end = ScanEnd::Esc;
+                    break;
+                }
+            }
+        }
+
+        switch (end) {
+        case ScanEnd::Found:
+            LoadForm(found);
+            break;
+        case ScanEnd::Esc:
+            setStatusText(2, QStringLiteral("No devices on line"));
+            s.EscPressed = 0;
+            break;
+        case ScanEnd::NotFound:
+            setStatusText(2, QStringLiteral("No devices on line"));
+            break;
+        }
+    } catch (const std::exception& e) {
+        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
+    }
+    finish();
+}
+
+} // namespace kalvix

@@ -1,0 +1,42 @@
+#pragma once
+// The device scan: finds one module on COM1..COM4 at slave address 1 and
+// opens its model's page. Runs on the GUI thread with the main window's own
+// ModCom (ShellHost::scanModCom); the scan window's Esc ends it.
+
+#include <QString>
+
+namespace kalvix {
+
+// The whole scan: three passes (38400, 9600, 2400 baud, "n,8,1") over COM1
+// to COM4, reading 40001 at address 1; the first answer above 0 ends it
+// through LoadForm. Returns at once while StartComm is true or when no main
+// window is installed.
+void CheckIfDeviceIsOnLine();
+
+// Opens the page of the model whose 40001 value is v (model code in the high
+// byte, firmware release in the low byte) the way its navigation label
+// would, lets the page read the module, and writes the connection text into
+// status field 2. A code outside the table writes "Module Unknown" there.
+void LoadForm(int v);
+
+// 1 when COM`port` can be opened and closed, else 0; shows nothing.
+int TestComPort(int port);
+
+// The highest n such that COM1..COMn all open and close; 0 when COM1 fails.
+int CheckAvailablePorts();
+
+// "Connected to " + name + ", COM" + port + "," + settings + "  Module Address:" + address
+QString connectionText(const QString& name, int port, const QString& settings, int address);
+
+// Serial-probe events (break, framing, overrun, parity, buffer, DCB errors)
+// unlock the navigation, but only while no page communicates and no scan runs.
+enum CommEvent : int {
+    comEvSend = 1, comEvReceive = 2, comEvCTS = 3, comEvDSR = 4, comEvCD = 5,
+    comEvRing = 6, comEvEOF = 7,
+    comEventBreak = 1001, comEventFrame = 1004, comEventOverrun = 1006,
+    comEventRxOver = 1008, comEventRxParity = 1009, comEventTxFull = 1010,
+    comEventDCB = 1011,
+};
+void probeCommEvent(int event);
+
+} // namespace kalvix
