@@ -1,6 +1,7 @@
 #include "modelpage.h"
 
 #include "baudcodes.h"
+#include "gearsclip.h"
 #include "navigation.h"
 #include "registers.h"
 #include "state.h"
@@ -20,21 +21,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#if __has_include("gearsclip.h")
-#include "gearsclip.h"
-#define KALVIX_HAS_GEARS 1
-#else
-// Until the widgets library offers the clip: a still picture.
-namespace kalvix {
-class GearsClip : public QWidget {
-public:
-    void load() {}
-    void play() {}
-    void halt() {}
-};
-}
-#define KALVIX_HAS_GEARS 0
-#endif
 
 namespace kalvix {
 
@@ -144,9 +130,7 @@ void ModelPage::buildControls()
     if (!m_row.gearName.isEmpty()) {
         m_clip = new GearsClip;
         m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
-#if KALVIX_HAS_GEARS
         connect(m_clip, &GearsClip::endOfStream, this, &ModelPage::clipEnded);
-#endif
         m_gearPicture = new QLabel;
         m_gearPicture->setObjectName(m_row.gearName);
     }
