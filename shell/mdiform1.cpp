@@ -201,6 +201,13 @@ MDIForm1::~MDIForm1()
         setShellHost(nullptr);
     if (m_modCom && m_modCom->PortOpen())
         m_modCom->setPortOpen(false);
+    // The child windows go before the area that lists them.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    const auto subs = m_mdi->subWindowList();
+    for (QMdiSubWindow* sub : subs) {
+        m_mdi->removeSubWindow(sub);
+        delete sub;
+    }
 }
 
 void MDIForm1::buildMenus()

@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include "gearsclip.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,11 +56,7 @@ QPixmap gearFrame(int frame)
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     const int f = ((frame - 1) % 5 + 5) % 5; // 0..4
-    // Big gear: 12 teeth (30 degrees a tooth); small gear: 8 teeth (45 degrees).
-    const double big = f * 30.0 / 5.0;
-    const double small = -f * 45.0 / 5.0 + 22.5 * 0.5;
-    drawGear(p, QPointF(23, 30), 21, 12, big, QColor(70, 110, 170));
-    drawGear(p, QPointF(50, 18), 14, 8, small, QColor(200, 140, 40));
+    GearsClip::paintGears(p, QRectF(0, 0, 65, 57), f / 5.0);
     return pix;
 }
 

@@ -8,8 +8,8 @@
 
 namespace kalvix::pictures {
 
-// Frame 1..5 of the gear animation, 65 x 57 pixels: two meshing gears,
-// turned a fifth of a tooth further at each frame.
+// Frame 1..5 of the gear animation, 65 x 57 pixels: the activity clip's
+// gears at the start of each fifth of the clip.
 QPixmap gearFrame(int frame);
 
 // The home page's banner (a module on its rail, with the series name).

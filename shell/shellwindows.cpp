@@ -1,5 +1,6 @@
 #include "shellwindows.h"
 
+#include "gearsclip.h"
 #include "pictures.h"
 #include "state.h"
 #include "ui.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -199,16 +199,21 @@ ScanWindow::ScanWindow(QWidget* parent)
     label1->setAlignment(Qt::AlignCenter);
     label1->setWordWrap(true);
 
+    m_clip = new GearsClip(this);
+    m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
+    m_clip->setFixedSize(65, 57);
+    m_clip->load();
+    // The clip runs for as long as the window is shown.
+    connect(m_clip, &GearsClip::endOfStream, this, [this] {
+        if (isVisible())
+            m_clip->play();
+    });
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 78, 16, 16);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->addWidget(m_clip, 0, Qt::AlignHCenter);
     layout->addWidget(label1);
     setFixedSize(400, 150);
-
-    m_clip.setInterval(200);
-    connect(&m_clip, &QTimer::timeout, this, [this] {
-        m_frame = m_frame % 5 + 1;
-        update(QRect((width() - 65) / 2, 10, 65, 57));
-    });
 }
 
 void ScanWindow::showForScan()
@@ -218,9 +223,8 @@ void ScanWindow::showForScan()
         move(centre - QPoint(width() / 2, height() / 2));
     }
     setCursor(Qt::WaitCursor);
-    m_frame = 1;
-    m_clip.start();
     show();
+    m_clip->play();
     bringToFront();
     // Painted before the first port is tried.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -236,7 +240,7 @@ void ScanWindow::bringToFront()
 
 void ScanWindow::hideAfterScan()
 {
-    m_clip.stop();
+    m_clip->halt();
     unsetCursor();
     hide();
 }
@@ -261,13 +265,6 @@ void ScanWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-void ScanWindow::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    QPainter p(this);
-    p.drawPixmap((width() - 65) / 2, 10, pictures::gearFrame(m_frame));
 }
 
 } // namespace kalvix

@@ -4,10 +4,13 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 class QLabel;
+
+namespace kalvix {
+class GearsClip;
+}
 
 namespace kalvix {
 
@@ -52,11 +55,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer m_clip;
-    int m_frame = 1;
+    GearsClip* m_clip = nullptr;
 };
 
 } // namespace kalvix

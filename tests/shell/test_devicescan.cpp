@@ -1,0 +1,368 @@
+// The device scan in the whole main window against simulated modules behind
+// pseudo-terminals mapped to COM1..COM4, and the model-code table.
+
+#include "mdiform1.h"
+#include "scriptedui.h"
+#include "shellwindows.h"
+#include "simmodule.h"
+#include "testpage.h"
+
+#include "devicescan.h"
+#include "modcom.h"
+#include "navlabel.h"
+#include "state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kalvix;
+using namespace kalvix::sim;
+using kalvix::test::pageLog;
+
+namespace {
+
+struct Line {
+    int com = 0;
+    int baud = 0;
+    SimOutcome outcome = SimOutcome::BadFrame;
+};
+
+} // namespace
+
+class TestDeviceScan : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::ScriptedUserInterface> ui;
+    std::unique_ptr<MDIForm1> w;
+    QTemporaryDir dir;
+    std::map<int, std::unique_ptr<SimModule>> sims;
+    QList<Line> line; // every request any module heard, in order
+    std::function<void(int com, const SimRequest&)> onRequest;
+
+    // A module on COMn. Unused COM numbers point at paths that do not exist.
+    SimModule* module(int com, int code, int firmware, int address, int baud)
+    {
+        auto m = std::make_unique<SimModule>();
+        m->setModelCode(code);
+        m->setFirmware(firmware);
+        m->setAddress(address);
+        m->setBaud(baud);
+        if (!m->start(dir.filePath(QStringLiteral("com%1").arg(com))))
+            qFatal("simulator: %s", qPrintable(m->errorString()));
+        pointComAt(com, m->linkPath());
+        connect(m.get(), &SimModule::requestReceived, this, [this, com](const SimRequest& r) {
+            line.append({com, r.baud, r.outcome});
+            if (onRequest)
+                onRequest(com, r);
+        });
+        SimModule* raw = m.get();
+        sims[com] = std::move(m);
+        return raw;
+    }
+
+    // "COM1@38400" for each run of requests on one port at one rate.
+    QStringList tried() const
+    {
+        QStringList out;
+        for (const Line& l : line) {
+            const QString t = QStringLiteral("COM%1@%2").arg(l.com).arg(l.baud);
+            if (out.isEmpty() || out.last() != t)
+                out << t;
+        }
+        return out;
+    }
+
+    void startProgram()
+    {
+        w->show();
+        w->MDIForm_Load();
+    }
+
+    void expectScanEnded()
+    {
+        const SharedState& s = shared();
+        QVERIFY(!s.ScanRunning);
+        QVERIFY(!s.StartComm);
+        QVERIFY(!w->scanWindow()->isVisible());
+        QVERIFY(!w->scanModCom().PortOpen());
+        QVERIFY(w->menuBar()->isEnabled());
+        QVERIFY(w->findChild<NavLabel*>("LabHome")->isEnabled());
+        QVERIFY(w->findChild<QAction*>("MenuKorvik")->isEnabled());
+        QCOMPARE(ui->busyDepth, 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));
+        QCoreApplication::setApplicationName(QStringLiteral("Kalvix"));
+        QVERIFY(dir.isValid());
+        // A silent port costs one short time-out per try.
+        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
+        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 30);
+        qRegisterMetaType<SimRequest>();
+    }
+
+    void init()
+    {
+        resetSharedState();
+        clearPageCreators();
+        test::registerTestPages();
+        pageLog().clear();
+        line.clear();
+        onRequest = nullptr;
+        for (int n = 1; n <= 4; ++n)
+            pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
+        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
+        s.remove(QStringLiteral("AUTOSCAN")); // scan at start-up
+        s.sync();
+        ui = std::make_unique<test::ScriptedUserInterface>();
+        w = std::make_unique<MDIForm1>();
+    }
+
+    void cleanup()
+    {
+        onRequest = nullptr;
+        w.reset();
+        ui.reset();
+        sims.clear();
+    }
+
+    void findsModuleOnCom3At9600()
+    {
+        module(1, 1, 1, 1, 19200);  // a module at another rate
+        module(2, 1, 1, 5, 9600);   // another slave address
+        module(3, 1, 3, 1, 9600);   // the one: Tamsel, release 3
+        module(4, 1, 1, 1, 57600);  // another rate
+        bool modalWhileScanning = false;
+        bool lockedWhileScanning = false;
+        onRequest = [&](int, const SimRequest&) {
+            modalWhileScanning = w->scanWindow()->isVisible()
+                && QApplication::activeModalWidget() == w->scanWindow();
+            lockedWhileScanning = shared().StartComm && !w->findChild<NavLabel*>("labTamsel")->isEnabled()
+                && !w->menuBar()->isEnabled();
+        };
+        startProgram();
+
+        QCOMPARE(tried(), QStringList({"COM1@38400", "COM2@38400", "COM3@38400", "COM4@38400",
+                                       "COM1@9600", "COM2@9600", "COM3@9600"}));
+        QCOMPARE(line.last().outcome, SimOutcome::Answered);
+        QVERIFY(modalWhileScanning);
+        QVERIFY(lockedWhileScanning);
+
+        // The scan went home first, then chose the Tamsel page as its label
+        // would, and let the page read the module.
+        QCOMPARE(pageLog(), QStringList({"0:Load", "0:Activate nr=-1", "0:CheckFWVersion 3", "0:ReadEEPromFlags"}));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageTamsel));
+        QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PageTamsel));
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM3,9600,n,8,1  Module Address:1"));
+        QCOMPARE(ui->status(1), QStringLiteral("Check if a device is on line..."));
+        QCOMPARE(shared().ComPort, 3);
+        QCOMPARE(shared().CommSettings, QStringLiteral("9600,n,8,1"));
+        QCOMPARE(shared().ModuleAddress, 1);
+        expectScanEnded();
+        QVERIFY(w->findChild<QAction*>("OpenMNU")->isEnabled());
+    }
+
+    void noModuleAfterThreePasses()
+    {
+        module(2, 1, 1, 9, 9600); // hears everything, answers nobody asked
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM2@38400", "COM2@9600", "COM2@2400"}));
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
+        QVERIFY(pageLog().isEmpty());
+        expectScanEnded();
+    }
+
+    void escEndsTheScan()
+    {
+        for (int n = 1; n <= 4; ++n)
+            module(n, 1, 1, 9, 9600);
+        startProgram(); // AUTOSCAN off would be faster, but this is the start-up path
+        line.clear();
+        onRequest = [&](int, const SimRequest&) {
+            onRequest = nullptr;
+            QTest::keyClick(w->scanWindow(), Qt::Key_Escape);
+        };
+        w->findChild<QAction*>("mnuCheckconnection")->trigger();
+        // Esc counts after the port being read: COM1 only.
+        QCOMPARE(tried(), QStringList({"COM1@38400"}));
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        QCOMPARE(shared().EscPressed, 0);
+        expectScanEnded();
+    }
+
+    void staleEscDoesNotEndTheNextScan()
+    {
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        module(1, 1, 1, 9, 9600);
+        startProgram();
+        QVERIFY(line.isEmpty()); // AUTOSCAN off: no scan at start-up
+        QTest::keyClick(w->homePage(), Qt::Key_Escape);
+        QCOMPARE(shared().EscPressed, 1);
+        w->buttCheckDevice_Click();
+        QCOMPARE(tried(), QStringList({"COM1@38400", "COM1@9600", "COM1@2400"}));
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        expectScanEnded();
+    }
+
+    void negativeAnswerKeepsTheGuard()
+    {
+        module(1, 0x80, 1, 1, 38400);  // 40001 = 0x8001: negative as a signed word
+        module(2, 2, 4, 1, 38400);     // Korvik
+        bool guardedAtCom2 = false;
+        onRequest = [&](int com, const SimRequest&) {
+            if (com == 2)
+                guardedAtCom2 = shared().StartComm && !w->findChild<QAction*>("MenuKorvik")->isEnabled();
+        };
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM1@38400", "COM2@38400"}));
+        QVERIFY(guardedAtCom2);
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Korvik, COM2,38400,n,8,1  Module Address:1"));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageKorvik));
+        expectScanEnded();
+    }
+
+    void unknownModelCode()
+    {
+        module(1, 0x16, 1, 1, 38400); // Pemmet2: recognised by its own page only
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM1@38400"}));
+        QCOMPARE(ui->status(2), QStringLiteral("Module Unknown"));
+        QCOMPARE(ui->status(1), QString());
+        QVERIFY(pageLog().isEmpty());
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
+        expectScanEnded();
+    }
+
+    void refusedWhileCommunicating()
+    {
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        module(1, 1, 1, 1, 38400);
+        startProgram();
+        shared().StartComm = true;
+        ui->clear();
+        w->buttCheckDevice_Click();
+        QVERIFY(line.isEmpty());
+        QVERIFY(ui->statusHistory.isEmpty());
+        QVERIFY(!w->scanWindow()->isVisible());
+        QVERIFY(shared().StartComm);
+        shared().StartComm = false;
+    }
+
+    void modelCodeTable_data()
+    {
+        QTest::addColumn<int>("v");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("calls");
+        const QString a = QStringLiteral("Activate nr=-1");
+        QTest::newRow("Tamsel") << 0x0103 << 0 << "Tamsel" << QStringList{"0:Load", "0:" + a, "0:CheckFWVersion 3", "0:ReadEEPromFlags"};
+        QTest::newRow("Korvik") << 0x0205 << 1 << "Korvik" << QStringList{"1:Load", "1:" + a, "1:CheckFWVersion 5", "1:ReadEEPromFlags"};
+        QTest::newRow("Dravon") << 0x0307 << 2 << "Dravon" << QStringList{"2:Load", "2:" + a, "2:ReadEEPromFlags", "2:CheckFWVersion 7"};
+        QTest::newRow("Meralt") << 0x0402 << 3 << "Meralt" << QStringList{"3:Load", "3:" + a, "3:CheckFWVersion 2", "3:ReadEEPromFlags"};
+        QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel" << QStringList{"5:Load", "5:" + a, "5:ReadInputType"};
+        QTest::newRow("Gaveth") << 0x0702 << 4 << "Gaveth" << QStringList{"4:Load", "4:" + a, "4:ReadEEPromFlags", "4:CheckFWVersion 2"};
+        QTest::newRow("Pemmet") << 0x0801 << 9 << "Pemmet" << QStringList{"9:Load", "9:ChannelCount 4", "9:" + a, "9:ReadEEPromFlags"};
+        QTest::newRow("Yarvel") << 0x0901 << 9 << "Yarvel" << QStringList{"9:Load", "9:ChannelCount 3", "9:" + a, "9:ReadEEPromFlags"};
+        QTest::newRow("Ulvane") << 0x0A05 << 6 << "Ulvane" << QStringList{"6:Load", "6:" + a, "6:CheckFWVersion 5", "6:ReadEEPromFlags"};
+        QTest::newRow("Lintor") << 0x0B01 << 8 << "Lintor" << QStringList{"8:Load", "8:" + a, "8:ReadEEPromFlags"};
+        QTest::newRow("Wexlin") << 0x0C01 << 7 << "Wexlin" << QStringList{"7:Load", "7:" + a, "7:ReadInputType"};
+        QTest::newRow("Presko") << 0x0D04 << 10 << "Presko" << QStringList{"10:Load", "10:CheckFWVersion 4", "10:ReadEEPromFlags", "10:" + a};
+        QTest::newRow("Brisko") << 0x0F01 << 11 << "Brisko" << QStringList{"11:Load", "11:" + a, "11:ReadEEPromFlags"};
+        QTest::newRow("Pemmet2") << 0x1601 << -1 << "" << QStringList{};
+        QTest::newRow("0x0500") << 0x0501 << -1 << "" << QStringList{};
+        QTest::newRow("0x0E00") << 0x0E01 << -1 << "" << QStringList{};
+    }
+
+    void modelCodeTable()
+    {
+        QFETCH(int, v);
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QStringList, calls);
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        startProgram();
+        w->LabHome_Click();
+        ModCom& com = w->scanModCom();
+        com.CommPort = 2;
+        com.Settings = QStringLiteral("2400,n,8,1");
+        com.Address = 1;
+        setStatusText(1, QStringLiteral("Check if a device is on line..."));
+        LoadForm(v);
+        QCOMPARE(pageLog(), calls);
+        QCOMPARE(shared().ComPort, 2);
+        QCOMPARE(shared().CommSettings, QStringLiteral("2400,n,8,1"));
+        QCOMPARE(shared().ModuleAddress, 1);
+        if (page < 0) {
+            QCOMPARE(ui->status(2), QStringLiteral("Module Unknown"));
+            QCOMPARE(ui->status(1), QString());
+            QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
+            return;
+        }
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to ") + name + QStringLiteral(", COM2,2400,n,8,1  Module Address:1"));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(page));
+        QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(page));
+        QCOMPARE(shared().DeviceFamilyFlag, page != PageWexlin && page != PageLintor);
+        if (page == PagePemmet)
+            QVERIFY(shared().RtdFlagsRead);
+        if (page == PagePresko)
+            QVERIFY(shared().PageActivated);
+        QCOMPARE(ui->status(1), name == QLatin1String("Yarvel") ? QStringLiteral("Yarvel, only 3 channels available")
+                                                              : QStringLiteral("Check if a device is on line..."));
+    }
+
+    void pemmetReadOnceWhenItsActivationRead()
+    {
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        startProgram();
+        shared().RtdFlagsRead = true; // as the page's own activation leaves it
+        LoadForm(0x0801);
+        QVERIFY(!pageLog().contains(QStringLiteral("9:ReadEEPromFlags")));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PagePemmet));
+    }
+
+    void modelPageNotBuiltYet()
+    {
+        clearPageCreators();
+        module(1, 2, 1, 1, 38400); // Korvik, whose page is not there
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM1@38400"}));
+        QVERIFY(!pages::loaded(PageKorvik));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Korvik, COM1,38400,n,8,1  Module Address:1"));
+        expectScanEnded();
+    }
+
+    void scanFromAModelPageGoesHomeFirst()
+    {
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        startProgram();
+        w->LabKorvik_Click();
+        pageLog().clear();
+        shared().RtdFlagsRead = true;
+        bool homeWhileScanning = false;
+        module(1, 1, 1, 9, 38400);
+        onRequest = [&](int, const SimRequest&) {
+            homeWhileScanning = w->mdiArea()->activeSubWindow() == w->homeSubWindow()
+                && shared().NrFinestra == std::optional<int>(PageHome);
+        };
+        w->buttCheckDevice_Click();
+        QVERIFY(homeWhileScanning);
+        QVERIFY(!shared().RtdFlagsRead);
+        QCOMPARE(pageLog(), QStringList({"1:Deactivate"}));
+        expectScanEnded();
+    }
+};
+
+QTEST_MAIN(TestDeviceScan)
+#include "test_devicescan.moc"
