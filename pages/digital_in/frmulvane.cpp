@@ -1,7 +1,9 @@
 #include "frmulvane.h"
 
 #include "armetor.h"
+#include "baudcodes.h"
 #include "registers.h"
+#include "navigation.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -50,7 +53,7 @@ bool selectItem(QComboBox* list, int item)
 
 // Writes a baud list position by position: text and code of each position,
 // adding the positions that do not exist yet; the selected position stays.
-void writeBaudList(QComboBox* list, const QVector<BaudEntry>& rates)
+void writeBaudList(QComboBox* list, const QList<BaudEntry>& rates)
 {
     for (int i = 0; i < rates.size(); ++i) {
         if (i < list->count()) {
@@ -97,6 +100,13 @@ FrmUlvane::FrmUlvane(QWidget* parent)
     m_c.AddressDIN->installEventFilter(this);
     m_c.FilterDIN->installEventFilter(this);
 
+    // Stop on a page that does not poll only unlocks the navigation (when
+    // nobody else communicates).
+    connect(stopButton(), &QPushButton::clicked, this, [this] {
+        if (!isPolling() && !shared().StartComm)
+            EnableNavigation();
+    });
+
     connect(m_c.cbIngresso[0], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(0); });
     connect(m_c.cbIngresso[1], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(1); });
 
@@ -136,6 +146,11 @@ void FrmUlvane::fillLists()
 QVariant* FrmUlvane::blockTarget()
 {
     return m_commstep == 1 ? &shared().ReadBufferA[1] : &shared().ReadBufferB[1];
+}
+
+PolledBlock FrmUlvane::pollingBlock() const
+{
+    return {m_commstep == 1 ? kBlockA : kBlockB, kBlockCount};
 }
 
 void FrmUlvane::setLamp(int k, bool on)
@@ -228,8 +243,8 @@ void FrmUlvane::SetEPRFLGOnForm(int word) { showFlagWord(word & 0xFFFF); }
 
 void FrmUlvane::showBaudAddress(int word)
 {
-    selectCode(m_c.BaudDIN, baudCodeOf(word & 0xFFFF));
-    m_c.AddressDIN->setText(QString::number(addressOf(word)));
+    selectCode(m_c.BaudDIN, commWordBaud(word & 0xFFFF));
+    m_c.AddressDIN->setText(QString::number(commWordAddress(word)));
 }
 
 void FrmUlvane::showMeasurements()
@@ -504,7 +519,7 @@ std::optional<int> FrmUlvane::eepromValue(int reg, QString* why)
         const auto address = addressValue(why);
         if (!address)
             return std::nullopt;
-        return baudAddressWord(*code, *address);
+        return commWord(*code, *address);
     }
     case 40083:
         return filterValue(why);
@@ -548,7 +563,7 @@ int FrmUlvane::collectFileData(QString* why)
     for (int i = 1; i <= 9; ++i)
         fd[i] = m_c.TotIN[i]->text();
     fd[10] = QString::number(static_cast<qint16>(ReadFlagsFromForm()));
-    fd[11] = QString::number(static_cast<qint16>(baudAddressWord(*code, static_cast<int>(*address))));
+    fd[11] = QString::number(static_cast<qint16>(commWord(*code, static_cast<int>(*address))));
     fd[12] = QString::number(static_cast<qint16>(SetMeasureType()));
     fd[13] = m_c.FilterDIN->text();
     return 13;

@@ -70,6 +70,7 @@ Q_SIGNALS:
 
 protected:
     void displayTick() override { ManageContinue(); }
+    PolledBlock pollingBlock() const override;
     bool readStartSettings() override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     void eepromPause(double seconds) override;

@@ -96,33 +96,11 @@ MeasureSelection decodeMeasureByte(int byte)
     return s;
 }
 
-const QVector<BaudEntry>& fiveBaudRates()
-{
-    static const QVector<BaudEntry> rates{{QStringLiteral("4800"), 0},
-                                          {QStringLiteral("9600"), 1},
-                                          {QStringLiteral("19200"), 2},
-                                          {QStringLiteral("38400"), 3},
-                                          {QStringLiteral("57600"), 4}};
-    return rates;
-}
+int commWordBaud(int word) { return (word & 0xFF00) >> 8; }
 
-const QVector<BaudEntry>& sevenBaudRates()
-{
-    static const QVector<BaudEntry> rates{{QStringLiteral("1200"), 6},
-                                          {QStringLiteral("2400"), 7},
-                                          {QStringLiteral("4800"), 0},
-                                          {QStringLiteral("9600"), 1},
-                                          {QStringLiteral("19200"), 2},
-                                          {QStringLiteral("38400"), 3},
-                                          {QStringLiteral("57600"), 4}};
-    return rates;
-}
+int commWordAddress(int word) { return word & 0xFF; }
 
-int baudCodeOf(int word) { return (word & 0xFF00) >> 8; }
-
-int addressOf(int word) { return word & 0xFF; }
-
-int baudAddressWord(int code, int address) { return ((code * 256) | address) & 0xFFFF; }
+int commWord(int code, int address) { return ((code * 256) | address) & 0xFFFF; }
 
 quint32 counter32(quint32 lowWord, quint32 highWord)
 {
@@ -175,11 +153,6 @@ std::optional<int> int16Number(const QString& text)
     if (!n || *n < -32768 || *n > 32767)
         return std::nullopt;
     return static_cast<int>(*n);
-}
-
-QString firmwareCaption(int release)
-{
-    return kFirmwareLabel + QLatin1Char(' ') + QString::number(release);
 }
 
 } // namespace kalvix::ulvane

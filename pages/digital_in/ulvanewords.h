@@ -77,16 +77,11 @@ struct MeasureSelection {
 MeasureSelection decodeMeasureByte(int byte);
 
 // --- baud/address word 40085 (copy of 40021) ---
-struct BaudEntry {
-    QString text;
-    int code;
-};
-const QVector<BaudEntry>& fiveBaudRates();    // releases 0 and 1, and at load
-const QVector<BaudEntry>& sevenBaudRates();   // release 2 and later
+// The whole high byte is the baud code, the low byte the slave address.
 inline constexpr int kSevenRatesFromRelease = 2;
-int baudCodeOf(int word);        // whole high byte
-int addressOf(int word);         // low byte
-int baudAddressWord(int code, int address);
+int commWordBaud(int word);
+int commWordAddress(int word);
+int commWord(int code, int address);
 
 // --- display ---
 // Counters 9 and 10: high word x 65536 + low word, unsigned.
@@ -108,8 +103,6 @@ std::optional<qint64> wholeNumber(const QString& text);
 std::optional<int> int16Number(const QString& text);
 
 // Texts the page shows.
-QString firmwareCaption(int release);   // "Firmware rel:  2"
-inline const QString kFirmwareLabel = QStringLiteral("Firmware rel: ");
 inline const QString kWrongModel =
     QStringLiteral("ERROR! Module is not Ulvane or communication failed");
 inline const QString kOldFirmwareNotice = QStringLiteral(

@@ -113,12 +113,11 @@ private Q_SLOTS:
 
     void baudAddressWords()
     {
-        QCOMPARE(baudCodeOf(0x0105), 1);
-        QCOMPARE(addressOf(0x0105), 5);
-        QCOMPARE(baudAddressWord(1, 1), 257);
-        QCOMPARE(fiveBaudRates().size(), 5);
-        QCOMPARE(sevenBaudRates().first().text, QStringLiteral("1200"));
-        QCOMPARE(sevenBaudRates().first().code, 6);
+        QCOMPARE(commWordBaud(0x0105), 1);
+        QCOMPARE(commWordAddress(0x0105), 5);
+        QCOMPARE(commWordBaud(0x0701), 7); // the whole high byte, not bits 8..10
+        QCOMPARE(commWordBaud(0x1101), 0x11);
+        QCOMPARE(commWord(1, 1), 257);
     }
 
     void numbersFromCaptions_data()
@@ -144,11 +143,6 @@ private Q_SLOTS:
             QCOMPARE(*n, value);
         QVERIFY(!int16Number(QStringLiteral("40000")));
         QCOMPARE(*int16Number(QStringLiteral("-32768")), -32768);
-    }
-
-    void firmwareCaptionHasTwoBlanks()
-    {
-        QCOMPARE(firmwareCaption(2), QStringLiteral("Firmware rel:  2"));
     }
 };
 
