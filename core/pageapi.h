@@ -48,6 +48,21 @@ public:
     virtual int ReadFlagsFromForm() { return 0; }
     virtual void EnableControls(bool on) { (void)on; }
 
+    // --- used by the device scan on the Pemmet page (page 9) only ---
+    // The channels the page serves, 4 (Pemmet) or 3 (Yarvel): sets the
+    // page's ChannelCount and enables (4) or disables (3) the fourth
+    // channel's sensor and dump-factor lists.
+    virtual void setChannelCount(int count) { (void)count; }
+    // The page's ListsFilled flag (its lists are filled for the firmware).
+    virtual void setListsFilled(bool filled) { (void)filled; }
+
+    // --- window events delivered by the main window ---
+    // Activate / Deactivate: the main window calls these when the page's
+    // child window becomes or stops being the active one. QueryUnload is the
+    // page widget's closeEvent (it may refuse); Unload its destruction.
+    virtual void windowActivated() {}
+    virtual void windowDeactivated() {}
+
     // --- switches used by shell and shared routines ---
     virtual void setStartEnabled(bool on) = 0;     // DeselectStart / ReselectStart
     virtual void stopTimers() = 0;                 // KillAllTimers / DisableTimers
