@@ -1,6 +1,6 @@
 #pragma once
-// What the shared routines (device scan, pages' Start/Stop, settings files)
-// need of the main window, without seeing any widget. The main window
+// What the shared routines (device scan, pages' device reads) need of the
+// main window, without seeing any widget. The main window
 // installs itself here; without it the calls do nothing, so core routines and
 // pages can be tested alone.
 
@@ -12,9 +12,8 @@ class ShellHost {
 public:
     virtual ~ShellHost() = default;
 
-    // --- navigation lock (EnableNavigation / DisableNavigation) ---
-    virtual void enableNavigation() = 0;
-    virtual void disableNavigation() = 0;
+    // --- navigation (the lock itself: EnableNavigation / DisableNavigation,
+    // navigation.h) ---
     // The home entry alone (the RTD pages switch it around their device read).
     virtual void setHomeEntryEnabled(bool on) = 0;
 
@@ -38,10 +37,5 @@ public:
 
 void setShellHost(ShellHost* host);
 ShellHost* shellHost();   // nullptr until the main window installs itself
-
-// Shared routines: lock and unlock the main window's navigation. Without a
-// main window they do nothing.
-void EnableNavigation();
-void DisableNavigation();
 
 } // namespace kalvix
