@@ -5,6 +5,7 @@
 #include "state.h"
 #include "ui.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVector>
 #include <chrono>
@@ -217,17 +218,26 @@ void LeggiModuloWait()
         return;
     LeggiModulo();
     const quint64 token = pages::loadToken(n);
-    // Our read (and any held behind it) is on the page's ModCom: its busy
-    // wait ends when the line is free, and every completion is called from
-    // within it, so one wait covers a chain of reads.
-    for (;;) {
+    // The read (page 12: and its four extra reads, and a tick held behind
+    // them) runs on the page's ModCom. Its busy wait lets window messages run
+    // until the line is free; ModCom then hands completions over as queued
+    // calls on itself, which are delivered here straight away. A completion
+    // may start the next read of the chain, hence the loop.
+    for (int idle = 0;;) {
         PollState* st = liveState(n, page, token);
         if (!st || !st->busy)
             return;
-        ModCom& mc = page->modCom();
-        if (!mc.CommBusy())
-            return; // nothing more will come on this line
-        mc.waitWhileBusy();
+        QPointer<ModCom> mc = &page->modCom();
+        if (mc->CommBusy()) {
+            idle = 0;
+            mc->waitWhileBusy();
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(mc, QEvent::MetaCall);
+        // Nothing on the line and nothing left to deliver twice over: the
+        // completion will not come (the ModCom dropped it); stop waiting.
+        if (++idle > 2)
+            return;
     }
 }
 
