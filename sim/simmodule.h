@@ -184,6 +184,7 @@ public:
     // --- request log ---
     QVector<SimRequest> requests() const;
     int requestCount() const;
+    SimRequest lastRequest() const; // an empty entry when the log is empty
     void clearRequests();
     // Also append each request as a line to a file ("" stops).
     bool setLogFile(const QString& path);
@@ -194,6 +195,9 @@ public:
     // takes the first that applies to it (WrongModel only to reads of 40001,
     // RestartSilently only to the reset write), and only one.
     void injectFault(SimFault fault, int count = 1, int param = 0);
+    // Every `period`-th request it applies to shows the fault, from now on
+    // (period 4: the 4th, 8th, ... request), until clearFaults().
+    void injectFaultEvery(SimFault fault, int period, int param = 0);
     void clearFaults();
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)
 
