@@ -463,6 +463,7 @@ public:
         SimRequest r;
         r.when = QDateTime::currentDateTime();
         r.msSinceStart = clock.elapsed();
+        r.arrivedUs = startUs;
         r.baud = line.baud;
         r.frame = f;
         if (f.size() >= 1)

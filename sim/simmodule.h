@@ -75,7 +75,8 @@ enum class SimFault {
 // One received frame, as the request log keeps it.
 struct SimRequest {
     QDateTime when;          // wall-clock time the frame ended
-    qint64 msSinceStart = 0; // monotonic, from the module's start
+    qint64 msSinceStart = 0; // monotonic, since the SimModule was made, when the frame ended
+    qint64 arrivedUs = 0;    // monotonic, since the SimModule was made, when its first byte came
     int baud = 0;            // baud rate set on the program's end (0: not a standard rate)
     int slave = -1;          // -1 when the frame is too short to tell
     int function = -1;

@@ -44,6 +44,7 @@ private Q_SLOTS:
         QCOMPARE(r.countOrValue, 1);
         QCOMPARE(r.baud, 9600);
         QCOMPARE(r.outcome, SimOutcome::Answered);
+        QVERIFY(r.arrivedUs > 0 && r.arrivedUs / 1000 <= r.msSinceStart);
         sim.clearRequests();
         QCOMPARE(sim.requestCount(), 0);
     }
