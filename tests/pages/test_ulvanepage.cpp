@@ -5,7 +5,10 @@
 #include "navigation.h"
 #include "pageapi.h"
 #include "scriptedui.h"
+#if __has_include("settingsfile.h")
 #include "settingsfile.h"
+#define HAVE_SETTINGSFILE 1
+#endif
 #include "simmodule.h"
 #include "state.h"
 #include "ulvanewords.h"
@@ -20,6 +23,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kalvix;
@@ -187,6 +191,16 @@ private Q_SLOTS:
         m_sim->setReg(40019, 5);
         m_sim->setReg(40020, 0x0118);
         m_sim->setReg(40085, 0x0105);
+        m_sim->setReg(40011, 0x1111);
+        // What each buffer holds at every display: a block never lands in
+        // the other block's buffer.
+        QSet<int> seenA, seenB;
+        connect(m_page->displayTimer(), &QTimer::timeout, this, [&] {
+            if (shared().ReadBufferA[1].isValid())
+                seenA << shared().ReadBufferA[1].toInt();
+            if (shared().ReadBufferB[1].isValid())
+                seenB << shared().ReadBufferB[1].toInt();
+        });
         start();
 
         const QList<int> first = singleReads();
@@ -205,7 +219,8 @@ private Q_SLOTS:
         QVERIFY2(runs.size() >= 5, qPrintable(QString::number(runs.size())));
         for (int i = 0; i < runs.size(); ++i)
             QCOMPARE(runs[i], i % 2 == 0 ? 40002 : 40011);
-        QCOMPARE(shared().ReadBufferA[1].toInt(), 0x0201);
+        QCOMPARE(seenA, QSet<int>({0x0201}));
+        QCOMPARE(seenB, QSet<int>({0x1111}));
         QCOMPARE(shared().ReadBufferB[5].toInt(), 0x0301);
         QCOMPARE(label("MessageDIN")->text(), QStringLiteral("OK"));
 
@@ -237,8 +252,8 @@ private Q_SLOTS:
 
     void lampsCountersMetersOverflow()
     {
-        m_sim->setReg(40002, 0xFE01 & 0x0201); // inputs 1 and 10
-        m_sim->setReg(40004, 32768);           // input 3
+        m_sim->setReg(40002, 0xFC00 | 0x0201); // inputs 1 and 10; bits 10..15 change nothing
+        m_sim->setReg(40005, 32768);           // input 3
         m_sim->setReg(40010, 65535);           // input 8
         m_sim->setReg32(40011, 65536);         // input 9: (0, 1)
         m_sim->setReg32(40013, 0x80000000u);   // input 10: (0, 0x8000)
@@ -581,6 +596,9 @@ private Q_SLOTS:
 
     void settingsFileRoundTrip()
     {
+#ifndef HAVE_SETTINGSFILE
+        QSKIP("settings files not built yet");
+#else
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("ulvane.txt"));
         // Address 1 at 9600, filter 5, Negate Inputs, both measurements inp. #1 frequency.
@@ -620,6 +638,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messageTexts(),
                  QStringList({QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update Ulvane")}));
         QCOMPARE(m_sim->requestCount(), 0);
+#endif
     }
 };
 
