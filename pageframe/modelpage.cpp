@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -447,6 +448,9 @@ void ModelPage::StartCommunication()
         shared().ReadCount = m_row.startBlocks[i].count;
         LeggiModulo();
         waitWhileBusy();
+        // The read reports from the event loop once the line is free: take
+        // its report now, so the display below shows this block.
+        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
         if (!m_polling)
             return; // stopped meanwhile
         showStartBlock(i);

@@ -371,7 +371,7 @@ private Q_SLOTS:
     void deviceReadChecksEveryRead()
     {
         m_page->filter->setText(QStringLiteral("42"));
-        failFrom(40008);
+        failFrom(40001);
         QVERIFY(!m_page->ReadEEPromFlags());
         QCOMPARE(m_page->filter->text(), QStringLiteral("42")); // kept, no zeros
         QCOMPARE(m_ui->status(1), QStringLiteral("Communication failed reading 40008: settings not read"));
