@@ -83,6 +83,8 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent) : QWidget(parent), m_r
 
 ModelPage::~ModelPage()
 {
+    // Gone for the shared services before anything of the page is taken down.
+    pages::announceUnloaded(m_row.pageNumber, this);
     // Unload: a page that still polls stops first, so its port never closes
     // under running timers; then the port it may hold is closed.
     stopTimers();
@@ -93,7 +95,6 @@ ModelPage::~ModelPage()
     closePort();
     if (m_row.generation != PageGeneration::Older && m_row.pageNumber != PageBrisko)
         shared().RtdFlagsRead = false;
-    pages::announceUnloaded(m_row.pageNumber, this);
 }
 
 void ModelPage::buildControls()
