@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvix {
@@ -571,26 +572,48 @@ int FrmUlvane::collectFileData(QString* why)
 
 int FrmUlvane::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
+namespace {
+
+// Lines 10 to 12 of the file are 16-bit words: a line that is not a number
+// leaves its controls; a number beyond a 16-bit word is refused.
+QString badWordLine(const std::array<QString, 21>& fd, int lines)
+{
+    for (int line = 10; line <= 12 && line <= lines; ++line) {
+        const auto n = wholeNumber(fd[line]);
+        if (n && (*n < -32768 || *n > 32767))
+            return QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")
+                .arg(line)
+                .arg(fd[line]);
+    }
+    return {};
+}
+
+} // namespace
+
+QString FrmUlvane::checkFileData(int count) const
+{
+    m_fileLines = count;
+    return badWordLine(shared().FileData, count);
+}
+
 void FrmUlvane::SetupFormFromFile()
 {
     ShowingSettings showing(m_showing);
+    // A file shorter than the page's 13 lines changes only what it holds.
+    const int lines = m_fileLines < 0 ? 13 : std::min(m_fileLines, 13);
+    m_fileLines = -1;
     const auto& fd = shared().FileData;
-    for (int i = 1; i <= 9; ++i)
+    const QString bad = badWordLine(fd, lines);
+    if (!bad.isEmpty()) {
+        msgBox(bad, MsgIcon::Exclamation);
+        return;
+    }
+    for (int i = 1; i <= 9 && i <= lines; ++i)
         m_c.TotIN[i]->setText(fd[i]);
-
-    // Lines 10 to 12 are words: a line that is not a number leaves its
-    // controls; a number beyond a 16-bit word stops the load of the lines.
-    for (int line = 10; line <= 12; ++line) {
+    for (int line = 10; line <= 12 && line <= lines; ++line) {
         const auto n = wholeNumber(fd[line]);
         if (!n)
             continue;
-        if (*n < -32768 || *n > 32767) {
-            msgBox(QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")
-                       .arg(line)
-                       .arg(fd[line]),
-                   MsgIcon::Exclamation);
-            return;
-        }
         const int w = static_cast<int>(*n);
         if (line == 10)
             SetEPRFLGOnForm(w);
@@ -599,7 +622,8 @@ void FrmUlvane::SetupFormFromFile()
         else
             SetMeasureTypeOnForm(w);
     }
-    m_c.FilterDIN->setText(fd[13]);
+    if (lines >= 13)
+        m_c.FilterDIN->setText(fd[13]);
 }
 
 } // namespace kalvix

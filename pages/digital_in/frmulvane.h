@@ -41,6 +41,7 @@ public:
     void SetupFormFromFile() override;
     int ReadAllDataFromForm() override;
     int collectFileData(QString* why) override;
+    QString checkFileData(int count) const override;
     int ReadFlagsFromForm() override;
 
     // --- the page's own routines ---
@@ -101,6 +102,7 @@ private:
     bool m_showing = false; // the page itself sets its controls: no writes
     QMap<int, bool> m_pendingFlags; // flag edits waiting: bit -> set
     bool m_flagEditRunning = false;
+    mutable int m_fileLines = -1; // lines of the file being loaded; -1: all 13
     std::function<qint64()> m_pauseClock;
 };
 

@@ -5,10 +5,7 @@
 #include "navigation.h"
 #include "pageapi.h"
 #include "scriptedui.h"
-#if __has_include("settingsfile.h")
 #include "settingsfile.h"
-#define HAVE_SETTINGSFILE 1
-#endif
 #include "simmodule.h"
 #include "state.h"
 #include "ulvanewords.h"
@@ -596,9 +593,6 @@ private Q_SLOTS:
 
     void settingsFileRoundTrip()
     {
-#ifndef HAVE_SETTINGSFILE
-        QSKIP("settings files not built yet");
-#else
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("ulvane.txt"));
         // Address 1 at 9600, filter 5, Negate Inputs, both measurements inp. #1 frequency.
@@ -638,7 +632,63 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messageTexts(),
                  QStringList({QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update Ulvane")}));
         QCOMPARE(m_sim->requestCount(), 0);
-#endif
+    }
+
+    // Files the page did not write: each line is taken on its own.
+    void settingsFileOddLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("counter2");
+        const QStringList nine = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        // The page before the load: flags 0x0008, 38400, address 3, filter 4, counters 0.
+        QTest::newRow("full") << (nine + QStringList{"17", "513", "257", "6"}) << true << 0x0011
+                              << "19200" << "1" << "6" << "1";
+        QTest::newRow("unknown baud code") << (nine + QStringList{"17", "2305", "257", "6"}) << true
+                                           << 0x0011 << "38400" << "1" << "6" << "1";
+        QTest::newRow("flags not a number") << (nine + QStringList{"x", "513", "257", "6"}) << true
+                                            << 0x0008 << "19200" << "1" << "6" << "1";
+        QTest::newRow("short") << QStringList{"1", "2"} << true << 0x0008 << "38400" << "3" << "4"
+                               << "1";
+        QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
+                                       << 0x0008 << "38400" << "3" << "4" << "0";
+    }
+    void settingsFileOddLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, loaded);
+        QFETCH(int, flags);
+        QFETCH(QString, baud);
+        QFETCH(QString, address);
+        QFETCH(QString, filter);
+        QFETCH(QString, counter2);
+        m_page->SetEPRFLGOnForm(0x0008);
+        list("BaudDIN")->setCurrentIndex(list("BaudDIN")->findData(3));
+        label("AddressDIN")->setText(QStringLiteral("3"));
+        label("FilterDIN")->setText(QStringLiteral("4"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("odd.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\"DATAFORMAT 1.0 Ulvane\"\r\n");
+        for (const QString& l : lines)
+            f.write("\"" + l.toLatin1() + "\"\r\n");
+        f.close();
+
+        QCOMPARE(LoadData(file), loaded);
+        QCOMPARE(m_page->ReadFlagsFromForm(), flags);
+        QCOMPARE(list("BaudDIN")->currentText(), baud);
+        QCOMPARE(label("AddressDIN")->text(), address);
+        QCOMPARE(label("FilterDIN")->text(), filter);
+        QCOMPARE(label("TotIN(1)")->text(), counter2);
+        QCOMPARE(m_ui->messages.size(), 1);
+        if (!loaded)
+            QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("line 11")));
     }
 };
 
