@@ -508,7 +508,16 @@ void ModelPage::showStartBlock(int index)
 // ---------------------------------------------------------------------------
 // Polling
 
-void ModelPage::readTimerTick() { LeggiModulo(); }
+void ModelPage::readTimerTick()
+{
+    // A port that went away under the polling (adapter pulled) is opened
+    // again as soon as it is back; meanwhile every tick reports the failure.
+    if (m_polling && !m_modCom->PortOpen() && !m_modCom->setPortOpen(true)) {
+        setMessageLabel(QStringLiteral("ERROR! Wrong Comm."));
+        return;
+    }
+    LeggiModulo();
+}
 
 void ModelPage::displayTimerTick()
 {

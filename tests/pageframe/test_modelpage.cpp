@@ -242,6 +242,15 @@ private Q_SLOTS:
         QVERIFY(m_page->isPolling());
         m_sim->clearFaults();
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+
+        // The port itself goes away and comes back: polling picks it up again.
+        m_sim->vanish();
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
+        QVERIFY(m_page->isPolling());
+        QVERIFY(m_sim->comeBack());
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        m_page->StopCommunication();
+        QVERIFY(idle());
     }
 
     // Module Reset and Write EEPROM in both branches.
