@@ -456,8 +456,9 @@ void ModelPage::StartCommunication()
             return; // stopped meanwhile
         showStartBlock(i);
     }
-    shared().ReadStartAddress = m_row.pollBlock.start;
-    shared().ReadCount = m_row.pollBlock.count;
+    const PolledBlock poll = pollingBlock();
+    shared().ReadStartAddress = poll.start;
+    shared().ReadCount = poll.count;
 
     resumeTimers();
     if (m_row.commDeviceKind != 0)
@@ -664,7 +665,7 @@ bool ModelPage::writeSequence(const QList<int>& values)
         if (i < m_row.eepromDelaysMs.size())
             Delay(m_row.eepromDelaysMs[i]);
         if (i < m_row.eepromPausesMs.size())
-            Pause(m_row.eepromPausesMs[i] / 1000.0);
+            eepromPause(m_row.eepromPausesMs[i] / 1000.0);
         const int reg = m_row.eepromRegisters[i];
         if (!m_modCom->PortOpen() || !WriteRegister(*this, regText(reg), values[i])) {
             // The sequence stops at its first failed write.

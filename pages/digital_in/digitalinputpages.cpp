@@ -1,0 +1,14 @@
+#include "digitalinputpages.h"
+
+#include "frmulvane.h"
+#include "modelpage.h"
+#include "state.h"
+
+namespace kalvix {
+
+void registerDigitalInputPages()
+{
+    registerModelPage<FrmUlvane>(PageUlvane);
+}
+
+} // namespace kalvix
