@@ -125,6 +125,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
         auto* value = new QLineEdit(meas);
         value->setObjectName(arrayName("tbMisura", m));
         value->setAlignment(Qt::AlignRight);
+        value->setMaximumWidth(140);
         c.tbMisura[m] = value;
 
         mg->addWidget(fixedLabel(QStringLiteral("Input  reg. %1").arg(reg), meas), m, 0);
@@ -134,6 +135,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
         mg->addWidget(fixedLabel(QStringLiteral("Value reg. %1").arg(reg), meas), m, 4);
         mg->addWidget(value, m, 5);
     }
+    mg->setColumnStretch(6, 1);
     top->addWidget(meas);
 
     // --- settings ---
@@ -171,6 +173,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     c.FilterDIN->setFrameShadow(QFrame::Sunken);
     c.FilterDIN->setCursor(Qt::PointingHandCursor);
     c.FilterDIN->setMinimumWidth(50);
+    c.FilterDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     sg->addWidget(c.CheckDIN2, 0, 0);
     sg->addWidget(c.CheckDIN4, 1, 0);
@@ -184,6 +187,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     sg->addWidget(c.cbCombIngressi, 4, 1);
     sg->addWidget(fixedLabel(QStringLiteral("Inputs Filter (mSec)"), inSet), 5, 0);
     sg->addWidget(c.FilterDIN, 5, 1);
+    sg->setRowStretch(6, 1);
     lower->addWidget(inSet);
 
     auto* modSet = new QGroupBox(QStringLiteral("Settings"), content);
@@ -198,6 +202,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     c.AddressDIN->setFrameShadow(QFrame::Sunken);
     c.AddressDIN->setCursor(Qt::PointingHandCursor);
     c.AddressDIN->setMinimumWidth(50);
+    c.AddressDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     mgs->addWidget(fixedLabel(QStringLiteral("Module Baud Rate"), modSet), 0, 0);
     mgs->addWidget(c.BaudDIN, 0, 1);
     mgs->addWidget(fixedLabel(QStringLiteral("Module Address"), modSet), 1, 0);
