@@ -6,10 +6,22 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace kalvix {
 
 class ModCom;
+
+// How the shared services ask a page for one of its values by name (the
+// objectName of a control, "Name(i)" for element i of a control array, or a
+// word the page keeps itself such as "FlagWord").
+enum class PageValueKind {
+    Caption,   // text of a label (as shown, unchanged)
+    ItemData,  // item data of a list's selected entry (a baud code)
+    ListIndex, // position of a list's selected entry, from 0
+    Checked,   // a check box or option button: 1 or 0
+    Word,      // a word the page keeps (its working flag word, ...)
+};
 
 class ModelPageApi {
 public:
@@ -41,6 +53,14 @@ public:
     virtual int ReadFlagsFromForm() { return 0; }
     virtual void EnableControls(bool on) { (void)on; }
 
+    // --- used by the device scan on the Pemmet page (page 9) only ---
+    // The channels the page serves, 4 (Pemmet) or 3 (Yarvel): sets the
+    // page's ChannelCount and enables (4) or disables (3) the fourth
+    // channel's sensor and dump-factor lists.
+    virtual void setChannelCount(int count) { (void)count; }
+    // The page's ListsFilled flag (its lists are filled for the firmware).
+    virtual void setListsFilled(bool filled) { (void)filled; }
+
     // --- window events delivered by the main window ---
     // Activate / Deactivate: the main window calls these when the page's
     // child window becomes or stops being the active one. QueryUnload is the
@@ -51,6 +71,57 @@ public:
     // --- switches used by shell and shared routines ---
     virtual void setStartEnabled(bool on) = 0;     // DeselectStart / ReselectStart
     virtual void stopTimers() = 0;                 // KillAllTimers / DisableTimers
+
+    // --- added for the settings files and the page framework ---
+    // This page polls its module (its own Start succeeded and no Stop or
+    // polling Module Reset followed). StartComm alone does not say which
+    // page communicates.
+    virtual bool isPolling() const { return false; }
+
+    // A value of the page by name (see PageValueKind); nothing when the page
+    // has no such value or cannot give it, with the reason in `why`.
+    virtual std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
+                                              QString* why = nullptr) const
+    {
+        (void)key, (void)kind;
+        if (why)
+            *why = QStringLiteral("no such value");
+        return std::nullopt;
+    }
+    // Sets a value of the page by name; false when it has none such.
+    virtual bool setPageValue(const QString& key, PageValueKind kind, const QVariant& value)
+    {
+        (void)key, (void)kind, (void)value;
+        return false;
+    }
+    // Whether the page could show this value (a list position the list holds,
+    // ...); empty when fine, else the reason. Asked before anything changes.
+    virtual QString checkPageValue(const QString& key, PageValueKind kind,
+                                   const QVariant& value) const
+    {
+        (void)key, (void)kind, (void)value;
+        return {};
+    }
+
+    // Settings-file load: the shared routine has placed the values (into
+    // ReadBuffer / FileData); the page shows them. `step` counts the page's
+    // display calls of one load (1, then 2 on the Lintor page). Default:
+    // SetupFormFromFile.
+    virtual void showFileValues(int step) { (void)step; SetupFormFromFile(); }
+    // Pages that build their own value list: checks FileData 1..count before
+    // anything is shown; empty when good, else the reason.
+    virtual QString checkFileData(int count) const { (void)count; return {}; }
+    // Pages that build their own value list: fills FileData 1..n and returns
+    // n, or -1 with the reason in `why` when a value cannot be built.
+    // Default: ReadAllDataFromForm.
+    virtual int collectFileData(QString* why)
+    {
+        (void)why;
+        return ReadAllDataFromForm();
+    }
+
+    // The gear picture's frame (MuoviIngranaggi): 2..5 show gear2..gear5.
+    virtual void showGearFrame(int frame) { (void)frame; }
 };
 
 // Page registry keyed by page number. The shell installs the loader (which

@@ -1,0 +1,1058 @@
+#include "modelpage.h"
+
+#include "baudcodes.h"
+#include "gearsclip.h"
+#include "navigation.h"
+#include "registers.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+
+namespace kalvix {
+
+namespace {
+
+// Marks an action of the page as running for its whole length, so a click
+// that runs inside one of its waits cannot start a second action.
+class ActionScope {
+public:
+    explicit ActionScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ActionScope() { m_flag = false; }
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+QString regText(int reg) { return QString::number(reg); }
+
+// Whether anything other than `self` talks to a module now: the device scan
+// or another page that polls.
+bool someoneElseCommunicates(const ModelPageApi* self)
+{
+    if (shared().ScanRunning)
+        return true;
+    for (int n = PageTamsel; n <= PagePemmet2; ++n) {
+        const ModelPageApi* p = pages::loaded(n);
+        if (p && p != self && p->isPolling())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction (Load)
+
+ModelPage::ModelPage(const PageRow& row, QWidget* parent) : QWidget(parent), m_row(row)
+{
+    setObjectName(m_row.formName);
+    setWindowTitle(m_row.windowTitle);
+    setFocusPolicy(Qt::StrongFocus); // the page sees Esc once it is active
+
+    m_modCom = new ModCom(this);
+    m_modCom->setObjectName(QStringLiteral("ModCom1"));
+    buildControls();
+
+    // Load: flags false, the port set up (not opened), the clip set.
+    m_firmwareChecked = false;
+    if (m_row.generation == PageGeneration::NewerB)
+        shared().RtdFlagsRead = false;
+    SetupModcomOCX();
+    LoadGears();
+
+    pages::announceLoaded(m_row.pageNumber, this);
+}
+
+ModelPage::~ModelPage()
+{
+    // Unload: a page that still polls stops first, so its port never closes
+    // under running timers; then the port it may hold is closed.
+    stopTimers();
+    if (m_polling) {
+        m_polling = false;
+        shared().StartComm = false;
+    }
+    closePort();
+    if (m_row.generation != PageGeneration::Older && m_row.pageNumber != PageBrisko)
+        shared().RtdFlagsRead = false;
+    pages::announceUnloaded(m_row.pageNumber, this);
+}
+
+void ModelPage::buildControls()
+{
+    auto button = [this](const QString& name, const QString& caption, const QString& tip) {
+        if (name.isEmpty())
+            return static_cast<QPushButton*>(nullptr);
+        auto* b = new QPushButton(caption);
+        b->setObjectName(name);
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_start = button(m_row.startName, QStringLiteral("&Start"), QStringLiteral("Start Communication"));
+    m_stop = button(m_row.stopName, QStringLiteral("S&top"), QStringLiteral("Stop Communication"));
+    m_reset = button(m_row.resetName, QStringLiteral("Module &Reset"), QString());
+    m_weep = button(m_row.weepName, QStringLiteral("&Write EEprom"), QString());
+    if (m_start)
+        connect(m_start, &QPushButton::clicked, this, &ModelPage::StartCommunication);
+    if (m_stop)
+        connect(m_stop, &QPushButton::clicked, this, &ModelPage::StopCommunication);
+    if (m_reset)
+        connect(m_reset, &QPushButton::clicked, this, &ModelPage::ModuleReset);
+    if (m_weep)
+        connect(m_weep, &QPushButton::clicked, this, &ModelPage::WriteEEprom);
+
+    m_message = new QLabel;
+    m_message->setObjectName(m_row.messageName);
+    m_message->setMinimumWidth(140);
+    m_firmware = new QLabel(QStringLiteral("Firmware rel:"));
+    m_firmware->setObjectName(m_row.firmwareName);
+    m_firmware->setMinimumWidth(120);
+
+    if (!m_row.gearName.isEmpty()) {
+        m_clip = new GearsClip;
+        m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
+        connect(m_clip, &GearsClip::endOfStream, this, &ModelPage::clipEnded);
+        m_gearPicture = new QLabel;
+        m_gearPicture->setObjectName(m_row.gearName);
+    }
+
+    auto timer = [this](const char* name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    m_readTimer = timer("TimerLetturaSeriale", m_row.readIntervalMs);
+    m_displayTimer = timer("TimerGestioneLetture", m_row.displayIntervalMs);
+    connect(m_readTimer, &QTimer::timeout, this, &ModelPage::readTimerTick);
+    connect(m_displayTimer, &QTimer::timeout, this, &ModelPage::displayTimerTick);
+    if (m_row.hasGearTimer) {
+        m_gearTimer = timer("TimerIngranaggi", 200);
+        connect(m_gearTimer, &QTimer::timeout, this, &ModelPage::gearTimerTick);
+    }
+    if (m_row.hasControlTimer)
+        m_controlTimer = timer("TimerControllo", 250); // no action of its own
+
+    // Layout: the page's own controls above the communication bar; both in
+    // Scroller1 where the page has one, which follows the window's size.
+    m_commBar = new QWidget;
+    m_commBar->setObjectName(QStringLiteral("CommBar"));
+    auto* bar = new QHBoxLayout(m_commBar);
+    for (QWidget* w : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_stop),
+                       static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_weep)})
+        if (w)
+            bar->addWidget(w);
+    bar->addSpacing(12);
+    bar->addWidget(m_message);
+    bar->addWidget(m_firmware);
+    bar->addStretch(1);
+    if (m_gearPicture)
+        bar->addWidget(m_gearPicture);
+    if (m_clip)
+        bar->addWidget(m_clip);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("PageContent"));
+    auto* inner = new QWidget;
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->addWidget(m_content, 1);
+    innerLayout->addWidget(m_commBar);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (m_row.hasScroller) {
+        m_scroller = new QScrollArea;
+        m_scroller->setObjectName(QStringLiteral("Scroller1"));
+        m_scroller->setWidgetResizable(true);
+        m_scroller->setFrameShape(QFrame::NoFrame);
+        m_scroller->setWidget(inner);
+        outer->addWidget(m_scroller);
+    } else {
+        outer->addWidget(inner);
+    }
+}
+
+QWidget* ModelPage::activityClip() const { return m_clip; }
+
+// ---------------------------------------------------------------------------
+// ModelPageApi
+
+void ModelPage::setMessageLabel(const QString& text)
+{
+    if (m_message)
+        m_message->setText(text);
+}
+
+QString ModelPage::messageLabel() const { return m_message ? m_message->text() : QString(); }
+
+void ModelPage::setStartEnabled(bool on)
+{
+    if (m_start)
+        m_start->setEnabled(on);
+}
+
+void ModelPage::stopTimers()
+{
+    for (QTimer* t : {m_displayTimer, m_readTimer, m_gearTimer, m_controlTimer})
+        if (t)
+            t->stop();
+}
+
+// ---------------------------------------------------------------------------
+// Port, model check, waits
+
+void ModelPage::SetupModcomOCX()
+{
+    // The set-up is read again for every request, so it is never changed
+    // under an open port.
+    if (m_modCom->PortOpen())
+        return;
+    const SharedState& s = shared();
+    m_modCom->CommPort = s.ComPort;
+    m_modCom->Settings = s.CommSettings;
+    m_modCom->NumOfReadRetries = m_row.retries();
+    m_modCom->NumOfWriteRetries = m_row.retries();
+    m_modCom->Address = s.ModuleAddress;
+}
+
+bool ModelPage::openPort()
+{
+    SetupModcomOCX();
+    if (m_modCom->PortOpen())
+        return true;
+    if (!m_modCom->setPortOpen(true)) {
+        setStatusText(1, m_modCom->lastError());
+        return false;
+    }
+    return true;
+}
+
+void ModelPage::closePort()
+{
+    if (m_modCom && m_modCom->PortOpen())
+        m_modCom->setPortOpen(false);
+}
+
+ModelPage::ModelCheck ModelPage::checkModel()
+{
+    ModelCheck mc;
+    qint16 v = 0;
+    const int r = m_modCom->ReadPLC(QStringLiteral("40001"), v, 1, 5);
+    waitWhileBusy();
+    mc.answered = (r == -1);
+    mc.word = mc.answered ? v : 0;
+    mc.release = mc.word & 0xFF;
+    mc.right = mc.answered && m_row.acceptsModelCode((mc.word & 0xFF00) >> 8);
+    return mc;
+}
+
+void ModelPage::waitWhileBusy() { m_modCom->waitWhileBusy(); }
+
+void ModelPage::Pause(double seconds)
+{
+    if (seconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000.0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void ModelPage::pauseTimers()
+{
+    m_displayTimer->stop();
+    m_readTimer->stop();
+}
+
+void ModelPage::resumeTimers()
+{
+    m_readTimer->start();
+    m_displayTimer->start();
+}
+
+std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& registers,
+                                                             bool signedValues,
+                                                             ReadFailure* failure,
+                                                             int* failedRegister)
+{
+    auto fail = [&](ReadFailure why, int reg) {
+        if (failure)
+            *failure = why;
+        if (failedRegister)
+            *failedRegister = reg;
+        if (!m_polling)
+            closePort();
+        return std::optional<QMap<int, int>>();
+    };
+    if (failure)
+        *failure = ReadFailure::None;
+    BusyCursor busy;
+    if (!openPort())
+        return fail(ReadFailure::NoPort, 40001);
+    const ModelCheck mc = checkModel();
+    if (!mc.answered)
+        return fail(ReadFailure::NoAnswer, 40001);
+    if (!mc.right)
+        return fail(ReadFailure::WrongModel, 40001);
+    QMap<int, int> values;
+    values.insert(40001, mc.word);
+    for (int reg : registers) {
+        int v = 0;
+        const int r = m_modCom->ReadPLC(regText(reg), v, 1, signedValues ? 5 : 0);
+        waitWhileBusy();
+        if (r != -1)
+            return fail(ReadFailure::ReadFailed, reg);
+        values.insert(reg, v);
+    }
+    if (!m_polling)
+        closePort();
+    return values;
+}
+
+void ModelPage::reportDeviceReadFailure(ReadFailure failure, int reg)
+{
+    switch (failure) {
+    case ReadFailure::None:
+    case ReadFailure::WrongModel: // another model: the page stays as it was, silently
+        return;
+    case ReadFailure::NoPort:
+        return; // openPort() has put the port's reason into status field 1
+    case ReadFailure::NoAnswer:
+    case ReadFailure::ReadFailed:
+        setStatusText(1, QStringLiteral("Communication failed reading ") + regText(reg)
+                             + QStringLiteral(": settings not read"));
+        return;
+    }
+}
+
+QString ModelPage::connectionText() const
+{
+    return m_row.connectionPrefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort)
+           + QLatin1Char(',') + m_modCom->Settings + QStringLiteral("  Module Address:")
+           + QString::number(m_modCom->Address);
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+bool ModelPage::startRefused() const
+{
+    // Refusals are tested before anything is switched, so a refused Start
+    // leaves every button as it was.
+    return m_busy || shared().StartComm || m_modCom->PortOpen();
+}
+
+void ModelPage::StartCommunication()
+{
+    if (startRefused())
+        return;
+    ActionScope action(m_busy);
+    BusyCursor busy;
+
+    const PolledBlock first = m_row.startBlocks.isEmpty() ? m_row.pollBlock : m_row.startBlocks.first();
+    shared().ReadStartAddress = first.start;
+    shared().ReadCount = first.count;
+
+    // Every Start sets the port up itself with 3 read and 3 write retries.
+    const SharedState& s = shared();
+    m_modCom->CommPort = s.ComPort;
+    m_modCom->Settings = s.CommSettings;
+    m_modCom->NumOfReadRetries = 3;
+    m_modCom->NumOfWriteRetries = 3;
+    m_modCom->Address = s.ModuleAddress;
+    if (!m_modCom->setPortOpen(true)) {
+        setStatusText(1, m_modCom->lastError());
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        failStart(false);
+        return;
+    }
+
+    const ModelCheck mc = checkModel();
+    if (!mc.right) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        failStart(false);
+        return;
+    }
+
+    int release = mc.release;
+    if (m_row.firmwareRegister != 0) {
+        qint16 v = 0;
+        const int r = m_modCom->ReadPLC(regText(m_row.firmwareRegister), v, 1, 5);
+        waitWhileBusy();
+        if (r != -1) {
+            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+            failStart(false);
+            return;
+        }
+        release = v;
+    }
+
+    applyReleaseRules(release);
+    switch (m_row.firmwareStep) {
+    case FirmwareStep::None:
+        break;
+    case FirmwareStep::Once:
+        if (!m_firmwareChecked)
+            CheckFWVersion(release);
+        m_firmwareChecked = true;
+        break;
+    case FirmwareStep::EveryStart:
+        CheckFWVersion(release);
+        break;
+    case FirmwareStep::PageCheck:
+        if (!pageVersionCheck(release)) {
+            failStart(false);
+            return;
+        }
+        break;
+    }
+
+    if (!readStartSettings()) {
+        failStart(false);
+        return;
+    }
+    // The device read closes the port it used; polling needs it open again.
+    if (!m_modCom->PortOpen() && !m_modCom->setPortOpen(true)) {
+        setStatusText(1, m_modCom->lastError());
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        failStart(false);
+        return;
+    }
+
+    if (m_firmware)
+        m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
+
+    shared().StartComm = true;
+    m_polling = true;
+    for (int i = 0; i < m_row.startBlocks.size(); ++i) {
+        shared().ReadStartAddress = m_row.startBlocks[i].start;
+        shared().ReadCount = m_row.startBlocks[i].count;
+        LeggiModulo();
+        waitWhileBusy();
+        if (!m_polling)
+            return; // stopped meanwhile
+        showStartBlock(i);
+    }
+    shared().ReadStartAddress = m_row.pollBlock.start;
+    shared().ReadCount = m_row.pollBlock.count;
+
+    resumeTimers();
+    if (m_row.commDeviceKind != 0)
+        shared().CommDeviceKind = m_row.commDeviceKind;
+    setStartEnabled(false);
+    if (m_row.controlsOffWhilePolling)
+        EnableControls(false);
+    syncResetButton();
+    onStarted();
+    if (!m_row.connectionPrefix.isEmpty())
+        setStatusText(2, connectionText());
+    PlayGears();
+    DisableNavigation();
+    if (m_row.startClearsMessage)
+        setMessageLabel(QString());
+}
+
+void ModelPage::failStart(bool showMessage)
+{
+    if (showMessage)
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+    if (m_polling) {
+        m_polling = false;
+        shared().StartComm = false;
+    }
+    pauseTimers();
+    waitWhileBusy();
+    closePort();
+    if (m_gearTimer)
+        m_gearTimer->stop();
+    setStartEnabled(true);
+    onStartFailed();
+}
+
+bool ModelPage::readStartSettings()
+{
+    if (!m_row.startReadsSettings)
+        return true;
+    return ReadEEPromFlags();
+}
+
+void ModelPage::showStartBlock(int index)
+{
+    (void)index;
+    displayTick();
+}
+
+// ---------------------------------------------------------------------------
+// Polling
+
+void ModelPage::readTimerTick() { LeggiModulo(); }
+
+void ModelPage::displayTimerTick()
+{
+    if (m_polling)
+        displayTick();
+}
+
+void ModelPage::gearTimerTick()
+{
+    int& f = shared().GearFrame;
+    f += 1;
+    if (f == 6)
+        f = 1;
+    MuoviIngranaggi();
+}
+
+// ---------------------------------------------------------------------------
+// Stop
+
+void ModelPage::StopCommunication()
+{
+    // Only the page that polls stops; StartComm set by another party (the
+    // scan, another page) is not this page's to clear.
+    if (!m_polling)
+        return;
+    onStopping();
+    m_polling = false;
+    shared().StartComm = false;
+    stopTimers();
+    waitWhileBusy();
+    closePort();
+    setStartEnabled(true);
+    if (m_row.controlsOffWhilePolling)
+        EnableControls(true);
+    syncResetButton();
+    EnableNavigation();
+    haltGears();
+    if (m_row.stopResetsLabels) {
+        setMessageLabel(QString());
+        if (m_firmware)
+            m_firmware->setText(firmwareLabelEmpty());
+    }
+    onStopped();
+}
+
+// ---------------------------------------------------------------------------
+// Module Reset
+
+void ModelPage::ModuleReset()
+{
+    if (m_busy || m_row.resetRegister == 0)
+        return;
+    if (m_polling && !m_row.resetWhilePolling)
+        return;
+    if (!m_polling && shared().StartComm)
+        return; // the line belongs to whoever communicates now
+    ActionScope action(m_busy);
+    BusyCursor busy;
+    setActionButtons(false);
+
+    const QString reg = regText(m_row.resetRegister);
+    // The reset write is awaited (answer or time-out) before the port closes.
+    // A module that restarts before it answers leaves the write without a
+    // reply; that counts as reset. Only a write that could not be sent at
+    // all (the port went away) is a failure.
+    auto writeReset = [&]() {
+        const int r = m_modCom->WritePLC(reg, 1);
+        waitWhileBusy();
+        return r == -1 || m_modCom->PortOpen();
+    };
+    auto failed = [&]() {
+        setStatusText(1, QStringLiteral("unable to write ") + reg);
+        msgBox(QStringLiteral("Module not resetted! unable to write ") + reg, MsgIcon::Critical);
+    };
+
+    if (m_polling) {
+        pauseTimers();
+        waitWhileBusy();
+        m_polling = false;
+        shared().StartComm = false;
+        const bool ok = writeReset();
+        closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        setStartEnabled(true);
+        if (m_row.controlsOffWhilePolling)
+            EnableControls(true);
+        EnableNavigation();
+        if (ok)
+            msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
+        else
+            failed();
+    } else {
+        pauseTimers();
+        if (!openPort()) {
+            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        } else {
+            const ModelCheck mc = checkModel();
+            if (!mc.right) {
+                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+                waitWhileBusy();
+                closePort();
+            } else {
+                waitWhileBusy();
+                const bool ok = writeReset();
+                closePort();
+                if (m_gearTimer)
+                    m_gearTimer->stop();
+                setStartEnabled(true);
+                if (ok)
+                    msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
+                else
+                    failed();
+            }
+        }
+    }
+    setActionButtons(true);
+}
+
+// ---------------------------------------------------------------------------
+// Write EEPROM
+
+std::optional<QList<int>> ModelPage::collectEepromValues()
+{
+    QList<int> values;
+    for (int reg : m_row.eepromRegisters) {
+        QString why;
+        const std::optional<int> v = eepromValue(reg, &why);
+        if (!v) {
+            msgBox(QStringLiteral("EEProm not updated! The value for ") + regText(reg)
+                       + QStringLiteral(" is not valid: ") + why,
+                   MsgIcon::Exclamation);
+            return std::nullopt;
+        }
+        // Negative settings go to the copy as the same 16-bit pattern.
+        values << (*v < 0 ? *v + 65536 : *v) ;
+    }
+    return values;
+}
+
+bool ModelPage::writeSequence(const QList<int>& values)
+{
+    for (int i = 0; i < m_row.eepromRegisters.size(); ++i) {
+        if (i < m_row.eepromDelaysMs.size())
+            Delay(m_row.eepromDelaysMs[i]);
+        if (i < m_row.eepromPausesMs.size())
+            Pause(m_row.eepromPausesMs[i] / 1000.0);
+        const int reg = m_row.eepromRegisters[i];
+        if (!m_modCom->PortOpen() || !WriteRegister(*this, regText(reg), values[i])) {
+            // The sequence stops at its first failed write.
+            setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+            msgBox(QStringLiteral("EEProm not updated! unable to write ") + regText(reg),
+                   MsgIcon::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ModelPage::WriteEEprom()
+{
+    if (m_busy || m_row.eepromRegisters.isEmpty())
+        return;
+    const bool polling = m_polling;
+    if (!polling && shared().StartComm)
+        return; // the line belongs to whoever communicates now
+    if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
+        return; // these pages write only while idle
+    // Every value is built before anything is sent.
+    const std::optional<QList<int>> values = collectEepromValues();
+    if (!values)
+        return;
+    ActionScope action(m_busy);
+    BusyCursor busy;
+    setActionButtons(false);
+
+    auto done = [this]() {
+        if (!m_row.eepromDoneText.isEmpty())
+            msgBox(m_row.eepromDoneText,
+                   m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
+    };
+
+    if (polling) {
+        const bool pause = m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers;
+        if (pause) {
+            pauseTimers();
+            waitWhileBusy();
+        }
+        if (writeSequence(*values))
+            done();
+        if (pause && m_polling) {
+            waitWhileBusy();
+            resumeTimers();
+        }
+    } else {
+        pauseTimers();
+        if (!openPort()) {
+            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        } else {
+            const ModelCheck mc = checkModel();
+            if (!mc.right) {
+                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+            } else {
+                waitWhileBusy();
+                if (writeSequence(*values))
+                    done();
+            }
+            waitWhileBusy();
+            closePort();
+        }
+    }
+    setActionButtons(true);
+}
+
+void ModelPage::setActionButtons(bool on)
+{
+    if (!on) {
+        if (m_weep)
+            m_weep->setEnabled(false);
+        if (m_reset)
+            m_reset->setEnabled(false);
+        return;
+    }
+    if (m_weep)
+        m_weep->setEnabled(!m_polling || m_row.eepromWhilePolling != EepromWhilePolling::IdlePath);
+    syncResetButton();
+}
+
+void ModelPage::syncResetButton()
+{
+    if (m_reset)
+        m_reset->setEnabled(!m_polling || m_row.resetWhilePolling);
+    if (m_weep && m_polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
+        m_weep->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Activity clip
+
+void ModelPage::LoadGears()
+{
+    if (m_clip)
+        m_clip->load();
+}
+
+void ModelPage::PlayGears()
+{
+    if (m_clip) {
+        m_clip->load();
+        m_clip->play();
+    }
+}
+
+void ModelPage::haltGears()
+{
+    if (m_clip)
+        m_clip->halt();
+}
+
+void ModelPage::clipEnded()
+{
+    // Replayed at its end only while the page communicates.
+    if (shared().StartComm && m_polling && m_clip)
+        m_clip->play();
+}
+
+void ModelPage::showGearFrame(int frame)
+{
+    if (m_gearPicture)
+        m_gearPicture->setProperty("gearFrame", frame);
+}
+
+// ---------------------------------------------------------------------------
+// Window events
+
+bool ModelPage::otherPartyCommunicates() const { return someoneElseCommunicates(this); }
+
+void ModelPage::windowActivated()
+{
+    SharedState& s = shared();
+    switch (m_row.generation) {
+    case PageGeneration::Older:
+        break;
+    case PageGeneration::NewerB:
+        if (!s.RtdFlagsRead && !m_polling && !s.StartComm) {
+            ReadEEPromFlags();
+            s.RtdFlagsRead = true;
+            m_pageRead = true;
+        }
+        s.NrFinestra = m_row.pageNumber;
+        break;
+    case PageGeneration::NewerA:
+        // A flag left set by nobody is cleared; one that another page or the
+        // scan holds is never taken away.
+        if (s.StartComm && !m_polling && !otherPartyCommunicates())
+            s.StartComm = false;
+        if (!s.PageActivated && !m_polling && !s.StartComm) {
+            setStartEnabled(false);
+            if (m_row.firmwareStep == FirmwareStep::EveryStart)
+                CheckFWVersion(0);
+            ReadEEPromFlags();
+            s.PageActivated = true;
+            m_pageRead = true;
+            setStartEnabled(true);
+        }
+        break;
+    }
+    setFocus(Qt::ActiveWindowFocusReason);
+    onActivated();
+}
+
+void ModelPage::windowDeactivated()
+{
+    if (!m_row.hasDeactivate)
+        return;
+    if (m_controlTimer)
+        m_controlTimer->stop();
+    // The port of a polling page stays open under its running timers, and
+    // an action in progress keeps its port.
+    if (!m_polling && !m_busy)
+        closePort();
+    m_firmwareChecked = false;
+    SharedState& s = shared();
+    if (m_row.generation == PageGeneration::NewerA) {
+        s.PageActivated = false;
+        s.RtdFlagsRead = false;
+        m_pageRead = false;
+        setStatusText(2, QString());
+    } else if (m_row.generation == PageGeneration::NewerB) {
+        s.RtdFlagsRead = false;
+        m_pageRead = false;
+    }
+    onDeactivated();
+}
+
+void ModelPage::closeEvent(QCloseEvent* event)
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
+        event->ignore();
+        return;
+    }
+    closePort();
+    event->accept();
+}
+
+void ModelPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_row.escSetsEscPressed) {
+        shared().EscPressed = 1;
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModelPage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        if (m_row.generation == PageGeneration::NewerB)
+            shared().RtdFlagsRead = false;
+        onLostFocus();
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Values by name
+
+namespace {
+
+QWidget* findControl(const QWidget* page, const QString& key)
+{
+    if (auto* w = page->findChild<QWidget*>(key))
+        return w;
+    // Element i of a control array: "Name(i)" or "Name_i".
+    static const QRegularExpression element(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
+    const auto m = element.match(key);
+    if (m.hasMatch())
+        return page->findChild<QWidget*>(m.captured(1) + QLatin1Char('_') + m.captured(2));
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<QVariant> ModelPage::pageValue(const QString& key, PageValueKind kind, QString* why) const
+{
+    auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::optional<QVariant>();
+    };
+    QWidget* w = findControl(this, key);
+    if (!w)
+        return fail(QStringLiteral("the page has no ") + key);
+    switch (kind) {
+    case PageValueKind::Caption:
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return QVariant(l->text());
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return QVariant(e->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return QVariant(b->text());
+        break;
+    case PageValueKind::ItemData:
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->currentIndex() < 0)
+                return fail(QStringLiteral("no entry of ") + key + QStringLiteral(" is selected"));
+            return c->currentData();
+        }
+        break;
+    case PageValueKind::ListIndex:
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->currentIndex() < 0)
+                return fail(QStringLiteral("no entry of ") + key + QStringLiteral(" is selected"));
+            return QVariant(c->currentIndex());
+        }
+        break;
+    case PageValueKind::Checked:
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return QVariant(b->isChecked() ? 1 : 0);
+        break;
+    case PageValueKind::Word:
+        break;
+    }
+    return fail(key + QStringLiteral(" has no such value"));
+}
+
+bool ModelPage::setPageValue(const QString& key, PageValueKind kind, const QVariant& value)
+{
+    QWidget* w = findControl(this, key);
+    if (!w)
+        return false;
+    switch (kind) {
+    case PageValueKind::Caption:
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(value.toString());
+            return true;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(value.toString());
+            return true;
+        }
+        break;
+    case PageValueKind::ItemData:
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            selectBaudCode(c, value.toInt());
+            return true;
+        }
+        break;
+    case PageValueKind::ListIndex:
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const int i = value.toInt();
+            if (i < 0 || i >= c->count())
+                return false;
+            c->setCurrentIndex(i);
+            return true;
+        }
+        break;
+    case PageValueKind::Checked:
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->setChecked(value.toInt() != 0);
+            return true;
+        }
+        break;
+    case PageValueKind::Word:
+        break;
+    }
+    return false;
+}
+
+QString ModelPage::checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const
+{
+    if (kind != PageValueKind::ListIndex && kind != PageValueKind::ItemData)
+        return {};
+    auto* c = qobject_cast<QComboBox*>(findControl(this, key));
+    if (!c)
+        return {};
+    const int v = value.toInt();
+    if (kind == PageValueKind::ListIndex && (v < 0 || v >= c->count()))
+        return QStringLiteral("%1 has no entry %2").arg(key).arg(v);
+    if (kind == PageValueKind::ItemData && c->findData(v) < 0)
+        return QStringLiteral("%1 has no entry with code %2").arg(key).arg(v);
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Baud lists
+
+void ModelPage::fillBaudList(QComboBox* list, bool sevenRates)
+{
+    if (!list)
+        return;
+    const QVariant keep = list->currentIndex() >= 0 ? list->currentData() : QVariant(1);
+    const QList<BaudEntry>& rates = sevenRates ? sevenBaudRates() : fiveBaudRates();
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const BaudEntry& e : rates)
+        list->addItem(e.text, e.code);
+    int i = list->findData(keep);
+    if (i < 0)
+        i = list->findData(1); // 9600
+    list->setCurrentIndex(i);
+}
+
+void ModelPage::selectBaudCode(QComboBox* list, int code)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i).toInt() == code)
+            list->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------------------
+// Shared routines
+
+void DeselectStart()
+{
+    if (!shared().StartComm)
+        return;
+    const int n = shared().nrFinestra();
+    const PageRow* row = pageRow(n);
+    if (!row || !row->deselectStart)
+        return;
+    if (ModelPageApi* p = pages::page(n))
+        p->setStartEnabled(false);
+}
+
+void ReselectStart()
+{
+    if (shared().StartComm)
+        return;
+    const int n = shared().nrFinestra();
+    const PageRow* row = pageRow(n);
+    if (!row || !row->reselectStart)
+        return;
+    if (ModelPageApi* p = pages::page(n))
+        p->setStartEnabled(true);
+}
+
+void MuoviIngranaggi()
+{
+    const int n = shared().nrFinestra();
+    const int frame = shared().GearFrame;
+    if (n < PageTamsel || n > PagePresko || frame < 2 || frame > 5)
+        return;
+    if (ModelPageApi* p = pages::page(n))
+        p->showGearFrame(frame);
+}
+
+} // namespace kalvix

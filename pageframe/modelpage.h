@@ -1,0 +1,290 @@
+#pragma once
+// ModelPage: the skeleton every model page repeats, written once.
+//
+// The framework owns the page's ModCom1, its Start/Stop/Module Reset/Write
+// EEPROM buttons, message and firmware labels, activity clip, the polling
+// timers and (where the row says) the scroll area; it runs Start in its three
+// generations, the polling, Stop, Module Reset and Write EEPROM in their
+// polling and idle branches, and the window events. A page is its PageRow
+// (pagetable.h), its register map, its own controls and the hooks below.
+//
+// How each page plugs in (rows in pagetable.cpp; hooks = overrides here):
+//   Tamsel (0)   older. Hooks: showStartBlock (ManageDIN), displayTick
+//                (ManageContinueDIN), applyReleaseRules (boxes from release 2),
+//                CheckFWVersion, ReadEEPromFlags (readModuleRegisters),
+//                eepromValue 40072/40073/40074, pageValue("FlagWord") = its
+//                own working flag word, showFileValues (ManageDIN), onActivated
+//                (FastCounting := 0).
+//   Korvik (1)   older. onStarted/onStopped: output buttons on/off;
+//                CheckFWVersion; SetupFormFromFile; eepromValue 40067..40070;
+//                pageValue "SafeStates", "FlagWord".
+//   Dravon (2)   older, two start hooks as Tamsel; onStopping clears labels
+//                (row stopResetsLabels) and onStopped enables delay/parity.
+//   Meralt (3)   older, two start blocks (showStartBlock 0 and 1); onStopped
+//                re-applies its firmware rules; collectFileData fills 18 values.
+//   Gaveth (4)   older, two start blocks; onUnload nothing extra (the
+//                framework stops a polling page before it closes the port).
+//   Hobrel (5)   older, pageVersionCheck (its CheckVersion), EnableControls via
+//                controlsOffWhilePolling, ReadInputType.
+//   Ulvane (6)   older (late): readStartSettings (ReadOtherRegisters +
+//                ReadMeasureType), afterBlockRead/blockTarget alternate blocks
+//                A/B by commstep, eepromValue 40084/40082/40085/40083 with the
+//                row's pauses and KeepPolling, collectFileData/SetupFormFromFile.
+//   Wexlin (7)   older, EepromWhilePolling::IdlePath, EnableControls
+//                (EnableInputs) and onStarted/onStopped (EnableLabelsComm),
+//                onActivated writes "Load Wexlin window".
+//   Lintor (8)   older, two start blocks, resetWhilePolling false,
+//                onActivated writes its status text; IdlePath EEPROM write.
+//   Pemmet (9)   newer B: readStartSettings = ReadEEPromFlags (default),
+//                row intervals 500 ms, eepromDelaysMs 200 each, no success
+//                text, resetRegister 0; onActivated/onLostFocus by the row's
+//                generation (RtdFlagsRead) done by the framework.
+//   Presko (10)  newer A: CheckFWVersion reads 40023 itself (release argument
+//                ignored), ReadEEPromFlags at activation and Start, no reset,
+//                eepromDelaysMs {200,200,200,200,400}.
+//   Brisko (11)  newer A: firmwareRegister 40010, no deselect/reselect, no
+//                deactivate, eepromValue of the +64 copies.
+//   Pemmet2 (12) newer B: afterBlockRead reads 40016..40019, reselectStart
+//                false, the last EEPROM write without delay.
+//
+// A page declares itself by passing its row to the constructor and registers
+// its creator with registerModelPage<Page>(pageNumber) (pagefactory.h).
+
+#include "modcom.h"
+#include "pageapi.h"
+#include "pagefactory.h"
+#include "pagetable.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class QComboBox;
+
+namespace kalvix {
+
+class GearsClip;
+
+class ModelPage : public QWidget, public ModelPageApi {
+    Q_OBJECT
+public:
+    explicit ModelPage(const PageRow& row, QWidget* parent = nullptr);
+    ~ModelPage() override;
+
+    const PageRow& row() const { return m_row; }
+
+    // --- ModelPageApi ---
+    int pageNumber() const override { return m_row.pageNumber; }
+    QString modelName() const override { return m_row.modelName; }
+    ModCom& modCom() override { return *m_modCom; }
+    void setMessageLabel(const QString& text) override;
+    QString messageLabel() const override;
+    void setStartEnabled(bool on) override;
+    void stopTimers() override;
+    bool isPolling() const override { return m_polling; }
+    void windowActivated() override;
+    void windowDeactivated() override;
+    // Generic lookups by control name: QLabel caption, QComboBox item data or
+    // position, QAbstractButton checked. Pages add their own words by
+    // overriding and falling back to these.
+    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
+                                      QString* why = nullptr) const override;
+    bool setPageValue(const QString& key, PageValueKind kind, const QVariant& value) override;
+    QString checkPageValue(const QString& key, PageValueKind kind,
+                           const QVariant& value) const override;
+    void showGearFrame(int frame) override;
+
+    // --- the framework's controls (nullptr where the row names none) ---
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* stopButton() const { return m_stop; }
+    QPushButton* resetButton() const { return m_reset; }
+    QPushButton* weepButton() const { return m_weep; }
+    QLabel* messageLabelWidget() const { return m_message; }
+    QLabel* firmwareLabel() const { return m_firmware; }
+    QLabel* gearPicture() const { return m_gearPicture; }
+    QWidget* activityClip() const; // MediaPlayer1
+    QTimer* readTimer() const { return m_readTimer; }       // TimerLetturaSeriale
+    QTimer* displayTimer() const { return m_displayTimer; } // TimerGestioneLetture
+    QTimer* gearTimer() const { return m_gearTimer; }       // TimerIngranaggi
+    QTimer* controlTimer() const { return m_controlTimer; } // TimerControllo
+    QScrollArea* scroller() const { return m_scroller; }    // Scroller1
+    // Where the page puts its own controls (inside Scroller1 when the row has
+    // one). Give it a layout of your own.
+    QWidget* content() const { return m_content; }
+    // The row of communication controls (Start, Stop, Reset, Write EEPROM,
+    // message, firmware, clip); placed under content() unless the page moves
+    // its controls elsewhere.
+    QWidget* commBar() const { return m_commBar; }
+
+    // FirmwareChecked of the pages that apply their rules once.
+    bool firmwareChecked() const { return m_firmwareChecked; }
+    void setFirmwareChecked(bool on) { m_firmwareChecked = on; }
+
+    // Connection text for status field 2: prefix + "COM1,9600,n,8,1  Module Address:1",
+    // the values read back from ModCom1.
+    QString connectionText() const;
+
+public Q_SLOTS:
+    // Click handlers of the four framework buttons.
+    void StartCommunication();
+    void StopCommunication();
+    void ModuleReset();
+    void WriteEEprom();
+
+public:
+    // --- shared steps a page may call from its own handlers ---
+    // Port set-up from the connection state (retries by generation); newer
+    // pages and Ulvane touch the port only while it is closed. No open.
+    void SetupModcomOCX();
+    // Set-up and open when closed. False when the port cannot be opened
+    // (the reason is then in status field 1).
+    bool openPort();
+    void closePort();
+    struct ModelCheck {
+        bool answered = false; // 40001 was read
+        bool right = false;    // and carries one of the page's model codes
+        int word = 0;          // 40001 as read (0 when no answer)
+        int release = 0;       // its low byte
+    };
+    // Reads 40001 (signed) on the open port and checks the model code.
+    ModelCheck checkModel();
+    // Device read helper: opens the port when closed, checks the model,
+    // reads each register in turn (stopping at the first failed read) and
+    // closes the port it opened. The values only when all reads succeeded;
+    // otherwise nothing is returned and `failure` says why.
+    enum class ReadFailure { None, NoPort, WrongModel, NoAnswer, ReadFailed };
+    std::optional<QMap<int, int>> readModuleRegisters(const QList<int>& registers,
+                                                      bool signedValues = true,
+                                                      ReadFailure* failure = nullptr,
+                                                      int* failedRegister = nullptr);
+    // The standard report of a failed device read (status field 1); silent
+    // for a wrong model, as the older pages were.
+    void reportDeviceReadFailure(ReadFailure failure, int reg);
+
+    // Both polling timers off (display first) / on (block read first).
+    void pauseTimers();
+    void resumeTimers();
+    // The busy wait on ModCom1.
+    void waitWhileBusy();
+    // Waits this long letting window messages run (the Ulvane write pacing).
+    static void Pause(double seconds);
+
+    // Activity clip.
+    void LoadGears();
+    void PlayGears();
+    void haltGears();
+
+    // Fills a baud list: seven rates (with 1200 and 2400) or five; keeps the
+    // selected code when the new list holds it.
+    static void fillBaudList(QComboBox* list, bool sevenRates);
+    // Selects the entry whose item data is `code` (the last match wins); no
+    // match leaves the selection.
+    static void selectBaudCode(QComboBox* list, int code);
+
+protected:
+    // --- hooks: a page overrides only where it differs ---
+    // Start, after block `index` of row().startBlocks was read: show it
+    // (ManageDIN, ...). Default: displayTick().
+    virtual void showStartBlock(int index);
+    // TimerGestioneLetture tick: the periodic display from the buffers.
+    virtual void displayTick() {}
+    // Start, right model: the page's own enable rules for the release.
+    virtual void applyReleaseRules(int release) { (void)release; }
+    // FirmwareStep::PageCheck: the page's own check; false refuses Start
+    // (the page says why).
+    virtual bool pageVersionCheck(int release) { (void)release; return true; }
+    // Start, right model: the reads of the module's settings that Start
+    // does. Default: ReadEEPromFlags() when row().startReadsSettings.
+    // False abandons Start (port closed, page idle).
+    virtual bool readStartSettings();
+    // Start's page extras, after the timers run and Start is disabled.
+    virtual void onStarted() {}
+    // A Start that failed after the port was opened, once the page is idle again.
+    virtual void onStartFailed() {}
+    // Stop: before anything is switched / after everything was.
+    virtual void onStopping() {}
+    virtual void onStopped() {}
+    // Write EEPROM: the value of one register of row().eepromRegisters;
+    // nothing (with the reason) when the page cannot build it, which stops
+    // the write before anything is sent.
+    virtual std::optional<int> eepromValue(int reg, QString* why)
+    {
+        (void)reg;
+        if (why)
+            *why = QStringLiteral("no value");
+        return std::nullopt;
+    }
+    // Window events beyond the framework's.
+    virtual void onActivated() {}
+    virtual void onDeactivated() {}
+    virtual void onLostFocus() {}
+
+    // Qt events: QueryUnload, KeyDown, Activate/LostFocus.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void readTimerTick();
+    void displayTimerTick();
+    void gearTimerTick();
+    void clipEnded();
+    bool startRefused() const;
+    void failStart(bool showMessage);
+    void finishReset(bool wasPolling);
+    bool writeSequence(const QList<int>& values);
+    std::optional<QList<int>> collectEepromValues();
+    void setActionButtons(bool on);
+    bool otherPartyCommunicates() const;
+    void syncResetButton();
+
+    PageRow m_row;
+    ModCom* m_modCom = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_weep = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_firmware = nullptr;
+    QLabel* m_gearPicture = nullptr;
+    GearsClip* m_clip = nullptr;
+    QTimer* m_readTimer = nullptr;
+    QTimer* m_displayTimer = nullptr;
+    QTimer* m_gearTimer = nullptr;
+    QTimer* m_controlTimer = nullptr;
+    QScrollArea* m_scroller = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_commBar = nullptr;
+    bool m_polling = false;
+    bool m_busy = false;          // an action of this page runs
+    bool m_firmwareChecked = false;
+    bool m_pageRead = false;      // newer pages: settings read at activation
+};
+
+// Registers a page class with the page factory: Page(QWidget* parent).
+template <class Page>
+void registerModelPage(int pageNumber)
+{
+    registerPageCreator(pageNumber, [](QWidget* parent) {
+        auto* page = new Page(parent);
+        return PageWidget{page, page};
+    });
+}
+
+// --- shared routines of the framework (by NrFinestra, loading the page) ---
+// Start button of the current page off while StartComm is true.
+void DeselectStart();
+// Start button of the current page on while StartComm is false.
+void ReselectStart();
+// The gear picture of the current page (pages 0..10) shows GearFrame.
+void MuoviIngranaggi();
+
+} // namespace kalvix

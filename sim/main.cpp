@@ -1,0 +1,271 @@
+// kalvix-sim: a simulated Velmar module on a pseudo-terminal.
+//
+//   kalvix-sim --model NAME|--code N --link PATH [--address N] [--baud B]
+//              [--parity n|e|o] [--firmware N] [--log FILE] [--wire-time]
+//              [--animate] [--keep-settings] [--restart-time MS]
+//              [--fault KIND[:COUNT[:PARAM]]] [--fault-every KIND:PERIOD[:PARAM]]
+//
+// While it runs it reads commands on standard input, one a line:
+//   fault KIND [COUNT [PARAM]]   KIND: silence badcrc exception late wrongmodel
+//                                vanish restartsilently; COUNT -1 = from now on
+//   every KIND PERIOD [PARAM]    every PERIOD-th request shows the fault
+//   clear                        drop queued faults
+//   vanish | return              the port goes away / comes back at the same link
+//   set REG VALUE | get REG      registers as 4xxxx numbers
+//   restart                      as a write of 1 to the reset register
+//   quit
+// SIGINT, SIGTERM and SIGHUP end it; the link is removed on the way out.
+
+#include "simmodule.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kalvix::sim;
+
+namespace {
+
+int g_signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+bool parseInt(const QString& text, int* value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 0);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+void runCommand(SimModule& sim, const QString& line)
+{
+    const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (w.isEmpty())
+        return;
+    const QString cmd = w[0].toLower();
+    if (cmd == QLatin1String("quit") || cmd == QLatin1String("exit")) {
+        QCoreApplication::quit();
+    } else if (cmd == QLatin1String("fault") && w.size() >= 2) {
+        SimFault f;
+        int count = 1, param = 0;
+        if (!faultFromName(w[1], &f) || (w.size() > 2 && !parseInt(w[2], &count))
+            || (w.size() > 3 && !parseInt(w[3], &param))) {
+            err() << "kalvix-sim: bad fault: " << line << Qt::endl;
+            return;
+        }
+        sim.injectFault(f, count, param);
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("every") && w.size() >= 3) {
+        SimFault f;
+        int period = 0, param = 0;
+        if (!faultFromName(w[1], &f) || !parseInt(w[2], &period) || period < 1
+            || (w.size() > 3 && !parseInt(w[3], &param))) {
+            err() << "kalvix-sim: bad fault: " << line << Qt::endl;
+            return;
+        }
+        sim.injectFaultEvery(f, period, param);
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("clear")) {
+        sim.clearFaults();
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("vanish")) {
+        sim.vanish();
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("return")) {
+        if (sim.comeBack())
+            out() << "ok " << sim.devicePath() << Qt::endl;
+        else
+            err() << "kalvix-sim: " << sim.errorString() << Qt::endl;
+    } else if (cmd == QLatin1String("set") && w.size() == 3) {
+        int reg = 0, value = 0;
+        if (parseInt(w[1], &reg) && parseInt(w[2], &value)) {
+            sim.setReg(reg, quint16(value));
+            out() << "ok" << Qt::endl;
+        } else {
+            err() << "kalvix-sim: bad command: " << line << Qt::endl;
+        }
+    } else if (cmd == QLatin1String("get") && w.size() == 2) {
+        int reg = 0;
+        if (parseInt(w[1], &reg))
+            out() << reg << ' ' << sim.reg(reg) << Qt::endl;
+    } else if (cmd == QLatin1String("restart")) {
+        sim.restart();
+        out() << "ok" << Qt::endl;
+    } else {
+        err() << "kalvix-sim: unknown command: " << line << Qt::endl;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kalvix-sim"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "A simulated Velmar module (Modbus RTU slave) behind a pseudo-terminal.\n"
+        "Commands on standard input: fault KIND [COUNT [PARAM]], every KIND PERIOD [PARAM],\n"
+        "clear, vanish, return,\n"
+        "set REG VALUE, get REG, restart, quit."));
+    p.addHelpOption();
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name (Tamsel, Ulvane, ...)."), QStringLiteral("NAME"));
+    const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Model code instead of a name."), QStringLiteral("N"));
+    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Path of the link to the device end."), QStringLiteral("PATH"));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Slave address (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate (default 9600)."), QStringLiteral("B"), QStringLiteral("9600"));
+    const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("n, e or o, kept in the flag word (default n)."), QStringLiteral("P"), QStringLiteral("n"));
+    const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware release (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption logFile(QStringLiteral("log"), QStringLiteral("Append every request to this file."), QStringLiteral("FILE"));
+    const QCommandLineOption wireTime(QStringLiteral("wire-time"), QStringLiteral("Delay replies by the wire time of request and reply."));
+    const QCommandLineOption animate(QStringLiteral("animate"), QStringLiteral("Inputs and counters change over time."));
+    const QCommandLineOption keep(QStringLiteral("keep-settings"), QStringLiteral("Keep address and baud rate after a reset."));
+    const QCommandLineOption restartTime(QStringLiteral("restart-time"), QStringLiteral("Milliseconds the module hears nothing after a reset."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("SPEC"));
+    const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("SPEC"));
+    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, animate, keep, restartTime, fault, faultEvery });
+    p.process(app);
+
+    auto usage = [&](const QString& why) {
+        err() << "kalvix-sim: " << why << Qt::endl;
+        return 2;
+    };
+
+    SimModule sim;
+    if (p.isSet(code)) {
+        int c = 0;
+        if (!parseInt(p.value(code), &c) || c < 0 || c > 255)
+            return usage(QStringLiteral("bad model code %1").arg(p.value(code)));
+        sim.setModelCode(c);
+    } else if (p.isSet(model)) {
+        if (!sim.setModel(p.value(model))) {
+            QStringList names;
+            for (const auto& m : simModels())
+                names << m.name;
+            return usage(QStringLiteral("unknown model %1 (one of %2, or --code N)")
+                             .arg(p.value(model), names.join(QStringLiteral(", "))));
+        }
+    } else {
+        return usage(QStringLiteral("--model NAME or --code N is needed"));
+    }
+    if (!p.isSet(link))
+        return usage(QStringLiteral("--link PATH is needed"));
+
+    int a = 0, b = 0, fw = 0, rt = 0;
+    if (!parseInt(p.value(address), &a) || a < 1 || a > 255)
+        return usage(QStringLiteral("bad address %1 (1 to 255)").arg(p.value(address)));
+    if (!parseInt(p.value(baud), &b) || b <= 0)
+        return usage(QStringLiteral("bad baud rate %1").arg(p.value(baud)));
+    if (!parseInt(p.value(firmware), &fw) || fw < 0 || fw > 255)
+        return usage(QStringLiteral("bad firmware release %1 (0 to 255)").arg(p.value(firmware)));
+    if (!parseInt(p.value(restartTime), &rt) || rt < 0)
+        return usage(QStringLiteral("bad restart time %1").arg(p.value(restartTime)));
+    const QString par = p.value(parity).toLower();
+    if (par != QLatin1String("n") && par != QLatin1String("e") && par != QLatin1String("o"))
+        return usage(QStringLiteral("bad parity %1 (n, e or o)").arg(p.value(parity)));
+
+    sim.setFirmware(fw);
+    sim.setAddress(a);
+    sim.setBaud(b);
+    sim.setParity(par.at(0).toLatin1());
+    sim.setWireTime(p.isSet(wireTime));
+    sim.setFollowSettingsWord(!p.isSet(keep));
+    sim.setRestartTimeMs(rt);
+    for (const QString& spec : p.values(fault)) {
+        const QStringList parts = spec.split(QLatin1Char(':'));
+        SimFault f;
+        int count = 1, param = 0;
+        if (!faultFromName(parts.value(0), &f) || (parts.size() > 1 && !parseInt(parts[1], &count))
+            || (parts.size() > 2 && !parseInt(parts[2], &param)))
+            return usage(QStringLiteral("bad fault %1").arg(spec));
+        sim.injectFault(f, count, param);
+    }
+    for (const QString& spec : p.values(faultEvery)) {
+        const QStringList parts = spec.split(QLatin1Char(':'));
+        SimFault f;
+        int period = 0, param = 0;
+        if (!faultFromName(parts.value(0), &f) || parts.size() < 2 || !parseInt(parts[1], &period) || period < 1
+            || (parts.size() > 2 && !parseInt(parts[2], &param)))
+            return usage(QStringLiteral("bad fault %1").arg(spec));
+        sim.injectFaultEvery(f, period, param);
+    }
+    if (p.isSet(logFile) && !sim.setLogFile(p.value(logFile))) {
+        err() << "kalvix-sim: " << sim.errorString() << Qt::endl;
+        return 1;
+    }
+
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        err() << "kalvix-sim: cannot set up signal handling" << Qt::endl;
+        return 1;
+    }
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        while (::read(g_signalPipe[0], &c, 1) > 0) { }
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction(s, &sa, nullptr);
+    // Started in the background of a terminal: reading commands must not stop us.
+    ::signal(SIGTTIN, SIG_IGN);
+
+    if (!sim.start(p.value(link))) {
+        err() << "kalvix-sim: " << sim.errorString() << Qt::endl;
+        return 1;
+    }
+    sim.setAnimate(p.isSet(animate));
+
+    // Commands on standard input (when there is one).
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
+        char buf[512];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) { // end of input: keep running on signals only
+            stdinNotifier.setEnabled(false);
+            return;
+        }
+        pending.append(buf, n);
+        int nl;
+        while ((nl = int(pending.indexOf('\n'))) >= 0) {
+            const QString line = QString::fromLocal8Bit(pending.left(nl)).trimmed();
+            pending.remove(0, nl + 1);
+            runCommand(sim, line);
+        }
+    });
+
+    out() << "kalvix-sim: " << sim.modelName() << " (code " << sim.modelCode() << ", firmware "
+          << sim.firmware() << ") at address " << sim.address() << ", " << sim.baud() << " baud on "
+          << sim.linkPath() << " -> " << sim.devicePath() << Qt::endl;
+
+    const int rc = app.exec();
+    sim.stop();
+    return rc;
+}

@@ -1,0 +1,915 @@
+#include "simmodule.h"
+
+#include "simframe.h"
+#include "simpty.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cstdint>
+
+namespace kalvix::sim {
+
+namespace {
+
+constexpr int kFirstReg = 40001;
+constexpr int kRegCount = 256;          // 40001..40256
+constexpr int kMaxFrame = 256;          // an RTU frame is never longer
+constexpr int kEepromOffset = 64;
+
+const SimModelInfo kModels[] = {
+    { 1, QStringLiteral("Tamsel"), 40011 },
+    { 2, QStringLiteral("Korvik"), 40007 },
+    { 3, QStringLiteral("Dravon"), 40013 },
+    { 4, QStringLiteral("Meralt"), 40022 },
+    { 6, QStringLiteral("Hobrel"), 40012 },
+    { 7, QStringLiteral("Gaveth"), 40016 },
+    { 8, QStringLiteral("Pemmet"), 0 },
+    { 9, QStringLiteral("Yarvel"), 0 },
+    { 10, QStringLiteral("Ulvane"), 40022 },
+    { 11, QStringLiteral("Lintor"), 40016 },
+    { 12, QStringLiteral("Wexlin"), 40012 },
+    { 13, QStringLiteral("Presko"), 0 },
+    { 15, QStringLiteral("Brisko"), 40008 },
+    { 22, QStringLiteral("Pemmet2"), 0 },
+};
+
+constexpr int kTamsel = 1;
+constexpr int kUlvane = 10;
+
+// How a model keeps its slave address and baud code in one word.
+enum class CommLayout { None, CodeInBits8to10, CodeInHighByte };
+
+struct QueuedFault {
+    SimFault fault = SimFault::None;
+    int left = 1;   // < 0: for ever
+    int param = 0;
+    int period = 0; // > 0: every period-th request it applies to
+    int seen = 0;
+};
+
+struct Reply {
+    QByteArray frame;
+    bool send = true;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString outcomeName(SimOutcome o)
+{
+    switch (o) {
+    case SimOutcome::Answered: return QStringLiteral("answered");
+    case SimOutcome::ExceptionReply: return QStringLiteral("exception");
+    case SimOutcome::Broadcast: return QStringLiteral("broadcast");
+    case SimOutcome::OtherAddress: return QStringLiteral("other-address");
+    case SimOutcome::WrongBaud: return QStringLiteral("wrong-baud");
+    case SimOutcome::BadFrame: return QStringLiteral("bad-frame");
+    case SimOutcome::Silenced: return QStringLiteral("silenced");
+    case SimOutcome::Restarting: return QStringLiteral("restarting");
+    }
+    return QString();
+}
+
+QString faultName(SimFault f)
+{
+    switch (f) {
+    case SimFault::None: return QStringLiteral("none");
+    case SimFault::Silence: return QStringLiteral("silence");
+    case SimFault::BadCrc: return QStringLiteral("badcrc");
+    case SimFault::Exception: return QStringLiteral("exception");
+    case SimFault::Late: return QStringLiteral("late");
+    case SimFault::WrongModel: return QStringLiteral("wrongmodel");
+    case SimFault::Vanish: return QStringLiteral("vanish");
+    case SimFault::RestartSilently: return QStringLiteral("restartsilently");
+    }
+    return QString();
+}
+
+bool faultFromName(const QString& name, SimFault* out)
+{
+    const QString n = name.trimmed().toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    for (SimFault f : { SimFault::Silence, SimFault::BadCrc, SimFault::Exception, SimFault::Late,
+                        SimFault::WrongModel, SimFault::Vanish, SimFault::RestartSilently }) {
+        if (faultName(f) == n) {
+            if (out)
+                *out = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SimRequest::toLogLine() const
+{
+    QString line = when.toString(Qt::ISODateWithMs);
+    line += QStringLiteral(" baud=%1").arg(baud);
+    if (slave >= 0)
+        line += QStringLiteral(" slave=%1").arg(slave);
+    if (function >= 0)
+        line += QStringLiteral(" fn=%1").arg(function, 2, 10, QLatin1Char('0'));
+    if (reg > 0)
+        line += QStringLiteral(" reg=%1").arg(reg);
+    if (countOrValue >= 0)
+        line += (function == 6 ? QStringLiteral(" value=%1") : QStringLiteral(" count=%1")).arg(countOrValue);
+    line += QStringLiteral(" -> ") + outcomeName(outcome);
+    if (fault != SimFault::None)
+        line += QStringLiteral(" (fault ") + faultName(fault) + QLatin1Char(')');
+    if (outcome == SimOutcome::BadFrame || outcome == SimOutcome::WrongBaud)
+        line += QStringLiteral(" [") + QString::fromLatin1(frame.toHex(' ')) + QLatin1Char(']');
+    return line;
+}
+
+QVector<SimModelInfo> simModels()
+{
+    return QVector<SimModelInfo>(std::begin(kModels), std::end(kModels));
+}
+
+SimModelInfo simModelByName(const QString& name)
+{
+    for (const auto& m : kModels)
+        if (m.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return m;
+    return {};
+}
+
+SimModelInfo simModelByCode(int code)
+{
+    for (const auto& m : kModels)
+        if (m.code == code)
+            return m;
+    return { code, QStringLiteral("Model%1").arg(code), 0 };
+}
+
+int baudCodeOf(int baud)
+{
+    switch (baud) {
+    case 4800: return 0;
+    case 9600: return 1;
+    case 19200: return 2;
+    case 38400: return 3;
+    case 57600: return 4;
+    case 1200: return 6;
+    case 2400: return 7;
+    default: return -1;
+    }
+}
+
+int baudOfCode(int code)
+{
+    switch (code) {
+    case 0: return 4800;
+    case 1: return 9600;
+    case 2: return 19200;
+    case 3: return 38400;
+    case 4: return 57600;
+    case 6: return 1200;
+    case 7: return 2400;
+    default: return -1;
+    }
+}
+
+void pointComAt(int comPort, const QString& path)
+{
+    qputenv(QStringLiteral("KALVIX_COM%1").arg(comPort).toLatin1().constData(), QFile::encodeName(path));
+}
+
+// ---------------------------------------------------------------------------
+
+class SimModulePrivate {
+public:
+    explicit SimModulePrivate(SimModule* q)
+        : q(q)
+        , pty(q)
+    {
+        gapTimer.setSingleShot(true);
+        gapTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&gapTimer, &QTimer::timeout, q, [this] { onSilence(); });
+        QObject::connect(&pty, &SimPty::received, q, [this](const QByteArray& b) { onBytes(b); });
+        animateTimer.setInterval(100);
+        QObject::connect(&animateTimer, &QTimer::timeout, q, [this] { animateTick(); });
+        clock.start();
+        powerOn();
+    }
+
+    SimModule* q;
+    SimPty pty;
+    std::unique_ptr<QTemporaryDir> tempDir;
+    QString link;
+    QString error;
+
+    SimModelInfo model = kModels[0];
+    int firmware = 1;
+    int address = 1;
+    int baud = 9600;
+    char parity = 'n';
+    bool wireTime = false;
+    bool followWord = true;
+    int restartTimeMs = 0;
+    qint64 restartUntilMs = -1;
+
+    QVector<quint16> regs = QVector<quint16>(kRegCount, 0);
+    QSet<int> copiesWritten; // generic models: EEPROM copies written since the start
+
+    QElapsedTimer clock;
+    QByteArray rx;
+    bool overrun = false;
+    qint64 firstByteUs = 0;
+    SimLine lineAtArrival;
+    QTimer gapTimer;
+
+    QVector<SimRequest> log;
+    QFile logFile;
+
+    QVector<QueuedFault> faults;
+    quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
+
+    QTimer animateTimer;
+    qint64 animateStep = 0;
+
+    // --- register file ---
+    static bool inFile(int reg) { return reg >= kFirstReg && reg < kFirstReg + kRegCount; }
+    quint16 get(int reg) const { return inFile(reg) ? regs[reg - kFirstReg] : 0; }
+    void put(int reg, quint16 v)
+    {
+        if (inFile(reg))
+            regs[reg - kFirstReg] = v;
+    }
+
+    // --- model layout ---
+    int commWordReg() const
+    {
+        switch (model.code) {
+        case kTamsel: return 40010;
+        case kUlvane: return 40021;
+        default: return 0;
+        }
+    }
+    CommLayout commLayout() const
+    {
+        switch (model.code) {
+        case kTamsel: return CommLayout::CodeInBits8to10;
+        case kUlvane: return CommLayout::CodeInHighByte;
+        default: return CommLayout::None;
+        }
+    }
+    int flagReg() const
+    {
+        switch (model.code) {
+        case kTamsel: return 40009;
+        case kUlvane: return 40020;
+        default: return 0;
+        }
+    }
+    // Working settings registers that take their EEPROM copies on restart.
+    QVector<int> settingsRegs() const
+    {
+        switch (model.code) {
+        case kTamsel: return { 40008, 40009, 40010 };
+        case kUlvane: return { 40018, 40019, 40020, 40021 };
+        default: {
+            QVector<int> r;
+            for (int copy : copiesWritten)
+                r.append(copy - kEepromOffset);
+            std::sort(r.begin(), r.end());
+            return r;
+        }
+        }
+    }
+
+    quint16 commWord() const
+    {
+        const int code = baudCodeOf(baud);
+        const int c = code < 0 ? 1 : code;
+        return quint16((c << 8) | (address & 0xFF));
+    }
+
+    void setSetting(int reg, quint16 v)
+    {
+        if (reg <= 0)
+            return;
+        put(reg, v);
+        put(reg + kEepromOffset, v);
+    }
+
+    void writeCommWord()
+    {
+        if (commWordReg())
+            setSetting(commWordReg(), commWord());
+    }
+
+    void writeParityFlags()
+    {
+        const int f = flagReg();
+        if (!f)
+            return;
+        auto apply = [this](quint16 w) {
+            w &= ~quint16(0x18);
+            if (parity == 'e')
+                w |= 0x08;
+            else if (parity == 'o')
+                w |= 0x18;
+            return w;
+        };
+        put(f, apply(get(f)));
+        put(f + kEepromOffset, apply(get(f + kEepromOffset)));
+    }
+
+    void powerOn()
+    {
+        regs.fill(0);
+        copiesWritten.clear();
+        put(40001, quint16(((model.code & 0xFF) << 8) | (firmware & 0xFF)));
+        switch (model.code) {
+        case kTamsel:
+            setSetting(40008, 1); // input filter, ms
+            setSetting(40009, 0);
+            break;
+        case kUlvane:
+            setSetting(40018, 0x0201); // measurement 1: frequency of input 1; 2: of input 2
+            setSetting(40019, 1);
+            setSetting(40020, 0);
+            break;
+        default:
+            break;
+        }
+        writeCommWord();
+        writeParityFlags();
+        animateStep = 0;
+    }
+
+    void restart()
+    {
+        for (int r : settingsRegs())
+            put(r, get(r + kEepromOffset));
+        switch (model.code) {
+        case kTamsel:
+            for (int r = 40003; r <= 40007; ++r)
+                put(r, 0);
+            put(40002, get(40002) & 0x00FF); // overflow flags cleared, inputs as they are
+            break;
+        case kUlvane:
+            for (int r = 40003; r <= 40017; ++r)
+                put(r, 0);
+            break;
+        default:
+            break;
+        }
+        if (model.resetRegister)
+            put(model.resetRegister, 0);
+
+        if (followWord && commWordReg()) {
+            const quint16 w = get(commWordReg());
+            const int code = commLayout() == CommLayout::CodeInBits8to10 ? (w >> 8) & 0x7 : (w >> 8) & 0xFF;
+            const int newBaud = baudOfCode(code);
+            const int newAddress = w & 0xFF;
+            if (newBaud > 0)
+                baud = newBaud;
+            if (newAddress > 0)
+                address = newAddress;
+        }
+        if (followWord && flagReg()) {
+            const quint16 f = get(flagReg());
+            parity = (f & 0x08) ? ((f & 0x10) ? 'o' : 'e') : 'n';
+        }
+        if (restartTimeMs > 0)
+            restartUntilMs = clock.elapsed() + restartTimeMs;
+        emit q->restarted();
+    }
+
+    // --- receiving ---
+    void onBytes(const QByteArray& bytes)
+    {
+        if (rx.isEmpty() && !overrun) {
+            firstByteUs = clock.nsecsElapsed() / 1000;
+            lineAtArrival = pty.line();
+        }
+        rx.append(bytes);
+        if (rx.size() > kMaxFrame) {
+            overrun = true;
+            rx = rx.right(kMaxFrame);
+        }
+        const qint64 gapUs = frame::silenceUs(baud);
+        gapTimer.start(int((gapUs + 999) / 1000));
+    }
+
+    void onSilence()
+    {
+        const QByteArray f = rx;
+        const bool tooLong = overrun;
+        const SimLine line = lineAtArrival;
+        const qint64 startUs = firstByteUs;
+        rx.clear();
+        overrun = false;
+        handleFrame(f, tooLong, line, startUs);
+    }
+
+    void record(SimRequest& r)
+    {
+        log.append(r);
+        if (logFile.isOpen()) {
+            QTextStream(&logFile) << r.toLogLine() << '\n';
+            logFile.flush();
+        }
+        emit q->requestReceived(r);
+    }
+
+    static QByteArray exceptionFrame(int slave, int function, int code)
+    {
+        QByteArray b;
+        b.append(char(slave));
+        b.append(char(function | 0x80));
+        b.append(char(code));
+        return frame::withCrc(b);
+    }
+
+    // Takes the first queued fault that applies to this request.
+    QueuedFault takeFault(const SimRequest& r)
+    {
+        for (int i = 0; i < faults.size(); ++i) {
+            QueuedFault& f = faults[i];
+            if (f.left == 0)
+                continue;
+            bool applies = true;
+            if (f.fault == SimFault::WrongModel)
+                applies = r.function == 3 && r.reg == kFirstReg; // reads that start at 40001
+            else if (f.fault == SimFault::RestartSilently)
+                applies = r.function == 6 && model.resetRegister && r.reg == model.resetRegister
+                    && r.countOrValue == 1;
+            if (!applies)
+                continue;
+            if (f.period > 0 && ++f.seen % f.period != 0)
+                continue;
+            const QueuedFault taken = f;
+            if (f.left > 0 && --f.left == 0)
+                faults.removeAt(i);
+            return taken;
+        }
+        return {};
+    }
+
+    void handleFrame(const QByteArray& f, bool tooLong, const SimLine& line, qint64 startUs)
+    {
+        SimRequest r;
+        r.when = QDateTime::currentDateTime();
+        r.msSinceStart = clock.elapsed();
+        r.arrivedUs = startUs;
+        r.baud = line.baud;
+        r.frame = f;
+        if (f.size() >= 1)
+            r.slave = quint8(f.at(0));
+        if (f.size() >= 2)
+            r.function = quint8(f.at(1));
+        if (f.size() >= 6 && (r.function == 3 || r.function == 6)) {
+            r.reg = kFirstReg + ((quint8(f.at(2)) << 8) | quint8(f.at(3)));
+            r.countOrValue = (quint8(f.at(4)) << 8) | quint8(f.at(5));
+        }
+
+        if (tooLong || f.size() < 4) {
+            r.outcome = SimOutcome::BadFrame;
+            record(r);
+            return;
+        }
+        if (line.baud != baud) {
+            r.outcome = SimOutcome::WrongBaud;
+            record(r);
+            return;
+        }
+        if (!frame::crcOk(f)) {
+            r.outcome = SimOutcome::BadFrame;
+            record(r);
+            return;
+        }
+        if (r.slave != address && r.slave != 0) {
+            r.outcome = SimOutcome::OtherAddress;
+            record(r);
+            return;
+        }
+        if (restartUntilMs >= 0 && clock.elapsed() < restartUntilMs) {
+            r.outcome = SimOutcome::Restarting;
+            record(r);
+            return;
+        }
+        // Functions 03 and 06 have 8-byte requests; anything else of ours is
+        // answered with exception 01 whatever its length.
+        if ((r.function == 3 || r.function == 6) && f.size() != 8) {
+            r.outcome = SimOutcome::BadFrame;
+            record(r);
+            return;
+        }
+
+        const bool broadcast = r.slave == 0;
+        QueuedFault fault;
+        if (!broadcast)
+            fault = takeFault(r);
+        r.fault = fault.fault;
+
+        switch (fault.fault) {
+        case SimFault::Silence:
+            r.outcome = SimOutcome::Silenced;
+            record(r);
+            return;
+        case SimFault::Vanish: {
+            r.outcome = SimOutcome::Silenced;
+            record(r);
+            QPointer<SimModule> guard(q);
+            QTimer::singleShot(0, q, [guard] {
+                if (guard)
+                    guard->vanish();
+            });
+            return;
+        }
+        case SimFault::Exception:
+            r.outcome = SimOutcome::ExceptionReply;
+            record(r);
+            sendLater(exceptionFrame(r.slave, r.function, fault.param ? fault.param : 4), f.size(), startUs, 0);
+            return;
+        default:
+            break;
+        }
+
+        bool doRestart = false;
+        QByteArray reply = execute(r, fault, &doRestart);
+        if (broadcast) {
+            r.outcome = SimOutcome::Broadcast;
+            reply.clear();
+        } else if (fault.fault == SimFault::RestartSilently) {
+            r.outcome = SimOutcome::Silenced;
+            reply.clear();
+        } else {
+            r.outcome = (quint8(reply.at(1)) & 0x80) ? SimOutcome::ExceptionReply : SimOutcome::Answered;
+        }
+        if (fault.fault == SimFault::BadCrc && !reply.isEmpty())
+            reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0x5A);
+        record(r);
+        if (!reply.isEmpty())
+            sendLater(reply, f.size(), startUs, fault.fault == SimFault::Late ? fault.param : 0);
+        if (doRestart)
+            restart(); // after the reply is built: the reply goes out at the old settings
+    }
+
+    // Does a good request addressed to us; returns the reply frame.
+    QByteArray execute(const SimRequest& r, const QueuedFault& fault, bool* doRestart)
+    {
+        const int slave = r.slave;
+        if (r.function == 3) {
+            const int count = r.countOrValue;
+            if (count < 1 || count > 125)
+                return exceptionFrame(slave, 3, 3);
+            if (!inFile(r.reg) || !inFile(r.reg + count - 1))
+                return exceptionFrame(slave, 3, 2);
+            QByteArray b;
+            b.append(char(slave));
+            b.append(char(3));
+            b.append(char(count * 2));
+            for (int i = 0; i < count; ++i) {
+                quint16 v = get(r.reg + i);
+                if (r.reg + i == kFirstReg && fault.fault == SimFault::WrongModel)
+                    v = quint16(((fault.param & 0xFF) << 8) | (firmware & 0xFF));
+                b.append(char(v >> 8));
+                b.append(char(v & 0xFF));
+            }
+            return frame::withCrc(b);
+        }
+        if (r.function == 6) {
+            if (!inFile(r.reg) || r.reg == kFirstReg)
+                return exceptionFrame(slave, 6, 2);
+            const quint16 v = quint16(r.countOrValue);
+            if (model.resetRegister && r.reg == model.resetRegister) {
+                if (v == 1)
+                    *doRestart = true;
+            } else {
+                put(r.reg, v);
+                if (r.reg - kEepromOffset > kFirstReg && r.reg - kEepromOffset < kFirstReg + kEepromOffset)
+                    copiesWritten.insert(r.reg);
+            }
+            return frame::withCrc(r.frame.left(6)); // echo
+        }
+        return exceptionFrame(slave, r.function, 1);
+    }
+
+    void sendLater(const QByteArray& reply, int requestBytes, qint64 startUs, int lateMs)
+    {
+        qint64 dueUs = clock.nsecsElapsed() / 1000;
+        if (wireTime) {
+            const qint64 wireUs = frame::charsTimeUs(requestBytes + int(reply.size()), baud) + frame::silenceUs(baud);
+            dueUs = std::max(dueUs, startUs + wireUs);
+        }
+        dueUs += qint64(lateMs) * 1000;
+        const qint64 waitUs = dueUs - clock.nsecsElapsed() / 1000;
+        if (waitUs <= 0) {
+            send(reply);
+            return;
+        }
+        if (waitUs < 1000) {
+            sleepUntil(dueUs);
+            send(reply);
+            return;
+        }
+        // The timer comes within the last millisecond; a short sleep does the rest.
+        const quint64 gen = generation;
+        QPointer<SimModule> guard(q);
+        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, reply, dueUs] {
+            if (!guard || gen != generation)
+                return;
+            sleepUntil(dueUs);
+            send(reply);
+        });
+    }
+
+    void sleepUntil(qint64 dueUs)
+    {
+        const qint64 restUs = dueUs - clock.nsecsElapsed() / 1000;
+        if (restUs > 0 && restUs <= 2000)
+            std::this_thread::sleep_for(std::chrono::microseconds(restUs));
+    }
+
+    void send(const QByteArray& reply)
+    {
+        if (pty.write(reply))
+            emit q->replySent(reply);
+    }
+
+    // --- demo animation ---
+    void animateTick()
+    {
+        ++animateStep;
+        const qint64 t = animateStep * 100; // ms
+        auto inputOn = [t](int i) { return ((t / (200 * (i + 1))) % 2) == 1; };
+        const int nInputs = model.code == kUlvane ? 10 : model.code == kTamsel ? 5 : 0;
+        if (!nInputs)
+            return;
+        const quint16 flags = get(flagReg());
+        const bool negate = flags & 0x01;
+        const bool down = flags & 0x02;
+        quint16 state = 0;
+        for (int i = 0; i < nInputs; ++i)
+            if (inputOn(i) != negate)
+                state |= quint16(1u << i);
+        const quint16 oldState = model.code == kTamsel ? (get(40002) & 0x1F) : (get(40002) & 0x3FF);
+        const quint16 rising = state & ~oldState;
+        if (model.code == kTamsel) {
+            quint16 status = get(40002);
+            for (int i = 0; i < 5; ++i) {
+                int step = (rising >> i) & 1;
+                if (i == 4 && (flags & 0x80))
+                    step = 100; // fast counting on input 5
+                if (!step)
+                    continue;
+                const int r = 40003 + i;
+                int v = get(r) + (down ? -step : step);
+                if (v > 0xFFFF || v < 0) {
+                    status |= quint16(1u << (8 + i));
+                    v &= 0xFFFF;
+                }
+                put(r, quint16(v));
+            }
+            put(40002, quint16((status & 0xFF00) | state));
+        } else {
+            put(40002, state);
+            quint16 overflow = get(40015);
+            for (int i = 0; i < 8; ++i) {
+                if (!((rising >> i) & 1))
+                    continue;
+                const int r = 40003 + i;
+                int v = get(r) + (down ? -1 : 1);
+                if (v > 0xFFFF || v < 0) {
+                    overflow |= quint16(1u << i);
+                    v &= 0xFFFF;
+                }
+                put(r, quint16(v));
+            }
+            for (int i = 8; i < 10; ++i) {
+                if (!((rising >> i) & 1))
+                    continue;
+                const int low = 40011 + 2 * (i - 8);
+                const quint32 v = (quint32(get(low + 1)) << 16 | get(low)) + 1000;
+                put(low, quint16(v & 0xFFFF));
+                put(low + 1, quint16(v >> 16));
+            }
+            put(40015, overflow);
+            const quint16 types = get(40018);
+            for (int m = 0; m < 2; ++m) {
+                const int byte = (types >> (8 * m)) & 0xFF;
+                const int input = std::clamp(byte & 0x0F, 1, 10);
+                const int type = (byte >> 4) & 0x0F;
+                const int periodMs = 400 * input; // input k toggles every 200·k ms
+                int value = 0;
+                switch (type) {
+                case 0: value = 10000 / periodMs; break;         // frequency, 0.1 Hz
+                case 1: value = periodMs; break;                 // period, ms
+                default: value = periodMs / 2; break;            // on- or off-time, ms
+                }
+                put(40016 + m, quint16(value));
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+SimModule::SimModule(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<SimModulePrivate>(this))
+{
+    qRegisterMetaType<kalvix::sim::SimRequest>();
+}
+
+SimModule::~SimModule()
+{
+    stop();
+}
+
+bool SimModule::setModel(const QString& name)
+{
+    const SimModelInfo m = simModelByName(name);
+    if (!m.code)
+        return false;
+    setModelCode(m.code);
+    return true;
+}
+
+void SimModule::setModelCode(int code)
+{
+    d->model = simModelByCode(code);
+    d->powerOn();
+}
+
+int SimModule::modelCode() const { return d->model.code; }
+QString SimModule::modelName() const { return d->model.name; }
+
+void SimModule::setFirmware(int release)
+{
+    d->firmware = release & 0xFF;
+    d->put(40001, quint16(((d->model.code & 0xFF) << 8) | d->firmware));
+}
+
+int SimModule::firmware() const { return d->firmware; }
+
+void SimModule::setAddress(int address)
+{
+    d->address = address;
+    d->writeCommWord();
+}
+
+int SimModule::address() const { return d->address; }
+
+void SimModule::setBaud(int baud)
+{
+    d->baud = baud;
+    d->writeCommWord();
+}
+
+int SimModule::baud() const { return d->baud; }
+
+void SimModule::setParity(char parity)
+{
+    d->parity = (parity == 'e' || parity == 'E') ? 'e' : (parity == 'o' || parity == 'O') ? 'o' : 'n';
+    d->writeParityFlags();
+}
+
+char SimModule::parity() const { return d->parity; }
+
+void SimModule::setWireTime(bool on) { d->wireTime = on; }
+bool SimModule::wireTime() const { return d->wireTime; }
+void SimModule::setFollowSettingsWord(bool on) { d->followWord = on; }
+void SimModule::setRestartTimeMs(int ms) { d->restartTimeMs = std::max(0, ms); }
+
+void SimModule::setAnimate(bool on)
+{
+    if (on)
+        d->animateTimer.start();
+    else
+        d->animateTimer.stop();
+}
+
+bool SimModule::start(const QString& linkPath)
+{
+    QString path = linkPath;
+    if (path.isEmpty()) {
+        if (!d->tempDir) {
+            d->tempDir = std::make_unique<QTemporaryDir>();
+            if (!d->tempDir->isValid()) {
+                d->error = QStringLiteral("cannot make a temporary directory");
+                d->tempDir.reset();
+                return false;
+            }
+        }
+        path = d->tempDir->filePath(QStringLiteral("ttySIM"));
+    }
+    d->link = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    d->error.clear();
+    ++d->generation;
+    if (!d->pty.open(d->link, &d->error))
+        return false;
+    return true;
+}
+
+void SimModule::stop()
+{
+    ++d->generation;
+    d->gapTimer.stop();
+    d->rx.clear();
+    d->overrun = false;
+    d->pty.close();
+}
+
+bool SimModule::isRunning() const { return d->pty.isOpen(); }
+QString SimModule::linkPath() const { return d->link; }
+QString SimModule::devicePath() const { return d->pty.devicePath(); }
+QString SimModule::errorString() const { return d->error; }
+
+void SimModule::vanish()
+{
+    if (!d->pty.isOpen())
+        return;
+    stop();
+    emit vanished();
+}
+
+bool SimModule::comeBack()
+{
+    if (d->pty.isOpen())
+        return true;
+    if (d->link.isEmpty())
+        return false;
+    ++d->generation;
+    if (!d->pty.open(d->link, &d->error))
+        return false;
+    emit cameBack();
+    return true;
+}
+
+quint16 SimModule::reg(int reg) const { return d->get(reg); }
+
+void SimModule::setReg(int reg, quint16 value)
+{
+    d->put(reg, value);
+}
+
+quint32 SimModule::reg32(int lowReg) const
+{
+    return quint32(d->get(lowReg)) | (quint32(d->get(lowReg + 1)) << 16);
+}
+
+void SimModule::setReg32(int lowReg, quint32 value)
+{
+    d->put(lowReg, quint16(value & 0xFFFF));
+    d->put(lowReg + 1, quint16(value >> 16));
+}
+
+void SimModule::restart() { d->restart(); }
+int SimModule::resetRegister() const { return d->model.resetRegister; }
+
+QVector<SimRequest> SimModule::requests() const { return d->log; }
+int SimModule::requestCount() const { return int(d->log.size()); }
+void SimModule::clearRequests() { d->log.clear(); }
+
+bool SimModule::setLogFile(const QString& path)
+{
+    if (d->logFile.isOpen())
+        d->logFile.close();
+    if (path.isEmpty())
+        return true;
+    d->logFile.setFileName(path);
+    if (!d->logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        d->error = QStringLiteral("cannot open the log %1: %2").arg(path, d->logFile.errorString());
+        return false;
+    }
+    return true;
+}
+
+void SimModule::injectFault(SimFault fault, int count, int param)
+{
+    if (fault == SimFault::None || count == 0)
+        return;
+    d->faults.append({ fault, count, param });
+}
+
+void SimModule::injectFaultEvery(SimFault fault, int period, int param)
+{
+    if (fault == SimFault::None || period < 1)
+        return;
+    d->faults.append({ fault, -1, param, period, 0 });
+}
+
+SimRequest SimModule::lastRequest() const
+{
+    return d->log.isEmpty() ? SimRequest() : d->log.last();
+}
+
+void SimModule::clearFaults() { d->faults.clear(); }
+
+int SimModule::pendingFaults() const { return int(d->faults.size()); }
+
+} // namespace kalvix::sim

@@ -1,0 +1,137 @@
+#include "qtui.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kalvix;
+
+class TestQtUi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statusTextKeptBeforeLabelsAndShownAfter()
+    {
+        QtUserInterface qui;
+        qui.setStatus(1, QStringLiteral("unable to write 40002"));
+        qui.setStatus(2, QStringLiteral("Connected to Tamsel"));
+        qui.setStatus(3, QStringLiteral("ignored"));
+        QCOMPARE(qui.status(1), QStringLiteral("unable to write 40002"));
+        QCOMPARE(qui.status(3), QString());
+
+        QLabel f1, f2;
+        qui.setStatusFields(&f1, &f2);
+        QCOMPARE(f1.text(), QStringLiteral("unable to write 40002"));
+        QCOMPARE(f2.text(), QStringLiteral("Connected to Tamsel"));
+        qui.setStatus(2, QString());
+        QCOMPARE(f2.text(), QString());
+        QCOMPARE(qui.status(2), QString());
+
+        // A status label that goes away is simply no longer written.
+        {
+            QLabel gone;
+            qui.setStatusFields(&gone, &f2);
+        }
+        qui.setStatus(1, QStringLiteral("still kept"));
+        QCOMPARE(qui.status(1), QStringLiteral("still kept"));
+    }
+
+    void busyCursorNests()
+    {
+        QtUserInterface qui;
+        QVERIFY(!QApplication::overrideCursor());
+        {
+            BusyCursor outer;
+            qui.setBusyCursor(true);
+            qui.setBusyCursor(true);
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            qui.setBusyCursor(false);
+            QVERIFY(QApplication::overrideCursor());
+            qui.setBusyCursor(false);
+            QVERIFY(!QApplication::overrideCursor());
+            qui.setBusyCursor(false); // one too many: ignored
+            QVERIFY(!QApplication::overrideCursor());
+        }
+        QCOMPARE(qui.busyDepth(), 0);
+    }
+
+    void messageBoxTitleIconButtonsAndAnswer_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("expectedIcon");
+        QTest::addColumn<int>("expectedAnswer");
+        QTest::newRow("ok")
+            << int(MsgIcon::Information) << int(MsgButtons::Ok) << int(QMessageBox::Ok)
+            << int(QMessageBox::Information) << int(MsgAnswer::Ok);
+        QTest::newRow("yes")
+            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << int(QMessageBox::Yes)
+            << int(QMessageBox::Question) << int(MsgAnswer::Yes);
+        QTest::newRow("no")
+            << int(MsgIcon::Exclamation) << int(MsgButtons::YesNo) << int(QMessageBox::No)
+            << int(QMessageBox::Warning) << int(MsgAnswer::No);
+        QTest::newRow("cancel")
+            << int(MsgIcon::Critical) << int(MsgButtons::OkCancel) << int(QMessageBox::Cancel)
+            << int(QMessageBox::Critical) << int(MsgAnswer::Cancel);
+        // Esc on a yes/no question answers no.
+        QTest::newRow("esc")
+            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << -1
+            << int(QMessageBox::Question) << int(MsgAnswer::No);
+    }
+    void messageBoxTitleIconButtonsAndAnswer()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        QFETCH(int, expectedIcon);
+        QFETCH(int, expectedAnswer);
+
+        QtUserInterface qui;
+        QString title, text;
+        int shownIcon = -1;
+        bool found = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            found = true;
+            title = box->windowTitle();
+            text = box->text();
+            shownIcon = box->icon();
+            if (press < 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(press))->click();
+        });
+        const MsgAnswer a = qui.message(QStringLiteral("Communication must be stopped"),
+                                        MsgIcon(icon), MsgButtons(buttons));
+        QVERIFY(found);
+        QCOMPARE(title, QStringLiteral("Kalvix"));
+        QCOMPARE(text, QStringLiteral("Communication must be stopped"));
+        QCOMPARE(shownIcon, expectedIcon);
+        QCOMPARE(int(a), expectedAnswer);
+    }
+
+    void fileFilters_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("qt") << "Text files (*.txt);;All files (*)"
+                            << "Text files (*.txt);;All files (*)";
+        QTest::newRow("pipes") << "Text files (*.txt)|*.txt|All files|*.*"
+                               << "Text files (*.txt);;All files (*)";
+        QTest::newRow("several") << "Data|*.txt;*.dat" << "Data (*.txt *.dat)";
+    }
+    void fileFilters()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(QtUserInterface::qtFilter(in), out);
+    }
+};
+
+QTEST_MAIN(TestQtUi)
+#include "test_qtui.moc"

@@ -1,0 +1,144 @@
+#include "armetor.h"
+
+#include "ui.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kalvix {
+
+// The bar area: black, with the bar drawn from its top-left corner.
+class ARMetorArea : public QWidget {
+public:
+    explicit ARMetorArea(ARMetor* meter)
+        : QWidget(meter)
+        , m_meter(meter)
+    {
+        setObjectName(QStringLiteral("picMeter"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const qreal w = m_meter->m_barWidth;
+        if (w > 0)
+            p.fillRect(QRectF(0, 0, w, height()), m_meter->m_fillColor);
+    }
+
+private:
+    ARMetor* m_meter;
+};
+
+ARMetor::ARMetor(QWidget* parent)
+    : QWidget(parent)
+{
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("lblMessage"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    // Clicks on the caption and the bar area reach the meter.
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_area = new ARMetorArea(this);
+    m_area->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMinimumSize(8, 4);
+    resize(sizeHint());
+    layoutChildren();
+    m_barWidth = m_area->width(); // full until the first percent set
+}
+
+QSize ARMetor::sizeHint() const { return QSize(120, 17); }
+
+QString ARMetor::caption() const { return m_caption->text(); }
+
+void ARMetor::setCaption(const QString& text) { m_caption->setText(text); }
+
+QFont ARMetor::captionFont() const { return m_caption->font(); }
+
+void ARMetor::setCaptionFont(const QFont& font) { m_caption->setFont(font); }
+
+bool ARMetor::setPercent(int percent)
+{
+    if (percent < 0 || percent > 100) {
+        ui().message(kPercentMessage, MsgIcon::Critical);
+        return false;
+    }
+    m_percent = percent;
+    m_percentSet = true;
+    updateMeter();
+    return true;
+}
+
+void ARMetor::layoutChildren()
+{
+    // The caption at the top with no height; the bar area below it over the
+    // whole meter.
+    m_caption->setGeometry(0, 0, width(), 0);
+    m_area->setGeometry(0, m_caption->height(), width(), height());
+}
+
+void ARMetor::updateMeter()
+{
+    layoutChildren();
+    m_barWidth = qreal(m_area->width()) * m_percent / 100.0;
+    m_area->update();
+    Q_EMIT changed();
+}
+
+void ARMetor::setFillColor(const QColor& colour)
+{
+    m_fillColor = colour;
+    m_area->update();
+}
+
+void ARMetor::refresh()
+{
+    m_caption->update();
+    m_area->update();
+}
+
+int ARMetor::clampPercent(double value)
+{
+    if (std::isnan(value) || value <= 0)
+        return 0;
+    if (value >= 100)
+        return 100;
+    return int(std::lround(value));
+}
+
+void ARMetor::resizeEvent(QResizeEvent*)
+{
+    // The bar's width waits for the next percent set.
+    layoutChildren();
+    if (!m_percentSet)
+        m_barWidth = qreal(m_area->width()) * m_percent / 100.0;
+    m_area->update();
+}
+
+void ARMetor::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ARMetor::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        event->accept();
+        if (rect().contains(event->position().toPoint()))
+            Q_EMIT clicked();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace kalvix

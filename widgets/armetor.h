@@ -1,0 +1,89 @@
+#pragma once
+// The bar meter: a filled bar whose length is a percentage of the bar area's
+// width. Pages set Percent (and sometimes FillColor) from polled values.
+//
+// Children: lblMessage (the caption, laid out with no height, so the bar area
+// covers the whole meter), picMeter (the black bar area, which paints the bar
+// shpMeter anchored at its top-left corner).
+//
+// A percent outside 0..100 is refused with "Percent must be between 0 and
+// 100." and nothing changes; callers clamp with ARMetor::clampPercent().
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+
+namespace kalvix {
+
+class ARMetor : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(int percent READ percent WRITE setPercent NOTIFY changed)
+    Q_PROPERTY(QColor backColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor)
+public:
+    explicit ARMetor(QWidget* parent = nullptr);
+
+    static inline const QString kPercentMessage =
+        QStringLiteral("Percent must be between 0 and 100.");
+
+    QString caption() const;
+    void setCaption(const QString& text);
+
+    int percent() const { return m_percent; }
+    // Stores the percent, recomputes the bar and emits changed() once. A value
+    // below 0 or above 100 shows kPercentMessage and returns false; nothing
+    // changes and changed() is not emitted.
+    bool setPercent(int percent);
+
+    // The caption's font (QWidget::font() stays the meter's own).
+    QFont captionFont() const;
+    void setCaptionFont(const QFont& font);
+
+    // Kept, draws nothing.
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& colour) { m_backColor = colour; }
+
+    // Recolours the bar at once; no changed().
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor& colour);
+
+    // Repaints the caption (and the meter).
+    void refresh();
+
+    // The bar's width in pixels as last computed (unrounded). A resize keeps
+    // it until the next percent set.
+    qreal barWidth() const { return m_barWidth; }
+
+    // Any value to a percent the meter takes: rounded, limited to 0..100;
+    // not-a-number gives 0.
+    static int clampPercent(double value);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+    void changed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class ARMetorArea;
+    void layoutChildren();
+    void updateMeter();
+
+    QLabel* m_caption = nullptr; // lblMessage
+    QWidget* m_area = nullptr;   // picMeter
+    int m_percent = 100;
+    bool m_percentSet = false;   // until the first set the bar stays full
+    qreal m_barWidth = 0;
+    QColor m_backColor = QColor(0, 0, 0);
+    QColor m_fillColor = QColor(255, 0, 0);
+    bool m_pressed = false;
+};
+
+} // namespace kalvix

@@ -1,0 +1,156 @@
+#include "qtui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace kalvix {
+
+QtUserInterface::QtUserInterface(QWidget* dialogParent)
+    : m_parent(dialogParent)
+{
+}
+
+QtUserInterface::~QtUserInterface()
+{
+    while (m_busyDepth > 0)
+        setBusyCursor(false);
+}
+
+void QtUserInterface::setDialogParent(QWidget* parent) { m_parent = parent; }
+
+void QtUserInterface::setStatusFields(QLabel* field1, QLabel* field2)
+{
+    m_field[1] = field1;
+    m_field[2] = field2;
+    for (int i = 1; i <= 2; ++i)
+        if (m_field[i])
+            m_field[i]->setText(m_status[i]);
+}
+
+QWidget* QtUserInterface::dialogParent() const
+{
+    if (m_parent)
+        return m_parent;
+    return QApplication::activeWindow();
+}
+
+MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons buttons,
+                                   const QString& title)
+{
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MsgIcon::None: qicon = QMessageBox::NoIcon; break;
+    case MsgIcon::Critical: qicon = QMessageBox::Critical; break;
+    case MsgIcon::Question: qicon = QMessageBox::Question; break;
+    case MsgIcon::Exclamation: qicon = QMessageBox::Warning; break;
+    case MsgIcon::Information: qicon = QMessageBox::Information; break;
+    }
+    QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
+    switch (buttons) {
+    case MsgButtons::Ok: break;
+    case MsgButtons::YesNo:
+        qbuttons = QMessageBox::Yes | QMessageBox::No;
+        defaultButton = QMessageBox::Yes;
+        escapeButton = QMessageBox::No;
+        break;
+    case MsgButtons::OkCancel:
+        qbuttons = QMessageBox::Ok | QMessageBox::Cancel;
+        escapeButton = QMessageBox::Cancel;
+        break;
+    }
+
+    QMessageBox box(qicon, title.isEmpty() ? kProgramTitle : title, text, qbuttons, dialogParent());
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    // Busy or not, the user must be able to point at the buttons.
+    const bool busy = m_busyDepth > 0;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+
+    switch (r) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    case QMessageBox::Ok: return MsgAnswer::Ok;
+    default:
+        // Closed some other way: take the escape answer.
+        return buttons == MsgButtons::YesNo      ? MsgAnswer::No
+               : buttons == MsgButtons::OkCancel ? MsgAnswer::Cancel
+                                                 : MsgAnswer::Ok;
+    }
+}
+
+QString QtUserInterface::qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" means every file here.
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        if (desc.contains(QLatin1Char('(')))
+            out << desc;
+        else
+            out << QStringLiteral("%1 (%2)").arg(desc, patterns);
+    }
+    if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty())
+        out << parts.last().trimmed();
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtUserInterface::openFileName(const QString& title, const QString& filter)
+{
+    const QString name =
+        QFileDialog::getOpenFileName(dialogParent(), title, m_lastDir, qtFilter(filter));
+    if (!name.isEmpty())
+        m_lastDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
+QString QtUserInterface::saveFileName(const QString& title, const QString& filter)
+{
+    const QString name =
+        QFileDialog::getSaveFileName(dialogParent(), title, m_lastDir, qtFilter(filter));
+    if (!name.isEmpty())
+        m_lastDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
+void QtUserInterface::setStatus(int field, const QString& text)
+{
+    if (field != 1 && field != 2)
+        return;
+    m_status[field] = text;
+    if (m_field[field])
+        m_field[field]->setText(text);
+}
+
+QString QtUserInterface::status(int field) const
+{
+    return (field == 1 || field == 2) ? m_status[field] : QString();
+}
+
+void QtUserInterface::setBusyCursor(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_busyDepth;
+    } else if (m_busyDepth > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_busyDepth;
+    }
+}
+
+} // namespace kalvix
