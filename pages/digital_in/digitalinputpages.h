@@ -1,0 +1,8 @@
+#pragma once
+// The digital input pages register their creators with the page factory.
+
+namespace kalvix {
+
+void registerDigitalInputPages();
+
+} // namespace kalvix
