@@ -1,5 +1,6 @@
 #include "digitalinputpages.h"
 
+#include "frmulvane.h"
 #include "modelpage.h"
 #include "state.h"
 #include "tamsel.h"
@@ -9,6 +10,7 @@ namespace kalvix {
 void registerDigitalInputPages()
 {
     registerModelPage<Tamsel>(PageTamsel);
+    registerModelPage<FrmUlvane>(PageUlvane);
 }
 
 } // namespace kalvix

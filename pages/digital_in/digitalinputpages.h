@@ -1,5 +1,6 @@
 #pragma once
-// The digital input pages register their creators with the page factory.
+// The digital input pages (Tamsel, Ulvane) register their creators with the
+// page factory.
 
 namespace kalvix {
 
