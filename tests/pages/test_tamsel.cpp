@@ -70,7 +70,13 @@ class TestTamsel : public QObject {
     }
     ARMetor* meter(int input) const { return ctl<ARMetor>(QStringLiteral("BargDIN%1").arg(input)); }
 
-    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // A click where the user would click: on a check box or option its
+    // indicator, elsewhere the middle.
+    void click(QWidget* w)
+    {
+        const bool indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, indicator ? QPoint(8, w->height() / 2) : w->rect().center());
+    }
     void click(const QString& name) { click(ctl<QWidget>(name)); }
 
     QString inputLamps() const
@@ -754,7 +760,7 @@ private Q_SLOTS:
     void startWrongModel()
     {
         m_sim->injectFault(SimFault::WrongModel, -1, 10);
-        start();
+        click(QStringLiteral("StartDIN"));
         QVERIFY(!m_page->isPolling());
         QCOMPARE(m_ui->messageTexts(),
                  QStringList({QStringLiteral("ERROR! Module is not Tamsel or communication failed")}));
