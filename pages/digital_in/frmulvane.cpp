@@ -98,6 +98,12 @@ FrmUlvane::FrmUlvane(QWidget* parent)
     m_c.tbMisura[1]->setReadOnly(true);
     fillLists();
 
+    // Load: the polled block is the model register until Start.
+    if (!shared().StartComm) {
+        shared().ReadStartAddress = 40001;
+        shared().ReadCount = 1;
+    }
+
     m_c.AddressDIN->installEventFilter(this);
     m_c.FilterDIN->installEventFilter(this);
 

@@ -223,6 +223,31 @@ private slots:
         QCOMPARE(v, write && result == -1 ? 99 : 4321);
     }
 
+    // After a bad frame the retry waits for 3.5 quiet characters after the
+    // last byte heard (the module needs as many to see our request end, so
+    // the two requests are at least two gaps apart); after a time-out it
+    // comes only once the time-out has run.
+    void retriesKeepTheLineQuiet_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("bad CRC") << int(SimFault::BadCrc);
+        QTest::newRow("no reply") << int(SimFault::Silence);
+    }
+    void retriesKeepTheLineQuiet()
+    {
+        QFETCH(int, fault);
+        openAt(2400);
+        sim->injectFault(SimFault(fault), 1);
+        int v = 0;
+        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
+        const auto log = sim->requests();
+        QCOMPARE(log.size(), 2);
+        const qint64 apartUs = log[1].arrivedUs - log[0].arrivedUs;
+        const qint64 minUs = fault == int(SimFault::BadCrc) ? 2 * mc->interFrameGapUs()
+                                                           : qint64(mc->replyTimeoutMs(8, 7)) * 1000;
+        QVERIFY2(apartUs >= minUs, qPrintable(QStringLiteral("%1 us apart, at least %2").arg(apartUs).arg(minUs)));
+    }
+
     // A reply that comes after its time-out is never taken as the answer to
     // the next request, whether it was read while the line was idle or still
     // waits unread in the driver when the next request is due (the window
@@ -323,22 +348,25 @@ private slots:
         QCOMPARE(log[2].reg, 40010);
     }
 
-    // The adapter is pulled while a request is on the line: the request
-    // fails, the port closes, portLost is told once and nothing spins; the
-    // port opens again when the device is back.
-    void portVanishesMidRequest_data()
+    // The adapter is pulled (while a request is on the line, or while the
+    // port is idle): a request on the line fails, the port closes, portLost
+    // is told once and nothing spins; the port opens again when the device
+    // is back.
+    void portVanishes_data()
     {
-        QTest::addColumn<bool>("block");
-        QTest::newRow("single request") << false;
-        QTest::newRow("block read") << true;
+        QTest::addColumn<QString>("during");
+        QTest::newRow("single request") << QStringLiteral("single");
+        QTest::newRow("block read") << QStringLiteral("block");
+        QTest::newRow("idle port") << QStringLiteral("idle");
     }
-    void portVanishesMidRequest()
+    void portVanishes()
     {
-        QFETCH(bool, block);
+        QFETCH(QString, during);
         openAt(38400);
         QSignalSpy lost(mc.get(), &ModCom::portLost);
-        sim->injectFault(SimFault::Vanish, 1);
-        if (block) {
+        if (during != QLatin1String("idle"))
+            sim->injectFault(SimFault::Vanish, 1);
+        if (during == QLatin1String("block")) {
             int calls = 0;
             bool okSeen = true;
             mc->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
@@ -347,10 +375,12 @@ private slots:
             });
             QTRY_COMPARE(calls, 1);
             QVERIFY(!okSeen);
-        } else {
+        } else if (during == QLatin1String("single")) {
             QString text;
             QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), text, 1, 5), 0);
             QCOMPARE(text, QString());
+        } else {
+            sim->vanish();
         }
         QTRY_COMPARE(lost.size(), 1);
         QVERIFY(!mc->PortOpen());
@@ -414,6 +444,23 @@ private slots:
         QCOMPARE(text, QString());
         QTest::qWait(20);
         QCOMPARE(calls, 0);   // dropped with its ModCom
+
+        // A page that goes away from its own block read's completion.
+        raw = new ModCom;
+        guard = raw;
+        raw->CommPort = 3;
+        raw->Settings = QStringLiteral("38400,n,8,1");
+        QVERIFY(raw->setPortOpen(true));
+        sim->clearFaults();
+        raw->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
+            ++calls;
+            QVERIFY(ok);
+            delete raw;
+        });
+        raw->readBlockAsync(40002, 12, [&](bool, const QVector<quint16>&) { ++calls; });   // held
+        QTRY_VERIFY(guard.isNull());
+        QTest::qWait(20);
+        QCOMPARE(calls, 1);
     }
 
     // Settings are taken afresh for each request: a new baud rate on an open

@@ -9,6 +9,7 @@
 #include "simmodule.h"
 #include "state.h"
 #include "ulvanewords.h"
+#include "valueentry.h"
 #include "armetor.h"
 
 #include <QCheckBox>
@@ -176,6 +177,42 @@ private Q_SLOTS:
         QTRY_COMPARE(scroller->geometry(), m_page->rect());
         m_page->resize(1200, 900);
         QTRY_COMPARE(scroller->geometry(), m_page->rect());
+    }
+
+    // The page's pause waits on the monotonic clock with the window running.
+    void pauseLetsWindowRun()
+    {
+        m_page->setPauseClock({});
+        bool ticked = false;
+        QTimer::singleShot(10, this, [&] { ticked = true; });
+        QElapsedTimer t;
+        t.start();
+        m_page->Pause(0.1);
+        QVERIFY(t.elapsed() >= 100);
+        QVERIFY(ticked);
+    }
+
+    // Address and filter are entered through the value-entry dialog, within
+    // their limits; Cancel keeps the caption. Nothing is sent.
+    void valueEntry()
+    {
+        QList<QVariant> limits;
+        QVariant answer;
+        setValueEntryRunner([&](QWidget*) {
+            limits << shared().ChangeValueMin << shared().ChangeValueMax;
+            shared().ChangeValueOK = answer.isValid();
+            if (answer.isValid())
+                shared().ChangeValueResult = answer;
+        });
+        answer = QStringLiteral("12");
+        QTest::mouseClick(label("AddressDIN"), Qt::LeftButton);
+        QCOMPARE(label("AddressDIN")->text(), QStringLiteral("12"));
+        answer = QVariant();
+        QTest::mouseClick(label("FilterDIN"), Qt::LeftButton);
+        QCOMPARE(label("FilterDIN")->text(), QStringLiteral("1"));
+        setValueEntryRunner({});
+        QCOMPARE(limits, QList<QVariant>({1, 255, 1, 254}));
+        QCOMPARE(m_sim->requestCount(), 0);
     }
 
     // Start reads the settings, then block A; the display then alternates
