@@ -444,6 +444,23 @@ private slots:
         QCOMPARE(text, QString());
         QTest::qWait(20);
         QCOMPARE(calls, 0);   // dropped with its ModCom
+
+        // A page that goes away from its own block read's completion.
+        raw = new ModCom;
+        guard = raw;
+        raw->CommPort = 3;
+        raw->Settings = QStringLiteral("38400,n,8,1");
+        QVERIFY(raw->setPortOpen(true));
+        sim->clearFaults();
+        raw->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
+            ++calls;
+            QVERIFY(ok);
+            delete raw;
+        });
+        raw->readBlockAsync(40002, 12, [&](bool, const QVector<quint16>&) { ++calls; });   // held
+        QTRY_VERIFY(guard.isNull());
+        QTest::qWait(20);
+        QCOMPARE(calls, 1);
     }
 
     // Settings are taken afresh for each request: a new baud rate on an open
