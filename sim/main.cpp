@@ -145,8 +145,8 @@ int main(int argc, char** argv)
     const QCommandLineOption animate(QStringLiteral("animate"), QStringLiteral("Inputs and counters change over time."));
     const QCommandLineOption keep(QStringLiteral("keep-settings"), QStringLiteral("Keep address and baud rate after a reset."));
     const QCommandLineOption restartTime(QStringLiteral("restart-time"), QStringLiteral("Milliseconds the module hears nothing after a reset."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("SPEC"));
-    const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("SPEC"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("FAULT"));
+    const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("FAULT"));
     p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, animate, keep, restartTime, fault, faultEvery });
     p.process(app);
 
@@ -195,22 +195,22 @@ int main(int argc, char** argv)
     sim.setWireTime(p.isSet(wireTime));
     sim.setFollowSettingsWord(!p.isSet(keep));
     sim.setRestartTimeMs(rt);
-    for (const QString& spec : p.values(fault)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& faultText : p.values(fault)) {
+        const QStringList parts = faultText.split(QLatin1Char(':'));
         SimFault f;
         int count = 1, param = 0;
         if (!faultFromName(parts.value(0), &f) || (parts.size() > 1 && !parseInt(parts[1], &count))
             || (parts.size() > 2 && !parseInt(parts[2], &param)))
-            return usage(QStringLiteral("bad fault %1").arg(spec));
+            return usage(QStringLiteral("bad fault %1").arg(faultText));
         sim.injectFault(f, count, param);
     }
-    for (const QString& spec : p.values(faultEvery)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& faultText : p.values(faultEvery)) {
+        const QStringList parts = faultText.split(QLatin1Char(':'));
         SimFault f;
         int period = 0, param = 0;
         if (!faultFromName(parts.value(0), &f) || parts.size() < 2 || !parseInt(parts[1], &period) || period < 1
             || (parts.size() > 2 && !parseInt(parts[2], &param)))
-            return usage(QStringLiteral("bad fault %1").arg(spec));
+            return usage(QStringLiteral("bad fault %1").arg(faultText));
         sim.injectFaultEvery(f, period, param);
     }
     if (p.isSet(logFile) && !sim.setLogFile(p.value(logFile))) {
