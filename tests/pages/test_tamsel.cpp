@@ -7,6 +7,7 @@
 #include "navigation.h"
 #include "pagefactory.h"
 #include "scriptedui.h"
+#include "settingsfile.h"
 #include "simmodule.h"
 #include "state.h"
 #include "tamsel.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QQueue>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -754,6 +756,58 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(ctl<QPushButton>(QStringLiteral("StartDIN"))->isEnabled());
         QVERIFY(!navigationLocked());
+    }
+
+    // The settings file keeps the filter caption, the page's own flag word
+    // and the baud/address word, and a load shows them all again.
+    void settingsFileRoundTrip()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("tamsel.txt"));
+
+        m_page->CheckFWVersion(3);
+        m_entries << QStringLiteral("30") << QStringLiteral("9");
+        click(QStringLiteral("FilterDIN"));
+        click(QStringLiteral("AddressDIN"));
+        baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));
+        click(box(6));
+        click(option(2));
+        click(box(1));
+        QCOMPARE(m_page->flagWord(), quint16(0x0098));
+        shared().ReadBuffer[8] = 0x7777; // left there by another page
+        QVERIFY(SaveData(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\"DATAFORMAT 1.0 Tamsel\"\r\n\"30\"\r\n\"152\"\r\n\"1801\"\r\n"));
+        f.close();
+
+        // A fresh page shows the file: counters and lamps at zero, the
+        // settings as saved.
+        m_page.reset();
+        m_page = std::make_unique<Tamsel>();
+        m_page->show();
+        m_page->CheckFWVersion(3);
+        for (int i = 1; i <= 6; ++i)
+            shared().ReadBuffer[i] = 0x1F1F;
+        m_ui->clear();
+        QVERIFY(LoadData(file));
+        QCOMPARE(m_ui->messageTexts(),
+                 QStringList({QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update Tamsel")}));
+        QCOMPARE(label(QStringLiteral("FilterDIN"))->text(), QStringLiteral("30"));
+        QCOMPARE(label(QStringLiteral("AddressDIN"))->text(), QStringLiteral("9"));
+        QCOMPARE(baud()->currentText(), QStringLiteral("2400"));
+        QCOMPARE(m_page->flagWord(), quint16(0x0098));
+        QVERIFY(box(1)->isChecked() && box(6)->isChecked() && option(2)->isChecked() && !box(2)->isChecked());
+        QCOMPARE(inputLamps(), QStringLiteral("00000"));
+        QCOMPARE(overflowLamps(), QStringLiteral("00000"));
+        QCOMPARE(el("TotIN", 3)->text(), QStringLiteral("0"));
+        QCOMPARE(m_sim->requestCount(), 0);
+
+        // What was loaded is what Write EEPROM sends.
+        click(QStringLiteral("WEEPDIN"));
+        QCOMPARE(describe(writes()), QStringList({"40072=30", "40073=152", "40074=1801"}));
+
     }
 
     // Start against another model: the message names the Tamsel.
