@@ -1,3 +1,4 @@
+#include "digitalinputpages.h"
 #include "mdiform1.h"
 #include "qtui.h"
 
@@ -10,8 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kalvix"));
     QApplication::setApplicationVersion(QStringLiteral(KALVIX_VERSION));
 
-    // Page families register their pages here as they become part of the
-    // program.
+    // The page families: each registers its model pages with the factory.
+    kalvix::registerDigitalInputPages();
 
     kalvix::MDIForm1 mainWindow;
     kalvix::QtUserInterface userInterface(&mainWindow);

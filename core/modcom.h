@@ -32,6 +32,8 @@ public:
     int CommPort = 1;                                  // COM1..COM4, see comports.h
     QString Settings = QStringLiteral("9600,n,8,1");   // baud,parity,data,stop
     int Address = 1;                                   // slave 1..255
+    // Tries per request: a request goes on the line this many times at most
+    // (at least once) until a good reply comes. An exception reply is final.
     int NumOfReadRetries = 3;
     int NumOfWriteRetries = 3;
     int ModBusMode = 1;                                // 1 = RTU, the only mode spoken
@@ -43,6 +45,8 @@ public:
     bool setPortOpen(bool open);
     bool PortOpen() const;
     QString lastError() const;
+    // Why the last failed request failed ("No reply", "Bad reply: CRC error", ...).
+    QString lastRequestError() const;
     QString devicePath() const;   // path the current CommPort maps to
 
     // A request is on the line (or held for it).
@@ -68,7 +72,10 @@ public:
     // --- timed block read: never waits ---
     // Starts at once when the line is free; otherwise it is held (a newer
     // hold replaces an older one) and runs as soon as the line is free.
-    // `done` runs exactly once: ok and the words (raw 0..65535), or !ok.
+    // `done` runs once, from the event loop (never inside the call): ok and the
+    // words (raw 0..65535), or !ok (no answer, bad answer, port closed or
+    // lost). It does not run for a held read that a newer one replaced, nor
+    // after the ModCom is destroyed.
     using BlockDone = std::function<void(bool ok, const QVector<quint16>& words)>;
     void readBlockAsync(int firstRegister, int count, BlockDone done);
 

@@ -8,18 +8,48 @@ namespace kalvix {
 
 QVariant* ModelPageApi::blockTarget() { return &shared().ReadBuffer[1]; }
 
+int ModelPageApi::blockTargetSize()
+{
+    SharedState& s = shared();
+    const QVariant* t = blockTarget();
+    if (t == &s.ReadBuffer[1])
+        return 20;
+    if (t == &s.ReadBufferA[1] || t == &s.ReadBufferB[1])
+        return 9;
+    return 0;
+}
+
 namespace pages {
 namespace {
+struct Entry {
+    ModelPageApi* page = nullptr;
+    quint64 token = 0;
+};
 Loader g_loader;
-std::map<int, ModelPageApi*> g_loaded;
+std::map<int, Entry> g_loaded;
+quint64 g_nextToken = 0;
+
+void enter(int pageNumber, ModelPageApi* page)
+{
+    auto it = g_loaded.find(pageNumber);
+    if (it != g_loaded.end() && it->second.page == page)
+        return; // announced again: still the same loading
+    g_loaded[pageNumber] = Entry{page, ++g_nextToken};
 }
+} // namespace
 
 void setLoader(Loader loader) { g_loader = std::move(loader); }
 
 ModelPageApi* loaded(int pageNumber)
 {
     auto it = g_loaded.find(pageNumber);
-    return it == g_loaded.end() ? nullptr : it->second;
+    return it == g_loaded.end() ? nullptr : it->second.page;
+}
+
+quint64 loadToken(int pageNumber)
+{
+    auto it = g_loaded.find(pageNumber);
+    return it == g_loaded.end() ? 0 : it->second.token;
 }
 
 ModelPageApi* page(int pageNumber)
@@ -30,16 +60,20 @@ ModelPageApi* page(int pageNumber)
         return nullptr;
     ModelPageApi* p = g_loader(pageNumber);
     if (p)
-        g_loaded[pageNumber] = p;
+        enter(pageNumber, p);
     return p;
 }
 
-void announceLoaded(int pageNumber, ModelPageApi* page) { g_loaded[pageNumber] = page; }
+void announceLoaded(int pageNumber, ModelPageApi* page)
+{
+    if (page)
+        enter(pageNumber, page);
+}
 
 void announceUnloaded(int pageNumber, ModelPageApi* page)
 {
     auto it = g_loaded.find(pageNumber);
-    if (it != g_loaded.end() && it->second == page)
+    if (it != g_loaded.end() && it->second.page == page)
         g_loaded.erase(it);
 }
 

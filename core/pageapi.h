@@ -39,8 +39,15 @@ public:
     virtual int blockIoType() const { return 0; }   // 5: signed words
     // Where the block lands: element 1 of a 1-based array (default ReadBuffer).
     virtual QVariant* blockTarget();
-    // Called after each block read with its outcome; pages with extra reads
-    // (page 12) do them here and may return the final outcome.
+    // Number of elements from blockTarget() on. The default knows the shared
+    // buffers (ReadBuffer 20, ReadBufferA/B 9) and gives 0 for anything else,
+    // so a page with a buffer of its own must say how long it is. A block
+    // longer than this is refused, never written past the end.
+    virtual int blockTargetSize();
+    // Called after each block read with its outcome, just before the message
+    // label is set from the value it returns. Page 12's four extra reads
+    // (40016..40019 into elements 6..9) are made by the block read itself
+    // before this is called, and `ok` already includes them.
     virtual bool afterBlockRead(bool ok) { return ok; }
 
     // --- page interface called by the shared services ---
@@ -137,7 +144,13 @@ ModelPageApi* page(int pageNumber);
 // The page only if it is already loaded.
 ModelPageApi* loaded(int pageNumber);
 void announceLoaded(int pageNumber, ModelPageApi* page);
+// Pages announce this before their ModCom goes away (at the latest at the
+// start of their destructor), so late completions can tell they are gone.
 void announceUnloaded(int pageNumber, ModelPageApi* page);
+// Identifies one loading of a page: a fresh value every time a page is
+// registered under this number; 0 while none is. Work that outlives an event
+// (a block read's completion) keeps it and checks it before it touches the page.
+quint64 loadToken(int pageNumber);
 void clear(); // tests
 
 } // namespace pages

@@ -13,10 +13,27 @@ class ModelPageApi;
 // its completion fills the page's buffer and sets the page's message label to
 // "OK" or "ERROR! Wrong Comm.". Does nothing while StartComm is false or when
 // NrFinestra names no loaded page.
+//
+// At most one block read per page is on its way: a tick that comes while the
+// previous read (with page 12's four extra reads) is still out is held, a
+// newer tick replacing an older held one, and goes out as soon as the
+// previous read is done. The completion is applied only while the page is
+// still loaded, still current (NrFinestra) and StartComm still true: a read
+// that ends after Stop, after another page became current or after the page
+// was unloaded changes neither the buffer nor the label (Stop clears the
+// label itself; the shared buffer may already belong to the next page).
 void LeggiModulo();
 
-// Function 06 through the page's ModCom, with the busy wait. On failure
-// writes "unable to write " + reg into status field 1 and returns false.
+// LeggiModulo, then waits (letting window messages run) until that read
+// has been applied. Start handlers use it: they show the block right after
+// reading it.
+void LeggiModuloWait();
+
+// Function 06 through the page's ModCom, with the busy wait. When the module
+// does not confirm the write: "unable to write " + reg in status field 1 and
+// false. When the write cannot even be tried (port not open, not a holding
+// register): a critical message box titled "Kalvix" naming the reason, no
+// status text, and false. Callers stop on false.
 bool WriteRegister(ModelPageApi& page, const QString& reg, int value);
 
 // Function 03 with ioType 5 through the page's ModCom, with the busy wait.

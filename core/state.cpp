@@ -12,6 +12,48 @@ SharedState& shared() { return g_state; }
 
 void resetSharedState() { g_state = SharedState{}; }
 
+void setStartupValues()
+{
+    SharedState& s = g_state;
+    s.CommSettings = QStringLiteral("9600,n,8,1");
+    s.ComPort = 1;
+    s.ModuleAddress = 1;
+    s.StartComm = false;
+    s.EscPressed = 0;
+    s.DeviceFamilyFlag = true;
+    s.AutoScan = 1;
+    s.PageActivated = false;
+    s.ClickOnInputDAQ = false;
+    s.ClickOnInputPID = false;
+    for (int i = 1; i <= 20; ++i)
+        s.ReadBuffer[i] = 0;
+}
+
+namespace {
+constexpr PageInfo kModelPages[] = {
+    {PageTamsel, "Tamsel", "Tamsel", 1, true},
+    {PageKorvik, "Korvik", "Korvik", 2, true},
+    {PageDravon, "Dravon", "Dravon", 3, true},
+    {PageMeralt, "Meralt", "Meralt", 4, true},
+    {PageGaveth, "Gaveth", "Gaveth", 7, true},
+    {PageHobrel, "Hobrel", "Hobrel", 6, true},
+    {PageUlvane, "frmUlvane", "Ulvane", 10, true},
+    {PageWexlin, "Wexlin", "Wexlin", 12, false},
+    {PageLintor, "Lintor", "Lintor", 11, false},
+    {PagePemmet, "frmPemmet", "Pemmet", 8, true},
+    {PagePresko, "frmPresko", "Presko", 13, true},
+    {PageBrisko, "frmBrisko", "Brisko", 15, true},
+    {PagePemmet2, "frmPemmet2", "Pemmet2", 22, true},
+};
+} // namespace
+
+const PageInfo* modelPageInfo(int pageNumber)
+{
+    if (pageNumber < PageTamsel || pageNumber > PagePemmet2)
+        return nullptr;
+    return &kModelPages[pageNumber];
+}
+
 double bufferNumber(const QVariant& v, bool* ok)
 {
     bool good = false;

@@ -89,6 +89,25 @@ SharedState& shared();
 // the main window's load sets the start-up values on top of it.
 void resetSharedState();
 
+// The values the main window's load gives the shared state before its port
+// probe: "9600,n,8,1", COM1, address 1, the Velmar family, AutoScan 1 (the
+// registry may change it afterwards), StartComm false, EscPressed 0,
+// PageActivated false, the Dravon/Meralt input-click flags false and the 20
+// ReadBuffer elements the number 0. Everything else keeps its value;
+// NrFinestra stays empty until the first page choice.
+void setStartupValues();
+
+// One row of the page table: the page behind each NrFinestra value.
+struct PageInfo {
+    int number;           // NrFinestra (-1 for Home and PC-setup)
+    const char* window;   // page window's objectName: "Tamsel", "frmUlvane", ...
+    const char* model;    // model name, "" for Home and PC-setup
+    int modelCode;        // high byte of 40001 (0 for Home and PC-setup)
+    bool velmarFamily;    // false: the other devices (Lintor, Wexlin)
+};
+// The 13 model pages, by page number 0..12; nullptr for any other number.
+const PageInfo* modelPageInfo(int pageNumber);
+
 // Numeric value of a buffer element that may hold a number or its text.
 // Text uses a point or a comma as the decimal sign; anything else gives 0.
 double bufferNumber(const QVariant& v, bool* ok = nullptr);

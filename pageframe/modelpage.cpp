@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +83,8 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent) : QWidget(parent), m_r
 
 ModelPage::~ModelPage()
 {
+    // Gone for the shared services before anything of the page is taken down.
+    pages::announceUnloaded(m_row.pageNumber, this);
     // Unload: a page that still polls stops first, so its port never closes
     // under running timers; then the port it may hold is closed.
     stopTimers();
@@ -92,7 +95,6 @@ ModelPage::~ModelPage()
     closePort();
     if (m_row.generation != PageGeneration::Older && m_row.pageNumber != PageBrisko)
         shared().RtdFlagsRead = false;
-    pages::announceUnloaded(m_row.pageNumber, this);
 }
 
 void ModelPage::buildControls()
@@ -447,12 +449,16 @@ void ModelPage::StartCommunication()
         shared().ReadCount = m_row.startBlocks[i].count;
         LeggiModulo();
         waitWhileBusy();
+        // The read reports from the event loop once the line is free: take
+        // its report now, so the display below shows this block.
+        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
         if (!m_polling)
             return; // stopped meanwhile
         showStartBlock(i);
     }
-    shared().ReadStartAddress = m_row.pollBlock.start;
-    shared().ReadCount = m_row.pollBlock.count;
+    const PolledBlock poll = pollingBlock();
+    shared().ReadStartAddress = poll.start;
+    shared().ReadCount = poll.count;
 
     resumeTimers();
     if (m_row.commDeviceKind != 0)
@@ -503,7 +509,16 @@ void ModelPage::showStartBlock(int index)
 // ---------------------------------------------------------------------------
 // Polling
 
-void ModelPage::readTimerTick() { LeggiModulo(); }
+void ModelPage::readTimerTick()
+{
+    // A port that went away under the polling (adapter pulled) is opened
+    // again as soon as it is back; meanwhile every tick reports the failure.
+    if (m_polling && !m_modCom->PortOpen() && !m_modCom->setPortOpen(true)) {
+        setMessageLabel(QStringLiteral("ERROR! Wrong Comm."));
+        return;
+    }
+    LeggiModulo();
+}
 
 void ModelPage::displayTimerTick()
 {
@@ -650,7 +665,7 @@ bool ModelPage::writeSequence(const QList<int>& values)
         if (i < m_row.eepromDelaysMs.size())
             Delay(m_row.eepromDelaysMs[i]);
         if (i < m_row.eepromPausesMs.size())
-            Pause(m_row.eepromPausesMs[i] / 1000.0);
+            eepromPause(m_row.eepromPausesMs[i] / 1000.0);
         const int reg = m_row.eepromRegisters[i];
         if (!m_modCom->PortOpen() || !WriteRegister(*this, regText(reg), values[i])) {
             // The sequence stops at its first failed write.

@@ -221,6 +221,13 @@ protected:
             *why = QStringLiteral("no value");
         return std::nullopt;
     }
+    // The block the timers poll once Start has shown its start blocks.
+    // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
+    // the one its display switched to.
+    virtual PolledBlock pollingBlock() const { return m_row.pollBlock; }
+    // Write EEPROM: the pause before a write (rows with eepromPausesMs).
+    // Default: Pause(). Pages may run it on a clock of their own (tests).
+    virtual void eepromPause(double seconds) { Pause(seconds); }
     // Window events beyond the framework's.
     virtual void onActivated() {}
     virtual void onDeactivated() {}

@@ -10,6 +10,7 @@
 #include "pagefactory.h"
 #include "pcsetup.h"
 #include "pictures.h"
+#include "settingsfile.h"
 #include "shellwindows.h"
 #include "state.h"
 #include "ui.h"
@@ -121,8 +122,6 @@ constexpr int kUnloadOrder[] = {PageTamsel, PageKorvik, PageBrisko, PageDravon, 
 
 int twipsToPixels(int twips) { return (twips + 7) / 15; }
 
-MDIForm1::FileHandler g_loadHandler;
-MDIForm1::FileHandler g_saveHandler;
 MDIForm1::ViewerLauncher g_viewer;
 QString g_helpFolder;
 
@@ -788,37 +787,9 @@ void MDIForm1::Command1_Click()
 
 void MDIForm1::MSComm1_OnComm(int commEvent) { probeCommEvent(commEvent); }
 
-void MDIForm1::OpenMNU_Click()
-{
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
-        return;
-    }
-    const QString name = ui().openFileName(QString(), QStringLiteral("All Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    if (g_loadHandler)
-        g_loadHandler(name);
-}
+void MDIForm1::OpenMNU_Click() { FileOpenCommand(); }
 
-void MDIForm1::SaveMNU_Click()
-{
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
-        return;
-    }
-    const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    if (g_saveHandler)
-        g_saveHandler(name);
-}
-
-void MDIForm1::setSettingsFileHandlers(FileHandler load, FileHandler save)
-{
-    g_loadHandler = std::move(load);
-    g_saveHandler = std::move(save);
-}
+void MDIForm1::SaveMNU_Click() { FileSaveCommand(); }
 
 void MDIForm1::setViewerLauncher(ViewerLauncher launcher) { g_viewer = std::move(launcher); }
 

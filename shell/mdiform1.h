@@ -91,9 +91,6 @@ public:
     void hideScanWindow() override;
 
     // --- seams ---
-    // Settings files: File Open / File Save hand the chosen name here.
-    using FileHandler = std::function<void(const QString& fileName)>;
-    static void setSettingsFileHandlers(FileHandler load, FileHandler save);
     // Starts the desktop's viewer for a file; false when none could be started.
     using ViewerLauncher = std::function<bool(const QString& path)>;
     static void setViewerLauncher(ViewerLauncher launcher);

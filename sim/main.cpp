@@ -1,11 +1,14 @@
 // kalvix-sim: a simulated Velmar module on a pseudo-terminal.
 //
-//   kalvix-sim --model NAME --link PATH [--address N] [--baud B] [--firmware N]
-//              [--log FILE] [--wire-time] [--animate] ...
+//   kalvix-sim --model NAME|--code N --link PATH [--address N] [--baud B]
+//              [--parity n|e|o] [--firmware N] [--log FILE] [--wire-time]
+//              [--animate] [--keep-settings] [--restart-time MS]
+//              [--fault KIND[:COUNT[:PARAM]]] [--fault-every KIND:PERIOD[:PARAM]]
 //
 // While it runs it reads commands on standard input, one a line:
 //   fault KIND [COUNT [PARAM]]   KIND: silence badcrc exception late wrongmodel
 //                                vanish restartsilently; COUNT -1 = from now on
+//   every KIND PERIOD [PARAM]    every PERIOD-th request shows the fault
 //   clear                        drop queued faults
 //   vanish | return              the port goes away / comes back at the same link
 //   set REG VALUE | get REG      registers as 4xxxx numbers
@@ -75,6 +78,16 @@ void runCommand(SimModule& sim, const QString& line)
         }
         sim.injectFault(f, count, param);
         out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("every") && w.size() >= 3) {
+        SimFault f;
+        int period = 0, param = 0;
+        if (!faultFromName(w[1], &f) || !parseInt(w[2], &period) || period < 1
+            || (w.size() > 3 && !parseInt(w[3], &param))) {
+            err() << "kalvix-sim: bad fault: " << line << Qt::endl;
+            return;
+        }
+        sim.injectFaultEvery(f, period, param);
+        out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("clear")) {
         sim.clearFaults();
         out() << "ok" << Qt::endl;
@@ -116,7 +129,8 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "A simulated Velmar module (Modbus RTU slave) behind a pseudo-terminal.\n"
-        "Commands on standard input: fault KIND [COUNT [PARAM]], clear, vanish, return,\n"
+        "Commands on standard input: fault KIND [COUNT [PARAM]], every KIND PERIOD [PARAM],\n"
+        "clear, vanish, return,\n"
         "set REG VALUE, get REG, restart, quit."));
     p.addHelpOption();
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name (Tamsel, Ulvane, ...)."), QStringLiteral("NAME"));
@@ -131,8 +145,9 @@ int main(int argc, char** argv)
     const QCommandLineOption animate(QStringLiteral("animate"), QStringLiteral("Inputs and counters change over time."));
     const QCommandLineOption keep(QStringLiteral("keep-settings"), QStringLiteral("Keep address and baud rate after a reset."));
     const QCommandLineOption restartTime(QStringLiteral("restart-time"), QStringLiteral("Milliseconds the module hears nothing after a reset."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("SPEC"));
-    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, animate, keep, restartTime, fault });
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("FAULT"));
+    const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("FAULT"));
+    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, animate, keep, restartTime, fault, faultEvery });
     p.process(app);
 
     auto usage = [&](const QString& why) {
@@ -180,14 +195,23 @@ int main(int argc, char** argv)
     sim.setWireTime(p.isSet(wireTime));
     sim.setFollowSettingsWord(!p.isSet(keep));
     sim.setRestartTimeMs(rt);
-    for (const QString& spec : p.values(fault)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString& faultText : p.values(fault)) {
+        const QStringList parts = faultText.split(QLatin1Char(':'));
         SimFault f;
         int count = 1, param = 0;
         if (!faultFromName(parts.value(0), &f) || (parts.size() > 1 && !parseInt(parts[1], &count))
             || (parts.size() > 2 && !parseInt(parts[2], &param)))
-            return usage(QStringLiteral("bad fault %1").arg(spec));
+            return usage(QStringLiteral("bad fault %1").arg(faultText));
         sim.injectFault(f, count, param);
+    }
+    for (const QString& faultText : p.values(faultEvery)) {
+        const QStringList parts = faultText.split(QLatin1Char(':'));
+        SimFault f;
+        int period = 0, param = 0;
+        if (!faultFromName(parts.value(0), &f) || parts.size() < 2 || !parseInt(parts[1], &period) || period < 1
+            || (parts.size() > 2 && !parseInt(parts[2], &param)))
+            return usage(QStringLiteral("bad fault %1").arg(faultText));
+        sim.injectFaultEvery(f, period, param);
     }
     if (p.isSet(logFile) && !sim.setLogFile(p.value(logFile))) {
         err() << "kalvix-sim: " << sim.errorString() << Qt::endl;
@@ -209,6 +233,8 @@ int main(int argc, char** argv)
     sigemptyset(&sa.sa_mask);
     for (int s : { SIGINT, SIGTERM, SIGHUP })
         ::sigaction(s, &sa, nullptr);
+    // Started in the background of a terminal: reading commands must not stop us.
+    ::signal(SIGTTIN, SIG_IGN);
 
     if (!sim.start(p.value(link))) {
         err() << "kalvix-sim: " << sim.errorString() << Qt::endl;

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 
 namespace kalvix::sim {
@@ -49,8 +51,10 @@ enum class CommLayout { None, CodeInBits8to10, CodeInHighByte };
 
 struct QueuedFault {
     SimFault fault = SimFault::None;
-    int left = 1; // < 0: for ever
+    int left = 1;   // < 0: for ever
     int param = 0;
+    int period = 0; // > 0: every period-th request it applies to
+    int seen = 0;
 };
 
 struct Reply {
@@ -444,6 +448,8 @@ public:
                     && r.countOrValue == 1;
             if (!applies)
                 continue;
+            if (f.period > 0 && ++f.seen % f.period != 0)
+                continue;
             const QueuedFault taken = f;
             if (f.left > 0 && --f.left == 0)
                 faults.removeAt(i);
@@ -457,6 +463,7 @@ public:
         SimRequest r;
         r.when = QDateTime::currentDateTime();
         r.msSinceStart = clock.elapsed();
+        r.arrivedUs = startUs;
         r.baud = line.baud;
         r.frame = f;
         if (f.size() >= 1)
@@ -604,12 +611,27 @@ public:
             send(reply);
             return;
         }
+        if (waitUs < 1000) {
+            sleepUntil(dueUs);
+            send(reply);
+            return;
+        }
+        // The timer comes within the last millisecond; a short sleep does the rest.
         const quint64 gen = generation;
         QPointer<SimModule> guard(q);
-        QTimer::singleShot(int((waitUs + 999) / 1000), Qt::PreciseTimer, q, [this, guard, gen, reply] {
-            if (guard && gen == generation)
-                send(reply);
+        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, reply, dueUs] {
+            if (!guard || gen != generation)
+                return;
+            sleepUntil(dueUs);
+            send(reply);
         });
+    }
+
+    void sleepUntil(qint64 dueUs)
+    {
+        const qint64 restUs = dueUs - clock.nsecsElapsed() / 1000;
+        if (restUs > 0 && restUs <= 2000)
+            std::this_thread::sleep_for(std::chrono::microseconds(restUs));
     }
 
     void send(const QByteArray& reply)
@@ -872,6 +894,18 @@ void SimModule::injectFault(SimFault fault, int count, int param)
     if (fault == SimFault::None || count == 0)
         return;
     d->faults.append({ fault, count, param });
+}
+
+void SimModule::injectFaultEvery(SimFault fault, int period, int param)
+{
+    if (fault == SimFault::None || period < 1)
+        return;
+    d->faults.append({ fault, -1, param, period, 0 });
+}
+
+SimRequest SimModule::lastRequest() const
+{
+    return d->log.isEmpty() ? SimRequest() : d->log.last();
 }
 
 void SimModule::clearFaults() { d->faults.clear(); }

@@ -75,7 +75,8 @@ enum class SimFault {
 // One received frame, as the request log keeps it.
 struct SimRequest {
     QDateTime when;          // wall-clock time the frame ended
-    qint64 msSinceStart = 0; // monotonic, from the module's start
+    qint64 msSinceStart = 0; // monotonic, since the SimModule was made, when the frame ended
+    qint64 arrivedUs = 0;    // monotonic, since the SimModule was made, when its first byte came
     int baud = 0;            // baud rate set on the program's end (0: not a standard rate)
     int slave = -1;          // -1 when the frame is too short to tell
     int function = -1;
@@ -184,6 +185,7 @@ public:
     // --- request log ---
     QVector<SimRequest> requests() const;
     int requestCount() const;
+    SimRequest lastRequest() const; // an empty entry when the log is empty
     void clearRequests();
     // Also append each request as a line to a file ("" stops).
     bool setLogFile(const QString& path);
@@ -194,6 +196,9 @@ public:
     // takes the first that applies to it (WrongModel only to reads of 40001,
     // RestartSilently only to the reset write), and only one.
     void injectFault(SimFault fault, int count = 1, int param = 0);
+    // Every `period`-th request it applies to shows the fault, from now on
+    // (period 4: the 4th, 8th, ... request), until clearFaults().
+    void injectFaultEvery(SimFault fault, int period, int param = 0);
     void clearFaults();
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)
 

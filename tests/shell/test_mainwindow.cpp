@@ -145,7 +145,6 @@ private Q_SLOTS:
         pageLog().clear();
         MDIForm1::setViewerLauncher(nullptr);
         MDIForm1::setHelpFolder(QString());
-        MDIForm1::setSettingsFileHandlers(nullptr, nullptr);
         availablePorts({});
         setStoredAutoScan(QStringLiteral("FALSE"));
         ui = std::make_unique<test::ScriptedUserInterface>();
@@ -796,23 +795,6 @@ private Q_SLOTS:
             QCOMPARE(ui->messages[0].icon, MsgIcon::Critical);
             QCOMPARE(ui->messages[0].title, QStringLiteral("Kalvix"));
         }
-    }
-
-    void fileCommandsHandTheNameOn()
-    {
-        QStringList loaded, saved;
-        MDIForm1::setSettingsFileHandlers([&](const QString& n) { loaded << n; },
-                                          [&](const QString& n) { saved << n; });
-        load();
-        click(navLabel("labTamsel"));
-        ui->openNames.enqueue(QStringLiteral("/tmp/a.txt"));
-        action("OpenMNU")->trigger();
-        action("OpenMNU")->trigger(); // cancelled
-        ui->saveNames.enqueue(QStringLiteral("/tmp/b.txt"));
-        action("SaveMNU")->trigger();
-        QCOMPARE(loaded, QStringList{"/tmp/a.txt"});
-        QCOMPARE(saved, QStringList{"/tmp/b.txt"});
-        QVERIFY(ui->messages.isEmpty());
     }
 
     // ------------------------------------------------------------ shut-down

@@ -1,0 +1,343 @@
+// kalvix-bench: timing figures of the Modbus master against the simulated
+// module with wire-time emulation. One line per figure: `name value unit`.
+//
+//   kalvix-bench [group...]     groups: txn poll recovery silent stall (default: all)
+//
+// The module runs on its own thread (as a device would run on its own), so
+// its work never shows up as a stall of the program's thread. The program's
+// settings are a fresh, empty set (default response margin).
+
+#include "modcom.h"
+#include "rtu.h"
+#include "simmodule.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace kalvix;
+using namespace kalvix::sim;
+
+namespace {
+
+constexpr int kFirst = 40002;   // a 12-register block, as the pages poll
+constexpr int kCount = 12;
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds or `ms` pass.
+bool spinUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Wire time of one 12-register exchange: request and reply at 10 bits a
+// character plus one 3.5-character silence, in milliseconds.
+double exchangeWireMs(int baud)
+{
+    const qint64 us = rtu::wireTimeUs(8 + rtu::readReplySize(kCount), baud, 10) + rtu::interFrameGapUs(baud, 10);
+    return double(us) / 1000.0;
+}
+
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// The simulated module on a thread of its own.
+class SimHost {
+public:
+    SimHost()
+    {
+        ctx.moveToThread(&thread);
+        thread.start();
+        run([this] {
+            sim = new SimModule;
+            sim->setModel(QStringLiteral("Tamsel"));
+            sim->setFirmware(3);
+            sim->setAddress(1);
+            sim->setWireTime(true);
+            for (int i = 0; i < kCount; ++i)
+                sim->setReg(kFirst + i, quint16(1000 + i));
+            ok = sim->start();
+            if (!ok)
+                error = sim->errorString();
+            else
+                link = sim->linkPath();
+        });
+    }
+    ~SimHost()
+    {
+        run([this] { delete sim; });
+        thread.quit();
+        thread.wait();
+    }
+    // Runs `fn` on the module's thread and waits for it.
+    void run(const std::function<void()>& fn)
+    {
+        QMetaObject::invokeMethod(&ctx, fn, Qt::BlockingQueuedConnection);
+    }
+    void setBaud(int baud) { run([&] { sim->setBaud(baud); }); }
+    void silence() { run([this] { sim->injectFault(SimFault::Silence, -1); }); }
+    void everyFourthSilent() { run([this] { sim->injectFaultEvery(SimFault::Silence, 4); }); }
+    void clearFaults() { run([this] { sim->clearFaults(); }); }
+
+    bool ok = false;
+    QString error;
+    QString link;
+
+private:
+    QThread thread;
+    QObject ctx;
+    SimModule* sim = nullptr;
+};
+
+bool openAt(ModCom& mc, SimHost& host, int baud)
+{
+    mc.setPortOpen(false);
+    host.setBaud(baud);
+    mc.CommPort = 1;
+    mc.Address = 1;
+    mc.NumOfReadRetries = 3;
+    mc.NumOfWriteRetries = 3;
+    mc.Settings = QStringLiteral("%1,n,8,1").arg(baud);
+    if (!mc.setPortOpen(true)) {
+        std::fprintf(stderr, "kalvix-bench: %s\n", qPrintable(mc.lastError()));
+        return false;
+    }
+    return true;
+}
+
+// Median time of a 12-register read through ModCom on a quiet line, divided
+// by the exchange's wire time.
+void txnOverhead(SimHost& host, int baud, const char* name)
+{
+    ModCom mc;
+    if (!openAt(mc, host, baud))
+        return;
+    const int n = baud >= 38400 ? 200 : 100;
+    QVector<double> ms;
+    QVariant values[kCount];
+    QElapsedTimer t;
+    for (int i = 0; i < n; ++i) {
+        spin(5);   // the line is quiet before each read: no inter-frame wait is due
+        t.start();
+        const int r = mc.ReadPLC(kFirst, values, kCount);
+        const double took = double(t.nsecsElapsed()) / 1e6;
+        if (r == -1)
+            ms.append(took);
+    }
+    if (ms.size() < n / 2) {
+        std::fprintf(stderr, "kalvix-bench: %s: only %d of %d reads answered\n", name, int(ms.size()), n);
+        return;
+    }
+    print(name, median(ms) / exchangeWireMs(baud), "ratio");
+}
+
+// Block reads per second from a 50 ms block-read timer over 10 s.
+void pollRate(SimHost& host, int baud, const char* rateName, const char* ratioName)
+{
+    ModCom mc;
+    if (!openAt(mc, host, baud))
+        return;
+    int good = 0;
+    bool counting = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &mc, [&] {
+        mc.readBlockAsync(kFirst, kCount, [&](bool ok, const QVector<quint16>&) { good += ok && counting ? 1 : 0; });
+    });
+    timer.start(50);
+    spin(10000);
+    counting = false;
+    timer.stop();
+    mc.waitWhileBusy();
+    const double rate = good / 10.0;
+    const double bound = std::min(20.0, 1000.0 / exchangeWireMs(baud));
+    print(rateName, rate, "reads/s");
+    print(ratioName, rate / bound, "ratio");
+}
+
+// The module goes silent for 5 s while the page polls at 9600; then the time
+// until the first good read, and the reads in the second after it.
+void pollRecovery(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 back = -1, firstGood = -1;
+    QVector<qint64> goodAt;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &mc, [&] {
+        mc.readBlockAsync(kFirst, kCount, [&](bool ok, const QVector<quint16>&) {
+            if (!ok)
+                return;
+            const qint64 now = clock.nsecsElapsed() / 1000;
+            goodAt.append(now);
+            if (back >= 0 && firstGood < 0)
+                firstGood = now;
+        });
+    });
+    timer.start(50);
+    spin(2000);
+    host.silence();
+    spin(5000);
+    host.clearFaults();
+    back = clock.nsecsElapsed() / 1000;
+    spinUntil([&] { return firstGood >= 0; }, 5000);
+    spin(1500);
+    timer.stop();
+    mc.waitWhileBusy();
+    if (firstGood < 0) {
+        std::fprintf(stderr, "kalvix-bench: poll_recovery: no good read after the module came back\n");
+        return;
+    }
+    const qint64 inSecond = std::count_if(goodAt.begin(), goodAt.end(),
+                                          [&](qint64 t) { return t >= firstGood && t < firstGood + 1000000; });
+    print("poll_recovery_ms", double(firstGood - back) / 1000.0, "ms");
+    print("poll_recovery_reads_first_s", double(inSecond), "reads");
+}
+
+// One read with 3 retries against a module that does not answer.
+void silentPort(SimHost& host, int baud, const char* name)
+{
+    ModCom mc;
+    if (!openAt(mc, host, baud))
+        return;
+    host.silence();
+    spin(50);
+    QVector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        QString text;
+        QElapsedTimer t;
+        t.start();
+        mc.ReadPLC(QStringLiteral("40001"), text, 1, 5);
+        ms.append(double(t.nsecsElapsed()) / 1e6);
+        spin(50);
+    }
+    host.clearFaults();
+    print(name, *std::max_element(ms.begin(), ms.end()), "ms");
+}
+
+// Longest gap of a 10 ms heartbeat on the program's thread while a
+// page-like client polls at 9600 (50 ms block reads, and a single read from
+// a 200 ms timer waiting in the busy wait) and one request in four goes
+// unanswered.
+void stall(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    host.everyFourthSilent();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = -1, worst = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0)
+            worst = std::max(worst, now - last);
+        last = now;
+    });
+    QTimer block;
+    QObject::connect(&block, &QTimer::timeout, &mc, [&] {
+        mc.readBlockAsync(kFirst, kCount, [](bool, const QVector<quint16>&) {});
+    });
+    QTimer single;
+    int singles = 0, singleGood = 0;
+    bool inSingle = false;
+    QObject::connect(&single, &QTimer::timeout, &mc, [&] {
+        if (inSingle)
+            return;   // a page's handler is not entered twice by its own timer
+        inSingle = true;
+        int v = 0;
+        ++singles;
+        singleGood += mc.ReadPLC(QStringLiteral("40001"), v, 1, 5) == -1 ? 1 : 0;
+        inSingle = false;
+    });
+    heartbeat.start(10);
+    block.start(50);
+    single.start(200);
+    spin(10000);
+    block.stop();
+    single.stop();
+    mc.waitWhileBusy();
+    heartbeat.stop();
+    host.clearFaults();
+    print("stall_max_ms", double(worst) / 1e6, "ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A fresh settings set: the figures are for the default margin.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+
+    QStringList groups = app.arguments().mid(1);
+    if (groups.isEmpty())
+        groups = {QStringLiteral("txn"), QStringLiteral("poll"), QStringLiteral("recovery"),
+                  QStringLiteral("silent"), QStringLiteral("stall")};
+    auto want = [&](const char* g) { return groups.contains(QLatin1String(g)); };
+
+    SimHost host;
+    if (!host.ok) {
+        std::fprintf(stderr, "kalvix-bench: cannot start the simulated module: %s\n", qPrintable(host.error));
+        return 1;
+    }
+    pointComAt(1, host.link);
+
+    if (want("txn")) {
+        txnOverhead(host, 9600, "txn_overhead_9600");
+        txnOverhead(host, 38400, "txn_overhead_38400");
+    }
+    if (want("poll")) {
+        pollRate(host, 38400, "poll_rate_38400", "poll_ratio_38400");
+        pollRate(host, 9600, "poll_rate_9600", "poll_ratio_9600");
+        pollRate(host, 2400, "poll_rate_2400", "poll_ratio_2400");
+    }
+    if (want("recovery"))
+        pollRecovery(host);
+    if (want("silent")) {
+        silentPort(host, 2400, "silent_port_ms_2400");
+        silentPort(host, 38400, "silent_port_ms_38400");
+    }
+    if (want("stall"))
+        stall(host);
+    return 0;
+}

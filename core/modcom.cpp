@@ -1,0 +1,623 @@
+#include "modcom.h"
+
+#include "comports.h"
+#include "rtu.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QSerialPort>
+#include <QSettings>
+#include <QTimer>
+
+#include <deque>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace kalvix {
+
+namespace {
+
+int bitsPerChar(const SerialSettings& s)
+{
+    return 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + s.stopBits;
+}
+
+int responseMarginMs()
+{
+    const QSettings settings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
+    bool ok = false;
+    const int margin = settings.value(QStringLiteral("Modbus/ResponseMarginMs"), 100).toInt(&ok);
+    return ok && margin >= 0 ? margin : 100;
+}
+
+qint64 ceilMs(qint64 us) { return (us + 999) / 1000; }
+
+// How a request's answer is handed back.
+struct Job {
+    bool block = false;            // timed block read (callback) or single request (waits)
+    rtu::Expect expect;
+    QByteArray request;
+    int tries = 1;                 // total tries
+    int triesDone = 0;
+    bool finished = false;
+    bool ok = false;
+    QVector<quint16> words;
+    QString why;
+    ModCom::BlockDone done;        // block reads
+};
+
+using JobPtr = std::shared_ptr<Job>;
+
+} // namespace
+
+class ModComPrivate {
+public:
+    explicit ModComPrivate(ModCom* q) : q(q)
+    {
+        clock.start();
+        gapTimer.setSingleShot(true);
+        gapTimer.setTimerType(Qt::PreciseTimer);
+        replyTimer.setSingleShot(true);
+        replyTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&gapTimer, &QTimer::timeout, q, [this] { gapElapsed(); });
+        QObject::connect(&replyTimer, &QTimer::timeout, q, [this] { replyTimedOut(); });
+    }
+
+    ModCom* q;
+    QSerialPort* port = nullptr;       // open port, or null
+    QString device;
+    QString lastError;
+    QString lastRequestError;
+    SerialSettings applied;            // what the port is set to
+    QString appliedText;
+
+    std::deque<JobPtr> queue;          // waiting for the line, in order of arrival
+    JobPtr held;                       // the held block read (also in queue)
+    JobPtr current;                    // on the line
+    enum class Phase { Idle, Gap, AwaitReply } phase = Phase::Idle;
+    QByteArray rx;                     // reply bytes so far
+    QElapsedTimer clock;
+    qint64 lineQuietSinceUs = 0;       // last byte heard or sent (end of its wire time)
+    qint64 earliestReplyUs = 0;        // a reply cannot start before this
+    QTimer gapTimer;
+    QTimer replyTimer;
+    QVector<QEventLoop*> waiters;      // busy waits to wake on every change
+
+    qint64 nowUs() const { return clock.nsecsElapsed() / 1000; }
+
+    bool busy() const { return current || !queue.empty(); }
+
+    // --- port ---
+    bool applySettings(const QString& text)
+    {
+        SerialSettings s;
+        if (!parseSerialSettings(text, &s)) {
+            lastRequestError = QStringLiteral("Invalid serial settings \"%1\"").arg(text);
+            return false;
+        }
+        if (text == appliedText)
+            return true;
+        const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
+                          : s.parity == 'o' ? QSerialPort::OddParity
+                                            : QSerialPort::NoParity;
+        const bool ok = port->setBaudRate(s.baud)
+                     && port->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
+                     && port->setParity(parity)
+                     && port->setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+                     && port->setFlowControl(QSerialPort::NoFlowControl);
+        if (!ok) {
+            lastRequestError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
+                                   .arg(device, text, port->errorString());
+            appliedText.clear();
+            port->clearError();
+            return false;
+        }
+        applied = s;
+        appliedText = text;
+        return true;
+    }
+
+    bool open()
+    {
+        if (port)
+            return true;
+        device = comPortDevice(q->CommPort);
+        SerialSettings s;
+        if (!parseSerialSettings(q->Settings, &s)) {
+            lastError = QStringLiteral("Invalid serial settings \"%1\"").arg(q->Settings);
+            return false;
+        }
+        if (device.isEmpty()) {
+            lastError = QStringLiteral("COM%1 is not a serial port").arg(q->CommPort);
+            return false;
+        }
+        auto* p = new QSerialPort;
+        p->setPortName(device);
+        if (!p->open(QIODevice::ReadWrite)) {
+            const auto err = p->error();
+            const QString sys = p->errorString();
+            delete p;
+            lastError = describePortOpenFailure(device, sys);
+            if (err == QSerialPort::PermissionError && ::access(device.toLocal8Bit().constData(), R_OK | W_OK) == 0)
+                lastError = QStringLiteral("Serial port %1 is in use by another program").arg(device);
+            return false;
+        }
+        port = p;
+        appliedText.clear();
+        if (!applySettings(q->Settings)) {
+            lastError = lastRequestError;
+            closePort();
+            return false;
+        }
+        port->clear(QSerialPort::Input);
+        QObject::connect(port, &QSerialPort::readyRead, q, [this] { onReadyRead(); });
+        QObject::connect(port, &QSerialPort::errorOccurred, q,
+                         [this](QSerialPort::SerialPortError e) { onPortError(e); });
+        lastError.clear();
+        lineQuietSinceUs = nowUs();
+        return true;
+    }
+
+    void closePort()
+    {
+        if (!port)
+            return;
+        QObject::disconnect(port, nullptr, q, nullptr);
+        port->close();
+        // User code never runs inside a port signal (see onReadyRead), so the
+        // port can go at once.
+        delete port;
+        port = nullptr;
+        appliedText.clear();
+    }
+
+    // Close, failing whatever is on the line or waiting for it.
+    void shutDown(const QString& why)
+    {
+        gapTimer.stop();
+        replyTimer.stop();
+        phase = Phase::Idle;
+        rx.clear();
+        closePort();
+        std::deque<JobPtr> failing;
+        if (current)
+            failing.push_back(std::exchange(current, nullptr));
+        for (auto& j : queue)
+            failing.push_back(j);
+        queue.clear();
+        held.reset();
+        for (auto& j : failing)
+            settle(j, false, {}, why);
+        wakeWaiters();
+    }
+
+    void onPortError(QSerialPort::SerialPortError e)
+    {
+        if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || !port)
+            return;
+        const QString why = QStringLiteral("Serial port %1 lost: %2").arg(device, port->errorString());
+        // Stop listening now (an unplugged device may keep signalling), close
+        // outside the port's own signal.
+        QObject::disconnect(port, nullptr, q, nullptr);
+        QMetaObject::invokeMethod(q, [this, why] { portLost(why); }, Qt::QueuedConnection);
+    }
+
+    void portLost(const QString& why)
+    {
+        if (!port)
+            return;
+        lastError = why;
+        shutDown(why);
+        Q_EMIT q->portLost(why);
+    }
+
+    // --- requests ---
+    void enqueue(const JobPtr& job)
+    {
+        queue.push_back(job);
+        startNext();
+    }
+
+    void startNext()
+    {
+        if (current || queue.empty() || !port)
+            return;
+        current = queue.front();
+        queue.pop_front();
+        if (held == current)
+            held.reset();
+        if (!applySettings(q->Settings)) {
+            finish(false, {}, lastRequestError);
+            return;
+        }
+        waitForQuietLine();
+    }
+
+    qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
+
+    // Keep the line quiet for the inter-frame gap, then send.
+    void waitForQuietLine()
+    {
+        phase = Phase::Gap;
+        const qint64 remaining = lineQuietSinceUs + gapUs() - nowUs();
+        if (remaining <= 0) {
+            send();
+            return;
+        }
+        gapTimer.start(int(ceilMs(remaining)));
+    }
+
+    void gapElapsed()
+    {
+        if (phase == Phase::Gap)
+            waitForQuietLine();
+    }
+
+    void send()
+    {
+        // Anything still arriving (a late reply, noise) is thrown away and
+        // the line must be quiet for a whole gap again before we talk.
+        if (discardInput()) {
+            waitForQuietLine();
+            return;
+        }
+        rx.clear();
+        ++current->triesDone;
+        const int bits = bitsPerChar(applied);
+        const qint64 reqUs = rtu::wireTimeUs(int(current->request.size()), applied.baud, bits);
+        phase = Phase::AwaitReply;
+        port->write(current->request);
+        port->flush();
+        const qint64 now = nowUs();
+        lineQuietSinceUs = now + reqUs;
+        // No module can answer before it has seen our frame end (3.5
+        // characters of silence after it); bytes before that are leftovers.
+        earliestReplyUs = now + gapUs();
+        replyTimer.start(q->replyTimeoutMs(int(current->request.size()), current->expect.replySize()));
+    }
+
+    // Throws away input read or still waiting in the driver. True when there
+    // was some (the line was not quiet).
+    bool discardInput()
+    {
+        if (!port)
+            return false;
+        int pending = 0;
+        if (port->handle() >= 0 && ::ioctl(port->handle(), FIONREAD, &pending) != 0)
+            pending = 0;
+        const bool any = pending > 0 || port->bytesAvailable() > 0;
+        if (any) {
+            port->clear(QSerialPort::Input);
+            port->readAll();
+            lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
+        }
+        return any;
+    }
+
+    void onReadyRead()
+    {
+        if (!port)
+            return;
+        const QByteArray data = port->readAll();
+        if (data.isEmpty())
+            return;
+        lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
+        if (phase != Phase::AwaitReply)
+            return;   // nobody asked: a late reply or noise; the gap restarts
+        if (rx.isEmpty() && nowUs() < earliestReplyUs)
+            return;   // the tail of an earlier answer, crossing our request
+        rx += data;
+        const rtu::Reply r = rtu::parseReply(current->expect, rx);
+        switch (r.status) {
+        case rtu::Status::Incomplete:
+            return;
+        case rtu::Status::Ok:
+            rx.clear();
+            finish(true, r.words, QString());
+            return;
+        case rtu::Status::Exception:
+            // The module answered and refused: asking again changes nothing.
+            rx.clear();
+            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why));
+            return;
+        case rtu::Status::Bad:
+            rx.clear();
+            tryFailed(QStringLiteral("Bad reply: %1").arg(r.why));
+            return;
+        }
+    }
+
+    void replyTimedOut()
+    {
+        if (phase != Phase::AwaitReply)
+            return;
+        tryFailed(QStringLiteral("No reply"));
+    }
+
+    void tryFailed(const QString& why)
+    {
+        replyTimer.stop();
+        discardInput();
+        rx.clear();
+        if (current->triesDone < current->tries) {
+            waitForQuietLine();   // the gap counts from the last byte heard
+            return;
+        }
+        finish(false, {}, why);
+    }
+
+    void finish(bool ok, const QVector<quint16>& words, const QString& why)
+    {
+        replyTimer.stop();
+        gapTimer.stop();
+        phase = Phase::Idle;
+        JobPtr job = std::exchange(current, nullptr);
+        settle(job, ok, words, why);
+        startNext();
+        wakeWaiters();
+    }
+
+    void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why)
+    {
+        job->finished = true;
+        job->ok = ok;
+        job->words = words;
+        job->why = why;
+        if (!ok)
+            lastRequestError = why;
+        if (job->block && job->done) {
+            // Callbacks run from the event loop, never inside a port signal, so
+            // they may close the port or destroy this ModCom.
+            QMetaObject::invokeMethod(
+                q, [job] { auto done = std::move(job->done); done(job->ok, job->words); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void wakeWaiters()
+    {
+        for (QEventLoop* loop : std::as_const(waiters))
+            loop->quit();
+    }
+
+    JobPtr makeJob(bool block, const rtu::Expect& expect, QByteArray request, int tries)
+    {
+        auto job = std::make_shared<Job>();
+        job->block = block;
+        job->expect = expect;
+        job->request = std::move(request);
+        job->tries = std::max(1, tries);
+        return job;
+    }
+
+    // The busy wait: the one place that runs window messages while a caller
+    // waits for the line or for its answer. Returns when `ready` holds or the
+    // ModCom is gone.
+    static void busyWait(ModCom* self, const std::function<bool()>& ready)
+    {
+        QPointer<ModCom> guard(self);
+        if (ready())
+            return;
+        QEventLoop loop;
+        self->d->waiters.append(&loop);
+        while (guard && !ready()) {
+            if (loop.exec() < 0)   // the application is quitting: loops refuse to run
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (guard)
+            self->d->waiters.removeOne(&loop);
+    }
+
+    // Runs a single request to its end. False when it failed (or the ModCom
+    // went away meanwhile).
+    static bool runSingle(ModCom* self, const JobPtr& job)
+    {
+        if (!self->d->port) {
+            self->d->lastRequestError = QStringLiteral("Port not open");
+            return false;
+        }
+        self->d->enqueue(job);
+        busyWait(self, [&job] { return job->finished; });
+        return job->finished && job->ok;
+    }
+
+    static bool readWords(ModCom* self, int wireAddress, int count, QVector<quint16>* words)
+    {
+        if (wireAddress < 0 || count < 1 || count > rtu::MaxReadCount || wireAddress + count > 0x10000) {
+            self->d->lastRequestError = QStringLiteral("Invalid register or count");
+            return false;
+        }
+        const auto slave = quint8(self->Address);
+        const auto expect = rtu::Expect::read(slave, quint16(wireAddress), quint16(count));
+        auto job = self->d->makeJob(false, expect, rtu::readRequest(slave, quint16(wireAddress), quint16(count)),
+                                    self->NumOfReadRetries);
+        if (!runSingle(self, job))
+            return false;
+        *words = job->words;
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+ModCom::ModCom(QObject* parent) : QObject(parent), d(std::make_unique<ModComPrivate>(this)) {}
+
+ModCom::~ModCom()
+{
+    // Block-read callbacks are dropped (they were posted to this object);
+    // single requests waiting in a busy wait end as failures.
+    d->shutDown(QStringLiteral("Closed"));
+}
+
+bool ModCom::setPortOpen(bool open)
+{
+    if (open)
+        return d->open();
+    if (d->port)
+        d->shutDown(QStringLiteral("Port closed"));
+    return true;
+}
+
+bool ModCom::PortOpen() const { return d->port != nullptr; }
+QString ModCom::lastError() const { return d->lastError; }
+QString ModCom::lastRequestError() const { return d->lastRequestError; }
+QString ModCom::devicePath() const { return d->port ? d->device : comPortDevice(CommPort); }
+bool ModCom::CommBusy() const { return d->busy(); }
+
+int ModCom::ReadPLC(const QString& reg, qint16& value, int /*size*/, int /*ioType*/)
+{
+    QVector<quint16> w;
+    if (!ModComPrivate::readWords(this, registerToWireAddress(reg), 1, &w))
+        return 0;
+    value = static_cast<qint16>(w.at(0));
+    return -1;
+}
+
+int ModCom::ReadPLC(const QString& reg, int& value, int /*size*/, int ioType)
+{
+    QVector<quint16> w;
+    if (!ModComPrivate::readWords(this, registerToWireAddress(reg), 1, &w))
+        return 0;
+    value = ioType == 5 ? int(static_cast<qint16>(w.at(0))) : int(w.at(0));
+    return -1;
+}
+
+int ModCom::ReadPLC(const QString& reg, QString& text, int size, int ioType)
+{
+    int v = 0;
+    if (ReadPLC(reg, v, size, ioType) != -1)
+        return 0;
+    text = QString::number(v);
+    return -1;
+}
+
+int ModCom::ReadPLC(const QString& reg, QVariant& value, int size, int ioType)
+{
+    int v = 0;
+    if (ReadPLC(reg, v, size, ioType) != -1)
+        return 0;
+    value = v;
+    return -1;
+}
+
+int ModCom::ReadPLC(int firstRegister, QVariant* values, int size, int ioType)
+{
+    QVector<quint16> w;
+    if (!values
+        || !ModComPrivate::readWords(this, registerToWireAddress(QString::number(firstRegister)), size, &w))
+        return 0;
+    for (int i = 0; i < size; ++i)
+        values[i] = ioType == 5 ? int(static_cast<qint16>(w.at(i))) : int(w.at(i));
+    return -1;
+}
+
+int ModCom::WritePLC(const QString& reg, int value, int /*flag*/, int /*ioType*/)
+{
+    const int addr = registerToWireAddress(reg);
+    if (addr < 0) {
+        d->lastRequestError = QStringLiteral("Invalid register \"%1\"").arg(reg);
+        return 0;
+    }
+    const auto slave = quint8(Address);
+    const auto v = quint16(value & 0xFFFF);
+    const auto expect = rtu::Expect::write(slave, quint16(addr), v);
+    auto job = d->makeJob(false, expect, rtu::writeRequest(slave, quint16(addr), v), NumOfWriteRetries);
+    return ModComPrivate::runSingle(this, job) ? -1 : 0;
+}
+
+void ModCom::ClearCommPort()
+{
+    d->discardInput();
+    if (d->phase != ModComPrivate::Phase::AwaitReply)
+        d->rx.clear();
+}
+
+void ModCom::readBlockAsync(int firstRegister, int count, BlockDone done)
+{
+    const int addr = registerToWireAddress(QString::number(firstRegister));
+    if (!d->port || addr < 0 || count < 1 || count > rtu::MaxReadCount || addr + count > 0x10000) {
+        d->lastRequestError = d->port ? QStringLiteral("Invalid register or count") : QStringLiteral("Port not open");
+        if (done)
+            QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    const auto slave = quint8(Address);
+    const auto expect = rtu::Expect::read(slave, quint16(addr), quint16(count));
+    QByteArray request = rtu::readRequest(slave, quint16(addr), quint16(count));
+    if (d->held) {
+        // A newer tick replaces the one still held: it keeps its place in line.
+        d->held->expect = expect;
+        d->held->request = std::move(request);
+        d->held->tries = std::max(1, NumOfReadRetries);
+        d->held->done = std::move(done);
+        return;
+    }
+    auto job = d->makeJob(true, expect, std::move(request), NumOfReadRetries);
+    job->done = std::move(done);
+    if (d->busy())
+        d->held = job;
+    d->enqueue(job);
+}
+
+void ModCom::waitWhileBusy()
+{
+    ModComPrivate::busyWait(this, [this] { return !d->busy(); });
+}
+
+int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
+{
+    SerialSettings s;
+    if (!parseSerialSettings(Settings, &s))
+        s = SerialSettings{};
+    const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
+    return int(ceilMs(wireUs)) + responseMarginMs();
+}
+
+int ModCom::interFrameGapUs() const
+{
+    SerialSettings s;
+    if (!parseSerialSettings(Settings, &s))
+        s = SerialSettings{};
+    return int(rtu::interFrameGapUs(s.baud, bitsPerChar(s)));
+}
+
+// ---------------------------------------------------------------------------
+
+bool parseSerialSettings(const QString& text, SerialSettings* out)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    SerialSettings s;
+    s.baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || s.baud < 50 || s.baud > 4000000)
+        return false;
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity != QLatin1String("n") && parity != QLatin1String("e") && parity != QLatin1String("o"))
+        return false;
+    s.parity = parity.at(0).toLatin1();
+    s.dataBits = parts[2].trimmed().toInt(&ok);
+    if (!ok || s.dataBits < 5 || s.dataBits > 8)
+        return false;
+    s.stopBits = parts[3].trimmed().toInt(&ok);
+    if (!ok || (s.stopBits != 1 && s.stopBits != 2))
+        return false;
+    if (out)
+        *out = s;
+    return true;
+}
+
+int registerToWireAddress(const QString& reg)
+{
+    const QString t = reg.trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || t.size() != 5 || n < 40001 || n > 49999)
+        return -1;
+    return n - 40001;
+}
+
+} // namespace kalvix

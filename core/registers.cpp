@@ -1,0 +1,320 @@
+#include "registers.h"
+
+#include "modcom.h"
+#include "pageapi.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVector>
+#include <chrono>
+#include <exception>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace kalvix {
+
+namespace {
+
+const QString kLabelOk = QStringLiteral("OK");
+const QString kLabelError = QStringLiteral("ERROR! Wrong Comm.");
+
+// Page 12 reads these four registers one by one after its block, into
+// elements 6..9 of its buffer.
+constexpr int kPemmet2ExtraFirst = 40016;
+constexpr int kPemmet2ExtraCount = 4;
+constexpr int kPemmet2ExtraElement = 6;
+
+constexpr int kFirstHolding = 40001;
+constexpr int kLastHolding = 49999;
+
+// One block read as the tick asked for it: everything is taken at the tick,
+// so a later change of ReadStartAddress or of the Ulvane page's commstep does
+// not bend a read already on its way.
+struct BlockRequest {
+    int first = 0;
+    int count = 0;
+    int ioType = 0;
+    QVariant* target = nullptr; // element 1
+    int capacity = 0;
+};
+
+// Per page number: the read on its way and the tick held behind it.
+struct PollState {
+    ModelPageApi* page = nullptr;
+    quint64 token = 0;
+    bool busy = false;
+    std::optional<BlockRequest> held;
+};
+
+std::map<int, PollState> g_poll;
+
+// The state of this page number, started afresh when the page was reloaded.
+PollState& pollStateFor(int n, ModelPageApi* page)
+{
+    const quint64 token = pages::loadToken(n);
+    PollState& st = g_poll[n];
+    if (st.page != page || st.token != token)
+        st = PollState{page, token, false, std::nullopt};
+    return st;
+}
+
+// The state for a completion, or nullptr when the page it was made for is no
+// longer loaded (unloaded, or replaced by a new loading).
+PollState* liveState(int n, ModelPageApi* page, quint64 token)
+{
+    if (pages::loaded(n) != page || pages::loadToken(n) != token)
+        return nullptr;
+    auto it = g_poll.find(n);
+    if (it == g_poll.end() || it->second.page != page || it->second.token != token)
+        return nullptr;
+    return &it->second;
+}
+
+// The completion may change the buffer and label only while its page is the
+// polling page.
+bool stillPolling(int n)
+{
+    const SharedState& s = shared();
+    return s.StartComm && s.nrFinestra() == n;
+}
+
+QVariant wordValue(quint16 w, int ioType)
+{
+    return ioType == 5 ? QVariant(int(qint16(w))) : QVariant(int(w));
+}
+
+void startRead(int n, PollState& st, const BlockRequest& req);
+
+void finish(int n, ModelPageApi* page, quint64 token, bool ok)
+{
+    if (!liveState(n, page, token))
+        return;
+    if (stillPolling(n)) {
+        const bool shown = page->afterBlockRead(ok);
+        // afterBlockRead may wait (letting messages run): look again.
+        if (!liveState(n, page, token))
+            return;
+        if (stillPolling(n))
+            page->setMessageLabel(shown ? kLabelOk : kLabelError);
+    }
+    PollState* st = liveState(n, page, token);
+    if (!st)
+        return;
+    st->busy = false;
+    if (st->held) {
+        const BlockRequest next = *st->held;
+        st->held.reset();
+        if (stillPolling(n))
+            startRead(n, *st, next);
+    }
+}
+
+// Page 12: the four single reads after the block, one after the other.
+void readPemmet2Extra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k, bool allOk)
+{
+    if (k == kPemmet2ExtraCount || !stillPolling(n)) {
+        finish(n, page, token, allOk);
+        return;
+    }
+    page->modCom().readBlockAsync(
+        kPemmet2ExtraFirst + k, 1,
+        [n, page, token, req, k, allOk](bool ok, const QVector<quint16>& words) {
+            if (!liveState(n, page, token))
+                return;
+            ok = ok && words.size() == 1;
+            if (ok && stillPolling(n))
+                req.target[kPemmet2ExtraElement - 1 + k] = wordValue(words[0], 5);
+            readPemmet2Extra(n, page, token, req, k + 1, allOk && ok);
+        });
+}
+
+void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req, bool ok,
+               const QVector<quint16>& words)
+{
+    if (!liveState(n, page, token))
+        return;
+    ok = ok && words.size() == req.count;
+    // A failed read leaves the buffer as it was.
+    if (ok && stillPolling(n)) {
+        for (int i = 0; i < req.count; ++i)
+            req.target[i] = wordValue(words[i], req.ioType);
+    }
+    if (n == PagePemmet2 && req.capacity >= kPemmet2ExtraElement + kPemmet2ExtraCount - 1) {
+        // The label reports "OK" only when the block and all four reads succeeded.
+        readPemmet2Extra(n, page, token, req, 0, ok);
+        return;
+    }
+    finish(n, page, token, ok);
+}
+
+bool requestIsSound(const BlockRequest& r)
+{
+    return r.target && r.count >= 1 && r.count <= r.capacity && r.first >= kFirstHolding
+        && r.first + r.count - 1 <= kLastHolding;
+}
+
+void startRead(int n, PollState& st, const BlockRequest& req)
+{
+    ModelPageApi* page = st.page;
+    const quint64 token = st.token;
+    st.busy = true;
+    if (!requestIsSound(req)) {
+        // Nothing sensible to ask the module for (no block set, or a block
+        // longer than the page's buffer): report a failed read, send nothing.
+        blockDone(n, page, token, req, false, {});
+        return;
+    }
+    page->modCom().readBlockAsync(req.first, req.count,
+                                  [n, page, token, req](bool ok, const QVector<quint16>& words) {
+                                      blockDone(n, page, token, req, ok, words);
+                                  });
+}
+
+// The page LeggiModulo acts on, or nullptr when it does nothing.
+ModelPageApi* currentPollingPage(int* number)
+{
+    const SharedState& s = shared();
+    if (!s.StartComm)
+        return nullptr;
+    const int n = s.nrFinestra();
+    if (!modelPageInfo(n))
+        return nullptr;
+    *number = n;
+    return pages::loaded(n);
+}
+
+} // namespace
+
+void LeggiModulo()
+{
+    int n = 0;
+    ModelPageApi* page = currentPollingPage(&n);
+    if (!page)
+        return;
+    const SharedState& s = shared();
+    BlockRequest req;
+    req.first = s.ReadStartAddress.value_or(0);
+    req.count = s.ReadCount;
+    req.ioType = page->blockIoType();
+    req.target = page->blockTarget();
+    req.capacity = req.target ? page->blockTargetSize() : 0;
+
+    PollState& st = pollStateFor(n, page);
+    if (st.busy) {
+        st.held = req; // a newer tick replaces an older held one
+        return;
+    }
+    startRead(n, st, req);
+}
+
+void LeggiModuloWait()
+{
+    int n = 0;
+    ModelPageApi* page = currentPollingPage(&n);
+    if (!page)
+        return;
+    LeggiModulo();
+    const quint64 token = pages::loadToken(n);
+    // The read (page 12: and its four extra reads, and a tick held behind
+    // them) runs on the page's ModCom. Its busy wait lets window messages run
+    // until the line is free; ModCom then hands completions over as queued
+    // calls on itself, which are delivered here straight away. A completion
+    // may start the next read of the chain, hence the loop.
+    for (int idle = 0;;) {
+        PollState* st = liveState(n, page, token);
+        if (!st || !st->busy)
+            return;
+        QPointer<ModCom> mc = &page->modCom();
+        if (mc->CommBusy()) {
+            idle = 0;
+            mc->waitWhileBusy();
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(mc, QEvent::MetaCall);
+        // Nothing on the line and nothing left to deliver twice over: the
+        // completion will not come (the ModCom dropped it); stop waiting.
+        if (++idle > 2)
+            return;
+    }
+}
+
+bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
+{
+    try {
+        ModCom& mc = page.modCom();
+        mc.waitWhileBusy();
+        if (registerToWireAddress(reg) < 0) {
+            msgBox(QStringLiteral("Invalid register \"%1\": not a holding register 40001 to 49999.")
+                       .arg(reg),
+                   MsgIcon::Critical);
+            return false;
+        }
+        if (!mc.PortOpen()) {
+            msgBox(QStringLiteral("Cannot write register %1: the port COM%2 is not open.")
+                       .arg(reg)
+                       .arg(mc.CommPort),
+                   MsgIcon::Critical);
+            return false;
+        }
+        int result = 0;
+        result = mc.WritePLC(reg, value);
+        mc.waitWhileBusy();
+        if (result != -1) {
+            setStatusText(1, QStringLiteral("unable to write ") + reg);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Critical);
+    } catch (...) {
+        msgBox(QStringLiteral("Unexpected error while writing register %1.").arg(reg),
+               MsgIcon::Critical);
+    }
+    return false;
+}
+
+int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok)
+{
+    ModCom& mc = page.modCom();
+    qint16 value = 0;
+    const int result = mc.ReadPLC(reg, value, 1, 5);
+    mc.waitWhileBusy();
+    if (ok)
+        *ok = result == -1;
+    return value;
+}
+
+void Delay(int ms)
+{
+    if (ms <= 0)
+        return;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    // Sleeping keeps the thread (and its window messages) blocked just as
+    // spinning would, without burning a core.
+    while (Clock::now() < deadline)
+        std::this_thread::sleep_until(deadline);
+}
+
+int WordHighByte(int w) { return (w >> 8) & 0xFF; }
+
+int ByteShiftRight4(int b) { return ((b >> 4) & 0x07) | (b & 0x80); }
+
+int WordShiftLeft8(int w) { return ((w & 0x7FFF) << 8) | (w & 0x8000); }
+
+int WordShiftLeft16(int w) { return ((w & 0x7FFF) << 16) | (w & 0x8000); }
+
+QString DotToComma(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('.'));
+    if (at < 0)
+        return text;
+    QString out = text;
+    out[at] = QLatin1Char(',');
+    return out;
+}
+
+} // namespace kalvix

@@ -1,0 +1,564 @@
+#include "settingsfile.h"
+
+#include "baudcodes.h"
+#include "pageapi.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace kalvix {
+
+namespace {
+
+constexpr int kMaxValues = 20;
+const QString kFormat = QStringLiteral("DATAFORMAT 1.0 ");
+
+// --- building the tables -------------------------------------------------
+
+FileValue caption(const QString& control, double min, double max, bool whole = true)
+{
+    return {FileValueKind::Caption, {control}, min, max, whole};
+}
+// A scale shown in a label: any number of the register's range.
+FileValue scale(const QString& control) { return caption(control, -32768, 65535, false); }
+FileValue word(const QString& key, double min = -32768, double max = 65535)
+{
+    return {FileValueKind::Word, {key}, min, max, true};
+}
+FileValue listIndex(const QString& control) { return {FileValueKind::ListIndex, {control}, 0, 255, true}; }
+FileValue baudAddress(const QString& address, const QString& baud)
+{
+    return {FileValueKind::BaudAddress, {address, baud}, 0, 0x7FF, true};
+}
+FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd)
+{
+    return {FileValueKind::FlagBits, {a, b, c, odd}, 0, 30, true};
+}
+QString el(const QString& array, int i) { return QStringLiteral("%1(%2)").arg(array).arg(i); }
+
+LoadStep place(int first, int last, int element) { return {LoadStep::Place, first, last, element, {}, 1}; }
+LoadStep clear(int first, int last) { return {LoadStep::Clear, first, last, 0, {}, 1}; }
+LoadStep show(int step = 1) { return {LoadStep::Show, 0, 0, 0, {}, step}; }
+
+std::array<std::optional<SettingsList>, 13> buildLists()
+{
+    std::array<std::optional<SettingsList>, 13> lists;
+    auto add = [&](int page, const char* model, int count, bool pageBuilt, QList<FileValue> values,
+                   QList<LoadStep> load) {
+        SettingsList l;
+        l.pageNumber = page;
+        l.modelName = QString::fromLatin1(model);
+        l.count = count;
+        l.pageBuilt = pageBuilt;
+        l.values = std::move(values);
+        l.load = std::move(load);
+        lists[static_cast<size_t>(page)] = l;
+    };
+
+    // Tamsel: filter (40008), its own flag word (40009), baud/address (40010).
+    add(PageTamsel, "Tamsel", 3, false,
+        {caption(QStringLiteral("FilterDIN"), 1, 254), word(QStringLiteral("FlagWord"), 0, 65535),
+         baudAddress(QStringLiteral("AddressDIN"), QStringLiteral("BaudDIN"))},
+        {clear(1, 6), place(1, 3, 7), show()});
+
+    // Korvik: safe states (40003), safe time (40004), flag word (40005), baud/address (40006).
+    add(PageKorvik, "Korvik", 4, false,
+        {word(QStringLiteral("SafeStates")), caption(QStringLiteral("SafetimeDOUT"), 5, 250),
+         word(QStringLiteral("FlagWord")),
+         baudAddress(QStringLiteral("AddressDOUT"), QStringLiteral("BaudDOUT"))},
+        {clear(1, 1), place(1, 4, 2), show()});
+
+    // Dravon: input type and filter (40002), six scales (40003..40008), flag
+    // word (40010) before baud/address (40009): swapped back on load.
+    {
+        QList<FileValue> v{{FileValueKind::TypeFilter,
+                            {QStringLiteral("InputTypeDAQ"), QStringLiteral("InputFilterDAQ")}, 0, 65535, true}};
+        for (int i = 0; i <= 5; ++i)
+            v << scale(el(QStringLiteral("ValueDAQ"), i));
+        v << word(QStringLiteral("FlagWord"))
+          << baudAddress(QStringLiteral("AddressDAQ"), QStringLiteral("BaudDAQ"));
+        add(PageDravon, "Dravon", 9, false, v, {place(1, 7, 1), place(8, 8, 9), place(9, 9, 8), show()});
+    }
+
+    // Meralt: 18 values built by the page; placed where its two blocks hold them.
+    add(PageMeralt, "Meralt", 18, true, {},
+        {place(1, 10, 1), place(10, 18, 1),
+         {LoadStep::Caption, 18, 18, 0, el(QStringLiteral("ValuePID"), 13), 1}, show()});
+
+    // Gaveth: baud/address, flags, four filters, full scales, start scales.
+    {
+        QList<FileValue> v{baudAddress(QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth")),
+                           flagBits(el(QStringLiteral("CheckGaveth"), 0), el(QStringLiteral("CheckGaveth"), 1),
+                                    el(QStringLiteral("CheckGaveth"), 2), QStringLiteral("OptionGaveth2"))};
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("FilterGaveth"), i));
+        for (int i : {1, 7, 11, 15, 0, 6, 10, 14})
+            v << scale(el(QStringLiteral("ValueGaveth"), i));
+        add(PageGaveth, "Gaveth", 14, false, v, {place(1, 11, 1), place(12, 14, 1), clear(4, 12), show()});
+    }
+
+    // Hobrel: baud/address, flags, four input types, four filters.
+    {
+        QList<FileValue> v{baudAddress(QStringLiteral("labAddressHobrel"), QStringLiteral("cbBaudHobrel")),
+                           flagBits(el(QStringLiteral("CheckHobrel"), 0), el(QStringLiteral("CheckHobrel"), 1),
+                                    el(QStringLiteral("CheckHobrel"), 2), QStringLiteral("OptionOdd"))};
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("cbInputTypeHobrel"), i));
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("cbFilterHobrel"), i));
+        add(PageHobrel, "Hobrel", 10, false, v, {place(1, 10, 1), show()});
+    }
+
+    // Ulvane: the page's own 13 values.
+    add(PageUlvane, "Ulvane", 0, true, {}, {show()});
+
+    // Wexlin: 32-bit flag word, four input types, four filters.
+    {
+        QList<FileValue> v{{FileValueKind::PageFlags, {}, -2147483648.0, 4294967295.0, true}};
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("InputTypeHobrel"), i));
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("FilterHobrel"), i));
+        add(PageWexlin, "Wexlin", 9, false, v, {place(1, 9, 1), show()});
+    }
+
+    // Lintor: "0", flag word, four filters, full scales, start scales.
+    {
+        QList<FileValue> v{{FileValueKind::Zero, {}, -2147483648.0, 4294967295.0, true},
+                           {FileValueKind::PageFlags, {}, -32768, 65535, true}};
+        for (int i = 0; i <= 3; ++i)
+            v << listIndex(el(QStringLiteral("FilterLintor"), i));
+        for (int i : {1, 7, 11, 15, 0, 6, 10, 14})
+            v << scale(el(QStringLiteral("ValueLintor"), i));
+        add(PageLintor, "Lintor", 14, false, v,
+            {place(1, 11, 1), show(1), place(12, 14, 1), clear(4, 12), show(2)});
+    }
+
+    add(PagePemmet, "Pemmet", 0, true, {}, {show()});
+    add(PagePresko, "Presko", 0, true, {}, {show()});
+    add(PageBrisko, "Brisko", 0, true, {}, {show()});
+    return lists;
+}
+
+// --- numbers ------------------------------------------------------------
+
+// A number as the files hold them: optional sign, digits, a point or a comma
+// and decimals. Nothing else (no blanks inside, no exponent).
+std::optional<double> fileNumber(const QString& text, bool whole)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))
+        i = 1;
+    bool digits = false, sep = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digits = true;
+        else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !sep && !whole)
+            sep = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QString numberText(qint64 v) { return QString::number(v); }
+
+struct Failure {
+    QString text;
+};
+
+// Checks value `k` (1-based) of a list: empty when good, else the reason.
+QString checkValue(const FileValue& fv, int k, const QString& text, const ModelPageApi& page)
+{
+    const QString which = QStringLiteral("Value %1").arg(k);
+    const std::optional<double> n = fileNumber(text, fv.whole);
+    if (!n)
+        return which + QStringLiteral(" is not ") + (fv.whole ? QStringLiteral("a whole number") : QStringLiteral("a number"))
+               + QStringLiteral(": \"") + text + QLatin1Char('"');
+    const double d = *n;
+    auto range = [&](double lo, double hi) {
+        return which + QStringLiteral(" (%1) must be between %2 and %3")
+                           .arg(text, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
+    };
+    if (d < fv.min || d > fv.max)
+        return range(fv.min, fv.max);
+    const int w = static_cast<int>(d);
+    switch (fv.kind) {
+    case FileValueKind::Caption:
+    case FileValueKind::Word:
+    case FileValueKind::PageFlags:
+    case FileValueKind::Zero:
+        return {};
+    case FileValueKind::ListIndex: {
+        const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::ListIndex, w);
+        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
+    }
+    case FileValueKind::BaudAddress: {
+        const int address = addressOfWord(w);
+        const int code = baudCodeOfWord(w);
+        if (address < 1 || address > 255)
+            return which + QStringLiteral(": module address %1 is not between 1 and 255").arg(address);
+        if (!isBaudCode(code))
+            return which + QStringLiteral(": %1 is not a baud rate code").arg(code);
+        return {};
+    }
+    case FileValueKind::TypeFilter: {
+        const int type = (w >> 8) - 1;
+        const int filter = w & 0xFF;
+        if (type < 0 || filter > 7)
+            return which + QStringLiteral(": %1 holds no input type and filter").arg(text);
+        QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::ListIndex, type);
+        if (why.isEmpty())
+            why = page.checkPageValue(fv.controls.value(1), PageValueKind::ListIndex, filter);
+        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
+    }
+    case FileValueKind::FlagBits:
+        if (w & ~0x1E)
+            return which + QStringLiteral(": %1 holds bits other than 1 to 4").arg(text);
+        return {};
+    }
+    return {};
+}
+
+// Builds value `k` of a list from the page; nothing (with the reason) when
+// the page cannot give it.
+std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QString* why)
+{
+    auto get = [&](const QString& key, PageValueKind kind) -> std::optional<QVariant> {
+        return page.pageValue(key, kind, why);
+    };
+    auto number = [&](const QVariant& v, const QString& key) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) {
+            if (why)
+                *why = key + QStringLiteral(" does not show a whole number: \"") + v.toString() + QLatin1Char('"');
+            return std::nullopt;
+        }
+        return n;
+    };
+    const QString c0 = fv.controls.value(0);
+    const QString c1 = fv.controls.value(1);
+    switch (fv.kind) {
+    case FileValueKind::Caption: {
+        const auto v = get(c0, PageValueKind::Caption);
+        if (!v)
+            return std::nullopt;
+        return v->toString(); // unchanged
+    }
+    case FileValueKind::Word: {
+        const auto v = get(c0, PageValueKind::Word);
+        if (!v)
+            return std::nullopt;
+        const auto n = number(*v, c0);
+        if (!n)
+            return std::nullopt;
+        return numberText(*n);
+    }
+    case FileValueKind::ListIndex: {
+        const auto v = get(c0, PageValueKind::ListIndex);
+        if (!v)
+            return std::nullopt;
+        return numberText(v->toInt());
+    }
+    case FileValueKind::BaudAddress: {
+        const auto a = get(c0, PageValueKind::Caption);
+        if (!a)
+            return std::nullopt;
+        const auto address = number(*a, c0);
+        if (!address)
+            return std::nullopt;
+        if (*address < 1 || *address > 255) {
+            if (why)
+                *why = c0 + QStringLiteral(" shows %1, not a module address from 1 to 255").arg(*address);
+            return std::nullopt;
+        }
+        const auto code = get(c1, PageValueKind::ItemData);
+        if (!code)
+            return std::nullopt;
+        return numberText((code->toInt() << 8) | *address);
+    }
+    case FileValueKind::TypeFilter: {
+        const auto t = get(c0, PageValueKind::ListIndex);
+        const auto f = t ? get(c1, PageValueKind::ListIndex) : std::nullopt;
+        if (!t || !f)
+            return std::nullopt;
+        return numberText(((t->toInt() + 1) * 256) | f->toInt());
+    }
+    case FileValueKind::FlagBits: {
+        int w = 0;
+        const int bits[4] = {2, 4, 8, 16};
+        for (int i = 0; i < 4; ++i) {
+            const auto v = get(fv.controls.value(i), PageValueKind::Checked);
+            if (!v)
+                return std::nullopt;
+            if (v->toInt() != 0)
+                w += bits[i];
+        }
+        return numberText(w);
+    }
+    case FileValueKind::PageFlags: {
+        const auto v = page.pageValue(QStringLiteral("ReadFlagsFromForm"), PageValueKind::Word, why);
+        if (v)
+            return numberText(v->toLongLong());
+        return numberText(page.ReadFlagsFromForm());
+    }
+    case FileValueKind::Zero:
+        return QStringLiteral("0");
+    }
+    return std::nullopt;
+}
+
+// The lines of a file as read: CR LF or LF line ends, the end of the last
+// line closing the file.
+std::optional<QStringList> readLines(const QString& fileName, QString* why)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("Cannot open \"") + fileName + QStringLiteral("\": ") + f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *why = QStringLiteral("Cannot read \"") + fileName + QStringLiteral("\": ") + f.errorString();
+        return std::nullopt;
+    }
+    QStringList lines = QString::fromLatin1(data).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+ModelPageApi* currentPage(const SettingsList** list)
+{
+    const int n = shared().nrFinestra();
+    *list = settingsList(n);
+    if (!*list)
+        return nullptr;
+    return pages::page(n);
+}
+
+} // namespace
+
+const SettingsList* settingsList(int pageNumber)
+{
+    static const std::array<std::optional<SettingsList>, 13> lists = buildLists();
+    if (pageNumber < 0 || pageNumber >= static_cast<int>(lists.size()) || !lists[static_cast<size_t>(pageNumber)])
+        return nullptr;
+    return &*lists[static_cast<size_t>(pageNumber)];
+}
+
+QString settingsHeader(int pageNumber)
+{
+    const SettingsList* l = settingsList(pageNumber);
+    return l ? kFormat + l->modelName : QString();
+}
+
+QString settingsField(const QString& line)
+{
+    const int a = line.indexOf(QLatin1Char('"'));
+    const int b = line.lastIndexOf(QLatin1Char('"'));
+    if (a >= 0 && b > a)
+        return line.mid(a + 1, b - a - 1);
+    return line.trimmed();
+}
+
+// ---------------------------------------------------------------------------
+
+bool LoadData(const QString& fileName)
+{
+    SharedState& s = shared();
+    if (s.StartComm)
+        return false;
+    const SettingsList* list = nullptr;
+    ModelPageApi* page = currentPage(&list);
+    if (!list || !page)
+        return false;
+
+    auto failed = [](const QString& why) {
+        msgBox(why, MsgIcon::Exclamation);
+        return false;
+    };
+
+    QString why;
+    const std::optional<QStringList> lines = readLines(fileName, &why);
+    if (!lines)
+        return failed(why);
+
+    // Header: compared as a whole, letter case included.
+    if (lines->isEmpty() || settingsField(lines->first()) != kFormat + list->modelName) {
+        msgBox(QStringLiteral("Error on Data format"), MsgIcon::Critical);
+        return false;
+    }
+
+    // The values: a fixed count (further lines are not read) or to the end.
+    QStringList values;
+    const int available = static_cast<int>(lines->size()) - 1;
+    if (list->count > 0) {
+        if (available < list->count)
+            return failed(QStringLiteral("The file ends before value %1: a %2 file holds %3 values")
+                              .arg(available + 1).arg(list->modelName).arg(list->count));
+        for (int k = 1; k <= list->count; ++k)
+            values << settingsField(lines->at(k));
+    } else {
+        if (available > kMaxValues)
+            return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
+        for (int k = 1; k <= available; ++k)
+            values << settingsField(lines->at(k));
+    }
+
+    // Every value is checked before anything changes.
+    for (int k = 0; k < list->values.size() && k < values.size(); ++k) {
+        const QString bad = checkValue(list->values[k], k + 1, values[k], *page);
+        if (!bad.isEmpty())
+            return failed(bad);
+    }
+
+    // FileData starts empty for every load; a page that checks its own list
+    // sees the new values, and gets the old ones back when it refuses them.
+    const std::array<QString, 21> oldFileData = s.FileData;
+    s.FileData.fill(QString());
+    for (int k = 0; k < values.size(); ++k)
+        s.FileData[static_cast<size_t>(k + 1)] = values[k];
+    if (list->pageBuilt) {
+        const QString bad = page->checkFileData(static_cast<int>(values.size()));
+        if (!bad.isEmpty()) {
+            s.FileData = oldFileData;
+            return failed(bad);
+        }
+    }
+
+    // Place and show.
+    for (const LoadStep& step : list->load) {
+        switch (step.op) {
+        case LoadStep::Place:
+            for (int k = step.first; k <= step.last; ++k)
+                s.ReadBuffer[static_cast<size_t>(step.element + k - step.first)] = values.value(k - 1);
+            break;
+        case LoadStep::Clear:
+            for (int e = step.first; e <= step.last; ++e)
+                s.ReadBuffer[static_cast<size_t>(e)] = 0;
+            break;
+        case LoadStep::Caption:
+            page->setPageValue(step.control, PageValueKind::Caption, values.value(step.first - 1));
+            break;
+        case LoadStep::Show:
+            page->showFileValues(step.step);
+            break;
+        }
+    }
+
+    msgBox(QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update ") + list->modelName,
+           MsgIcon::Information);
+    return true;
+}
+
+bool SaveData(const QString& fileName)
+{
+    SharedState& s = shared();
+    if (s.StartComm)
+        return false;
+    const SettingsList* list = nullptr;
+    ModelPageApi* page = currentPage(&list);
+    if (!list || !page)
+        return false;
+
+    auto failed = [](const QString& why) {
+        msgBox(why, MsgIcon::None);
+        return false;
+    };
+
+    // Every value is built (and checked as a load would check it) before the
+    // file is touched.
+    QStringList values;
+    if (list->pageBuilt) {
+        QString why;
+        const int n = page->collectFileData(&why);
+        if (n < 0)
+            return failed(QStringLiteral("The settings were not saved: ") + why);
+        if (n > kMaxValues)
+            return failed(QStringLiteral("The settings were not saved: more than %1 values").arg(kMaxValues));
+        for (int k = 1; k <= n; ++k)
+            values << s.FileData[static_cast<size_t>(k)];
+    } else {
+        for (int k = 0; k < list->values.size(); ++k) {
+            QString why;
+            const std::optional<QString> v = buildValue(list->values[k], *page, &why);
+            if (!v)
+                return failed(QStringLiteral("The settings were not saved: ") + why);
+            const QString bad = checkValue(list->values[k], k + 1, *v, *page);
+            if (!bad.isEmpty())
+                return failed(QStringLiteral("The settings were not saved: ") + bad);
+            values << *v;
+        }
+        for (int k = 0; k < values.size(); ++k)
+            s.FileData[static_cast<size_t>(k + 1)] = values[k];
+    }
+
+    QByteArray text;
+    auto line = [&text](const QString& field) {
+        text += '"';
+        text += field.toLatin1();
+        text += "\"\r\n";
+    };
+    line(kFormat + list->modelName);
+    for (const QString& v : values)
+        line(v);
+
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("Cannot create \"") + fileName + QStringLiteral("\": ") + f.errorString());
+    if (f.write(text) != text.size()) {
+        const QString err = f.errorString();
+        f.cancelWriting();
+        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + err);
+    }
+    if (!f.commit())
+        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + f.errorString());
+    return true;
+}
+
+void FileOpenCommand()
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped"));
+        return;
+    }
+    const QString name = ui().openFileName(QString(), QStringLiteral("All Files (*.txt) | *.txt"));
+    if (name.isEmpty())
+        return;
+    LoadData(name);
+}
+
+void FileSaveCommand()
+{
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped"));
+        return;
+    }
+    const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
+    if (name.isEmpty())
+        return;
+    SaveData(name);
+}
+
+} // namespace kalvix

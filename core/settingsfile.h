@@ -1,0 +1,92 @@
+#pragma once
+// Settings files: one model page's configuration as text.
+//
+//   "DATAFORMAT 1.0 Tamsel"      header: the model's name, in double quotes
+//   "5"                          one value per line, in double quotes
+//   ...                          every line ends with CR LF
+//
+// LoadData and SaveData act on the current page (NrFinestra). A load reads
+// and checks the whole file first (header, count, each value a number within
+// its register's range and the page's limits) and changes nothing when the
+// file is bad; a save builds every value first, then writes a temporary file
+// and renames it over the target, so a failure never spoils an existing file.
+//
+// The value lists of the Tamsel, Korvik, Dravon, Meralt (placement only),
+// Gaveth, Hobrel, Wexlin and Lintor pages are built here from the page's
+// values by name (ModelPageApi::pageValue); the Ulvane, Pemmet, Presko and
+// Brisko pages build and show theirs through collectFileData,
+// checkFileData and SetupFormFromFile. The Pemmet2 page has no file.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kalvix {
+
+// Loads a file into the current page; true after a complete, valid load
+// (then "Data correctly loaded! ..." was shown). Does nothing while
+// StartComm is true or on a page without a settings file.
+bool LoadData(const QString& fileName);
+// Saves the current page's values; true when the file was written.
+bool SaveData(const QString& fileName);
+
+// The File menu's Open and Save: "Communication must be stopped" while
+// StartComm is true; otherwise the file dialog and LoadData / SaveData.
+void FileOpenCommand();
+void FileSaveCommand();
+
+// "DATAFORMAT 1.0 " + model name; empty for a page without a settings file.
+QString settingsHeader(int pageNumber);
+
+// --- the value lists (data) ---
+enum class FileValueKind {
+    Caption,     // caption of controls[0], a number
+    Word,        // a word the page keeps: pageValue(controls[0], Word)
+    ListIndex,   // position of the selected entry of list controls[0]
+    BaudAddress, // caption of controls[0] (address) OR item data of list controls[1] × 256
+    TypeFilter,  // (position of controls[0] + 1) × 256 OR position of controls[1]
+    FlagBits,    // 2, 4, 8 for check boxes controls[0..2], 16 for option controls[3]
+    PageFlags,   // the page's ReadFlagsFromForm()
+    Zero,        // always "0"
+};
+
+struct FileValue {
+    FileValueKind kind = FileValueKind::Word;
+    QStringList controls;
+    double min = -32768; // accepted range of the number
+    double max = 65535;
+    bool whole = true;   // a whole number (captions of scales may have decimals)
+};
+
+// Loading: what happens with the checked values, in order.
+struct LoadStep {
+    enum Op { Place, Clear, Show, Caption } op = Place;
+    int first = 1;   // Place: values first..last; Clear: elements first..last
+    int last = 1;
+    int element = 1; // Place: into ReadBuffer from this element on
+    QString control; // Caption: control whose caption takes value `first`
+    int step = 1;    // Show: showFileValues(step)
+};
+
+struct SettingsList {
+    int pageNumber = 0;
+    QString modelName;
+    // Values written and read. 0: the page's own list, read to the end of
+    // the file (at most 20 values).
+    int count = 0;
+    // The page fills FileData itself when saving (collectFileData) and
+    // checks it when loading (checkFileData): the Meralt page and the pages
+    // with their own list.
+    bool pageBuilt = false;
+    QList<FileValue> values; // empty when pageBuilt
+    QList<LoadStep> load;
+};
+
+// The list of a page number; nullptr when the page has no settings file.
+const SettingsList* settingsList(int pageNumber);
+
+// The field of one line: the text between its first and last double quote
+// (the whole line, trimmed, when it holds no pair of quotes).
+QString settingsField(const QString& line);
+
+} // namespace kalvix

@@ -1,0 +1,117 @@
+#pragma once
+// The Tamsel module as the Tamsel page sees it: its register map, the polled
+// block, and the pure mapping from register words to what the page shows.
+// Nothing here touches a widget or the line, so each rule can be checked on
+// its own; the page (tamsel.cpp) applies these views to its controls.
+
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+namespace kalvix::tamsel {
+
+inline constexpr int kPageNumber = 0;  // NrFinestra
+inline constexpr int kModelCode = 1;   // high byte of 40001
+inline const QString kModelName = QStringLiteral("Tamsel");
+inline constexpr int kInputs = 5;
+
+// Holding registers.
+inline constexpr int RegModel = 40001;     // model code (H), firmware release (L)
+inline constexpr int RegStatus = 40002;    // bits 0..4 inputs, bits 8..12 counter overflow
+inline constexpr int RegCounter1 = 40003;  // 40003..40007: counters of inputs 1..5
+inline constexpr int RegFilter = 40008;    // input filter, ms
+inline constexpr int RegFlags = 40009;     // flag word
+inline constexpr int RegBaudAddr = 40010;  // (L) slave address, bits 8..10 baud code
+inline constexpr int RegReset = 40011;     // write 1: module restarts
+inline constexpr int RegFilterEE = 40072;  // EEPROM copies (register + 64)
+inline constexpr int RegFlagsEE = 40073;
+inline constexpr int RegBaudAddrEE = 40074;
+
+// Polled block: 40002..40010 into ReadBuffer elements 1..9, unsigned words.
+inline constexpr int kBlockStart = RegStatus;
+inline constexpr int kBlockCount = 9;
+// ReadBuffer elements of the block.
+inline constexpr int ElemStatus = 1;
+inline constexpr int ElemCounter1 = 2;  // 2..6
+inline constexpr int ElemFilter = 7;
+inline constexpr int ElemFlags = 8;
+inline constexpr int ElemBaudAddr = 9;
+
+// Flag word 40009.
+enum Flag : quint16 {
+    FlagNegate = 0x0001,     // "Negate Inputs"        CheckDIN2
+    FlagDown = 0x0002,       // "Down Counters"        CheckDIN4
+    FlagDelay = 0x0004,      // "Delay 12ms "          CheckDIN5
+    FlagParity = 0x0008,     // "Parity ON/OFF"        CheckDIN6
+    FlagOdd = 0x0010,        // parity type: 1 odd     OptionDIN2 / OptionDIN1
+    FlagAutoreset = 0x0020,  // "Autoreset Counters"   CheckDIN3 (shown only)
+    FlagFast = 0x0080,       // "10KHz Counter"        CheckDIN1, "Fast" label
+};
+
+// Value-entry limits.
+inline constexpr int kFilterMin = 1, kFilterMax = 254;
+inline constexpr int kAddressMin = 1, kAddressMax = 255;
+inline constexpr int kCounterMin = 0, kCounterMax = 65535;
+
+// From this firmware release the baud list offers 1200 and 2400.
+inline constexpr int kSevenRatesFromRelease = 3;
+// From this release the delay, parity and autoreset boxes and the parity
+// options are usable.
+inline constexpr int kSettingsFromRelease = 2;
+
+// Overflow lamp colours: red when the bit is set, dark red otherwise.
+inline const QColor kOverflowOn = QColor(255, 0, 0);
+inline const QColor kOverflowOff = QColor(64, 0, 0);
+
+QString reg(int registerNumber); // 40009 -> "40009"
+
+// --- status word 40002 ---
+bool inputOn(quint16 status, int input);     // input 0..4
+bool overflowOn(quint16 status, int input);  // input 0..4
+inline const QColor& overflowColour(bool on) { return on ? kOverflowOn : kOverflowOff; }
+// The word written back to clear the overflow of one input; every other bit
+// (inputs included) goes back as read.
+quint16 clearOverflow(quint16 status, int input);
+
+// --- counters ---
+// counter * 100 / 65535 as a floating-point quotient.
+double counterQuotient(quint16 counter);
+// The meter's new percent, or -1 when it is left alone: it is left alone only
+// when the quotient equals its present percent exactly.
+int meterUpdate(quint16 counter, int currentPercent);
+
+// --- flag word 40009 ---
+struct FlagView {
+    bool fast = false;       // CheckDIN1 and "Fast"
+    bool negate = false;     // CheckDIN2
+    bool autoreset = false;  // CheckDIN3
+    bool down = false;       // CheckDIN4
+    bool delay = false;      // CheckDIN5
+    bool parity = false;     // CheckDIN6; enables both parity options
+    bool odd = false;        // OptionDIN2 selected, else OptionDIN1
+};
+FlagView decodeFlags(quint16 flags);
+quint16 withFlag(quint16 flags, Flag flag, bool on);
+
+// --- baud/address word 40010 ---
+struct BaudAddress {
+    int address = 0;   // bits 0..7
+    int baudCode = 0;  // bits 8..10
+};
+BaudAddress decodeBaudAddress(quint16 word);
+quint16 encodeBaudAddress(int baudCode, int address);
+
+// The whole block as the displays use it.
+struct BlockView {
+    std::array<bool, kInputs> input{};
+    std::array<bool, kInputs> overflow{};
+    std::array<quint16, kInputs> counter{};
+    quint16 filter = 0;
+    FlagView flags;
+    BaudAddress baudAddress;
+};
+BlockView decodeBlock(const std::array<quint16, kBlockCount>& words);
+
+} // namespace kalvix::tamsel

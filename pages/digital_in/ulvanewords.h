@@ -1,0 +1,111 @@
+#pragma once
+// The Ulvane module's register words and how the Ulvane page turns them into
+// control states and back. Pure arithmetic: no widget, no request.
+//
+// Registers (holding, 16-bit):
+//   40001  model code (high byte, 10) and firmware release (low byte)
+//   40002  input states, bit k = input k+1
+//   40003..40010  counters of inputs 1..8
+//   40011/40012, 40013/40014  counters of inputs 9 and 10 (low word, high word)
+//   40015  overflow flags, bit k = counter of input k+1
+//   40016, 40017  values of measurements 1 and 2
+//   40018  measure-type word (EEPROM copy 40082)
+//   40019  input filter in ms (EEPROM copy 40083)
+//   40020  flag word EPRFLG (EEPROM copy 40084)
+//   40021  baud code (high byte) / slave address (low byte) (EEPROM copy 40085)
+//   40022  module reset (write 1)
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace kalvix::ulvane {
+
+inline constexpr int kModelCode = 10;
+inline constexpr int kPageNumber = 6;
+inline constexpr int kInputs = 10;
+inline constexpr int kBlockA = 40002;    // 40002..40010 into ReadBufferA
+inline constexpr int kBlockB = 40011;    // 40011..40019 into ReadBufferB
+inline constexpr int kBlockCount = 9;
+
+// --- flag word 40020 ---
+inline constexpr int kFlagNegate = 0x0001;   // CheckDIN2
+inline constexpr int kFlagDown = 0x0002;     // CheckDIN4
+inline constexpr int kFlagDelay = 0x0004;    // CheckDIN5
+inline constexpr int kFlagParity = 0x0008;   // CheckDIN6
+inline constexpr int kFlagOdd = 0x0010;      // OptionDIN2
+
+// The six counting modes of inputs 9 and 10, items 0..5 of cbCombIngressi.
+const QStringList& countingModeTexts();
+// Item of the counting mode the flag word's high byte names, or -1 when it
+// names none (two or more bits, or any of bits 13..15).
+int countingModeItem(int flagWord);
+// The high-byte bits of counting-mode item 0..5; 0 for item 0 and for no item.
+int countingModeBits(int item);
+
+struct FlagControls {
+    bool negate = false;    // CheckDIN2
+    bool down = false;      // CheckDIN4
+    bool delay = false;     // CheckDIN5
+    bool parity = false;    // CheckDIN6
+    bool odd = false;       // OptionDIN2 selected
+    int countingItem = 0;   // cbCombIngressi, -1: none selected
+};
+// The flag word the controls stand for (ReadFlagsFromForm).
+int flagWord(const FlagControls& c);
+
+// --- measure-type word 40018 ---
+const QStringList& inputTexts();          // "inp. #1".."inp. #10"
+const QStringList& measureTypeTexts();    // "frequency", "period", "TON", "TOFF"
+// Inputs 9 and 10 (items 8 and 9) measure frequency only.
+bool frequencyOnly(int inputItem);
+
+// One byte of the word: input number (item + 1) in bits 0..3, type in 4..7.
+int measureByte(int inputItem, int typeItem);
+// The word: measurement 2 in the high byte, measurement 1 in the low byte.
+int measureWord(int inputItem0, int typeItem0, int inputItem1, int typeItem1);
+
+// What one byte of the word selects. The items may name no list entry
+// (input 11..15 gives item 10..14; type 4..7 or bit 7 set gives 4 or more):
+// the page checks them against its lists.
+struct MeasureSelection {
+    int inputItem = 0;   // input number - 1; input 0 counts as input 1
+    int typeItem = 0;    // bits 4..6, plus 128 when bit 7 is set
+};
+MeasureSelection decodeMeasureByte(int byte);
+
+// --- baud/address word 40085 (copy of 40021) ---
+// The whole high byte is the baud code, the low byte the slave address.
+inline constexpr int kSevenRatesFromRelease = 2;
+int commWordBaud(int word);
+int commWordAddress(int word);
+int commWord(int code, int address);
+
+// --- display ---
+// Counters 9 and 10: high word x 65536 + low word, unsigned.
+quint32 counter32(quint32 lowWord, quint32 highWord);
+// Share of a counter value in 65535 as a percentage, rounded to the nearest
+// whole number and held within 0..100.
+int meterPercent(double value);
+// The fraction q = value x 100 / 65535 (unclamped).
+double meterQuotient(double value);
+
+// Numeric value of a polled buffer element; nullopt when it holds nothing.
+std::optional<quint32> wordOf(const QVariant& element);
+
+// --- conversions of captions and file lines ---
+// A caption or file line taken as a whole number: a decimal number with a
+// point or a comma, rounded half to even. nullopt when it is not a number.
+std::optional<qint64> wholeNumber(const QString& text);
+// The same, and within a signed 16-bit number.
+std::optional<int> int16Number(const QString& text);
+
+// Texts the page shows.
+inline const QString kWrongModel =
+    QStringLiteral("ERROR! Module is not Ulvane or communication failed");
+inline const QString kOldFirmwareNotice = QStringLiteral(
+    "FW Version  :1, down counters, delay, parity  checkboxes are disabled");
+
+} // namespace kalvix::ulvane

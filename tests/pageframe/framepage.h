@@ -1,0 +1,133 @@
+#pragma once
+// A minimal model page on the framework: the Tamsel row (page 0, model
+// code 1), a filter label, an address label, a baud list and its own flag
+// word, with the hooks a real page overrides. It counts its hooks so the
+// tests can see what the framework called.
+
+#include "modelpage.h"
+#include "registers.h"
+#include "state.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kalvix::test {
+
+class FramePage : public ModelPage {
+public:
+    explicit FramePage(const PageRow& row = *pageRow(PageTamsel), QWidget* parent = nullptr)
+        : ModelPage(row, parent)
+    {
+        auto* l = new QVBoxLayout(content());
+        filter = new QLabel(QStringLiteral("1"));
+        filter->setObjectName(QStringLiteral("FilterDIN"));
+        address = new QLabel(QStringLiteral("1"));
+        address->setObjectName(QStringLiteral("AddressDIN"));
+        baud = new QComboBox;
+        baud->setObjectName(QStringLiteral("BaudDIN"));
+        fillBaudList(baud, false);
+        l->addWidget(filter);
+        l->addWidget(address);
+        l->addWidget(baud);
+    }
+
+    // --- what the framework called ---
+    int displayTicks = 0;
+    QList<int> shownBlocks;
+    QList<int> firmwareChecks;
+    int started = 0, stopped = 0, startFailed = 0;
+    int enableControlsOn = 0, enableControlsOff = 0;
+    int deviceReads = 0;
+
+    // --- the page's own working settings ---
+    int flagWord = 0;
+    QLabel* filter = nullptr;
+    QLabel* address = nullptr;
+    QComboBox* baud = nullptr;
+
+    // ManageDIN: filter, flag word, address and baud from the buffer.
+    void showAll()
+    {
+        const auto& b = shared().ReadBuffer;
+        filter->setText(QString::number(bufferInt(b[7])));
+        flagWord = bufferInt(b[8]);
+        const int w = bufferInt(b[9]);
+        address->setText(QString::number(w & 0xFF));
+        selectBaudCode(baud, (w & 0x700) >> 8);
+    }
+
+    void CheckFWVersion(int release) override
+    {
+        firmwareChecks << release;
+        fillBaudList(baud, release >= 3);
+    }
+    bool ReadEEPromFlags() override
+    {
+        ++deviceReads;
+        ReadFailure why = ReadFailure::None;
+        int reg = 0;
+        const auto v = readModuleRegisters({40008, 40009, 40074}, true, &why, &reg);
+        if (!v) {
+            reportDeviceReadFailure(why, reg);
+            return false;
+        }
+        filter->setText(QString::number(v->value(40008)));
+        flagWord = v->value(40009) & 0xFFFF;
+        address->setText(QString::number(v->value(40074) & 0xFF));
+        selectBaudCode(baud, (v->value(40074) & 0x700) >> 8);
+        return true;
+    }
+    void EnableControls(bool on) override { ++(on ? enableControlsOn : enableControlsOff); }
+    void showFileValues(int) override { showAll(); }
+
+    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
+                                      QString* why = nullptr) const override
+    {
+        if (key == QLatin1String("FlagWord") && kind == PageValueKind::Word)
+            return QVariant(flagWord);
+        return ModelPage::pageValue(key, kind, why);
+    }
+
+protected:
+    void showStartBlock(int index) override
+    {
+        shownBlocks << index;
+        showAll();
+    }
+    void displayTick() override
+    {
+        ++displayTicks;
+        flagWord = bufferInt(shared().ReadBuffer[8]);
+    }
+    void onStarted() override { ++started; }
+    void onStopped() override { ++stopped; }
+    void onStartFailed() override { ++startFailed; }
+    std::optional<int> eepromValue(int reg, QString* why) override
+    {
+        bool ok = false;
+        switch (reg) {
+        case 40072: {
+            const int f = filter->text().toInt(&ok);
+            if (!ok && why)
+                *why = QStringLiteral("the filter is not a number");
+            return ok ? std::optional<int>(f) : std::nullopt;
+        }
+        case 40073:
+            return flagWord;
+        case 40074: {
+            const int a = address->text().toInt(&ok);
+            if (!ok || baud->currentIndex() < 0) {
+                if (why)
+                    *why = QStringLiteral("the address is not a number");
+                return std::nullopt;
+            }
+            return (baud->currentData().toInt() << 8) | a;
+        }
+        default:
+            return ModelPage::eepromValue(reg, why);
+        }
+    }
+};
+
+} // namespace kalvix::test

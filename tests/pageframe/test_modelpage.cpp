@@ -1,0 +1,516 @@
+// The model page framework over a minimal page (FramePage: the Tamsel row)
+// against the simulated module on COM1: Start in its outcomes, polling, Stop,
+// Module Reset and Write EEPROM in both branches (checked on the simulator's
+// request log and on the messages shown), and the window events.
+#include "framepage.h"
+#include "gearsclip.h"
+#include "navigation.h"
+#include "scriptedui.h"
+#include "settingsfile.h"
+#include "simmodule.h"
+#include "state.h"
+#include "valueentry.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvix;
+using kalvix::sim::SimFault;
+using kalvix::sim::SimModule;
+using kalvix::sim::SimRequest;
+using kalvix::test::FramePage;
+
+using Writes = QList<QPair<int, int>>;
+Q_DECLARE_METATYPE(Writes)
+
+namespace {
+const QString kWrongModel = QStringLiteral("ERROR! Module is not Tamsel or communication failed");
+const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
+const QString kResetIdle = QStringLiteral("Module is Resetted!");
+const QString kResetPolling = QStringLiteral("Module is Resetted! Comunication Stopped");
+}
+
+class TestModelPage : public QObject {
+    Q_OBJECT
+
+    SimModule* m_sim = nullptr;
+    test::ScriptedUserInterface* m_ui = nullptr;
+    std::unique_ptr<FramePage> m_page;
+
+    // Function-06 requests of the log, in order.
+    Writes writes() const
+    {
+        Writes out;
+        for (const SimRequest& r : m_sim->requests())
+            if (r.isWrite())
+                out << qMakePair(r.reg, r.countOrValue);
+        return out;
+    }
+    // Distinct registers written, in the order first written (retries folded).
+    QList<int> writtenRegisters() const
+    {
+        QList<int> out;
+        for (const auto& w : writes())
+            if (out.isEmpty() || out.last() != w.first)
+                out << w.first;
+        return out;
+    }
+
+    void setModule(const QString& module)
+    {
+        if (module == QLatin1String("silent")) {
+            m_sim->setModel(QStringLiteral("Tamsel"));
+            m_sim->setAddress(7); // the page talks to address 1: nobody answers
+        } else {
+            m_sim->setModel(module);
+            m_sim->setAddress(1);
+        }
+        m_sim->setBaud(9600);
+        m_sim->setFirmware(3);
+        m_sim->setReg(40008, 5);
+        m_sim->setReg(40009, 0x0001);
+    }
+
+    void startPolling()
+    {
+        m_page->StartCommunication();
+        QVERIFY(m_page->isPolling());
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+    }
+
+    // Fails every request after the first one for register `after`.
+    void failFrom(int after)
+    {
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = connect(m_sim, &SimModule::requestReceived, this, [this, after, conn](const SimRequest& r) {
+            if (r.reg == after) {
+                m_sim->injectFault(SimFault::Exception, -1);
+                disconnect(*conn);
+            }
+        });
+    }
+
+    bool idle() const
+    {
+        return !shared().StartComm && !m_page->isPolling() && !m_page->modCom().PortOpen()
+               && !m_page->readTimer()->isActive() && !m_page->displayTimer()->isActive()
+               && m_page->startButton()->isEnabled() && !navigationLocked();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = new SimModule(this);
+        m_sim->setFollowSettingsWord(false);
+        setModule(QStringLiteral("Tamsel"));
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+        sim::pointComAt(1, m_sim->linkPath());
+        m_ui = new test::ScriptedUserInterface;
+    }
+    void cleanupTestCase()
+    {
+        delete m_ui;
+        setValueEntryRunner({});
+    }
+
+    void init()
+    {
+        resetSharedState();
+        resetNavigation();
+        pages::clear();
+        SharedState& s = shared();
+        s.ComPort = 1;
+        s.CommSettings = QStringLiteral("9600,n,8,1");
+        s.ModuleAddress = 1;
+        s.NrFinestra = PageTamsel;
+        m_sim->clearFaults();
+        setModule(QStringLiteral("Tamsel"));
+        m_sim->clearRequests();
+        m_ui->clear();
+        m_page = std::make_unique<FramePage>();
+    }
+    void cleanup()
+    {
+        m_sim->clearFaults();
+        m_page->StopCommunication();
+        m_page.reset();
+    }
+
+    // Start: the right model polls and locks the navigation; another model
+    // or no answer leaves the page idle with its port closed; a refused Start
+    // sends nothing and changes nothing.
+    void start_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("refusal"); // "", "startcomm", "portopen"
+        QTest::addColumn<bool>("polls");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right model") << "Tamsel" << "" << true << QStringList();
+        QTest::newRow("wrong model") << "Ulvane" << "" << false << QStringList{kWrongModel};
+        QTest::newRow("no answer") << "silent" << "" << false << QStringList{kWrongModel};
+        QTest::newRow("refused: StartComm set") << "Tamsel" << "startcomm" << false << QStringList();
+        QTest::newRow("refused: port open") << "Tamsel" << "portopen" << false << QStringList();
+    }
+    void start()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, refusal);
+        QFETCH(bool, polls);
+        QFETCH(QStringList, messages);
+        setModule(module);
+        if (refusal == QLatin1String("startcomm"))
+            shared().StartComm = true;
+        if (refusal == QLatin1String("portopen"))
+            QVERIFY(m_page->openPort());
+        m_sim->clearRequests();
+
+        m_page->StartCommunication();
+
+        QCOMPARE(m_ui->messageTexts(), messages);
+        for (const auto& m : m_ui->messages)
+            QCOMPARE(m.icon, MsgIcon::Critical);
+        QCOMPARE(m_page->isPolling(), polls);
+        QCOMPARE(m_ui->busyDepth, 0);
+        if (polls) {
+            QVERIFY(shared().StartComm);
+            QCOMPARE(m_page->readTimer()->interval(), 50);
+            QCOMPARE(m_page->displayTimer()->interval(), 200);
+            QVERIFY(m_page->readTimer()->isActive());
+            QVERIFY(m_page->displayTimer()->isActive());
+            QVERIFY(!m_page->startButton()->isEnabled());
+            QVERIFY(navigationLocked());
+            QCOMPARE(shared().CommDeviceKind, 1);
+            QCOMPARE(m_page->firmwareLabel()->text(), QStringLiteral("Firmware rel: 3"));
+            QCOMPARE(m_page->firmwareChecks, QList<int>{3});
+            QCOMPARE(m_page->shownBlocks, QList<int>{0});
+            QCOMPARE(m_page->filter->text(), QStringLiteral("5")); // the first block was shown
+            QCOMPARE(m_page->baud->count(), 7);                    // release 3: seven rates
+            QCOMPARE(m_page->started, 1);
+            QCOMPARE(shared().ReadStartAddress.value_or(0), 40002);
+            QCOMPARE(shared().ReadCount, 9);
+            QVERIFY(static_cast<GearsClip*>(m_page->activityClip())->isPlaying());
+            QTRY_VERIFY(m_page->displayTicks >= 2);
+            QCOMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        } else if (refusal.isEmpty()) {
+            QVERIFY(idle());
+            QCOMPARE(m_page->startFailed, 1);
+            QCOMPARE(m_page->started, 0);
+        } else {
+            QCOMPARE(m_sim->requestCount(), 0);
+            QCOMPARE(m_page->startFailed, 0);
+            QVERIFY(m_page->startButton()->isEnabled()); // left as it was
+            QCOMPARE(shared().StartComm, refusal == QLatin1String("startcomm"));
+        }
+    }
+
+    void firmwareRulesOnceOnTheOncePages()
+    {
+        startPolling();
+        m_page->StopCommunication();
+        m_page->StartCommunication();
+        QCOMPARE(m_page->firmwareChecks, QList<int>{3}); // not again before a deactivation
+        m_page->StopCommunication();
+        m_page->windowDeactivated();
+        m_page->StartCommunication();
+        QCOMPARE(m_page->firmwareChecks, (QList<int>{3, 3}));
+    }
+
+    void stopReleasesEverything()
+    {
+        m_page->StopCommunication(); // idle: nothing
+        QCOMPARE(m_page->stopped, 0);
+        startPolling();
+        m_page->StopCommunication();
+        QVERIFY(idle());
+        QCOMPARE(m_page->stopped, 1);
+        QVERIFY(!static_cast<GearsClip*>(m_page->activityClip())->isPlaying());
+        const int count = m_sim->requestCount();
+        QTest::qWait(250);
+        QCOMPARE(m_sim->requestCount(), count); // no read after Stop
+    }
+
+    void failedBlockReadIsShownAndPollingGoesOn()
+    {
+        startPolling();
+        m_sim->injectFault(SimFault::Silence, -1);
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
+        QVERIFY(m_page->isPolling());
+        m_sim->clearFaults();
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+
+        // The port itself goes away and comes back: polling picks it up again.
+        m_sim->vanish();
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
+        QVERIFY(m_page->isPolling());
+        QVERIFY(m_sim->comeBack());
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        m_page->StopCommunication();
+        QVERIFY(idle());
+    }
+
+    // Module Reset and Write EEPROM in both branches.
+    void resetAndWriteEeprom_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("polling");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<Writes>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("pollsAfter");
+        const int info = int(MsgIcon::Information), none = int(MsgIcon::None), crit = int(MsgIcon::Critical);
+        QTest::newRow("reset polling") << "reset" << true << "Tamsel" << Writes{{40011, 1}} << kResetPolling
+                                       << info << false;
+        QTest::newRow("reset idle") << "reset" << false << "Tamsel" << Writes{{40011, 1}} << kResetIdle << info
+                                    << false;
+        QTest::newRow("reset idle, other model") << "reset" << false << "Ulvane" << Writes{} << kWrongModel << crit
+                                                 << false;
+        // Polling: the values the page showed from its first block.
+        QTest::newRow("eeprom polling") << "weep" << true << "Tamsel"
+                                        << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}} << kEepromDone << none
+                                        << true;
+        // Idle: the values the page holds (set below).
+        QTest::newRow("eeprom idle") << "weep" << false << "Tamsel"
+                                     << Writes{{40072, 7}, {40073, 0x12}, {40074, 0x0309}} << kEepromDone << none
+                                     << false;
+        QTest::newRow("eeprom idle, no answer") << "weep" << false << "silent" << Writes{} << kWrongModel << crit
+                                                << false;
+    }
+    void resetAndWriteEeprom()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, polling);
+        QFETCH(QString, module);
+        QFETCH(Writes, expected);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(bool, pollsAfter);
+        if (polling)
+            startPolling();
+        else {
+            m_page->filter->setText(QStringLiteral("7"));
+            m_page->flagWord = 0x12;
+            m_page->address->setText(QStringLiteral("9"));
+            ModelPage::fillBaudList(m_page->baud, true);
+            ModelPage::selectBaudCode(m_page->baud, 3);
+        }
+        setModule(module);
+        m_sim->clearRequests();
+        m_ui->clear();
+
+        if (action == QLatin1String("reset"))
+            m_page->ModuleReset();
+        else
+            m_page->WriteEEprom();
+
+        QCOMPARE(writes(), expected);
+        QCOMPARE(m_ui->messageTexts(), QStringList{message});
+        QCOMPARE(int(m_ui->messages.first().icon), icon);
+        QCOMPARE(m_page->isPolling(), pollsAfter);
+        QCOMPARE(m_ui->busyDepth, 0);
+        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->resetButton()->isEnabled());
+        if (pollsAfter) {
+            QVERIFY(m_page->readTimer()->isActive());
+            QVERIFY(m_page->displayTimer()->isActive());
+            QVERIFY(m_page->modCom().PortOpen());
+        } else {
+            QVERIFY(idle());
+        }
+        // Idle actions check the model before they write anything.
+        if (!polling && !expected.isEmpty()) {
+            const auto log = m_sim->requests();
+            QVERIFY(log.first().isRead());
+            QCOMPARE(log.first().reg, 40001);
+        }
+    }
+
+    // A write that fails stops the sequence: later registers are not written
+    // and no success message is shown.
+    void failedWriteStopsTheSequence_data()
+    {
+        QTest::addColumn<bool>("polling");
+        QTest::newRow("polling") << true;
+        QTest::newRow("idle") << false;
+    }
+    void failedWriteStopsTheSequence()
+    {
+        QFETCH(bool, polling);
+        if (polling)
+            startPolling();
+        m_sim->clearRequests();
+        m_ui->clear();
+        failFrom(40072);
+
+        m_page->WriteEEprom();
+
+        QCOMPARE(writtenRegisters(), (QList<int>{40072, 40073}));
+        QCOMPARE(m_ui->messageTexts(), QStringList{QStringLiteral("EEProm not updated! unable to write 40073")});
+        QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
+        m_sim->clearFaults();
+        QCOMPARE(m_page->isPolling(), polling);
+        QCOMPARE(m_page->modCom().PortOpen(), polling);
+        if (polling)
+            QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+    }
+
+    void valueThatCannotBeBuiltSendsNothing()
+    {
+        m_page->address->setText(QStringLiteral("abc"));
+        m_page->WriteEEprom();
+        QCOMPARE(m_sim->requestCount(), 0);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.first().text.startsWith(QStringLiteral("EEProm not updated!")));
+        QVERIFY(!m_page->modCom().PortOpen());
+    }
+
+    void moduleRestartingWithoutAnswerCountsAsReset()
+    {
+        m_sim->injectFault(SimFault::RestartSilently);
+        m_page->ModuleReset();
+        QCOMPARE(m_ui->messageTexts(), QStringList{kResetIdle});
+        QVERIFY(idle());
+    }
+
+    void deviceReadChecksEveryRead()
+    {
+        m_page->filter->setText(QStringLiteral("42"));
+        failFrom(40001);
+        QVERIFY(!m_page->ReadEEPromFlags());
+        QCOMPARE(m_page->filter->text(), QStringLiteral("42")); // kept, no zeros
+        QCOMPARE(m_ui->status(1), QStringLiteral("Communication failed reading 40008: settings not read"));
+        QVERIFY(!m_page->modCom().PortOpen());
+        m_sim->clearFaults();
+        QVERIFY(m_page->ReadEEPromFlags());
+        QCOMPARE(m_page->filter->text(), QStringLiteral("5"));
+        QCOMPARE(m_page->flagWord, 1);
+        QVERIFY(!m_page->modCom().PortOpen());
+    }
+
+    void windowEvents()
+    {
+        // Deactivating a polling page keeps its port open under its timers.
+        startPolling();
+        m_page->windowDeactivated();
+        QVERIFY(m_page->modCom().PortOpen());
+        QVERIFY(m_page->readTimer()->isActive());
+
+        // A newer page's activation does not take StartComm from a page that polls.
+        PageRow presko = *pageRow(PagePresko);
+        presko.modelCodes = {1};
+        FramePage other(presko);
+        other.windowActivated();
+        QVERIFY(shared().StartComm);
+        QCOMPARE(other.deviceReads, 0);
+
+        // Closing while communicating is refused.
+        QCloseEvent close;
+        QApplication::sendEvent(m_page.get(), &close);
+        QVERIFY(!close.isAccepted());
+        QCOMPARE(m_ui->messageTexts().last(), QStringLiteral("Communication must be stopped before exit !"));
+
+        m_page->StopCommunication();
+        // A stale StartComm (nobody communicates) is cleared, and the newer
+        // page reads its module at its first activation.
+        shared().StartComm = true;
+        other.windowActivated();
+        QVERIFY(!shared().StartComm);
+        QCOMPARE(other.deviceReads, 1);
+        QVERIFY(shared().PageActivated);
+        QVERIFY(other.startButton()->isEnabled());
+
+        // Deactivating an idle page closes its port.
+        QVERIFY(m_page->openPort());
+        m_page->windowDeactivated();
+        QVERIFY(!m_page->modCom().PortOpen());
+
+        // Esc sets EscPressed on pages that take it (not the newer pattern A).
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&other, &esc);
+        QCOMPARE(shared().EscPressed, 0);
+        QApplication::sendEvent(m_page.get(), &esc);
+        QCOMPARE(shared().EscPressed, 1);
+    }
+
+    void deselectAndReselectByPageNumber()
+    {
+        shared().StartComm = true;
+        DeselectStart();
+        QVERIFY(!m_page->startButton()->isEnabled());
+        ReselectStart(); // does nothing while StartComm is true
+        QVERIFY(!m_page->startButton()->isEnabled());
+        shared().StartComm = false;
+        ReselectStart();
+        QVERIFY(m_page->startButton()->isEnabled());
+        shared().NrFinestra = PageHome;
+        shared().StartComm = true;
+        DeselectStart();
+        QVERIFY(m_page->startButton()->isEnabled());
+    }
+
+    void clipReplaysOnlyWhileCommunicating()
+    {
+        auto* clip = static_cast<GearsClip*>(m_page->activityClip());
+        clip->setDuration(60);
+        QCOMPARE(clip->objectName(), QStringLiteral("MediaPlayer1"));
+        startPolling();
+        QSignalSpy ends(clip, &GearsClip::endOfStream);
+        QVERIFY(ends.wait(1000));
+        QVERIFY(clip->isPlaying()); // played again
+        m_page->StopCommunication();
+        QVERIFY(!clip->isPlaying());
+    }
+
+    // The whole life of a page: start, poll, edit, write EEPROM, reset,
+    // save, load, start again, stop.
+    void fullLife()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("tamsel.txt"));
+
+        startPolling();
+        QTRY_VERIFY(m_page->displayTicks >= 2);
+
+        setValueEntryRunner([](QWidget*) {
+            shared().ChangeValueResult = QStringLiteral("20");
+            shared().ChangeValueOK = true;
+        });
+        QVERIFY(EnterValue(m_page->filter, kFilterLimits));
+        QCOMPARE(shared().ChangeValueMax.toInt(), 254);
+        QCOMPARE(m_page->filter->text(), QStringLiteral("20"));
+
+        m_sim->clearRequests();
+        m_page->WriteEEprom();
+        QCOMPARE(writes().first(), qMakePair(40072, 20));
+        QCOMPARE(m_ui->messageTexts().last(), kEepromDone);
+        QVERIFY(m_page->isPolling());
+
+        m_page->ModuleReset();
+        QCOMPARE(m_ui->messageTexts().last(), kResetPolling);
+        QVERIFY(idle());
+        QCOMPARE(m_sim->reg(40008), quint16(20)); // the module took its EEPROM copy
+
+        QVERIFY(SaveData(file));
+        m_page->filter->setText(QStringLiteral("3"));
+        m_page->flagWord = 0;
+        QVERIFY(LoadData(file));
+        QCOMPARE(m_page->filter->text(), QStringLiteral("20"));
+        QCOMPARE(m_page->flagWord, 1);
+        QCOMPARE(m_ui->messageTexts().last(),
+                 QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update Tamsel"));
+
+        startPolling();
+        QCOMPARE(m_page->filter->text(), QStringLiteral("20"));
+        m_page->StopCommunication();
+        QVERIFY(idle());
+        setValueEntryRunner({});
+    }
+};
+
+QTEST_MAIN(TestModelPage)
+#include "test_modelpage.moc"

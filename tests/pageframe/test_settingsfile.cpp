@@ -1,0 +1,350 @@
+// Settings files over framework pages: the exact format, the round trip, the
+// header check, every kind of bad file leaving the page as it was, and the
+// save that never spoils an existing file.
+#include "framepage.h"
+#include "scriptedui.h"
+#include "settingsfile.h"
+#include "state.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvix;
+using kalvix::test::FramePage;
+
+namespace {
+
+const QString kLoaded = QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update ");
+
+QByteArray fileOf(const QStringList& fields)
+{
+    QByteArray out;
+    for (const QString& f : fields)
+        out += '"' + f.toLatin1() + "\"\r\n";
+    return out;
+}
+
+// A page that only has the controls of the Gaveth value list, by name.
+class GavethPage : public ModelPage {
+public:
+    GavethPage() : ModelPage(*pageRow(PageGaveth))
+    {
+        auto add = [this](QWidget* w, const QString& name) {
+            w->setObjectName(name);
+            w->setParent(content());
+            return w;
+        };
+        address = static_cast<QLabel*>(add(new QLabel(QStringLiteral("1")), QStringLiteral("AddressGaveth")));
+        baud = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("BaudGaveth")));
+        fillBaudList(baud, true);
+        for (int i = 0; i < 3; ++i)
+            checks[i] = static_cast<QCheckBox*>(add(new QCheckBox, QStringLiteral("CheckGaveth_%1").arg(i)));
+        odd = static_cast<QRadioButton*>(add(new QRadioButton, QStringLiteral("OptionGaveth2")));
+        for (int i = 0; i < 4; ++i) {
+            filters[i] = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("FilterGaveth_%1").arg(i)));
+            filters[i]->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        }
+        for (int i : {0, 1, 6, 7, 10, 11, 14, 15})
+            add(new QLabel(QString::number(100 + i)), QStringLiteral("ValueGaveth_%1").arg(i));
+    }
+    int shown = 0;
+    void showFileValues(int) override { ++shown; }
+    QLabel* address;
+    QComboBox* baud;
+    QCheckBox* checks[3];
+    QRadioButton* odd;
+    QComboBox* filters[4];
+};
+
+// A page that builds its own list (as the Ulvane page does).
+class OwnListPage : public ModelPage {
+public:
+    OwnListPage() : ModelPage(*pageRow(PageUlvane)) {}
+    QStringList values{QStringLiteral("1"), QStringLiteral("2")};
+    QString refuse;  // checkFileData's answer
+    QStringList seen; // FileData 1..count at showing
+    int collectFileData(QString* why) override
+    {
+        if (values.isEmpty()) {
+            *why = QStringLiteral("no values");
+            return -1;
+        }
+        for (int k = 0; k < values.size(); ++k)
+            shared().FileData[static_cast<size_t>(k + 1)] = values[k];
+        return static_cast<int>(values.size());
+    }
+    QString checkFileData(int) const override { return refuse; }
+    void SetupFormFromFile() override
+    {
+        seen.clear();
+        for (int k = 1; k <= 20; ++k)
+            seen << shared().FileData[static_cast<size_t>(k)];
+    }
+};
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+    test::ScriptedUserInterface* m_ui = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FramePage> m_page;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void write(const QString& name, const QByteArray& data)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QByteArray read(const QString& name)
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // What a load must leave alone when it refuses a file.
+    struct Snapshot {
+        QString filter, address;
+        int flagWord, baudIndex;
+        std::array<QVariant, 21> buffer;
+        std::array<QString, 21> fileData;
+        bool operator==(const Snapshot& o) const
+        {
+            return filter == o.filter && address == o.address && flagWord == o.flagWord
+                   && baudIndex == o.baudIndex && buffer == o.buffer && fileData == o.fileData;
+        }
+    };
+    Snapshot snapshot() const
+    {
+        return {m_page->filter->text(), m_page->address->text(), m_page->flagWord,
+                m_page->baud->currentIndex(), shared().ReadBuffer, shared().FileData};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_ui = new test::ScriptedUserInterface; }
+    void cleanupTestCase() { delete m_ui; }
+    void init()
+    {
+        resetSharedState();
+        pages::clear();
+        m_ui->clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        shared().NrFinestra = PageTamsel;
+        m_page = std::make_unique<FramePage>();
+        ModelPage::fillBaudList(m_page->baud, true);
+    }
+    void cleanup() { m_page.reset(); }
+
+    void roundTrip()
+    {
+        m_page->filter->setText(QStringLiteral("12"));
+        m_page->flagWord = 0x19;
+        m_page->address->setText(QStringLiteral("17"));
+        ModelPage::selectBaudCode(m_page->baud, 3);
+        QVERIFY(SaveData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(read(QStringLiteral("t.txt")),
+                 QByteArray("\"DATAFORMAT 1.0 Tamsel\"\r\n\"12\"\r\n\"25\"\r\n\"785\"\r\n"));
+        QVERIFY(m_ui->messages.isEmpty()); // no message on success
+
+        m_page->filter->setText(QStringLiteral("1"));
+        m_page->flagWord = 0;
+        m_page->address->setText(QStringLiteral("1"));
+        ModelPage::selectBaudCode(m_page->baud, 1);
+        for (int e = 1; e <= 9; ++e)
+            shared().ReadBuffer[static_cast<size_t>(e)] = 77;
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_ui->messageTexts(), QStringList{kLoaded + QStringLiteral("Tamsel")});
+        QCOMPARE(m_ui->messages.first().icon, MsgIcon::Information);
+        QCOMPARE(m_page->filter->text(), QStringLiteral("12"));
+        QCOMPARE(m_page->flagWord, 0x19);
+        QCOMPARE(m_page->address->text(), QStringLiteral("17"));
+        QCOMPARE(m_page->baud->currentData().toInt(), 3);
+        for (int e = 1; e <= 6; ++e)
+            QCOMPARE(bufferInt(shared().ReadBuffer[static_cast<size_t>(e)]), 0);
+        QCOMPARE(shared().FileData[2], QStringLiteral("25"));
+    }
+
+    void extraLinesAreIgnored()
+    {
+        write(QStringLiteral("t.txt"), fileOf({QStringLiteral("DATAFORMAT 1.0 Tamsel"), "9", "0", "257", "x", "y"}));
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
+    }
+
+    void badFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QString h = QStringLiteral("DATAFORMAT 1.0 Tamsel");
+        const QString fmt = QStringLiteral("Error on Data format");
+        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt;
+        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt;
+        QTest::newRow("empty file") << QByteArray() << fmt;
+        QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3";
+        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number";
+        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number";
+        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1 (300) must be between 1 and 254";
+        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1 (0) must be between 1 and 254";
+        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)";
+        QTest::newRow("address 0") << fileOf({h, "9", "0", "256"}) << "module address 0";
+        QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code";
+        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3 (2305)";
+    }
+    void badFileChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        m_page->filter->setText(QStringLiteral("33"));
+        m_page->flagWord = 0x44;
+        shared().ReadBuffer[3] = QStringLiteral("sentinel");
+        shared().FileData[1] = QStringLiteral("previous");
+        const Snapshot before = snapshot();
+        write(QStringLiteral("bad.txt"), content);
+
+        QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
+
+        QVERIFY(snapshot() == before);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages.first().text.contains(message), qPrintable(m_ui->messages.first().text));
+        QVERIFY(!m_ui->messages.first().text.startsWith(kLoaded));
+        // And the next load works.
+        write(QStringLiteral("good.txt"), fileOf({"DATAFORMAT 1.0 Tamsel", "9", "0", "257"}));
+        QVERIFY(LoadData(path(QStringLiteral("good.txt"))));
+    }
+
+    void missingFileIsReported()
+    {
+        const Snapshot before = snapshot();
+        QVERIFY(!LoadData(path(QStringLiteral("none.txt"))));
+        QVERIFY(snapshot() == before);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.first().icon, MsgIcon::Exclamation);
+    }
+
+    // A save that cannot build its values leaves an existing file as it was
+    // (and leaves no temporary file behind).
+    void saveNeverSpoilsAnExistingFile()
+    {
+        write(QStringLiteral("t.txt"), "old contents");
+        m_page->address->setText(QStringLiteral("abc"));
+        QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(read(QStringLiteral("t.txt")), QByteArray("old contents"));
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("AddressDIN")));
+
+        m_page->address->setText(QStringLiteral("300")); // not an address
+        QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(read(QStringLiteral("t.txt")), QByteArray("old contents"));
+
+        // A target that cannot be written (here a folder) fails cleanly too.
+        QDir(m_dir->path()).mkdir(QStringLiteral("folder.txt"));
+        m_page->address->setText(QStringLiteral("5"));
+        QVERIFY(!SaveData(path(QStringLiteral("folder.txt"))));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("t.txt")});
+
+        QVERIFY(SaveData(path(QStringLiteral("t.txt"))));
+        QVERIFY(read(QStringLiteral("t.txt")).startsWith("\"DATAFORMAT 1.0 Tamsel\"\r\n"));
+    }
+
+    void nothingWhileCommunicatingOrWithoutAFile()
+    {
+        shared().StartComm = true;
+        QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
+        FileSaveCommand();
+        FileOpenCommand();
+        QCOMPARE(m_ui->messageTexts(), (QStringList{QStringLiteral("Communication must be stopped"),
+                                                    QStringLiteral("Communication must be stopped")}));
+        shared().StartComm = false;
+        shared().NrFinestra = PagePemmet2;
+        QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("t.txt"))));
+        QVERIFY(settingsHeader(PagePemmet2).isEmpty());
+        QCOMPARE(settingsHeader(PageUlvane), QStringLiteral("DATAFORMAT 1.0 Ulvane"));
+    }
+
+    // The Gaveth list: flag bits, list positions, placement into the buffer.
+    void gavethList()
+    {
+        m_page.reset();
+        pages::clear();
+        shared().NrFinestra = PageGaveth;
+        GavethPage page;
+        page.address->setText(QStringLiteral("3"));
+        ModelPage::selectBaudCode(page.baud, 2);
+        page.checks[0]->setChecked(true);
+        page.checks[2]->setChecked(true);
+        page.odd->setChecked(true);
+        page.filters[1]->setCurrentIndex(2);
+        QVERIFY(SaveData(path(QStringLiteral("g.txt"))));
+        const QList<QByteArray> lines = read(QStringLiteral("g.txt")).split('\n');
+        QCOMPARE(lines.value(1), QByteArray("\"515\"\r"));
+        QCOMPARE(lines.value(2), QByteArray("\"26\"\r"));
+        QCOMPARE(lines.value(4), QByteArray("\"2\"\r"));
+        QCOMPARE(lines.value(7), QByteArray("\"101\"\r")); // full scale 1: ValueGaveth 1
+
+        for (auto& e : shared().ReadBuffer)
+            e = 9;
+        QVERIFY(LoadData(path(QStringLiteral("g.txt"))));
+        QCOMPARE(page.shown, 1);
+        QCOMPARE(shared().ReadBuffer[1].toString(), QStringLiteral("106")); // start scale 2
+        QCOMPARE(shared().ReadBuffer[3].toString(), QStringLiteral("114")); // start scale 4
+        for (int e = 4; e <= 12; ++e)
+            QCOMPARE(bufferInt(shared().ReadBuffer[static_cast<size_t>(e)]), 0);
+
+        // A list position the page's list does not hold is refused.
+        QByteArray bad = read(QStringLiteral("g.txt"));
+        bad.replace("\"2\"\r\n\"0\"", "\"7\"\r\n\"0\"");
+        write(QStringLiteral("bad.txt"), bad);
+        QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
+        QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("FilterGaveth(1) has no entry 7")));
+    }
+
+    // A page with its own list: FileData starts empty for every load, the page
+    // checks the values before anything is shown, a failure to collect aborts.
+    void pageBuiltList()
+    {
+        m_page.reset();
+        pages::clear();
+        shared().NrFinestra = PageUlvane;
+        OwnListPage page;
+        QVERIFY(SaveData(path(QStringLiteral("u.txt"))));
+        QCOMPARE(read(QStringLiteral("u.txt")), QByteArray("\"DATAFORMAT 1.0 Ulvane\"\r\n\"1\"\r\n\"2\"\r\n"));
+
+        for (auto& f : shared().FileData)
+            f = QStringLiteral("stale");
+        QVERIFY(LoadData(path(QStringLiteral("u.txt"))));
+        QCOMPARE(page.seen.mid(0, 3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QString()}));
+
+        page.refuse = QStringLiteral("line 1 is not a counter");
+        shared().FileData[1] = QStringLiteral("kept");
+        page.seen.clear();
+        QVERIFY(!LoadData(path(QStringLiteral("u.txt"))));
+        QCOMPARE(shared().FileData[1], QStringLiteral("kept"));
+        QVERIFY(page.seen.isEmpty());
+        QCOMPARE(m_ui->messageTexts().last(), page.refuse);
+
+        QStringList many{QStringLiteral("DATAFORMAT 1.0 Ulvane")};
+        for (int k = 0; k < 21; ++k)
+            many << QString::number(k);
+        write(QStringLiteral("many.txt"), fileOf(many));
+        page.refuse.clear();
+        QVERIFY(!LoadData(path(QStringLiteral("many.txt"))));
+        QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("more than 20")));
+
+        write(QStringLiteral("u.txt"), "keep");
+        page.values.clear();
+        QVERIFY(!SaveData(path(QStringLiteral("u.txt"))));
+        QCOMPARE(read(QStringLiteral("u.txt")), QByteArray("keep"));
+    }
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "test_settingsfile.moc"

@@ -1,0 +1,200 @@
+// Register maps, EEPROM copies and restart of the simulated models.
+
+#include "simline.h"
+#include "simmodule.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kalvix::sim;
+using namespace simtest;
+
+class TestSimModels : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tamselPowerOnMap()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Tamsel"));
+        sim.setFirmware(3);
+        sim.setAddress(5);
+        sim.setBaud(38400);
+        sim.setParity('e');
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 38400));
+        QCOMPARE(line.exchange(readReq(5, 40001, 11), 27),
+                 readReply(5, { 0x0103, 0, 0, 0, 0, 0, 0, 1, 0x0008, 0x0305, 0 }));
+        QCOMPARE(line.exchange(readReq(5, 40072, 3), 11), readReply(5, { 1, 0x0008, 0x0305 }));
+        QCOMPARE(sim.resetRegister(), 40011);
+    }
+
+    // Write EEPROM then Module Reset, as the page does it, over the line.
+    void tamselResetTakesEepromCopies_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("module takes its new address and baud") << true;
+        QTest::newRow("module keeps the link's settings") << false;
+    }
+
+    void tamselResetTakesEepromCopies()
+    {
+        QFETCH(bool, follow);
+        SimModule sim;
+        sim.setModel(QStringLiteral("Tamsel"));
+        sim.setFollowSettingsWord(follow);
+        sim.setReg(40002, 0x1F15); // overflow flags and inputs
+        for (int r = 40003; r <= 40007; ++r)
+            sim.setReg(r, quint16(r));
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 9600));
+
+        for (auto [reg, value] : { std::pair { 40072, 20 }, { 40073, 0x0018 }, { 40074, (2 << 8) | 7 } })
+            QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
+        QCOMPARE(sim.reg(40008), quint16(1)); // working registers wait for the reset
+        QCOMPARE(sim.reg(40010), quint16(0x0101));
+
+        QSignalSpy restarted(&sim, &SimModule::restarted);
+        QCOMPARE(line.exchange(writeReq(1, 40011, 1), 8), writeReq(1, 40011, 1)); // answered at the old settings
+        QCOMPARE(restarted.size(), 1);
+        QCOMPARE(sim.reg(40008), quint16(20));
+        QCOMPARE(sim.reg(40009), quint16(0x0018));
+        QCOMPARE(sim.reg(40010), quint16(0x0207));
+        QCOMPARE(sim.reg(40002), quint16(0x0015)); // overflow cleared, inputs as they are
+        for (int r = 40003; r <= 40007; ++r)
+            QCOMPARE(sim.reg(r), quint16(0));
+        QCOMPARE(sim.reg(40011), quint16(0));
+
+        if (follow) {
+            QCOMPARE(sim.address(), 7);
+            QCOMPARE(sim.baud(), 19200);
+            QCOMPARE(sim.parity(), 'o');
+            QCOMPARE(line.exchange(readReq(1, 40008, 1), 1, 120), QByteArray());
+            QVERIFY(line.port.setBaudRate(19200));
+            QCOMPARE(line.exchange(readReq(1, 40008, 1), 1, 120), QByteArray());
+            QCOMPARE(line.exchange(readReq(7, 40008, 1), 7), readReply(7, { 20 }));
+        } else {
+            QCOMPARE(sim.address(), 1);
+            QCOMPARE(sim.baud(), 9600);
+            QCOMPARE(line.exchange(readReq(1, 40008, 1), 7), readReply(1, { 20 }));
+        }
+    }
+
+    void tamselWordWithoutRateKeepsBaud()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Tamsel"));
+        sim.setReg(40074, (5 << 8) | 9); // code 5 names no rate
+        sim.restart();
+        QCOMPARE(sim.baud(), 9600);
+        QCOMPARE(sim.address(), 9);
+        sim.setReg(40074, (6 << 8) | 0); // address 0 is no address
+        sim.restart();
+        QCOMPARE(sim.baud(), 1200);
+        QCOMPARE(sim.address(), 9);
+    }
+
+    void ulvaneRegisterMap()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Ulvane"));
+        sim.setFirmware(2);
+        sim.setAddress(3);
+        sim.setBaud(38400);
+        sim.setReg32(40011, 70000);       // counter of input 9
+        sim.setReg32(40013, 0x8000'0001); // counter of input 10
+        QCOMPARE(sim.reg32(40011), quint32(70000));
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 38400));
+        QCOMPARE(line.exchange(readReq(3, 40011, 9), 23),
+                 readReply(3, { quint16(70000 & 0xFFFF), 1, 1, 0x8000, 0, 0, 0, 0x0201, 1 }));
+        QCOMPARE(line.exchange(readReq(3, 40020, 3), 11), readReply(3, { 0, 0x0303, 0 }));
+        QCOMPARE(line.exchange(readReq(3, 40082, 4), 13), readReply(3, { 0x0201, 1, 0, 0x0303 }));
+        QCOMPARE(sim.resetRegister(), 40022);
+    }
+
+    void ulvaneResetTakesEepromCopies()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Ulvane"));
+        for (int r = 40003; r <= 40017; ++r)
+            sim.setReg(r, 1000);
+        sim.setReg(40002, 0x03FF);
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 9600));
+        // The page's order: flags, measure types, baud/address, filter.
+        for (auto [reg, value] : { std::pair { 40084, 0x0118 }, { 40082, 0x3912 }, { 40085, 0x0605 }, { 40083, 50 } })
+            QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
+        QCOMPARE(sim.reg(40020), quint16(0));
+        QCOMPARE(line.exchange(writeReq(1, 40022, 1), 8), writeReq(1, 40022, 1));
+
+        QCOMPARE(sim.reg(40018), quint16(0x3912));
+        QCOMPARE(sim.reg(40019), quint16(50));
+        QCOMPARE(sim.reg(40020), quint16(0x0118));
+        QCOMPARE(sim.reg(40021), quint16(0x0605));
+        for (int r = 40003; r <= 40017; ++r)
+            QCOMPARE(sim.reg(r), quint16(0));
+        QCOMPARE(sim.reg(40002), quint16(0x03FF));
+        QCOMPARE(sim.address(), 5);
+        QCOMPARE(sim.baud(), 1200);
+        QCOMPARE(sim.parity(), 'o');
+        QVERIFY(line.port.setBaudRate(1200));
+        QCOMPARE(line.exchange(readReq(5, 40019, 1), 7), readReply(5, { 50 }));
+    }
+
+    void genericModelTakesWrittenCopies()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Korvik"));
+        sim.setReg(40003, 11);
+        sim.setReg(40004, 22);
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 9600));
+        QCOMPARE(line.exchange(writeReq(1, 40067, 33), 8), writeReq(1, 40067, 33));
+        QCOMPARE(line.exchange(writeReq(1, 40007, 1), 8), writeReq(1, 40007, 1)); // Korvik's reset register
+        QCOMPARE(sim.reg(40003), quint16(33));
+        QCOMPARE(sim.reg(40004), quint16(22)); // its copy was never written
+        QCOMPARE(sim.address(), 1);
+    }
+
+    void codeOutsideTheTable()
+    {
+        SimModule sim;
+        sim.setModelCode(42);
+        sim.setFirmware(1);
+        QCOMPARE(sim.modelName(), QStringLiteral("Model42"));
+        QCOMPARE(sim.resetRegister(), 0);
+        QCOMPARE(sim.reg(40001), quint16(42 * 256 + 1));
+    }
+
+    void animationMovesInputsAndCounters_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("counterReg");
+        QTest::newRow("Tamsel") << QStringLiteral("Tamsel") << 40003;
+        QTest::newRow("Ulvane") << QStringLiteral("Ulvane") << 40003;
+    }
+
+    void animationMovesInputsAndCounters()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, counterReg);
+        SimModule sim;
+        sim.setModel(model);
+        sim.setAnimate(true);
+        QTRY_VERIFY(sim.reg(40002) != 0);
+        QTRY_VERIFY(sim.reg(counterReg) >= 2);
+        if (model == QLatin1String("Ulvane")) {
+            QTRY_VERIFY(sim.reg32(40011) > 0);
+            QTRY_VERIFY(sim.reg(40016) != 0);
+        }
+        sim.setAnimate(false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimModels)
+#include "test_simmodels.moc"

@@ -1,0 +1,151 @@
+// The kalvix-sim program: options, request log, commands on standard input,
+// the link's life.
+
+#include "simline.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace simtest;
+
+namespace {
+
+const QString kSim = QStringLiteral(KALVIX_SIM_PATH);
+
+bool waitForLine(QProcess& p, const QString& start, QString* line = nullptr, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        while (p.canReadLine()) {
+            const QString l = QString::fromLocal8Bit(p.readLine()).trimmed();
+            if (l.startsWith(start)) {
+                if (line)
+                    *line = l;
+                return true;
+            }
+        }
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        p.waitForReadyRead(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSimProgram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void servesAndObeysCommands()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("com1");
+        const QString log = dir.filePath("requests.log");
+        QProcess p;
+        p.start(kSim, { "--model", "ulvane", "--firmware", "4", "--address", "2", "--baud", "19200",
+                        "--link", link, "--log", log });
+        QString banner;
+        QVERIFY2(waitForLine(p, "kalvix-sim:", &banner), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY2(banner.contains("Ulvane (code 10, firmware 4) at address 2, 19200 baud"), qPrintable(banner));
+        QVERIFY(QFileInfo(link).isSymLink());
+
+        {
+            Line line;
+            QVERIFY(line.open(link, 19200));
+            QCOMPARE(line.exchange(readReq(2, 40001, 1), 7), readReply(2, { 0x0A04 }));
+
+            p.write("set 40003 55\nfault silence 1\n");
+            QVERIFY(waitForLine(p, "ok"));
+            QVERIFY(waitForLine(p, "ok"));
+            QCOMPARE(line.collect(1, 50), QByteArray()); // nothing unasked
+            line.port.write(readReq(2, 40003, 1));
+            QVERIFY(!line.port.waitForReadyRead(200)); // the simulator runs apart: blocking waits are fine here
+            line.port.write(readReq(2, 40003, 1));
+            QVERIFY(line.port.waitForReadyRead(1000));
+            QByteArray got = line.port.readAll();
+            while (got.size() < 7 && line.port.waitForReadyRead(500))
+                got += line.port.readAll();
+            QCOMPARE(got, readReply(2, { 55 }));
+
+            p.write("vanish\n");
+            QVERIFY(waitForLine(p, "ok"));
+            QVERIFY(!QFileInfo::exists(link));
+        }
+        p.write("return\n");
+        QVERIFY(waitForLine(p, "ok /dev/"));
+        {
+            Line line;
+            QVERIFY(line.open(link, 19200));
+            line.port.write(readReq(2, 40003, 1));
+            QByteArray got;
+            while (got.size() < 7 && line.port.waitForReadyRead(1000))
+                got += line.port.readAll();
+            QCOMPARE(got, readReply(2, { 55 }));
+        }
+
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].contains("baud=19200 slave=2 fn=03 reg=40001 count=1 -> answered"), qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains("reg=40003 count=1 -> silenced (fault silence)"), qPrintable(lines[1]));
+    }
+
+    void codeAndSigint()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("com4");
+        QVERIFY(QFile::link("/dev/null-gone", link)); // stale link from a killed run
+        QProcess p;
+        p.start(kSim, { "--code", "22", "--firmware", "9", "--link", link, "--wire-time", "--animate" });
+        QVERIFY(waitForLine(p, "kalvix-sim:"));
+        Line line;
+        QVERIFY(line.open(link, 9600));
+        line.port.write(readReq(1, 40001, 1));
+        QByteArray got;
+        while (got.size() < 7 && line.port.waitForReadyRead(1000))
+            got += line.port.readAll();
+        QCOMPARE(got, readReply(1, { 22 * 256 + 9 }));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
+    void refusesBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown model") << QStringList { "--model", "Velmar", "--link", "x" } << "unknown model Velmar";
+        QTest::newRow("no model") << QStringList { "--link", "x" } << "--model NAME or --code N";
+        QTest::newRow("no link") << QStringList { "--model", "Tamsel" } << "--link PATH";
+        QTest::newRow("address") << QStringList { "--model", "Tamsel", "--link", "x", "--address", "256" } << "bad address";
+        QTest::newRow("baud") << QStringList { "--model", "Tamsel", "--link", "x", "--baud", "fast" } << "bad baud";
+        QTest::newRow("fault") << QStringList { "--model", "Tamsel", "--link", "x", "--fault", "gremlins" } << "bad fault";
+    }
+
+    void refusesBadOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QProcess p;
+        p.start(kSim, args);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimProgram)
+#include "test_simprogram.moc"
