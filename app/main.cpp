@@ -3,6 +3,7 @@
 #include "qtui.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
     userInterface.setStatusFields(mainWindow.statusField(1), mainWindow.statusField(2));
     kalvix::installUserInterface(&userInterface);
 
+    // Maximised; without a window manager to do it, the window takes the
+    // screen's free area itself.
+    if (const QScreen* screen = mainWindow.screen())
+        mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.MDIForm_Load();
     const int result = app.exec();

@@ -15,6 +15,10 @@ NavLabel::NavLabel(const QString& text, QWidget* parent)
     font.setItalic(true);
     setFont(font);
     setAlignment(Qt::AlignCenter);
+    // Its own colours, whatever bar it sits in (a tool bar would lend it
+    // the button colours).
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setAutoFillBackground(true);
     setCursor(Qt::PointingHandCursor);
     restyle();

@@ -8,6 +8,7 @@
 #include "testpage.h"
 
 #include "devicescan.h"
+#include "digitalinputpages.h"
 #include "modcom.h"
 #include "navlabel.h"
 #include "state.h"
@@ -341,6 +342,44 @@ private Q_SLOTS:
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
         QCOMPARE(ui->status(2), QStringLiteral("Connected to Korvik, COM1,38400,n,8,1  Module Address:1"));
         expectScanEnded();
+    }
+
+    void opensTheRealPages_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Tamsel") << "Tamsel" << 2 << int(PageTamsel);
+        QTest::newRow("Ulvane") << "Ulvane" << 5 << int(PageUlvane);
+    }
+
+    void opensTheRealPages()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, firmware);
+        QFETCH(int, page);
+        clearPageCreators();
+        registerDigitalInputPages();
+        SimModule* m = module(2, 0, firmware, 1, 9600);
+        QVERIFY(m->setModel(model));
+        m->setFirmware(firmware);
+        m->setBaud(9600);
+        m->setAddress(1);
+        startProgram();
+        QCOMPARE(shared().NrFinestra, std::optional<int>(page));
+        ModelPageApi* api = pages::loaded(page);
+        QVERIFY(api);
+        QCOMPARE(api->modelName(), model);
+        QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(page));
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to %1, COM2,9600,n,8,1  Module Address:1").arg(model));
+        // The page read the module's settings after the scan found it.
+        int settingsReads = 0;
+        for (const SimRequest& r : m->requests())
+            if (r.isRead() && r.reg != 40001 && r.outcome == SimOutcome::Answered)
+                ++settingsReads;
+        QVERIFY(settingsReads > 0);
+        expectScanEnded();
+        QVERIFY(!api->modCom().PortOpen());
     }
 
     void scanFromAModelPageGoesHomeFirst()
