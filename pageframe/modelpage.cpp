@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -888,18 +887,16 @@ void ModelPage::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // Values by name
 
+QString controlArrayName(const QString& name, int index)
+{
+    return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
 namespace {
 
 QWidget* findControl(const QWidget* page, const QString& key)
 {
-    if (auto* w = page->findChild<QWidget*>(key))
-        return w;
-    // Element i of a control array: "Name(i)" or "Name_i".
-    static const QRegularExpression element(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
-    const auto m = element.match(key);
-    if (m.hasMatch())
-        return page->findChild<QWidget*>(m.captured(1) + QLatin1Char('_') + m.captured(2));
-    return nullptr;
+    return page->findChild<QWidget*>(key);
 }
 
 } // namespace

@@ -286,6 +286,9 @@ void registerModelPage(int pageNumber)
     });
 }
 
+// Object name of element i of a control array: "TotIN(3)".
+QString controlArrayName(const QString& name, int index);
+
 // --- shared routines of the framework (by NrFinestra, loading the page) ---
 // Start button of the current page off while StartComm is true.
 void DeselectStart();

@@ -25,7 +25,7 @@ using namespace tamsel;
 
 namespace {
 
-QString element(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
+QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
 quint16 bufferWord(int elementIndex)
 {

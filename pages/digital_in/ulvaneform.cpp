@@ -1,6 +1,7 @@
 #include "ulvaneform.h"
 
 #include "armetor.h"
+#include "modelpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,7 @@ QLabel* fixedLabel(const QString& text, QWidget* parent)
     return l;
 }
 
-QString arrayName(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+QString arrayName(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
 void setBackColour(QWidget* w, const QColor& c)
 {

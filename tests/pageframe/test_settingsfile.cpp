@@ -45,14 +45,14 @@ public:
         baud = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("BaudGaveth")));
         fillBaudList(baud, true);
         for (int i = 0; i < 3; ++i)
-            checks[i] = static_cast<QCheckBox*>(add(new QCheckBox, QStringLiteral("CheckGaveth_%1").arg(i)));
+            checks[i] = static_cast<QCheckBox*>(add(new QCheckBox, QStringLiteral("CheckGaveth(%1)").arg(i)));
         odd = static_cast<QRadioButton*>(add(new QRadioButton, QStringLiteral("OptionGaveth2")));
         for (int i = 0; i < 4; ++i) {
-            filters[i] = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("FilterGaveth_%1").arg(i)));
+            filters[i] = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("FilterGaveth(%1)").arg(i)));
             filters[i]->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         }
         for (int i : {0, 1, 6, 7, 10, 11, 14, 15})
-            add(new QLabel(QString::number(100 + i)), QStringLiteral("ValueGaveth_%1").arg(i));
+            add(new QLabel(QString::number(100 + i)), QStringLiteral("ValueGaveth(%1)").arg(i));
     }
     int shown = 0;
     void showFileValues(int) override { ++shown; }

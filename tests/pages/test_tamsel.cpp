@@ -68,7 +68,7 @@ class TestTamsel : public QObject {
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudDIN")); }
     QLabel* el(const char* array, int i) const
     {
-        return ctl<QLabel>(QString::fromLatin1(array) + QLatin1Char('_') + QString::number(i));
+        return ctl<QLabel>(controlArrayName(QString::fromLatin1(array), i));
     }
     ARMetor* meter(int input) const { return ctl<ARMetor>(QStringLiteral("BargDIN%1").arg(input)); }
 
@@ -83,7 +83,7 @@ class TestTamsel : public QObject {
 
     QString inputLamps() const
     {
-        return bits([this](int i) { return ctl<Lamp>(QStringLiteral("StatoIN_%1").arg(i))->isOn(); });
+        return bits([this](int i) { return ctl<Lamp>(QStringLiteral("StatoIN(%1)").arg(i))->isOn(); });
     }
     QString overflowLamps() const
     {
@@ -520,7 +520,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("reg");
         QTest::newRow("flag box") << "CheckDIN2" << 40009;
-        QTest::newRow("overflow lamp") << "OverFlowIN_0" << 40002;
+        QTest::newRow("overflow lamp") << "OverFlowIN(0)" << 40002;
     }
     void liveEditReadFails()
     {
@@ -555,7 +555,7 @@ private Q_SLOTS:
         setModule(3, 0x1F1F, 0, 0x0301);
         start();
         m_sim->clearRequests();
-        click(QStringLiteral("OverFlowIN_2"));
+        click(QStringLiteral("OverFlowIN(2)"));
         QCOMPARE(describe(writes()), QStringList({"40002=6943"})); // 0x1B1F
         QCOMPARE(m_sim->reg(40002), quint16(0x1B1F));
         QCOMPARE(overflowLamps(), QStringLiteral("11011"));
@@ -572,7 +572,7 @@ private Q_SLOTS:
         start();
         m_sim->clearRequests();
         m_entries << QStringLiteral("1234");
-        click(QStringLiteral("TotIN_1"));
+        click(QStringLiteral("TotIN(1)"));
         QCOMPARE(m_entryLimits, (QList<QPair<int, int>>{{0, 65535}}));
         QCOMPARE(describe(writes()), QStringList({"40004=1234"}));
         QCOMPARE(m_sim->reg(40004), quint16(1234));
@@ -580,7 +580,7 @@ private Q_SLOTS:
 
         m_sim->clearRequests();
         m_entries << std::nullopt; // Cancel
-        click(QStringLiteral("TotIN_1"));
+        click(QStringLiteral("TotIN(1)"));
         QVERIFY(writes().isEmpty());
         pollAWhile();
         QCOMPARE(el("TotIN", 1)->text(), QStringLiteral("1234"));
@@ -611,8 +611,8 @@ private Q_SLOTS:
         click(option(2));
         QCOMPARE(m_page->flagWord(), quint16(0x0099));
 
-        click(QStringLiteral("OverFlowIN_0"));
-        click(QStringLiteral("TotIN_0"));
+        click(QStringLiteral("OverFlowIN(0)"));
+        click(QStringLiteral("TotIN(0)"));
         QVERIFY(m_entryLimits.isEmpty()); // no dialog
         QTest::qWait(50);
         QCOMPARE(m_sim->requestCount(), 0);

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(baud->currentText(), QStringLiteral("9600"));
         QCOMPARE(text("FilterDIN"), QStringLiteral("20"));
         QCOMPARE(text("AddressDIN"), QStringLiteral("1"));
-        QCOMPARE(text("TotIN_0"), QStringLiteral("120"));
+        QCOMPARE(text("TotIN(0)"), QStringLiteral("120"));
         QVERIFY(checked("CheckDIN2"));
         QCOMPARE(page->flagWord(), quint16(0x0001));
         QVERIFY(!page->modCom().PortOpen());
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(text("FirmwDIN"), QStringLiteral("Firmware rel: 2"));
         sim.setReg(40002, 0x0010);
         sim.setReg(40003, 32768);
-        QTRY_COMPARE(text("TotIN_0"), QStringLiteral("32768"));
+        QTRY_COMPARE(text("TotIN(0)"), QStringLiteral("32768"));
         QTRY_COMPARE(ctl("BargDIN1")->property("percent").toInt(), 50);
 
         // Edit: a flag live, the filter for the EEPROM; write; reset.
@@ -135,7 +135,7 @@ private Q_SLOTS:
         page->ReadEEPromFlags();
         QCOMPARE(text("FilterDIN"), QStringLiteral("50"));
         QVERIFY(checked("CheckDIN4") && checked("CheckDIN2"));
-        QCOMPARE(text("TotIN_0"), QStringLiteral("0"));
+        QCOMPARE(text("TotIN(0)"), QStringLiteral("0"));
 
         w.reset();
         setValueEntryRunner({});
