@@ -25,7 +25,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,7 +38,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <climits>
 #include <exception>
+#include <vector>
 
 namespace kalvix {
 
@@ -281,44 +283,71 @@ void MDIForm1::buildNavigation()
 
     auto* bar = new QWidget(m_toolbar);
     bar->setObjectName(QStringLiteral("NavigationBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 2, 6, 2);
-    row->setSpacing(8);
+    // The labels' two rows, then the family combo over the AUTOSCAN box,
+    // each with its button beside it: narrow enough for a small screen.
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 2, 6, 2);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
 
-    // The labels sit where their twips say; a label is widened when its
-    // caption needs more room on this screen.
+    // The labels keep the places and widths their twips give, on a scale
+    // wide enough for every caption in this font, so no caption is cut and
+    // no label runs into its right-hand neighbour.
     auto* labels = new QWidget(bar);
     labels->setObjectName(QStringLiteral("NavigationLabels"));
     const int rowHeight = twipsToPixels(255);
     const int rowStep = twipsToPixels(240) + 2;
-    int right = 0;
-    auto place = [&](NavLabel* l, int rowIndex, int left, int width) {
-        const int w = qMax(twipsToPixels(width), l->fontMetrics().horizontalAdvance(l->text()) + 10);
-        l->setGeometry(twipsToPixels(left), rowIndex * rowStep, w, rowHeight);
-        right = qMax(right, twipsToPixels(left) + w);
+
+    struct Placed {
+        NavLabel* label;
+        int row, left, width;
     };
+    std::vector<Placed> placed;
 
     m_labHome = new NavLabel(QStringLiteral("Home"), labels);
     m_labHome->setObjectName(QStringLiteral("LabHome"));
     m_labHome->setTextColour(QColor(255, 0, 0));
-    place(m_labHome, 0, 240, 615);
+    placed.push_back({m_labHome, 0, 240, 615});
     connect(m_labHome, &NavLabel::clicked, this, &MDIForm1::LabHome_Click);
 
     m_labPCSetup = new NavLabel(QStringLiteral("PC-Setup"), labels);
     m_labPCSetup->setObjectName(QStringLiteral("LabPCSetup"));
-    place(m_labPCSetup, 0, 960, 975);
+    placed.push_back({m_labPCSetup, 0, 960, 975});
     connect(m_labPCSetup, &NavLabel::clicked, this, &MDIForm1::LabPCSetup_Click);
 
     for (const LabelRow& r : kModelLabels) {
         auto* l = new NavLabel(QLatin1String(r.caption), labels);
         l->setObjectName(QLatin1String(r.name));
-        place(l, r.row, r.left, r.width);
+        placed.push_back({l, r.row, r.left, r.width});
         m_modelLabels[r.page] = l;
         const int page = r.page;
         connect(l, &NavLabel::clicked, this, [this, page] { choosePage(page); });
     }
+
+    // Room of each label: its width, up to a small gap before the next
+    // label of its row.
+    constexpr int kGapTwips = 30;
+    auto room = [&](const Placed& p) {
+        int next = INT_MAX;
+        for (const Placed& q : placed)
+            if (q.row == p.row && q.left > p.left)
+                next = qMin(next, q.left);
+        return next == INT_MAX ? p.width : qMin(p.width, next - p.left - kGapTwips);
+    };
+    double scale = 1.0;
+    for (const Placed& p : placed) {
+        const int needed = p.label->fontMetrics().horizontalAdvance(p.label->text()) + 6;
+        scale = qMax(scale, needed * 15.0 / room(p));
+    }
+    int right = 0;
+    for (const Placed& p : placed) {
+        const int x = qRound(p.left * scale / 15.0);
+        const int w = static_cast<int>(room(p) * scale / 15.0);
+        p.label->setGeometry(x, p.row * rowStep, w, rowHeight);
+        right = qMax(right, x + w);
+    }
     labels->setFixedSize(right + 4, rowStep + rowHeight);
-    row->addWidget(labels);
+    grid->addWidget(labels, 0, 0, 2, 1, Qt::AlignVCenter);
 
     m_family = new QComboBox(bar);
     m_family->setObjectName(QStringLiteral("cbSelectDevice"));
@@ -327,7 +356,7 @@ void MDIForm1::buildNavigation()
     m_family->setToolTip(QStringLiteral("Set devices family"));
     m_family->installEventFilter(this);
     connect(m_family, &QComboBox::activated, this, &MDIForm1::cbSelectDevice_Click);
-    row->addWidget(m_family);
+    grid->addWidget(m_family, 0, 1);
 
     m_scanButton = new QToolButton(bar);
     m_scanButton->setObjectName(QStringLiteral("buttCheckDevice"));
@@ -336,18 +365,18 @@ void MDIForm1::buildNavigation()
     m_scanButton->setAutoRaise(true);
     m_scanButton->setToolTip(QStringLiteral("Check if a device is on-line"));
     connect(m_scanButton, &QToolButton::clicked, this, &MDIForm1::buttCheckDevice_Click);
-    row->addWidget(m_scanButton);
+    grid->addWidget(m_scanButton, 0, 2, Qt::AlignLeft);
 
     m_autoScanBox = new QCheckBox(QStringLiteral("Enable Check Connection"), bar);
     m_autoScanBox->setObjectName(QStringLiteral("CheckEnableCheckConnection"));
     connect(m_autoScanBox, &QCheckBox::clicked, this, &MDIForm1::SetConnection);
-    row->addWidget(m_autoScanBox);
+    grid->addWidget(m_autoScanBox, 1, 1);
 
     m_command1 = new QPushButton(QStringLiteral("Command1"), bar);
     m_command1->setObjectName(QStringLiteral("Command1"));
     connect(m_command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
-    row->addWidget(m_command1);
-    row->addStretch();
+    grid->addWidget(m_command1, 1, 2);
+    grid->setColumnStretch(3, 1);
 
     m_toolbar->addWidget(bar);
 }

@@ -105,21 +105,24 @@ QPixmap homeBanner(const QSize& size)
         p.setPen(QPen(QColor(90, 90, 90), 1));
     }
 
-    // The series name.
+    // The series name above the rail, the line under it below the rail.
+    const int railBottom = railY + size.height() / 9;
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(qMax(14, size.height() / 4));
     font.setBold(true);
     font.setItalic(true);
     p.setFont(font);
     p.setPen(QColor(255, 255, 255));
-    const QRect textArea(size.width() * 50 / 100, 0, size.width() * 48 / 100, size.height());
-    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Velmar"));
+    const int textLeft = size.width() * 50 / 100;
+    const int textWidth = size.width() - textLeft - size.width() / 50;
+    p.drawText(QRect(textLeft, 0, textWidth, railY - 4), Qt::AlignBottom | Qt::AlignLeft,
+               QStringLiteral("Velmar"));
     font.setPixelSize(qMax(9, size.height() / 10));
     font.setBold(false);
     p.setFont(font);
     p.setPen(QColor(220, 230, 255));
-    p.drawText(textArea.adjusted(0, size.height() / 4, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Modbus RTU I/O modules"));
+    p.drawText(QRect(textLeft, railBottom, textWidth, size.height() - railBottom),
+               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Modbus RTU I/O modules"));
     return pix;
 }
 

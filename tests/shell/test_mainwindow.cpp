@@ -216,6 +216,21 @@ private Q_SLOTS:
         QVERIFY(navLabel("labPemmet")->y() > navLabel("labTamsel")->y());
         QCOMPARE(navLabel("labWexlin")->pos(), navLabel("labTamsel")->pos());
         QCOMPARE(navLabel("labLintor")->pos(), navLabel("labKorvik")->pos());
+        // Every caption fits its label, and no label of one family runs into
+        // another one shown with it.
+        for (const auto& [name, caption] : labels) {
+            NavLabel* l = navLabel(name);
+            QVERIFY2(l->fontMetrics().horizontalAdvance(caption) <= l->width(), qPrintable(name));
+            for (const auto& [other, otherCaption] : labels) {
+                const bool sharePlace = (name == "labWexlin" && other == "labTamsel")
+                    || (name == "labTamsel" && other == "labWexlin")
+                    || (name == "labLintor" && other == "labKorvik")
+                    || (name == "labKorvik" && other == "labLintor");
+                if (other != name && !sharePlace)
+                    QVERIFY2(!l->geometry().intersects(navLabel(other)->geometry()),
+                             qPrintable(name + " / " + other));
+            }
+        }
 
         auto* combo = find<QComboBox>("cbSelectDevice");
         QCOMPARE(combo->count(), 2);
