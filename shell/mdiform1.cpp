@@ -98,7 +98,8 @@ constexpr LabelRow kModelLabels[] = {
 
 bool isVelmar(int page) { return page != PageWexlin && page != PageLintor; }
 
-// Page menu items in menu order: object name, caption, page.
+// Page menu items in menu order: object name, caption, page. Each runs its
+// page's choice, menuPemmet2 included (the Pemmet2 page as its label opens it).
 struct MenuRow {
     const char* name;
     const char* caption;
@@ -157,7 +158,7 @@ struct MDIForm1::Choice {
 
 MDIForm1::MDIForm1(QWidget* parent)
     : QMainWindow(parent)
-    , m_modCom(std::make_unique<ModCom>())
+    , m_modCom(std::make_unique<ModCom>(this)) // found by name like every control
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Kalvix v2.2.0"));

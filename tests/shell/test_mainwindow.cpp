@@ -11,6 +11,7 @@
 
 #include "changevalue.h"
 #include "devicescan.h"
+#include "modcom.h"
 #include "navlabel.h"
 #include "state.h"
 
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(find<QPushButton>("Command1")->text(), QStringLiteral("Command1"));
         QVERIFY(find<QStatusBar>("StatusBar1"));
         QVERIFY(w->statusField(1) && w->statusField(2));
-        QVERIFY(w->findChild<QObject*>(QStringLiteral("ModCom1")) || true);
+        QCOMPARE(w->findChild<ModCom*>(QStringLiteral("ModCom1")), &w->scanModCom());
 
         QCOMPARE(w->scanWindow()->objectName(), QStringLiteral("frmKeyb"));
         QCOMPARE(w->scanWindow()->windowTitle(), QStringLiteral("Kalvix  ") + QStringLiteral(KALVIX_VERSION));
