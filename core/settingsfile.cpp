@@ -354,13 +354,25 @@ std::optional<QStringList> readLines(const QString& fileName, QString* why)
     return lines;
 }
 
-ModelPageApi* currentPage(const SettingsList** list)
+// The page a load or save acts on: the current page, when it has a settings
+// file and nobody communicates (a file never changes a page under its
+// polling); nullptr otherwise.
+ModelPageApi* filePage(const SettingsList** list)
 {
+    if (shared().StartComm)
+        return nullptr;
     const int n = shared().nrFinestra();
     *list = settingsList(n);
-    if (!*list)
-        return nullptr;
-    return pages::page(n);
+    return *list ? pages::page(n) : nullptr;
+}
+
+// The File menu's commands are refused while communication runs.
+bool communicationStopped()
+{
+    if (!shared().StartComm)
+        return true;
+    msgBox(QStringLiteral("Communication must be stopped"));
+    return false;
 }
 
 } // namespace
@@ -393,11 +405,9 @@ QString settingsField(const QString& line)
 bool LoadData(const QString& fileName)
 {
     SharedState& s = shared();
-    if (s.StartComm)
-        return false;
     const SettingsList* list = nullptr;
-    ModelPageApi* page = currentPage(&list);
-    if (!list || !page)
+    ModelPageApi* page = filePage(&list);
+    if (!page)
         return false;
 
     auto failed = [](const QString& why) {
@@ -481,11 +491,9 @@ bool LoadData(const QString& fileName)
 bool SaveData(const QString& fileName)
 {
     SharedState& s = shared();
-    if (s.StartComm)
-        return false;
     const SettingsList* list = nullptr;
-    ModelPageApi* page = currentPage(&list);
-    if (!list || !page)
+    ModelPageApi* page = filePage(&list);
+    if (!page)
         return false;
 
     auto failed = [](const QString& why) {
@@ -545,26 +553,20 @@ bool SaveData(const QString& fileName)
 
 void FileOpenCommand()
 {
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
+    if (!communicationStopped())
         return;
-    }
     const QString name = ui().openFileName(QString(), QStringLiteral("All Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    LoadData(name);
+    if (!name.isEmpty())
+        LoadData(name);
 }
 
 void FileSaveCommand()
 {
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
+    if (!communicationStopped())
         return;
-    }
     const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    SaveData(name);
+    if (!name.isEmpty())
+        SaveData(name);
 }
 
 } // namespace kalvix
