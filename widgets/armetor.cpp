@@ -121,24 +121,17 @@ void ARMetor::resizeEvent(QResizeEvent*)
 
 void ARMetor::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_click.press(event))
+        QWidget::mousePressEvent(event);
 }
 
 void ARMetor::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint()))
-            Q_EMIT clicked();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    bool clicked = false;
+    if (!m_click.release(event, this, &clicked))
+        QWidget::mouseReleaseEvent(event);
+    else if (clicked)
+        Q_EMIT this->clicked();
 }
 
 } // namespace kalvix

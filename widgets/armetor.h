@@ -9,6 +9,8 @@
 // A percent outside 0..100 is refused with "Percent must be between 0 and
 // 100." and nothing changes; callers clamp with ARMetor::clampPercent().
 
+#include "clicktracker.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -83,7 +85,7 @@ private:
     qreal m_barWidth = 0;
     QColor m_backColor = QColor(0, 0, 0);
     QColor m_fillColor = QColor(255, 0, 0);
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 } // namespace kalvix
