@@ -1033,29 +1033,27 @@ void ModelPage::selectBaudCode(QComboBox* list, int code)
 // ---------------------------------------------------------------------------
 // Shared routines
 
-void DeselectStart()
+namespace {
+
+// The current page's Start button on (while StartComm is false) or off
+// (while it is true), where the page's row lets the shared routine switch it.
+void switchCurrentStart(bool on)
 {
-    if (!shared().StartComm)
+    if (shared().StartComm == on)
         return;
     const int n = shared().nrFinestra();
     const PageRow* row = pageRow(n);
-    if (!row || !row->deselectStart)
+    if (!row || !(on ? row->reselectStart : row->deselectStart))
         return;
     if (ModelPageApi* p = pages::page(n))
-        p->setStartEnabled(false);
+        p->setStartEnabled(on);
 }
 
-void ReselectStart()
-{
-    if (shared().StartComm)
-        return;
-    const int n = shared().nrFinestra();
-    const PageRow* row = pageRow(n);
-    if (!row || !row->reselectStart)
-        return;
-    if (ModelPageApi* p = pages::page(n))
-        p->setStartEnabled(true);
-}
+} // namespace
+
+void DeselectStart() { switchCurrentStart(false); }
+
+void ReselectStart() { switchCurrentStart(true); }
 
 void MuoviIngranaggi()
 {
