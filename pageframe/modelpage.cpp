@@ -238,13 +238,15 @@ void ModelPage::SetupModcomOCX()
 bool ModelPage::openPort()
 {
     SetupModcomOCX();
-    if (m_modCom->PortOpen())
+    return openAsSetUp();
+}
+
+bool ModelPage::openAsSetUp()
+{
+    if (m_modCom->PortOpen() || m_modCom->setPortOpen(true))
         return true;
-    if (!m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        return false;
-    }
-    return true;
+    setStatusText(1, m_modCom->lastError());
+    return false;
 }
 
 void ModelPage::closePort()
@@ -372,24 +374,19 @@ void ModelPage::StartCommunication()
     shared().ReadStartAddress = first.start;
     shared().ReadCount = first.count;
 
-    // Every Start sets the port up itself with 3 read and 3 write retries.
-    const SharedState& s = shared();
-    m_modCom->CommPort = s.ComPort;
-    m_modCom->Settings = s.CommSettings;
+    // Every Start sets the (closed) port up afresh, with 3 read and 3 write
+    // retries whatever the page's generation.
+    SetupModcomOCX();
     m_modCom->NumOfReadRetries = 3;
     m_modCom->NumOfWriteRetries = 3;
-    m_modCom->Address = s.ModuleAddress;
-    if (!m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+    if (!openAsSetUp()) {
+        failStart(true);
         return;
     }
 
     const ModelCheck mc = checkModel();
     if (!mc.right) {
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+        failStart(true);
         return;
     }
 
@@ -399,8 +396,7 @@ void ModelPage::StartCommunication()
         const int r = m_modCom->ReadPLC(regText(m_row.firmwareRegister), v, 1, 5);
         waitWhileBusy();
         if (r != -1) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-            failStart(false);
+            failStart(true);
             return;
         }
         release = v;
@@ -431,10 +427,8 @@ void ModelPage::StartCommunication()
         return;
     }
     // The device read closes the port it used; polling needs it open again.
-    if (!m_modCom->PortOpen() && !m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+    if (!openAsSetUp()) {
+        failStart(true);
         return;
     }
 
@@ -610,31 +604,35 @@ void ModelPage::ModuleReset()
             msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
         else
             failed();
-    } else {
-        pauseTimers();
-        if (!openPort()) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        } else {
-            const ModelCheck mc = checkModel();
-            if (!mc.right) {
-                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-                waitWhileBusy();
-                closePort();
-            } else {
-                waitWhileBusy();
-                const bool ok = writeReset();
-                closePort();
-                if (m_gearTimer)
-                    m_gearTimer->stop();
-                setStartEnabled(true);
-                if (ok)
-                    msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
-                else
-                    failed();
-            }
-        }
+    } else if (openCheckedModule()) {
+        const bool ok = writeReset();
+        closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        setStartEnabled(true);
+        if (ok)
+            msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
+        else
+            failed();
     }
     setActionButtons(true);
+}
+
+bool ModelPage::openCheckedModule()
+{
+    pauseTimers();
+    if (!openPort()) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        return false;
+    }
+    if (!checkModel().right) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        waitWhileBusy();
+        closePort();
+        return false;
+    }
+    waitWhileBusy();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -712,22 +710,11 @@ void ModelPage::WriteEEprom()
             waitWhileBusy();
             resumeTimers();
         }
-    } else {
-        pauseTimers();
-        if (!openPort()) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        } else {
-            const ModelCheck mc = checkModel();
-            if (!mc.right) {
-                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-            } else {
-                waitWhileBusy();
-                if (writeSequence(*values))
-                    done();
-            }
-            waitWhileBusy();
-            closePort();
-        }
+    } else if (openCheckedModule()) {
+        if (writeSequence(*values))
+            done();
+        waitWhileBusy();
+        closePort();
     }
     setActionButtons(true);
 }

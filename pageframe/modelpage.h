@@ -245,7 +245,16 @@ private:
     void gearTimerTick();
     void clipEnded();
     bool startRefused() const;
+    // A Start that cannot go on: the wrong-model message (showMessage), the
+    // page idle again with its port closed.
     void failStart(bool showMessage);
+    // Opens the port as it is set up; the reason in status field 1 when it
+    // cannot.
+    bool openAsSetUp();
+    // The idle path of Module Reset and Write EEPROM: timers off, port open,
+    // model checked. False, after the wrong-model message and with the port
+    // closed again, when the module is not the page's.
+    bool openCheckedModule();
     void finishReset(bool wasPolling);
     bool writeSequence(const QList<int>& values);
     std::optional<QList<int>> collectEepromValues();
