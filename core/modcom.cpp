@@ -99,15 +99,7 @@ public:
         }
         if (text == appliedText)
             return true;
-        const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
-                          : s.parity == 'o' ? QSerialPort::OddParity
-                                            : QSerialPort::NoParity;
-        const bool ok = port->setBaudRate(s.baud)
-                     && port->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-                     && port->setParity(parity)
-                     && port->setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
-                     && port->setFlowControl(QSerialPort::NoFlowControl);
-        if (!ok) {
+        if (!applySerialSettings(*port, s)) {
             lastRequestError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
                                    .arg(device, text, port->errorString());
             appliedText.clear();
@@ -608,6 +600,17 @@ bool parseSerialSettings(const QString& text, SerialSettings* out)
     if (out)
         *out = s;
     return true;
+}
+
+bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
+{
+    const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
+                      : s.parity == 'o' ? QSerialPort::OddParity
+                                        : QSerialPort::NoParity;
+    return port.setBaudRate(s.baud) && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
+        && port.setParity(parity)
+        && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 int registerToWireAddress(const QString& reg)

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QSerialPort;
+
 namespace kalvix {
 
 class ModComPrivate;
@@ -107,6 +109,9 @@ struct SerialSettings {
     int stopBits = 1;
 };
 bool parseSerialSettings(const QString& text, SerialSettings* out);
+// Sets an open serial port to these settings, without flow control; false
+// when the port refuses one of them (its errorString() says why).
+bool applySerialSettings(QSerialPort& port, const SerialSettings& settings);
 
 // "40001" -> 0; -1 when the text is not a holding register 40001..49999.
 int registerToWireAddress(const QString& reg);
