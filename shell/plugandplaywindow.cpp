@@ -68,8 +68,6 @@ bool PlugAndPlayWindow::openPort(int comPort, const QString& settings)
         MSComm1->setPortName(device);
         if (!MSComm1->open(QIODevice::ReadWrite)) {
             m_lastError = describePortOpenFailure(device, MSComm1->errorString());
-            if (m_lastError.isEmpty())
-                m_lastError = QStringLiteral("Cannot open %1: %2").arg(device, MSComm1->errorString());
         } else if (!applySerialSettings(*MSComm1, ss)) {
             m_lastError = QStringLiteral("%1 refuses the settings \"%2\": %3")
                               .arg(device, settings, MSComm1->errorString());
