@@ -43,19 +43,17 @@ namespace kalvix {
 
 namespace {
 
-// What each page choice does besides showing its page.
+// The main window's height (normal window state) with each model page.
 struct ChoiceRow {
     int page;
-    bool velmar;       // DeviceFamilyFlag
-    int heightTwips;   // main-window height in the normal window state
+    int heightTwips;
 };
 
 constexpr ChoiceRow kChoices[] = {
-    {PageTamsel, true, 8580},  {PageKorvik, true, 8580},  {PageDravon, true, 8580},
-    {PageMeralt, true, 8580},  {PageGaveth, true, 8580},  {PageHobrel, true, 8580},
-    {PageUlvane, true, 10800}, {PageWexlin, false, 8580}, {PageLintor, false, 8580},
-    {PagePemmet, true, 11000}, {PagePresko, true, 11200}, {PageBrisko, true, 11000},
-    {PagePemmet2, true, 11000},
+    {PageTamsel, 8580},  {PageKorvik, 8580},  {PageDravon, 8580},  {PageMeralt, 8580},
+    {PageGaveth, 8580},  {PageHobrel, 8580},  {PageUlvane, 10800}, {PageWexlin, 8580},
+    {PageLintor, 8580},  {PagePemmet, 11000}, {PagePresko, 11200}, {PageBrisko, 11000},
+    {PagePemmet2, 11000},
 };
 constexpr int kHomeHeightTwips = 8580;
 
@@ -93,7 +91,12 @@ constexpr LabelRow kModelLabels[] = {
     {"LabBrisko", "Brisko", PageBrisko, 1, 5520, 615},
 };
 
-bool isVelmar(int page) { return page != PageWexlin && page != PageLintor; }
+// The page belongs to the Velmar family (DeviceFamilyFlag true).
+bool isVelmar(int page)
+{
+    const PageInfo* info = modelPageInfo(page);
+    return info && info->velmarFamily;
+}
 
 // Page menu items in menu order: object name, caption, page.
 struct MenuRow {
@@ -145,10 +148,6 @@ protected:
 };
 
 } // namespace
-
-struct MDIForm1::Choice {
-    int page;
-};
 
 // ------------------------------------------------------------------ build
 
@@ -462,17 +461,16 @@ void MDIForm1::choosePage(int pageNumber)
         LabHome_Click();
         return;
     }
-    if (const ChoiceRow* row = choiceRow(pageNumber))
-        chooseModel(Choice{row->page});
+    chooseModel(pageNumber);
 }
 
-void MDIForm1::chooseModel(const Choice& choice)
+void MDIForm1::chooseModel(int pageNumber)
 {
     SharedState& s = shared();
-    const ChoiceRow* row = choiceRow(choice.page);
+    const ChoiceRow* row = choiceRow(pageNumber);
     if (!row || s.StartComm)
         return;
-    s.DeviceFamilyFlag = row->velmar;
+    s.DeviceFamilyFlag = isVelmar(row->page);
     EnableNavigation();
     applyHeight(row->heightTwips);
     // Shown first (its load and activation still see the previous page
@@ -543,13 +541,8 @@ void MDIForm1::markCurrent(int pageNumber)
 
 void MDIForm1::cbSelectDevice_Click(int index)
 {
-    SharedState& s = shared();
-    s.DeviceFamilyFlag = index == 0;
-    for (auto& [page, label] : m_modelLabels) {
-        const bool shown = isVelmar(page) == s.DeviceFamilyFlag;
-        label->setVisible(shown);
-        label->setEnabled(shown);
-    }
+    shared().DeviceFamilyFlag = index == 0;
+    showFamilyLabels();
     LabHome_Click();
 }
 
@@ -587,6 +580,12 @@ void MDIForm1::enableNavigation()
     for (auto& [page, item] : m_pageItems)
         item->setEnabled(true);
     m_family->setCurrentIndex(velmar ? 0 : 1);
+    showFamilyLabels();
+}
+
+void MDIForm1::showFamilyLabels()
+{
+    const bool velmar = shared().DeviceFamilyFlag;
     for (auto& [page, label] : m_modelLabels) {
         const bool shown = isVelmar(page) == velmar;
         label->setVisible(shown);

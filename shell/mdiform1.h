@@ -118,7 +118,6 @@ private:
         QWidget* widget = nullptr;
         ModelPageApi* api = nullptr;
     };
-    struct Choice;
 
     void buildMenus();
     void buildNavigation();
@@ -126,7 +125,10 @@ private:
 
     void enableNavigation();
     void disableNavigation();
-    void chooseModel(const Choice& choice);
+    void chooseModel(int pageNumber);
+    // The model labels of the family DeviceFamilyFlag names, shown and enabled;
+    // the other family's hidden.
+    void showFamilyLabels();
     void applyHeight(int twips);
     void markCurrent(int pageNumber);
 
