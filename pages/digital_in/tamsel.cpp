@@ -32,12 +32,12 @@ quint16 bufferWord(int elementIndex)
     return static_cast<quint16>(bufferInt(shared().ReadBuffer[elementIndex]) & 0xFFFF);
 }
 
-// A whole number from a label's caption within [min, max].
-std::optional<int> captionNumber(const QLabel* label, int min, int max)
+// A whole number from a label's caption within the limits.
+std::optional<int> captionNumber(const QLabel* label, EntryLimits limits)
 {
     bool ok = false;
     const int v = label->text().trimmed().toInt(&ok);
-    if (!ok || v < min || v > max)
+    if (!ok || v < limits.min || v > limits.max)
         return std::nullopt;
     return v;
 }
@@ -346,23 +346,23 @@ std::optional<int> Tamsel::eepromValue(int reg, QString* why)
     };
     switch (reg) {
     case RegFilterEE: {
-        const auto v = captionNumber(m_filter, kFilterMin, kFilterMax);
+        const auto v = captionNumber(m_filter, kFilterLimits);
         if (!v)
             return fail(QStringLiteral("the input filter \"%1\" is not a whole number from %2 to %3")
                             .arg(m_filter->text())
-                            .arg(kFilterMin)
-                            .arg(kFilterMax));
+                            .arg(kFilterLimits.min)
+                            .arg(kFilterLimits.max));
         return *v;
     }
     case RegFlagsEE:
         return m_flagWord;
     case RegBaudAddrEE: {
-        const auto a = captionNumber(m_address, kAddressMin, kAddressMax);
+        const auto a = captionNumber(m_address, kAddressLimits);
         if (!a)
             return fail(QStringLiteral("the module address \"%1\" is not a whole number from %2 to %3")
                             .arg(m_address->text())
-                            .arg(kAddressMin)
-                            .arg(kAddressMax));
+                            .arg(kAddressLimits.min)
+                            .arg(kAddressLimits.max));
         const int code = m_baud->currentIndex() >= 0 ? m_baud->currentData().toInt() : -1;
         if (!isBaudCode(code))
             return fail(QStringLiteral("no baud rate is selected"));
