@@ -445,7 +445,19 @@ bool Tamsel::changeFlag(Flag flag, bool on)
     return true;
 }
 
-void Tamsel::resyncFlagControls() { showFlags(m_flagWord, false); }
+bool Tamsel::editFlag(Flag flag, bool on)
+{
+    // One edit at a time: a click that comes while an edit waits for the
+    // module only shows the flag word again.
+    bool changed = false;
+    if (!m_editing) {
+        m_editing = true;
+        changed = changeFlag(flag, on);
+        m_editing = false;
+    }
+    showFlags(m_flagWord, false);
+    return changed;
+}
 
 void Tamsel::flagBoxClicked(Flag flag)
 {
@@ -456,46 +468,21 @@ void Tamsel::flagBoxClicked(Flag flag)
     // The click has toggled the box: an unchecked box sets its bit, a checked
     // box clears it. The parity box also switches both parity options, which
     // showing the flag word does.
-    const bool on = box->isChecked();
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
-    m_editing = true;
-    changeFlag(flag, on);
-    m_editing = false;
-    resyncFlagControls();
+    editFlag(flag, box->isChecked());
 }
 
 void Tamsel::CheckDIN1_Click()
 {
     // "10KHz Counter" goes by FastCounting, not by the box or the module: the
     // first press after an activation always sets bit 7.
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
     const bool on = m_fastCounting == 0;
-    m_editing = true;
-    if (changeFlag(FlagFast, on)) {
+    if (editFlag(FlagFast, on)) {
         m_fastLabel->setVisible(on);
         m_fastCounting = on ? 1 : 0;
     }
-    m_editing = false;
-    resyncFlagControls();
 }
 
-void Tamsel::parityOptionClicked(bool odd)
-{
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
-    m_editing = true;
-    changeFlag(FlagOdd, odd);
-    m_editing = false;
-    resyncFlagControls();
-}
+void Tamsel::parityOptionClicked(bool odd) { editFlag(FlagOdd, odd); }
 
 void Tamsel::OverFlowIN_Click(int input)
 {

@@ -84,12 +84,13 @@ private:
     // 40009) while the page polls, on the working flag word while idle.
     // Returns whether the change was made.
     bool changeFlag(tamsel::Flag flag, bool on);
+    // A flag edit from a click: changeFlag unless an edit is already on its
+    // way, then the boxes and options show the working flag word again.
+    // Returns whether the change was made.
+    bool editFlag(tamsel::Flag flag, bool on);
     // The live read-modify-write of one register. The write goes only after
     // a read that succeeded; the written word, or nothing.
     std::optional<quint16> readModifyWrite(int reg, const std::function<quint16(quint16)>& modify);
-    // Boxes and options show the working flag word again (after an edit
-    // that could not be made).
-    void resyncFlagControls();
 
     // Controls (objectNames as the page's designers named them; control
     // arrays as Name_0 .. Name_4).
