@@ -291,6 +291,16 @@ void ModelPage::resumeTimers()
     m_displayTimer->start();
 }
 
+void ModelPage::withPollingPaused(const std::function<void()>& change)
+{
+    pauseTimers();
+    waitWhileBusy(); // a block read on its way completes
+    change();
+    waitWhileBusy();
+    if (m_polling)
+        resumeTimers();
+}
+
 std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& registers,
                                                              bool signedValues,
                                                              ReadFailure* failure,
@@ -698,21 +708,17 @@ void ModelPage::WriteEEprom()
                    m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
     };
 
+    auto write = [&]() {
+        if (writeSequence(*values))
+            done();
+    };
     if (polling) {
-        const bool pause = m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers;
-        if (pause) {
-            pauseTimers();
-            waitWhileBusy();
-        }
-        if (writeSequence(*values))
-            done();
-        if (pause && m_polling) {
-            waitWhileBusy();
-            resumeTimers();
-        }
+        if (m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers)
+            withPollingPaused(write);
+        else
+            write();
     } else if (openCheckedModule()) {
-        if (writeSequence(*values))
-            done();
+        write();
         waitWhileBusy();
         closePort();
     }

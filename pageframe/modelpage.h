@@ -59,6 +59,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -171,6 +172,10 @@ public:
     // Both polling timers off (display first) / on (block read first).
     void pauseTimers();
     void resumeTimers();
+    // A change sent while the page polls: both timers off and the line free
+    // before `change` runs; the line free again and the timers on after it,
+    // if the page still polls.
+    void withPollingPaused(const std::function<void()>& change);
     // The busy wait on ModCom1.
     void waitWhileBusy();
     // Waits this long letting window messages run (the Ulvane write pacing).

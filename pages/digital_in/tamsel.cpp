@@ -409,25 +409,21 @@ std::optional<quint16> Tamsel::readModifyWrite(int registerNumber,
                                                const std::function<quint16(quint16)>& modify)
 {
     const QString r = reg(registerNumber);
-    pauseTimers();
-    waitWhileBusy(); // an unfinished block read completes
-
     std::optional<quint16> written;
-    qint16 value = 0;
-    const int got = modCom().ReadPLC(r, value, 1, 5);
-    waitWhileBusy();
-    if (got != -1) {
-        // Never write a word built on a value that was not read.
-        setMessageLabel(QStringLiteral("ERROR! Wrong Comm. ") + r + QStringLiteral(" not changed"));
-        setStatusText(1, QStringLiteral("unable to read ") + r + QStringLiteral(": nothing written"));
-    } else {
+    withPollingPaused([&] {
+        qint16 value = 0;
+        const int got = modCom().ReadPLC(r, value, 1, 5);
+        waitWhileBusy();
+        if (got != -1) {
+            // Never write a word built on a value that was not read.
+            setMessageLabel(QStringLiteral("ERROR! Wrong Comm. ") + r + QStringLiteral(" not changed"));
+            setStatusText(1, QStringLiteral("unable to read ") + r + QStringLiteral(": nothing written"));
+            return;
+        }
         const quint16 word = modify(static_cast<quint16>(value));
         if (WriteRegister(*this, r, word))
             written = word;
-    }
-    waitWhileBusy();
-    if (isPolling())
-        resumeTimers();
+    });
     return written;
 }
 
@@ -505,14 +501,10 @@ void Tamsel::TotIN_Click(int input)
     // The timers keep polling while the dialog is open.
     if (EnterValue(m_tot[input], kCounterPresetLimits) && isPolling()) {
         const int value = bufferInt(shared().ChangeValueResult);
-        const QString r = reg(RegCounter1 + input);
-        pauseTimers();
-        waitWhileBusy();
-        if (WriteRegister(*this, r, value))
-            shared().ReadBuffer[ElemCounter1 + input] = value;
-        waitWhileBusy();
-        if (isPolling())
-            resumeTimers();
+        withPollingPaused([&] {
+            if (WriteRegister(*this, reg(RegCounter1 + input), value))
+                shared().ReadBuffer[ElemCounter1 + input] = value;
+        });
     }
     m_editing = false;
 }
