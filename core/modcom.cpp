@@ -72,6 +72,7 @@ public:
     QString lastRequestError;
     SerialSettings applied;            // what the port is set to
     QString appliedText;
+    int marginMs = 100;                // reply margin, read when the port opens
 
     std::deque<JobPtr> queue;          // waiting for the line, in order of arrival
     JobPtr held;                       // the held block read (also in queue)
@@ -138,6 +139,7 @@ public:
         }
         port = p;
         appliedText.clear();
+        marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
             lastError = lastRequestError;
             closePort();
@@ -564,7 +566,7 @@ int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
     if (!parseSerialSettings(Settings, &s))
         s = SerialSettings{};
     const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
-    return int(ceilMs(wireUs)) + responseMarginMs();
+    return int(ceilMs(wireUs)) + (d->port ? d->marginMs : responseMarginMs());
 }
 
 int ModCom::interFrameGapUs() const

@@ -86,8 +86,9 @@ public:
     void waitWhileBusy();
 
     // Reply time-out for a request/reply of these sizes at the current
-    // Settings: wire time of both frames plus the module margin
-    // (setting Modbus/ResponseMarginMs, default 100 ms).
+    // Settings: wire time of both frames plus the module margin (setting
+    // Modbus/ResponseMarginMs, default 100 ms; an open port keeps the margin
+    // it was opened with, so no request reads the settings).
     int replyTimeoutMs(int requestBytes, int replyBytes) const;
     // Inter-frame silence at the current Settings, in microseconds.
     int interFrameGapUs() const;
