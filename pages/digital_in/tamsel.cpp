@@ -256,17 +256,26 @@ void Tamsel::ManageContinueDIN()
     showFlags(m_flagWord, true);
 }
 
+void Tamsel::showBlock(const BlockWords& words, bool withFastLabel)
+{
+    auto word = [&](int element) { return words[static_cast<size_t>(element - 1)]; };
+    showLamps(word(ElemStatus));
+    for (int i = 0; i < kInputs; ++i)
+        m_tot[i]->setText(QString::number(word(ElemCounter1 + i)));
+    m_filter->setText(QString::number(word(ElemFilter)));
+    m_flagWord = word(ElemFlags);
+    showFlags(m_flagWord, withFastLabel);
+    showBaudAddress(word(ElemBaudAddr));
+}
+
 void Tamsel::ManageDIN()
 {
-    showLamps(bufferWord(ElemStatus));
-    for (int i = 0; i < kInputs; ++i)
-        m_tot[i]->setText(QString::number(bufferWord(ElemCounter1 + i)));
-    m_filter->setText(QString::number(bufferWord(ElemFilter)));
     // ManageDIN runs on a buffer that was just filled for this page (a block
     // read at Start, a settings-file load): its flag word is the page's now.
-    m_flagWord = bufferWord(ElemFlags);
-    showFlags(m_flagWord, false);
-    showBaudAddress(bufferWord(ElemBaudAddr));
+    BlockWords words{};
+    for (int e = 1; e <= ElemBaudAddr; ++e)
+        words[static_cast<size_t>(e - 1)] = bufferWord(e);
+    showBlock(words, false);
 }
 
 void Tamsel::displayTick() { ManageContinueDIN(); }
@@ -312,6 +321,8 @@ void Tamsel::CheckFWVersion(int release)
 
 bool Tamsel::ReadEEPromFlags()
 {
+    // The block's registers, with address and baud rate as the module will
+    // take them at its next reset.
     QList<int> regs{RegStatus};
     for (int i = 0; i < kInputs; ++i)
         regs << RegCounter1 + i;
@@ -325,15 +336,10 @@ bool Tamsel::ReadEEPromFlags()
         reportDeviceReadFailure(failure, failedReg);
         return failure == ReadFailure::WrongModel;
     }
-    auto word = [&](int reg) { return static_cast<quint16>(values->value(reg) & 0xFFFF); };
-    showLamps(word(RegStatus));
-    for (int i = 0; i < kInputs; ++i)
-        m_tot[i]->setText(QString::number(word(RegCounter1 + i)));
-    m_filter->setText(QString::number(word(RegFilter)));
-    m_flagWord = word(RegFlags);
-    showFlags(m_flagWord, true);
-    // Address and baud rate as the module will take them at its next reset.
-    showBaudAddress(word(RegBaudAddrEE));
+    BlockWords words{};
+    for (int i = 0; i < regs.size(); ++i)
+        words[static_cast<size_t>(i)] = static_cast<quint16>(values->value(regs[i]) & 0xFFFF);
+    showBlock(words, true);
     return true;
 }
 

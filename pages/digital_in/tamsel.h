@@ -70,6 +70,11 @@ private:
     void showLamps(quint16 status);
     void showFlags(quint16 flags, bool withFastLabel);
     void showBaudAddress(quint16 word);
+    // Shows a whole block (words[e - 1] is ReadBuffer element e: status,
+    // counters, filter, flag word, baud/address word); its flag word becomes
+    // the page's working flag word.
+    using BlockWords = std::array<quint16, tamsel::ElemBaudAddr>;
+    void showBlock(const BlockWords& words, bool withFastLabel);
 
     // Handlers of the settings edits.
     void FilterDIN_Click();
