@@ -373,20 +373,17 @@ QLabel* MDIForm1::statusField(int field) const { return (field == 1 || field == 
 
 void MDIForm1::MDIForm_Load()
 {
-    SharedState& s = shared();
-    m_loading = true;
-
-    s.DeviceFamilyFlag = true;
+    // The start values: 9600,n,8,1 on COM1 at address 1, the Velmar family,
+    // AutoScan 1 until the stored setting says otherwise, nobody
+    // communicating, an empty buffer.
+    setStartupValues();
     EnableNavigation();
-    s.PageActivated = false;
-    s.EscPressed = 0;
-    s.AutoScan = 1;
     ReadAutoScan();
     syncAutoScanMarks();
     setWindowTitle(kProgramTitle + QLatin1Char(' ') + signedVersionText());
-    s.ComPort = 1;
 
-    // The PC-setup page holds the port options the probes switch.
+    // The PC-setup page holds the port options the probes switch; the
+    // first port that opens becomes ComPort.
     ensurePcSetup();
     for (int port = 1; port <= 4; ++port)
         TestCom(port);
@@ -395,25 +392,14 @@ void MDIForm1::MDIForm_Load()
             m_pcSetup->selectPortOption(n);
             break;
         }
-    s.CommSettings = QStringLiteral("9600,n,8,1");
-    s.ModuleAddress = 1;
     bringToFront(m_pcSetupSub);
 
-    s.StartComm = false;
-    s.ClickOnInputDAQ = false;
-    s.ClickOnInputPID = false;
     m_open->setEnabled(false);
     m_save->setEnabled(false);
-    for (int i = 1; i <= 20; ++i)
-        s.ReadBuffer[i] = 0;
-
     showHome();
-    m_loading = false;
 
-    if (s.AutoScan == 1) {
-        m_autoScanItem->setChecked(true);
+    if (shared().AutoScan == 1)
         CheckIfDeviceIsOnLine();
-    }
 }
 
 void MDIForm1::TestCom(int port)

@@ -155,7 +155,6 @@ private:
     std::map<int, PageEntry> m_pages;
     QPointer<QMdiSubWindow> m_active;
     bool m_exitRequested = false;       // ExitRequested
-    bool m_loading = false;
 
     // menus
     QAction* m_open = nullptr;          // OpenMNU
