@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -193,6 +195,23 @@ void ModelPage::buildControls()
 }
 
 QWidget* ModelPage::activityClip() const { return m_clip; }
+
+QSize ModelPage::sizeHint() const
+{
+    if (!m_scroller || !m_scroller->widget())
+        return QWidget::sizeHint();
+    // Asked of the parts themselves: the page's own controls arrive after
+    // construction, when the scroll area's layout may still hold an old size.
+    const QWidget* inner = m_scroller->widget();
+    const QLayout* l = inner->layout();
+    const QMargins m = l ? l->contentsMargins() : QMargins();
+    const int gap = l ? qMax(0, l->spacing()) : 0;
+    const QSize content = m_content->sizeHint();
+    const QSize bar = m_commBar->sizeHint();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return QSize(qMax(content.width(), bar.width()) + m.left() + m.right() + scrollBar,
+                 content.height() + gap + bar.height() + m.top() + m.bottom() + scrollBar);
+}
 
 // ---------------------------------------------------------------------------
 // ModelPageApi

@@ -111,6 +111,8 @@ public:
     QLabel* firmwareLabel() const { return m_firmware; }
     QLabel* gearPicture() const { return m_gearPicture; }
     QWidget* activityClip() const; // MediaPlayer1
+    // A page in a scroll area asks for room for all of its controls.
+    QSize sizeHint() const override;
     QTimer* readTimer() const { return m_readTimer; }       // TimerLetturaSeriale
     QTimer* displayTimer() const { return m_displayTimer; } // TimerGestioneLetture
     QTimer* gearTimer() const { return m_gearTimer; }       // TimerIngranaggi

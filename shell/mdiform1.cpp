@@ -15,6 +15,7 @@
 #include "state.h"
 #include "ui.h"
 
+#include <QScreen>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -627,7 +628,14 @@ ModelPageApi* MDIForm1::loadPage(int pageNumber)
     sub->hide();
     m_mdi->addSubWindow(sub);
     sub->hide();
-    sub->resize(sub->sizeHint());
+    // As large as the page asks, but never beyond the visible workspace.
+    // (the workspace may not be laid out yet while the program starts, so
+    // the screen bounds it too).
+    QSize room = m_mdi->viewport()->size();
+    if (room.width() < 200 || room.height() < 200)
+        room = screen()->availableSize() - QSize(0, 160);
+    const QSize size = sub->sizeHint().boundedTo(room);
+    sub->resize(size);
     sub->move(0, 0);
     sub->onClosed = [this, pageNumber] { pageUnloaded(pageNumber); };
     connect(sub, &QObject::destroyed, this, [this, pageNumber, sub] {
