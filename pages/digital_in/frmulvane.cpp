@@ -4,6 +4,7 @@
 #include "baudcodes.h"
 #include "registers.h"
 #include "navigation.h"
+#include "settingsfile.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
@@ -578,12 +579,11 @@ int FrmUlvane::collectFileData(QString* why)
 
 int FrmUlvane::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
-namespace {
-
-// Lines 10 to 12 of the file are 16-bit words: a line that is not a number
-// leaves its controls; a number beyond a 16-bit word is refused.
-QString badWordLine(const std::array<QString, 21>& fd, int lines)
+QString FrmUlvane::fileRefusal(int lines) const
 {
+    // Lines 10 to 12 of the file are 16-bit words: a line that is not a
+    // number leaves its controls; a number beyond a 16-bit word is refused.
+    const auto& fd = shared().FileData;
     for (int line = 10; line <= 12 && line <= lines; ++line) {
         const auto n = wholeNumber(fd[line]);
         if (n && (*n < -32768 || *n > 32767))
@@ -591,15 +591,23 @@ QString badWordLine(const std::array<QString, 21>& fd, int lines)
                 .arg(line)
                 .arg(fd[line]);
     }
+    // Line 11's baud code: one that names no rate leaves the selection, but
+    // a rate the firmware (the baud list) does not offer is refused.
+    if (lines >= 11) {
+        if (const auto w = wholeNumber(fd[11])) {
+            const QString why = baudNotOffered(*this, m_c.BaudDIN->objectName(),
+                                               commWordBaud(static_cast<int>(*w) & 0xFFFF));
+            if (!why.isEmpty())
+                return QStringLiteral("line 11 of the settings file: ") + why;
+        }
+    }
     return {};
 }
-
-} // namespace
 
 QString FrmUlvane::checkFileData(int count) const
 {
     m_fileLines = count;
-    return badWordLine(shared().FileData, count);
+    return fileRefusal(count);
 }
 
 void FrmUlvane::SetupFormFromFile()
@@ -609,7 +617,7 @@ void FrmUlvane::SetupFormFromFile()
     const int lines = m_fileLines < 0 ? 13 : std::min(m_fileLines, 13);
     m_fileLines = -1;
     const auto& fd = shared().FileData;
-    const QString bad = badWordLine(fd, lines);
+    const QString bad = fileRefusal(lines);
     if (!bad.isEmpty()) {
         msgBox(bad, MsgIcon::Exclamation);
         return;

@@ -96,6 +96,9 @@ private:
     std::optional<int> filterValue(QString* why) const;
     std::optional<int> baudCode(QString* why) const;
     std::optional<int> measureWordValue(QString* why) const;
+    // Why the settings file in FileData (its first `lines` lines) cannot be
+    // loaded; empty when it can.
+    QString fileRefusal(int lines) const;
 
     UlvaneControls m_c;
     qint16 m_commstep = 0;
