@@ -137,11 +137,7 @@ private Q_SLOTS:
         m_page = new FrmUlvane;
         m_page->resize(900, 700);
         m_page->show();
-        // Write EEPROM's pauses run 100 times faster.
-        QElapsedTimer* clock = new QElapsedTimer;
-        clock->start();
-        m_page->setPauseClock([clock] { return clock->elapsed() * 100; });
-        connect(m_page, &QObject::destroyed, [clock] { delete clock; });
+        m_page->setPauseSpeed(100); // Write EEPROM's pauses run 100 times faster
     }
 
     void cleanup()
@@ -182,7 +178,7 @@ private Q_SLOTS:
     // The page's pause waits on the monotonic clock with the window running.
     void pauseLetsWindowRun()
     {
-        m_page->setPauseClock({});
+        m_page->setPauseSpeed(1);
         bool ticked = false;
         QTimer::singleShot(10, this, [&] { ticked = true; });
         QElapsedTimer t;

@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -82,9 +81,7 @@ private Q_SLOTS:
 
         auto* page = qobject_cast<FrmUlvane*>(dynamic_cast<QWidget*>(pages::loaded(PageUlvane)));
         QVERIFY(page);
-        QElapsedTimer clock;
-        clock.start();
-        page->setPauseClock([&clock] { return clock.elapsed() * 100; });
+        page->setPauseSpeed(100);
         auto ctl = [page](const QString& name) {
             QWidget* c = page->findChild<QWidget*>(name);
             if (!c)
