@@ -49,7 +49,8 @@ FrmUlvane::FrmUlvane(QWidget* parent)
     m_c.tbMisura[1]->setReadOnly(true);
     fillLists();
 
-    // Load: the polled block is the model register until Start.
+    // Load: the polled block is the model register until Start. A page
+    // that the device scan loads leaves the block as it is.
     if (!shared().StartComm) {
         shared().ReadStartAddress = 40001;
         shared().ReadCount = 1;
@@ -264,6 +265,10 @@ bool FrmUlvane::ReadEEPromFlags()
     }
     return ok;
 }
+
+// Every Start past its refusals sets commstep to 1 (the first block read
+// takes block A), whether or not the module turns out to be an Ulvane.
+void FrmUlvane::onStartFailed() { m_commstep = 1; }
 
 bool FrmUlvane::readStartSettings()
 {

@@ -77,6 +77,7 @@ protected:
     void displayTick() override { ManageContinue(); }
     PolledBlock pollingBlock() const override;
     bool readStartSettings() override;
+    void onStartFailed() override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     void eepromPause(double seconds) override;
 

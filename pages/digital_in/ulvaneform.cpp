@@ -34,7 +34,9 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     auto* top = new QVBoxLayout(content);
 
     // --- inputs: lamp, counter, meter, overflow ---
-    auto* inputs = new QGroupBox(QStringLiteral("Inputs"), content);
+    // Two frames have captions, "Inputs Settings" and "Settings"; the
+    // inputs and the measurements sit in frames without one.
+    auto* inputs = new QGroupBox(content);
     auto* ig = new QGridLayout(inputs);
     static const char* const meterNames[10] = {"BargDIN1", "BargDIN2", "BargDIN3", "BargDIN4",
                                                "BargDIN5", "BargDin6", "BargDIN7", "BargDIN8",
@@ -85,7 +87,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     top->addWidget(inputs);
 
     // --- the two measurements ---
-    auto* meas = new QGroupBox(QStringLiteral("Measurements"), content);
+    auto* meas = new QGroupBox(content);
     auto* mg = new QGridLayout(meas);
     for (int m = 0; m < 2; ++m) {
         const int reg = 40016 + m;

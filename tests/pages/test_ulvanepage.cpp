@@ -615,6 +615,7 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("ERROR! Module is not Ulvane or communication failed")}));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(button("StartDIN")->isEnabled());
+        QCOMPARE(m_page->commstep(), 1); // set by every Start that got past its refusals
         // The device read of another model shows nothing and says nothing.
         m_ui->clear();
         label("FilterDIN")->setText(QStringLiteral("3"));
