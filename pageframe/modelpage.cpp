@@ -461,7 +461,7 @@ void ModelPage::StartCommunication()
         return;
     }
 
-    if (m_firmware)
+    if (m_firmware && m_row.startShowsRelease)
         m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
 
     shared().StartComm = true;
