@@ -211,25 +211,31 @@ private Q_SLOTS:
 
     // The firmware label after Start (release 3 in 40001): plain digits on
     // the Tamsel page, a blank for the sign on the others; the Presko page's
-    // release is not in 40001, and Start leaves what its firmware check showed.
+    // release is not in 40001, and Start leaves what its firmware check showed;
+    // the Brisko page's device read, which runs after the label is set, shows
+    // its own text.
     void firmwareLabelAfterStart_data()
     {
         QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("deviceReadLabel");
         QTest::addColumn<QString>("label");
-        QTest::newRow("Tamsel") << int(PageTamsel) << "Firmware rel: 3";
-        QTest::newRow("Korvik") << int(PageKorvik) << "Firmware rel:  3";
-        QTest::newRow("Pemmet") << int(PagePemmet) << "Firmware rel:  3";
-        QTest::newRow("Presko") << int(PagePresko) << "Firmware rel: 7";
+        QTest::newRow("Tamsel") << int(PageTamsel) << "" << "Firmware rel: 3";
+        QTest::newRow("Korvik") << int(PageKorvik) << "" << "Firmware rel:  3";
+        QTest::newRow("Pemmet") << int(PagePemmet) << "" << "Firmware rel:  3";
+        QTest::newRow("Presko") << int(PagePresko) << "" << "Firmware rel: 7";
+        QTest::newRow("Brisko") << int(PageBrisko) << "FW vers. : 9" << "FW vers. : 9";
     }
     void firmwareLabelAfterStart()
     {
         QFETCH(int, pageNumber);
+        QFETCH(QString, deviceReadLabel);
         QFETCH(QString, label);
         m_page.reset();
         pages::clear();
         PageRow row = *pageRow(pageNumber);
         row.modelCodes = {1}; // the simulated Tamsel module
         FramePage page(row);
+        page.deviceReadLabel = deviceReadLabel;
         page.firmwareLabel()->setText(QStringLiteral("Firmware rel: 7"));
         page.StartCommunication();
         QVERIFY(page.isPolling());
