@@ -216,13 +216,8 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
             return which + QStringLiteral(": module address %1 is not between 1 and 255").arg(address);
         if (!isBaudCode(code))
             return which + QStringLiteral(": %1 is not a baud rate code").arg(code);
-        // A rate the page's list does not hold (1200 and 2400 on a page set
-        // for older firmware) could not be selected, and a later Write
-        // EEPROM would send the rate the list still shows.
-        if (!page.checkPageValue(fv.controls.value(1), PageValueKind::ItemData, code).isEmpty())
-            return which + QStringLiteral(": the module's firmware does not offer %1 baud")
-                               .arg(baudRateOfCode(code));
-        return {};
+        const QString notOffered = baudNotOffered(page, fv.controls.value(1), code);
+        return notOffered.isEmpty() ? QString() : which + QStringLiteral(": ") + notOffered;
     }
     case FileValueKind::TypeFilter: {
         const int type = (w >> 8) - 1;
@@ -392,6 +387,13 @@ QString settingsHeader(int pageNumber)
 {
     const SettingsList* l = settingsList(pageNumber);
     return l ? kFormat + l->modelName : QString();
+}
+
+QString baudNotOffered(const ModelPageApi& page, const QString& list, int code)
+{
+    if (!isBaudCode(code) || page.checkPageValue(list, PageValueKind::ItemData, code).isEmpty())
+        return {};
+    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
 }
 
 QString settingsField(const QString& line)

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 
 namespace kalvix {
 
@@ -291,11 +293,18 @@ void ModelPage::waitWhileBusy() { m_modCom->waitWhileBusy(); }
 
 void ModelPage::Pause(double seconds)
 {
-    if (seconds <= 0)
+    // A deadline on the monotonic clock, waited for in a local event loop
+    // that wakes once, when the single-shot timer is due (again only if it
+    // came early).
+    if (!(seconds > 0))
         return;
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000.0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    const QDeadlineTimer deadline(std::llround(seconds * 1000.0), Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void ModelPage::pauseTimers()

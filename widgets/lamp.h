@@ -37,6 +37,8 @@ private:
 
 class Lamp : public ClickableLabel {
     Q_OBJECT
+    // The picture shown: 1 (off) or 2 (on).
+    Q_PROPERTY(int picture READ pictureIndex)
 public:
     enum class Colour { Green, Red };
 
@@ -44,6 +46,7 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    int pictureIndex() const { return m_on ? 2 : 1; }
 
     Colour colour() const { return m_colour; }
     // The two pictures: 1 = off, 2 = on (as an image list holds them).

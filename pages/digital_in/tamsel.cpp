@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,8 +90,12 @@ void Tamsel::buildPage()
         named(m_tot[i], element("TotIN", i),
               QStringLiteral("%1 - Counter Input %2").arg(RegCounter1 + i).arg(n));
         m_tot[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_tot[i]->setMinimumWidth(70);
-        m_tot[i]->setStyleSheet(QStringLiteral("background-color: black; color: red; font-weight: bold;"));
+        QFont digits = m_tot[i]->font();
+        digits.setBold(true);
+        m_tot[i]->setFont(digits);
+        m_tot[i]->setStyleSheet(QStringLiteral("background-color: black; color: red; padding: 0px 4px;"));
+        // Room for the widest count, "65535", clear of both edges.
+        m_tot[i]->setMinimumWidth(QFontMetrics(digits).horizontalAdvance(QStringLiteral("65535")) + 16);
         connect(m_tot[i], &ClickableLabel::clicked, this, [this, i] { TotIN_Click(i); });
 
         m_barg[i] = new ARMetor;

@@ -98,7 +98,7 @@ private:
     std::optional<quint16> readModifyWrite(int reg, const std::function<quint16(quint16)>& modify);
 
     // Controls (objectNames as the page's designers named them; control
-    // arrays as Name_0 .. Name_4).
+    // arrays as "Name(0)" .. "Name(4)", controlArrayName).
     std::array<QLabel*, tamsel::kInputs> m_labelIn{};
     std::array<Lamp*, tamsel::kInputs> m_stato{};
     std::array<LabelLamp*, tamsel::kInputs> m_overflow{};
