@@ -327,7 +327,8 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
 }
 
 // The lines of a file as read: CR LF or LF line ends, the end of the last
-// line closing the file.
+// line closing the file. Blank lines after the last value (an editor's
+// extra line end) hold no value and are dropped.
 std::optional<QStringList> readLines(const QString& fileName, QString* why)
 {
     QFile f(fileName);
@@ -346,6 +347,8 @@ std::optional<QStringList> readLines(const QString& fileName, QString* why)
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -429,6 +432,8 @@ bool LoadData(const QString& fileName)
     }
 
     // The values: a fixed count (further lines are not read) or to the end.
+    // Every value is a number or a number's text, so blanks around it inside
+    // the quotes are no part of it.
     QStringList values;
     const int available = static_cast<int>(lines->size()) - 1;
     if (list->count > 0) {
@@ -436,12 +441,12 @@ bool LoadData(const QString& fileName)
             return failed(QStringLiteral("The file ends before value %1: a %2 file holds %3 values")
                               .arg(available + 1).arg(list->modelName).arg(list->count));
         for (int k = 1; k <= list->count; ++k)
-            values << settingsField(lines->at(k));
+            values << settingsField(lines->at(k)).trimmed();
     } else {
         if (available > kMaxValues)
             return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
         for (int k = 1; k <= available; ++k)
-            values << settingsField(lines->at(k));
+            values << settingsField(lines->at(k)).trimmed();
     }
 
     // Every value is checked before anything changes.

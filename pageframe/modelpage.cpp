@@ -460,6 +460,11 @@ void ModelPage::StartCommunication()
         break;
     }
 
+    // The release is shown before the settings are read: the Brisko page's
+    // device read writes its own "FW vers. : " text over it.
+    if (m_firmware && m_row.startShowsRelease)
+        m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
+
     if (!readStartSettings()) {
         failStart(false);
         return;
@@ -469,9 +474,6 @@ void ModelPage::StartCommunication()
         failStart(true);
         return;
     }
-
-    if (m_firmware)
-        m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
 
     shared().StartComm = true;
     m_polling = true;

@@ -40,7 +40,9 @@
 //                text, resetRegister 0; onActivated/onLostFocus by the row's
 //                generation (RtdFlagsRead) done by the framework.
 //   Presko (10)  newer A: CheckFWVersion reads 40023 itself (release argument
-//                ignored), ReadEEPromFlags at activation and Start, no reset,
+//                ignored) and shows it in labFW, which Start then leaves
+//                (row startShowsRelease false); ReadEEPromFlags at activation
+//                and Start, no reset,
 //                eepromDelaysMs {200,200,200,200,400}.
 //   Brisko (11)  newer A: firmwareRegister 40010, no deselect/reselect, no
 //                deactivate, eepromValue of the +64 copies.

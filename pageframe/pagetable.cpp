@@ -199,6 +199,7 @@ std::array<PageRow, 13> buildRows()
         r.pollBlock = {40002, 8};
         r.commDeviceKind = 2;
         r.firmwareStep = FirmwareStep::EveryStart;
+        r.startShowsRelease = false;
         r.startReadsSettings = true;
         r.controlsOffWhilePolling = true;
         r.connectionPrefix = QStringLiteral("Connected to Presko , ");

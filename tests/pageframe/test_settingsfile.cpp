@@ -179,6 +179,34 @@ private Q_SLOTS:
         QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
     }
 
+    // Files edited by hand or made elsewhere: line ends, a missing last line
+    // end, blank lines after the last value, blanks around and inside the
+    // quotes, a byte order mark. Each loads the same three values.
+    void filesFromOtherEditorsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = fileOf({"DATAFORMAT 1.0 Tamsel", "9", "0", "257"});
+        QTest::newRow("as saved") << good;
+        QTest::newRow("blank lines at the end") << good + "\r\n  \r\n\r\n";
+        QTest::newRow("no last line end") << good.chopped(2);
+        QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n");
+        QTest::newRow("blanks around and inside the quotes")
+            << QByteArray("\"DATAFORMAT 1.0 Tamsel\" \r\n \"9\"\r\n\" 0\"\r\n\"257 \"\t\r\n");
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + good;
+    }
+    void filesFromOtherEditorsLoad()
+    {
+        QFETCH(QByteArray, content);
+        write(QStringLiteral("t.txt"), content);
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_ui->messageTexts(), QStringList{kLoaded + QStringLiteral("Tamsel")});
+        QCOMPARE((QStringList{shared().FileData[1], shared().FileData[2], shared().FileData[3]}),
+                 (QStringList{QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("257")}));
+        QCOMPARE(shared().ReadBuffer[9].toString(), QStringLiteral("257"));
+        QCOMPARE(m_page->address->text(), QStringLiteral("1"));
+        QCOMPARE(m_page->baud->currentData().toInt(), 1);
+    }
+
     void badFileChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -346,6 +374,11 @@ private Q_SLOTS:
         page.refuse.clear();
         QVERIFY(!LoadData(path(QStringLiteral("many.txt"))));
         QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("more than 20")));
+        // Twenty values and a blank line after them: the blank line is no value.
+        many.removeLast();
+        write(QStringLiteral("many.txt"), fileOf(many) + "\r\n");
+        QVERIFY(LoadData(path(QStringLiteral("many.txt"))));
+        QCOMPARE(page.seen.last(), QStringLiteral("19"));
 
         write(QStringLiteral("u.txt"), "keep");
         page.values.clear();
