@@ -255,7 +255,7 @@ void CheckIfDeviceIsOnLine()
         s.StartComm = true;
         DisableNavigation();
 
-        if (s.NrFinestra.value_or(0) != PageHome) {
+        if (s.nrFinestra() != PageHome) {
             host->choosePage(PageHome);
             host->raiseScanWindow();
         }

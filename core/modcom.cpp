@@ -72,6 +72,7 @@ public:
     QString lastRequestError;
     SerialSettings applied;            // what the port is set to
     QString appliedText;
+    int marginMs = 100;                // reply margin, read when the port opens
 
     std::deque<JobPtr> queue;          // waiting for the line, in order of arrival
     JobPtr held;                       // the held block read (also in queue)
@@ -99,15 +100,7 @@ public:
         }
         if (text == appliedText)
             return true;
-        const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
-                          : s.parity == 'o' ? QSerialPort::OddParity
-                                            : QSerialPort::NoParity;
-        const bool ok = port->setBaudRate(s.baud)
-                     && port->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-                     && port->setParity(parity)
-                     && port->setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
-                     && port->setFlowControl(QSerialPort::NoFlowControl);
-        if (!ok) {
+        if (!applySerialSettings(*port, s)) {
             lastRequestError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
                                    .arg(device, text, port->errorString());
             appliedText.clear();
@@ -146,6 +139,7 @@ public:
         }
         port = p;
         appliedText.clear();
+        marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
             lastError = lastRequestError;
             closePort();
@@ -572,7 +566,7 @@ int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
     if (!parseSerialSettings(Settings, &s))
         s = SerialSettings{};
     const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
-    return int(ceilMs(wireUs)) + responseMarginMs();
+    return int(ceilMs(wireUs)) + (d->port ? d->marginMs : responseMarginMs());
 }
 
 int ModCom::interFrameGapUs() const
@@ -608,6 +602,17 @@ bool parseSerialSettings(const QString& text, SerialSettings* out)
     if (out)
         *out = s;
     return true;
+}
+
+bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
+{
+    const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
+                      : s.parity == 'o' ? QSerialPort::OddParity
+                                        : QSerialPort::NoParity;
+    return port.setBaudRate(s.baud) && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
+        && port.setParity(parity)
+        && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 int registerToWireAddress(const QString& reg)

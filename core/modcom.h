@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QSerialPort;
+
 namespace kalvix {
 
 class ModComPrivate;
@@ -84,8 +86,9 @@ public:
     void waitWhileBusy();
 
     // Reply time-out for a request/reply of these sizes at the current
-    // Settings: wire time of both frames plus the module margin
-    // (setting Modbus/ResponseMarginMs, default 100 ms).
+    // Settings: wire time of both frames plus the module margin (setting
+    // Modbus/ResponseMarginMs, default 100 ms; an open port keeps the margin
+    // it was opened with, so no request reads the settings).
     int replyTimeoutMs(int requestBytes, int replyBytes) const;
     // Inter-frame silence at the current Settings, in microseconds.
     int interFrameGapUs() const;
@@ -107,6 +110,9 @@ struct SerialSettings {
     int stopBits = 1;
 };
 bool parseSerialSettings(const QString& text, SerialSettings* out);
+// Sets an open serial port to these settings, without flow control; false
+// when the port refuses one of them (its errorString() says why).
+bool applySerialSettings(QSerialPort& port, const SerialSettings& settings);
 
 // "40001" -> 0; -1 when the text is not a holding register 40001..49999.
 int registerToWireAddress(const QString& reg);

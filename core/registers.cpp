@@ -259,8 +259,7 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
                    MsgIcon::Critical);
             return false;
         }
-        int result = 0;
-        result = mc.WritePLC(reg, value);
+        const int result = mc.WritePLC(reg, value);
         mc.waitWhileBusy();
         if (result != -1) {
             setStatusText(1, QStringLiteral("unable to write ") + reg);

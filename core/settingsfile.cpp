@@ -216,7 +216,8 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
             return which + QStringLiteral(": module address %1 is not between 1 and 255").arg(address);
         if (!isBaudCode(code))
             return which + QStringLiteral(": %1 is not a baud rate code").arg(code);
-        return {};
+        const QString notOffered = baudNotOffered(page, fv.controls.value(1), code);
+        return notOffered.isEmpty() ? QString() : which + QStringLiteral(": ") + notOffered;
     }
     case FileValueKind::TypeFilter: {
         const int type = (w >> 8) - 1;
@@ -326,7 +327,8 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
 }
 
 // The lines of a file as read: CR LF or LF line ends, the end of the last
-// line closing the file.
+// line closing the file. Blank lines after the last value (an editor's
+// extra line end) hold no value and are dropped.
 std::optional<QStringList> readLines(const QString& fileName, QString* why)
 {
     QFile f(fileName);
@@ -345,16 +347,30 @@ std::optional<QStringList> readLines(const QString& fileName, QString* why)
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
-ModelPageApi* currentPage(const SettingsList** list)
+// The page a load or save acts on: the current page, when it has a settings
+// file and nobody communicates (a file never changes a page under its
+// polling); nullptr otherwise.
+ModelPageApi* filePage(const SettingsList** list)
 {
+    if (shared().StartComm)
+        return nullptr;
     const int n = shared().nrFinestra();
     *list = settingsList(n);
-    if (!*list)
-        return nullptr;
-    return pages::page(n);
+    return *list ? pages::page(n) : nullptr;
+}
+
+// The File menu's commands are refused while communication runs.
+bool communicationStopped()
+{
+    if (!shared().StartComm)
+        return true;
+    msgBox(QStringLiteral("Communication must be stopped"));
+    return false;
 }
 
 } // namespace
@@ -373,6 +389,13 @@ QString settingsHeader(int pageNumber)
     return l ? kFormat + l->modelName : QString();
 }
 
+QString baudNotOffered(const ModelPageApi& page, const QString& list, int code)
+{
+    if (!isBaudCode(code) || page.checkPageValue(list, PageValueKind::ItemData, code).isEmpty())
+        return {};
+    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
+}
+
 QString settingsField(const QString& line)
 {
     const int a = line.indexOf(QLatin1Char('"'));
@@ -387,11 +410,9 @@ QString settingsField(const QString& line)
 bool LoadData(const QString& fileName)
 {
     SharedState& s = shared();
-    if (s.StartComm)
-        return false;
     const SettingsList* list = nullptr;
-    ModelPageApi* page = currentPage(&list);
-    if (!list || !page)
+    ModelPageApi* page = filePage(&list);
+    if (!page)
         return false;
 
     auto failed = [](const QString& why) {
@@ -411,6 +432,8 @@ bool LoadData(const QString& fileName)
     }
 
     // The values: a fixed count (further lines are not read) or to the end.
+    // Every value is a number or a number's text, so blanks around it inside
+    // the quotes are no part of it.
     QStringList values;
     const int available = static_cast<int>(lines->size()) - 1;
     if (list->count > 0) {
@@ -418,12 +441,12 @@ bool LoadData(const QString& fileName)
             return failed(QStringLiteral("The file ends before value %1: a %2 file holds %3 values")
                               .arg(available + 1).arg(list->modelName).arg(list->count));
         for (int k = 1; k <= list->count; ++k)
-            values << settingsField(lines->at(k));
+            values << settingsField(lines->at(k)).trimmed();
     } else {
         if (available > kMaxValues)
             return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
         for (int k = 1; k <= available; ++k)
-            values << settingsField(lines->at(k));
+            values << settingsField(lines->at(k)).trimmed();
     }
 
     // Every value is checked before anything changes.
@@ -475,11 +498,9 @@ bool LoadData(const QString& fileName)
 bool SaveData(const QString& fileName)
 {
     SharedState& s = shared();
-    if (s.StartComm)
-        return false;
     const SettingsList* list = nullptr;
-    ModelPageApi* page = currentPage(&list);
-    if (!list || !page)
+    ModelPageApi* page = filePage(&list);
+    if (!page)
         return false;
 
     auto failed = [](const QString& why) {
@@ -539,26 +560,20 @@ bool SaveData(const QString& fileName)
 
 void FileOpenCommand()
 {
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
+    if (!communicationStopped())
         return;
-    }
     const QString name = ui().openFileName(QString(), QStringLiteral("All Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    LoadData(name);
+    if (!name.isEmpty())
+        LoadData(name);
 }
 
 void FileSaveCommand()
 {
-    if (shared().StartComm) {
-        msgBox(QStringLiteral("Communication must be stopped"));
+    if (!communicationStopped())
         return;
-    }
     const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    SaveData(name);
+    if (!name.isEmpty())
+        SaveData(name);
 }
 
 } // namespace kalvix

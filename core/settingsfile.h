@@ -89,4 +89,13 @@ const SettingsList* settingsList(int pageNumber);
 // (the whole line, trimmed, when it holds no pair of quotes).
 QString settingsField(const QString& line);
 
+class ModelPageApi;
+
+// A file's baud code that the page's baud list `list` does not offer (1200
+// and 2400 on a page set for older firmware): "the module's firmware does not
+// offer 2400 baud". Such a rate could not be selected, and a later Write
+// EEPROM would send the rate the list still shows, so the file is refused.
+// Empty when the list holds the code or the code names no rate.
+QString baudNotOffered(const ModelPageApi& page, const QString& list, int code);
+
 } // namespace kalvix

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 
 namespace kalvix {
 
@@ -257,13 +259,15 @@ void ModelPage::SetupModcomOCX()
 bool ModelPage::openPort()
 {
     SetupModcomOCX();
-    if (m_modCom->PortOpen())
+    return openAsSetUp();
+}
+
+bool ModelPage::openAsSetUp()
+{
+    if (m_modCom->PortOpen() || m_modCom->setPortOpen(true))
         return true;
-    if (!m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        return false;
-    }
-    return true;
+    setStatusText(1, m_modCom->lastError());
+    return false;
 }
 
 void ModelPage::closePort()
@@ -289,11 +293,18 @@ void ModelPage::waitWhileBusy() { m_modCom->waitWhileBusy(); }
 
 void ModelPage::Pause(double seconds)
 {
-    if (seconds <= 0)
+    // A deadline on the monotonic clock, waited for in a local event loop
+    // that wakes once, when the single-shot timer is due (again only if it
+    // came early).
+    if (!(seconds > 0))
         return;
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000.0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    const QDeadlineTimer deadline(std::llround(seconds * 1000.0), Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void ModelPage::pauseTimers()
@@ -306,6 +317,16 @@ void ModelPage::resumeTimers()
 {
     m_readTimer->start();
     m_displayTimer->start();
+}
+
+void ModelPage::withPollingPaused(const std::function<void()>& change)
+{
+    pauseTimers();
+    waitWhileBusy(); // a block read on its way completes
+    change();
+    waitWhileBusy();
+    if (m_polling)
+        resumeTimers();
 }
 
 std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& registers,
@@ -391,24 +412,19 @@ void ModelPage::StartCommunication()
     shared().ReadStartAddress = first.start;
     shared().ReadCount = first.count;
 
-    // Every Start sets the port up itself with 3 read and 3 write retries.
-    const SharedState& s = shared();
-    m_modCom->CommPort = s.ComPort;
-    m_modCom->Settings = s.CommSettings;
+    // Every Start sets the (closed) port up afresh, with 3 read and 3 write
+    // retries whatever the page's generation.
+    SetupModcomOCX();
     m_modCom->NumOfReadRetries = 3;
     m_modCom->NumOfWriteRetries = 3;
-    m_modCom->Address = s.ModuleAddress;
-    if (!m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+    if (!openAsSetUp()) {
+        failStart(true);
         return;
     }
 
     const ModelCheck mc = checkModel();
     if (!mc.right) {
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+        failStart(true);
         return;
     }
 
@@ -418,8 +434,7 @@ void ModelPage::StartCommunication()
         const int r = m_modCom->ReadPLC(regText(m_row.firmwareRegister), v, 1, 5);
         waitWhileBusy();
         if (r != -1) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-            failStart(false);
+            failStart(true);
             return;
         }
         release = v;
@@ -445,20 +460,20 @@ void ModelPage::StartCommunication()
         break;
     }
 
+    // The release is shown before the settings are read: the Brisko page's
+    // device read writes its own "FW vers. : " text over it.
+    if (m_firmware && m_row.startShowsRelease)
+        m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
+
     if (!readStartSettings()) {
         failStart(false);
         return;
     }
     // The device read closes the port it used; polling needs it open again.
-    if (!m_modCom->PortOpen() && !m_modCom->setPortOpen(true)) {
-        setStatusText(1, m_modCom->lastError());
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        failStart(false);
+    if (!openAsSetUp()) {
+        failStart(true);
         return;
     }
-
-    if (m_firmware)
-        m_firmware->setText(firmwareLabelText(release, m_row.firmwarePlainDigits));
 
     shared().StartComm = true;
     m_polling = true;
@@ -629,31 +644,35 @@ void ModelPage::ModuleReset()
             msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
         else
             failed();
-    } else {
-        pauseTimers();
-        if (!openPort()) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        } else {
-            const ModelCheck mc = checkModel();
-            if (!mc.right) {
-                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-                waitWhileBusy();
-                closePort();
-            } else {
-                waitWhileBusy();
-                const bool ok = writeReset();
-                closePort();
-                if (m_gearTimer)
-                    m_gearTimer->stop();
-                setStartEnabled(true);
-                if (ok)
-                    msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
-                else
-                    failed();
-            }
-        }
+    } else if (openCheckedModule()) {
+        const bool ok = writeReset();
+        closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        setStartEnabled(true);
+        if (ok)
+            msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
+        else
+            failed();
     }
     setActionButtons(true);
+}
+
+bool ModelPage::openCheckedModule()
+{
+    pauseTimers();
+    if (!openPort()) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        return false;
+    }
+    if (!checkModel().right) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        waitWhileBusy();
+        closePort();
+        return false;
+    }
+    waitWhileBusy();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -719,34 +738,19 @@ void ModelPage::WriteEEprom()
                    m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
     };
 
-    if (polling) {
-        const bool pause = m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers;
-        if (pause) {
-            pauseTimers();
-            waitWhileBusy();
-        }
+    auto write = [&]() {
         if (writeSequence(*values))
             done();
-        if (pause && m_polling) {
-            waitWhileBusy();
-            resumeTimers();
-        }
-    } else {
-        pauseTimers();
-        if (!openPort()) {
-            msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        } else {
-            const ModelCheck mc = checkModel();
-            if (!mc.right) {
-                msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-            } else {
-                waitWhileBusy();
-                if (writeSequence(*values))
-                    done();
-            }
-            waitWhileBusy();
-            closePort();
-        }
+    };
+    if (polling) {
+        if (m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers)
+            withPollingPaused(write);
+        else
+            write();
+    } else if (openCheckedModule()) {
+        write();
+        waitWhileBusy();
+        closePort();
     }
     setActionButtons(true);
 }
@@ -1052,29 +1056,27 @@ void ModelPage::selectBaudCode(QComboBox* list, int code)
 // ---------------------------------------------------------------------------
 // Shared routines
 
-void DeselectStart()
+namespace {
+
+// The current page's Start button on (while StartComm is false) or off
+// (while it is true), where the page's row lets the shared routine switch it.
+void switchCurrentStart(bool on)
 {
-    if (!shared().StartComm)
+    if (shared().StartComm == on)
         return;
     const int n = shared().nrFinestra();
     const PageRow* row = pageRow(n);
-    if (!row || !row->deselectStart)
+    if (!row || !(on ? row->reselectStart : row->deselectStart))
         return;
     if (ModelPageApi* p = pages::page(n))
-        p->setStartEnabled(false);
+        p->setStartEnabled(on);
 }
 
-void ReselectStart()
-{
-    if (shared().StartComm)
-        return;
-    const int n = shared().nrFinestra();
-    const PageRow* row = pageRow(n);
-    if (!row || !row->reselectStart)
-        return;
-    if (ModelPageApi* p = pages::page(n))
-        p->setStartEnabled(true);
-}
+} // namespace
+
+void DeselectStart() { switchCurrentStart(false); }
+
+void ReselectStart() { switchCurrentStart(true); }
 
 void MuoviIngranaggi()
 {

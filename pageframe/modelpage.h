@@ -40,7 +40,9 @@
 //                text, resetRegister 0; onActivated/onLostFocus by the row's
 //                generation (RtdFlagsRead) done by the framework.
 //   Presko (10)  newer A: CheckFWVersion reads 40023 itself (release argument
-//                ignored), ReadEEPromFlags at activation and Start, no reset,
+//                ignored) and shows it in labFW, which Start then leaves
+//                (row startShowsRelease false); ReadEEPromFlags at activation
+//                and Start, no reset,
 //                eepromDelaysMs {200,200,200,200,400}.
 //   Brisko (11)  newer A: firmwareRegister 40010, no deselect/reselect, no
 //                deactivate, eepromValue of the +64 copies.
@@ -59,6 +61,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -173,6 +176,10 @@ public:
     // Both polling timers off (display first) / on (block read first).
     void pauseTimers();
     void resumeTimers();
+    // A change sent while the page polls: both timers off and the line free
+    // before `change` runs; the line free again and the timers on after it,
+    // if the page still polls.
+    void withPollingPaused(const std::function<void()>& change);
     // The busy wait on ModCom1.
     void waitWhileBusy();
     // Waits this long letting window messages run (the Ulvane write pacing).
@@ -247,7 +254,16 @@ private:
     void gearTimerTick();
     void clipEnded();
     bool startRefused() const;
+    // A Start that cannot go on: the wrong-model message (showMessage), the
+    // page idle again with its port closed.
     void failStart(bool showMessage);
+    // Opens the port as it is set up; the reason in status field 1 when it
+    // cannot.
+    bool openAsSetUp();
+    // The idle path of Module Reset and Write EEPROM: timers off, port open,
+    // model checked. False, after the wrong-model message and with the port
+    // closed again, when the module is not the page's.
+    bool openCheckedModule();
     void finishReset(bool wasPolling);
     bool writeSequence(const QList<int>& values);
     std::optional<QList<int>> collectEepromValues();

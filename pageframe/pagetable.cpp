@@ -19,14 +19,17 @@ QList<int> range(int first, int last)
 const QString kOlderDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
 const QString kNewerDone = QStringLiteral("EEProm updated! Now you have to restart the module ");
 
-PageRow older(int number, const QString& model, const QList<int>& codes)
+// A row of the older pattern; name, window name and model code as the
+// page table of the shared state (state.h) has them.
+PageRow older(int number)
 {
+    const PageInfo* info = modelPageInfo(number);
     PageRow r;
     r.pageNumber = number;
-    r.modelName = model;
-    r.formName = model;
-    r.windowTitle = model + QStringLiteral("  WINDOW");
-    r.modelCodes = codes;
+    r.modelName = QString::fromLatin1(info->model);
+    r.formName = QString::fromLatin1(info->window);
+    r.windowTitle = r.modelName + QStringLiteral("  WINDOW");
+    r.modelCodes = {info->modelCode};
     r.generation = PageGeneration::Older;
     r.eepromDoneText = kOlderDone;
     return r;
@@ -49,7 +52,7 @@ std::array<PageRow, 13> buildRows()
     std::array<PageRow, 13> rows;
 
     {   // Tamsel: five inputs with counters.
-        PageRow r = older(PageTamsel, QStringLiteral("Tamsel"), {1});
+        PageRow r = older(PageTamsel);
         names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi1");
         r.hasControlTimer = true;
         r.startBlocks = {{40002, 9}};
@@ -62,7 +65,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageTamsel] = r;
     }
     {   // Korvik: five outputs with safe states.
-        PageRow r = older(PageKorvik, QStringLiteral("Korvik"), {2});
+        PageRow r = older(PageKorvik);
         names(r, "StartDOUT", "StopDOUT", "ResetDOUT", "WEEPDOUT", "MessageDOUT", "FirmwDOUT", "Ingranaggi2");
         r.startBlocks = {{40002, 5}};
         r.pollBlock = {40002, 5};
@@ -74,7 +77,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageKorvik] = r;
     }
     {   // Dravon: acquisition module.
-        PageRow r = older(PageDravon, QStringLiteral("Dravon"), {3});
+        PageRow r = older(PageDravon);
         names(r, "StartDAQ", "StopDAQ", "ResetDAQ", "WEEPDAQ", "MessageDAQ", "FirmwDAQ", "Ingranaggi3");
         r.hasControlTimer = true;
         r.startBlocks = {{40002, 12}};
@@ -87,7 +90,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageDravon] = r;
     }
     {   // Meralt: PID controller; two blocks at Start, the second polled.
-        PageRow r = older(PageMeralt, QStringLiteral("Meralt"), {4});
+        PageRow r = older(PageMeralt);
         names(r, "StartPID", "StopPID", "buttResetPID", "buttWEEPPID", "MessagePID", "FirmwPID", "Ingranaggi4");
         r.hasControlTimer = true;
         r.startBlocks = {{40002, 10}, {40011, 12}};
@@ -100,7 +103,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageMeralt] = r;
     }
     {   // Gaveth: four analog inputs.
-        PageRow r = older(PageGaveth, QStringLiteral("Gaveth"), {7});
+        PageRow r = older(PageGaveth);
         names(r, "StartGaveth", "StopGaveth", "ResetGaveth", "WEEPGaveth", "MessageGaveth", "FirmwGaveth", "Ingranaggi5");
         r.hasControlTimer = true;
         r.startBlocks = {{40002, 11}, {40013, 12}};
@@ -112,7 +115,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageGaveth] = r;
     }
     {   // Hobrel: thermocouples; its own version check; settings off while polling.
-        PageRow r = older(PageHobrel, QStringLiteral("Hobrel"), {6});
+        PageRow r = older(PageHobrel);
         names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
         r.startBlocks = {{40002, 10}};
         r.pollBlock = {40012, 5};
@@ -126,8 +129,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageHobrel] = r;
     }
     {   // Ulvane: ten inputs, two alternating blocks, paced EEPROM write.
-        PageRow r = older(PageUlvane, QStringLiteral("Ulvane"), {10});
-        r.formName = QStringLiteral("frmUlvane");
+        PageRow r = older(PageUlvane);
         names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi5");
         r.hasScroller = true;
         r.hasControlTimer = true;
@@ -145,7 +147,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageUlvane] = r;
     }
     {   // Wexlin: thermocouples, other family; no baud/address register.
-        PageRow r = older(PageWexlin, QStringLiteral("Wexlin"), {12});
+        PageRow r = older(PageWexlin);
         names(r, "StartHobrel", "StopHobrel", "ResetHobrel", "WEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
         r.startBlocks = {{40002, 10}};
         r.pollBlock = {40012, 5};
@@ -158,7 +160,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageWexlin] = r;
     }
     {   // Lintor: analog inputs, other family.
-        PageRow r = older(PageLintor, QStringLiteral("Lintor"), {11});
+        PageRow r = older(PageLintor);
         names(r, "StartLintor", "StopLintor", "ResetLintor", "WEEPLintor", "MessageLintor", "FirmwLintor", "Ingranaggi7");
         r.hasControlTimer = true;
         r.startBlocks = {{40002, 11}, {40013, 12}};
@@ -172,8 +174,8 @@ std::array<PageRow, 13> buildRows()
         rows[PageLintor] = r;
     }
     {   // Pemmet (also Yarvel): RTD, newer pattern B.
-        PageRow r = older(PagePemmet, QStringLiteral("Pemmet"), {8, 9});
-        r.formName = QStringLiteral("frmPemmet");
+        PageRow r = older(PagePemmet);
+        r.modelCodes << 9; // Yarvel
         r.generation = PageGeneration::NewerB;
         names(r, "StartPemmet", "StopPemmet2", "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
         r.hasScroller = true;
@@ -189,8 +191,7 @@ std::array<PageRow, 13> buildRows()
         rows[PagePemmet] = r;
     }
     {   // Presko: ten outputs, newer pattern A; no reset button.
-        PageRow r = older(PagePresko, QStringLiteral("Presko"), {13});
-        r.formName = QStringLiteral("frmPresko");
+        PageRow r = older(PagePresko);
         r.generation = PageGeneration::NewerA;
         names(r, "buttStartDOUT", "buttStopDOUT", "", "buttWEEPDOUT", "MessageDOUT", "labFW", "Ingranaggi2");
         r.hasScroller = true;
@@ -198,6 +199,7 @@ std::array<PageRow, 13> buildRows()
         r.pollBlock = {40002, 8};
         r.commDeviceKind = 2;
         r.firmwareStep = FirmwareStep::EveryStart;
+        r.startShowsRelease = false;
         r.startReadsSettings = true;
         r.controlsOffWhilePolling = true;
         r.connectionPrefix = QStringLiteral("Connected to Presko , ");
@@ -210,8 +212,7 @@ std::array<PageRow, 13> buildRows()
         rows[PagePresko] = r;
     }
     {   // Brisko: three analog outputs, newer pattern A; switches its Start itself.
-        PageRow r = older(PageBrisko, QStringLiteral("Brisko"), {15});
-        r.formName = QStringLiteral("frmBrisko");
+        PageRow r = older(PageBrisko);
         r.generation = PageGeneration::NewerA;
         names(r, "buttStart", "buttStop", "buttReset", "buttWriteEEPROM", "Message", "labFW", "");
         r.hasGearTimer = false;
@@ -232,8 +233,7 @@ std::array<PageRow, 13> buildRows()
         rows[PageBrisko] = r;
     }
     {   // Pemmet2: RTD, newer pattern B; extra reads after each block read.
-        PageRow r = older(PagePemmet2, QStringLiteral("Pemmet2"), {22});
-        r.formName = QStringLiteral("frmPemmet2");
+        PageRow r = older(PagePemmet2);
         r.generation = PageGeneration::NewerB;
         names(r, "StartPemmet2", "StopPemmet", "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
         r.hasScroller = true;

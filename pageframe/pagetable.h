@@ -62,6 +62,10 @@ struct PageRow {
     FirmwareStep firmwareStep = FirmwareStep::None;
     int firmwareRegister = 0;       // release read from this register at Start (Brisko 40010)
     bool firmwarePlainDigits = false; // Tamsel: "Firmware rel: 3", others "Firmware rel:  3"
+    // Start writes "Firmware rel: " + release into the firmware label. Not
+    // on the Presko page, whose release is not in 40001: its CheckFWVersion
+    // reads 40023 and shows it there itself.
+    bool startShowsRelease = true;
     bool startReadsSettings = false;  // the device read (ReadEEPromFlags) runs inside Start
     bool controlsOffWhilePolling = false; // EnableControls(false) at Start, (true) at Stop
     bool startClearsMessage = true;       // message label emptied at the end of Start

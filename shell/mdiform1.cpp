@@ -46,19 +46,17 @@ namespace kalvix {
 
 namespace {
 
-// What each page choice does besides showing its page.
+// The main window's height (normal window state) with each model page.
 struct ChoiceRow {
     int page;
-    bool velmar;       // DeviceFamilyFlag
-    int heightTwips;   // main-window height in the normal window state
+    int heightTwips;
 };
 
 constexpr ChoiceRow kChoices[] = {
-    {PageTamsel, true, 8580},  {PageKorvik, true, 8580},  {PageDravon, true, 8580},
-    {PageMeralt, true, 8580},  {PageGaveth, true, 8580},  {PageHobrel, true, 8580},
-    {PageUlvane, true, 10800}, {PageWexlin, false, 8580}, {PageLintor, false, 8580},
-    {PagePemmet, true, 11000}, {PagePresko, true, 11200}, {PageBrisko, true, 11000},
-    {PagePemmet2, true, 11000},
+    {PageTamsel, 8580},  {PageKorvik, 8580},  {PageDravon, 8580},  {PageMeralt, 8580},
+    {PageGaveth, 8580},  {PageHobrel, 8580},  {PageUlvane, 10800}, {PageWexlin, 8580},
+    {PageLintor, 8580},  {PagePemmet, 11000}, {PagePresko, 11200}, {PageBrisko, 11000},
+    {PagePemmet2, 11000},
 };
 constexpr int kHomeHeightTwips = 8580;
 
@@ -96,7 +94,12 @@ constexpr LabelRow kModelLabels[] = {
     {"LabBrisko", "Brisko", PageBrisko, 1, 5520, 615},
 };
 
-bool isVelmar(int page) { return page != PageWexlin && page != PageLintor; }
+// The page belongs to the Velmar family (DeviceFamilyFlag true).
+bool isVelmar(int page)
+{
+    const PageInfo* info = modelPageInfo(page);
+    return info && info->velmarFamily;
+}
 
 // Page menu items in menu order: object name, caption, page. Each runs its
 // page's choice, menuPemmet2 included (the Pemmet2 page as its label opens it).
@@ -149,10 +152,6 @@ protected:
 };
 
 } // namespace
-
-struct MDIForm1::Choice {
-    int page;
-};
 
 // ------------------------------------------------------------------ build
 
@@ -405,20 +404,17 @@ QLabel* MDIForm1::statusField(int field) const { return (field == 1 || field == 
 
 void MDIForm1::MDIForm_Load()
 {
-    SharedState& s = shared();
-    m_loading = true;
-
-    s.DeviceFamilyFlag = true;
+    // The start values: 9600,n,8,1 on COM1 at address 1, the Velmar family,
+    // AutoScan 1 until the stored setting says otherwise, nobody
+    // communicating, an empty buffer.
+    setStartupValues();
     EnableNavigation();
-    s.PageActivated = false;
-    s.EscPressed = 0;
-    s.AutoScan = 1;
     ReadAutoScan();
     syncAutoScanMarks();
     setWindowTitle(kProgramTitle + QLatin1Char(' ') + signedVersionText());
-    s.ComPort = 1;
 
-    // The PC-setup page holds the port options the probes switch.
+    // The PC-setup page holds the port options the probes switch; the
+    // first port that opens becomes ComPort.
     ensurePcSetup();
     for (int port = 1; port <= 4; ++port)
         TestCom(port);
@@ -427,25 +423,14 @@ void MDIForm1::MDIForm_Load()
             m_pcSetup->selectPortOption(n);
             break;
         }
-    s.CommSettings = QStringLiteral("9600,n,8,1");
-    s.ModuleAddress = 1;
     bringToFront(m_pcSetupSub);
 
-    s.StartComm = false;
-    s.ClickOnInputDAQ = false;
-    s.ClickOnInputPID = false;
     m_open->setEnabled(false);
     m_save->setEnabled(false);
-    for (int i = 1; i <= 20; ++i)
-        s.ReadBuffer[i] = 0;
-
     showHome();
-    m_loading = false;
 
-    if (s.AutoScan == 1) {
-        m_autoScanItem->setChecked(true);
+    if (shared().AutoScan == 1)
         CheckIfDeviceIsOnLine();
-    }
 }
 
 void MDIForm1::TestCom(int port)
@@ -493,17 +478,16 @@ void MDIForm1::choosePage(int pageNumber)
         LabHome_Click();
         return;
     }
-    if (const ChoiceRow* row = choiceRow(pageNumber))
-        chooseModel(Choice{row->page});
+    chooseModel(pageNumber);
 }
 
-void MDIForm1::chooseModel(const Choice& choice)
+void MDIForm1::chooseModel(int pageNumber)
 {
     SharedState& s = shared();
-    const ChoiceRow* row = choiceRow(choice.page);
+    const ChoiceRow* row = choiceRow(pageNumber);
     if (!row || s.StartComm)
         return;
-    s.DeviceFamilyFlag = row->velmar;
+    s.DeviceFamilyFlag = isVelmar(row->page);
     EnableNavigation();
     applyHeight(row->heightTwips);
     // Shown first (its load and activation still see the previous page
@@ -574,13 +558,8 @@ void MDIForm1::markCurrent(int pageNumber)
 
 void MDIForm1::cbSelectDevice_Click(int index)
 {
-    SharedState& s = shared();
-    s.DeviceFamilyFlag = index == 0;
-    for (auto& [page, label] : m_modelLabels) {
-        const bool shown = isVelmar(page) == s.DeviceFamilyFlag;
-        label->setVisible(shown);
-        label->setEnabled(shown);
-    }
+    shared().DeviceFamilyFlag = index == 0;
+    showFamilyLabels();
     LabHome_Click();
 }
 
@@ -618,6 +597,12 @@ void MDIForm1::enableNavigation()
     for (auto& [page, item] : m_pageItems)
         item->setEnabled(true);
     m_family->setCurrentIndex(velmar ? 0 : 1);
+    showFamilyLabels();
+}
+
+void MDIForm1::showFamilyLabels()
+{
+    const bool velmar = shared().DeviceFamilyFlag;
     for (auto& [page, label] : m_modelLabels) {
         const bool shown = isVelmar(page) == velmar;
         label->setVisible(shown);

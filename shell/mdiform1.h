@@ -118,7 +118,6 @@ private:
         QWidget* widget = nullptr;
         ModelPageApi* api = nullptr;
     };
-    struct Choice;
 
     void buildMenus();
     void buildNavigation();
@@ -126,7 +125,10 @@ private:
 
     void enableNavigation();
     void disableNavigation();
-    void chooseModel(const Choice& choice);
+    void chooseModel(int pageNumber);
+    // The model labels of the family DeviceFamilyFlag names, shown and enabled;
+    // the other family's hidden.
+    void showFamilyLabels();
     void applyHeight(int twips);
     void markCurrent(int pageNumber);
 
@@ -153,7 +155,6 @@ private:
     std::map<int, PageEntry> m_pages;
     QPointer<QMdiSubWindow> m_active;
     bool m_exitRequested = false;       // ExitRequested
-    bool m_loading = false;
 
     // menus
     QAction* m_open = nullptr;          // OpenMNU

@@ -52,32 +52,24 @@ void NavLabel::restyle()
 
 void NavLabel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_click.press(event);
     QLabel::mousePressEvent(event);
 }
 
 void NavLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
+    bool clicked = false;
+    const bool ended = m_click.release(event, this, &clicked);
     QLabel::mouseReleaseEvent(event);
-    if (wasPressed && event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+    if (ended && clicked && isEnabled())
+        Q_EMIT this->clicked();
 }
 
 void NavLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        m_pressed = false;
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+        m_click.reset();
 }
 
 } // namespace kalvix

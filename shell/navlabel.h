@@ -2,6 +2,8 @@
 // A label of the main window's navigation bar: reacts to a click like a
 // button, but only while it is enabled.
 
+#include "clicktracker.h"
+
 #include <QLabel>
 
 namespace kalvix {
@@ -29,20 +31,7 @@ private:
 
     QColor m_text;
     bool m_current = false;
-    bool m_pressed = false;
-};
-
-// A label that reports clicks (the PC-setup page's address box).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    ClickTracker m_click;
 };
 
 } // namespace kalvix

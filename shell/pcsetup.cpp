@@ -2,7 +2,7 @@
 
 #include "changevalue.h"
 #include "devicescan.h"
-#include "navlabel.h"
+#include "lamp.h"
 #include "state.h"
 #include "ui.h"
 
@@ -61,7 +61,7 @@ PCsetup::PCsetup(QWidget* parent)
 
     auto* label4 = new QLabel(QStringLiteral("Address of MODBUS slave"), frame2);
     label4->setObjectName(QStringLiteral("Label4"));
-    m_address = new ClickLabel(QStringLiteral("1"), frame2);
+    m_address = new ClickableLabel(QStringLiteral("1"), frame2);
     m_address->setObjectName(QStringLiteral("PCAddress"));
     m_address->setFrameShape(QFrame::Box);
     m_address->setFrameShadow(QFrame::Sunken);
@@ -78,7 +78,7 @@ PCsetup::PCsetup(QWidget* parent)
     ap.setColor(QPalette::Window, QColor(255, 255, 255));
     m_address->setPalette(ap);
     m_address->setAutoFillBackground(true);
-    connect(m_address, &ClickLabel::clicked, this, &PCsetup::PCAddress_Click);
+    connect(m_address, &ClickableLabel::clicked, this, &PCsetup::PCAddress_Click);
 
     auto* label5 = new QLabel(QStringLiteral("Baud Rate"), frame2);
     label5->setObjectName(QStringLiteral("Label5"));

@@ -11,7 +11,7 @@ class QRadioButton;
 
 namespace kalvix {
 
-class ClickLabel;
+class ClickableLabel;
 
 class PCsetup : public QWidget {
     Q_OBJECT
@@ -40,7 +40,7 @@ private:
     QRadioButton* m_none = nullptr;       // Option3
     QRadioButton* m_even = nullptr;       // Option4
     QRadioButton* m_odd = nullptr;        // Option5
-    ClickLabel* m_address = nullptr;      // PCAddress
+    ClickableLabel* m_address = nullptr;      // PCAddress
 };
 
 } // namespace kalvix

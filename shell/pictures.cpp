@@ -5,46 +5,23 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtMath>
 
 namespace kalvix::pictures {
 
 namespace {
 
-QPainterPath gearPath(QPointF centre, double outer, double inner, double hole, int teeth,
-                      double turnDegrees)
-{
-    QPainterPath path;
-    const double step = 360.0 / teeth;
-    for (int i = 0; i < teeth; ++i) {
-        const double a0 = turnDegrees + i * step;
-        // root, flank up, tip, flank down
-        const double angles[4] = {a0, a0 + step * 0.25, a0 + step * 0.5, a0 + step * 0.75};
-        const double radii[4] = {inner, outer, outer, inner};
-        for (int k = 0; k < 4; ++k) {
-            const double rad = qDegreesToRadians(angles[k]);
-            const QPointF p(centre.x() + radii[k] * std::cos(rad), centre.y() + radii[k] * std::sin(rad));
-            if (i == 0 && k == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
-    }
-    path.closeSubpath();
-    path.addEllipse(centre, hole, hole);
-    path.setFillRule(Qt::OddEvenFill);
-    return path;
-}
-
 void drawGear(QPainter& p, QPointF centre, double outer, int teeth, double turn, const QColor& colour)
 {
-    const QPainterPath path = gearPath(centre, outer, outer * 0.78, outer * 0.25, teeth, turn);
-    QRadialGradient fill(centre, outer);
+    p.save();
+    p.translate(centre);
+    p.rotate(turn);
+    QRadialGradient fill(QPointF(0, 0), outer);
     fill.setColorAt(0, colour.lighter(140));
     fill.setColorAt(1, colour);
     p.setBrush(fill);
     p.setPen(QPen(colour.darker(170), 1));
-    p.drawPath(path);
+    p.drawPath(GearsClip::gearOutline(teeth, outer * 0.78, outer, outer * 0.25));
+    p.restore();
 }
 
 } // namespace

@@ -68,22 +68,10 @@ bool PlugAndPlayWindow::openPort(int comPort, const QString& settings)
         MSComm1->setPortName(device);
         if (!MSComm1->open(QIODevice::ReadWrite)) {
             m_lastError = describePortOpenFailure(device, MSComm1->errorString());
-            if (m_lastError.isEmpty())
-                m_lastError = QStringLiteral("Cannot open %1: %2").arg(device, MSComm1->errorString());
-        } else {
-            const auto parity = ss.parity == 'e'   ? QSerialPort::EvenParity
-                                : ss.parity == 'o' ? QSerialPort::OddParity
-                                                   : QSerialPort::NoParity;
-            const bool ok = MSComm1->setBaudRate(ss.baud)
-                && MSComm1->setDataBits(static_cast<QSerialPort::DataBits>(ss.dataBits))
-                && MSComm1->setParity(parity)
-                && MSComm1->setStopBits(ss.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
-                && MSComm1->setFlowControl(QSerialPort::NoFlowControl);
-            if (!ok) {
-                m_lastError = QStringLiteral("%1 refuses the settings \"%2\": %3")
-                                  .arg(device, settings, MSComm1->errorString());
-                MSComm1->close();
-            }
+        } else if (!applySerialSettings(*MSComm1, ss)) {
+            m_lastError = QStringLiteral("%1 refuses the settings \"%2\": %3")
+                              .arg(device, settings, MSComm1->errorString());
+            MSComm1->close();
         }
     }
     m_status->setText(m_lastError.isEmpty()

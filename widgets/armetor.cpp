@@ -10,12 +10,11 @@
 
 namespace kalvix {
 
-// The bar area: black, with the bar drawn from its top-left corner.
+// The bar area: black.
 class ARMetorArea : public QWidget {
 public:
-    explicit ARMetorArea(ARMetor* meter)
+    explicit ARMetorArea(QWidget* meter)
         : QWidget(meter)
-        , m_meter(meter)
     {
         setObjectName(QStringLiteral("picMeter"));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -26,9 +25,26 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        const qreal w = m_meter->m_barWidth;
-        if (w > 0)
-            p.fillRect(QRectF(0, 0, w, height()), m_meter->m_fillColor);
+    }
+};
+
+// The bar, anchored at the bar area's top-left corner: as wide as the
+// computed (unrounded) width, filled with the fill colour, no border.
+class ARMetorBar : public QWidget {
+public:
+    ARMetorBar(ARMetor* meter, QWidget* area)
+        : QWidget(area)
+        , m_meter(meter)
+    {
+        setObjectName(QStringLiteral("shpMeter"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(0, 0, m_meter->m_barWidth, height()), m_meter->m_fillColor);
     }
 
 private:
@@ -45,10 +61,12 @@ ARMetor::ARMetor(QWidget* parent)
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_area = new ARMetorArea(this);
     m_area->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bar = new ARMetorBar(this, m_area);
     setMinimumSize(8, 4);
     resize(sizeHint());
     layoutChildren();
     m_barWidth = m_area->width(); // full until the first percent set
+    placeBar();
 }
 
 QSize ARMetor::sizeHint() const { return QSize(120, 17); }
@@ -79,26 +97,37 @@ void ARMetor::layoutChildren()
     // whole meter.
     m_caption->setGeometry(0, 0, width(), 0);
     m_area->setGeometry(0, m_caption->height(), width(), height());
+    placeBar();
+}
+
+void ARMetor::placeBar()
+{
+    // Whole pixels for the widget; the paint keeps the unrounded width.
+    const int w = m_barWidth > 0 ? int(std::ceil(m_barWidth)) : 0;
+    m_bar->setGeometry(0, 0, w, m_area->height());
+    m_bar->setVisible(w > 0);
+    m_bar->update();
 }
 
 void ARMetor::updateMeter()
 {
     layoutChildren();
     m_barWidth = qreal(m_area->width()) * m_percent / 100.0;
-    m_area->update();
+    placeBar();
     Q_EMIT changed();
 }
 
 void ARMetor::setFillColor(const QColor& colour)
 {
     m_fillColor = colour;
-    m_area->update();
+    m_bar->update();
 }
 
 void ARMetor::refresh()
 {
     m_caption->update();
     m_area->update();
+    m_bar->update();
 }
 
 int ARMetor::clampPercent(double value)
@@ -114,31 +143,25 @@ void ARMetor::resizeEvent(QResizeEvent*)
 {
     // The bar's width waits for the next percent set.
     layoutChildren();
-    if (!m_percentSet)
+    if (!m_percentSet) {
         m_barWidth = qreal(m_area->width()) * m_percent / 100.0;
-    m_area->update();
+        placeBar();
+    }
 }
 
 void ARMetor::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_click.press(event))
+        QWidget::mousePressEvent(event);
 }
 
 void ARMetor::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint()))
-            Q_EMIT clicked();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    bool clicked = false;
+    if (!m_click.release(event, this, &clicked))
+        QWidget::mouseReleaseEvent(event);
+    else if (clicked)
+        Q_EMIT this->clicked();
 }
 
 } // namespace kalvix

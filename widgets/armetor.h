@@ -3,11 +3,13 @@
 // width. Pages set Percent (and sometimes FillColor) from polled values.
 //
 // Children: lblMessage (the caption, laid out with no height, so the bar area
-// covers the whole meter), picMeter (the black bar area, which paints the bar
-// shpMeter anchored at its top-left corner).
+// covers the whole meter), picMeter (the black bar area) and in it shpMeter
+// (the bar, anchored at the bar area's top-left corner).
 //
 // A percent outside 0..100 is refused with "Percent must be between 0 and
 // 100." and nothing changes; callers clamp with ARMetor::clampPercent().
+
+#include "clicktracker.h"
 
 #include <QColor>
 #include <QWidget>
@@ -72,18 +74,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    friend class ARMetorArea;
+    friend class ARMetorBar;
     void layoutChildren();
+    void placeBar();
     void updateMeter();
 
     QLabel* m_caption = nullptr; // lblMessage
     QWidget* m_area = nullptr;   // picMeter
+    QWidget* m_bar = nullptr;    // shpMeter
     int m_percent = 100;
     bool m_percentSet = false;   // until the first set the bar stays full
     qreal m_barWidth = 0;
     QColor m_backColor = QColor(0, 0, 0);
     QColor m_fillColor = QColor(255, 0, 0);
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 } // namespace kalvix

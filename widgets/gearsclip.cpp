@@ -8,10 +8,7 @@
 
 namespace kalvix {
 
-namespace {
-
-// A gear outline centred on the origin: teeth between radii inner and outer.
-QPainterPath gearPath(int teeth, qreal inner, qreal outer, qreal hole)
+QPainterPath GearsClip::gearOutline(int teeth, qreal inner, qreal outer, qreal hole)
 {
     QPainterPath path;
     const qreal step = 2 * std::numbers::pi / teeth;
@@ -35,6 +32,8 @@ QPainterPath gearPath(int teeth, qreal inner, qreal outer, qreal hole)
     return path;
 }
 
+namespace {
+
 void drawGear(QPainter& p, QPointF centre, int teeth, qreal outer, qreal angleDeg, QColor colour)
 {
     p.save();
@@ -42,7 +41,7 @@ void drawGear(QPainter& p, QPointF centre, int teeth, qreal outer, qreal angleDe
     p.rotate(angleDeg);
     p.setPen(QPen(colour.darker(180), std::max<qreal>(1.0, outer / 20)));
     p.setBrush(colour);
-    p.drawPath(gearPath(teeth, outer * 0.78, outer, outer * 0.25));
+    p.drawPath(GearsClip::gearOutline(teeth, outer * 0.78, outer, outer * 0.25));
     // A spoke mark makes the turning easy to see.
     p.setPen(QPen(colour.darker(200), std::max<qreal>(1.0, outer / 12)));
     p.drawLine(QPointF(outer * 0.3, 0), QPointF(outer * 0.65, 0));

@@ -6,6 +6,7 @@
 // still communicating plays it again from there. halt() emits nothing.
 
 #include <QElapsedTimer>
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +30,9 @@ public:
 
     // Draws the gears at a point of the clip (0..1) into a rectangle.
     static void paintGears(QPainter& painter, const QRectF& rect, qreal position);
+    // A gear's outline centred on the origin: teeth between the radii inner
+    // and outer, and a hole (the program's other gear pictures use it too).
+    static QPainterPath gearOutline(int teeth, qreal inner, qreal outer, qreal hole);
 
     QSize sizeHint() const override { return QSize(65, 57); }
 

@@ -18,24 +18,17 @@ ClickableLabel::ClickableLabel(const QString& text, QWidget* parent)
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QLabel::mousePressEvent(event);
+    if (!m_click.press(event))
+        QLabel::mousePressEvent(event);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint()))
-            Q_EMIT clicked();
-        return;
-    }
-    QLabel::mouseReleaseEvent(event);
+    bool clicked = false;
+    if (!m_click.release(event, this, &clicked))
+        QLabel::mouseReleaseEvent(event);
+    else if (clicked)
+        Q_EMIT this->clicked();
 }
 
 Lamp::Lamp(QWidget* parent, Colour colour, int diameter)

@@ -2,12 +2,15 @@
 // Lamps and clickable labels of the model pages.
 //
 // ClickableLabel: a label that emits clicked() (setting labels that open the
-// value-entry dialog, overflow lamps that clear their bit).
+// value-entry dialog, the PC-setup page's address box, overflow lamps that
+// clear their bit).
 // Lamp: an input lamp drawn as a picture: a round LED, picture 2 (lit) when
 // on and picture 1 (dark) when off.
 // LabelLamp / setLabelLamp(): a label whose back colour is red RGB 255,0,0
 // when its bit is set and dark red RGB 64,0,0 when clear; the colour is the
 // label's palette Window colour.
+
+#include "clicktracker.h"
 
 #include <QColor>
 #include <QLabel>
@@ -29,11 +32,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 class Lamp : public ClickableLabel {
     Q_OBJECT
+    // The picture shown: 1 (off) or 2 (on).
+    Q_PROPERTY(int picture READ pictureIndex)
 public:
     enum class Colour { Green, Red };
 
@@ -41,6 +46,7 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    int pictureIndex() const { return m_on ? 2 : 1; }
 
     Colour colour() const { return m_colour; }
     // The two pictures: 1 = off, 2 = on (as an image list holds them).

@@ -1,9 +1,11 @@
 #include "frmulvane.h"
 
 #include "armetor.h"
+#include "lamp.h"
 #include "baudcodes.h"
 #include "registers.h"
 #include "navigation.h"
+#include "settingsfile.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
@@ -11,16 +13,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
-#include <QTimer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -33,16 +30,6 @@ namespace {
 
 const QString kFlagRegister = QStringLiteral("40020");
 
-qint64 realClockMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
-
 // Selects `item` when the list holds it; false (nothing changed) otherwise.
 bool selectItem(QComboBox* list, int item)
 {
@@ -51,42 +38,6 @@ bool selectItem(QComboBox* list, int item)
     list->setCurrentIndex(item);
     return true;
 }
-
-// Writes a baud list position by position: text and code of each position,
-// adding the positions that do not exist yet; the selected position stays.
-void writeBaudList(QComboBox* list, const QList<BaudEntry>& rates)
-{
-    for (int i = 0; i < rates.size(); ++i) {
-        if (i < list->count()) {
-            list->setItemText(i, rates[i].text);
-            list->setItemData(i, rates[i].code);
-        } else {
-            list->addItem(rates[i].text, rates[i].code);
-        }
-    }
-}
-
-// The last entry whose code matches stays selected; no match leaves the list.
-void selectCode(QComboBox* list, int code)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        bool ok = false;
-        if (list->itemData(i).toInt(&ok) == code && ok)
-            list->setCurrentIndex(i);
-    }
-}
-
-class ShowingSettings {
-public:
-    explicit ShowingSettings(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~ShowingSettings() { m_flag = m_old; }
-    ShowingSettings(const ShowingSettings&) = delete;
-    ShowingSettings& operator=(const ShowingSettings&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 } // namespace
 
@@ -98,14 +49,15 @@ FrmUlvane::FrmUlvane(QWidget* parent)
     m_c.tbMisura[1]->setReadOnly(true);
     fillLists();
 
-    // Load: the polled block is the model register until Start.
+    // Load: the polled block is the model register until Start. A page
+    // that the device scan loads leaves the block as it is.
     if (!shared().StartComm) {
         shared().ReadStartAddress = 40001;
         shared().ReadCount = 1;
     }
 
-    m_c.AddressDIN->installEventFilter(this);
-    m_c.FilterDIN->installEventFilter(this);
+    connect(m_c.AddressDIN, &ClickableLabel::clicked, this, &FrmUlvane::AddressDIN_Click);
+    connect(m_c.FilterDIN, &ClickableLabel::clicked, this, &FrmUlvane::FilterDIN_Click);
 
     // Stop on a page that does not poll only unlocks the navigation (when
     // nobody else communicates).
@@ -135,15 +87,15 @@ FrmUlvane::~FrmUlvane() = default;
 
 void FrmUlvane::fillLists()
 {
-    ShowingSettings showing(m_showing);
+    const QScopedValueRollback showing(m_showing, true);
     for (int m = 0; m < 2; ++m) {
         m_c.cbIngresso[m]->addItems(inputTexts());
         m_c.cbIngresso[m]->setCurrentIndex(0);
     }
     m_c.cbCombIngressi->addItems(countingModeTexts());
     m_c.cbCombIngressi->setCurrentIndex(0);
-    writeBaudList(m_c.BaudDIN, fiveBaudRates());
-    m_c.BaudDIN->setCurrentIndex(0);
+    fillBaudList(m_c.BaudDIN, false);
+    m_c.BaudDIN->setCurrentIndex(0); // "4800" at load
     cbIngresso_Click(0);
     cbIngresso_Click(1);
 }
@@ -158,24 +110,6 @@ QVariant* FrmUlvane::blockTarget()
 PolledBlock FrmUlvane::pollingBlock() const
 {
     return {m_commstep == 1 ? kBlockA : kBlockB, kBlockCount};
-}
-
-void FrmUlvane::setLamp(int k, bool on)
-{
-    QLabel* lamp = m_c.StatoIN[k];
-    const int picture = on ? 2 : 1;
-    if (lamp->property("picture").toInt() == picture)
-        return;
-    lamp->setPixmap(ulvaneLampPicture(picture));
-    lamp->setProperty("picture", picture);
-}
-
-void FrmUlvane::setOverflow(int k, bool on)
-{
-    QLabel* label = m_c.OverFlowIN[k];
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, on ? QColor(255, 0, 0) : QColor(64, 0, 0));
-    label->setPalette(p);
 }
 
 void FrmUlvane::applyMeter(int k, double value)
@@ -194,7 +128,7 @@ void FrmUlvane::ManageContinue()
         const auto& a = s.ReadBufferA;
         const quint32 states = wordOf(a[1]).value_or(0);
         for (int k = 0; k < kInputs; ++k)
-            setLamp(k, (states >> k) & 1u);
+            m_c.StatoIN[k]->setOn((states >> k) & 1u);
         for (int i = 1; i <= 8; ++i) {
             const auto v = wordOf(a[i + 1]);
             m_c.TotIN[i - 1]->setText(v ? QString::number(*v) : QString());
@@ -204,7 +138,7 @@ void FrmUlvane::ManageContinue()
         const auto& b = s.ReadBufferB;
         const quint32 overflow = wordOf(b[5]).value_or(0);
         for (int k = 0; k < kInputs; ++k)
-            setOverflow(k, (overflow >> k) & 1u);
+            m_c.OverFlowIN[k]->setOn((overflow >> k) & 1u);
         for (int c = 0; c < 2; ++c) {
             const quint32 low = wordOf(b[1 + 2 * c]).value_or(0);
             const quint32 high = wordOf(b[2 + 2 * c]).value_or(0);
@@ -231,7 +165,7 @@ void FrmUlvane::ManageContinue()
 
 void FrmUlvane::showFlagWord(int w)
 {
-    ShowingSettings showing(m_showing);
+    const QScopedValueRollback showing(m_showing, true);
     m_c.CheckDIN2->setChecked(w & kFlagNegate);
     m_c.CheckDIN4->setChecked(w & kFlagDown);
     m_c.CheckDIN5->setChecked(w & kFlagDelay);
@@ -250,7 +184,7 @@ void FrmUlvane::SetEPRFLGOnForm(int word) { showFlagWord(word & 0xFFFF); }
 
 void FrmUlvane::showBaudAddress(int word)
 {
-    selectCode(m_c.BaudDIN, commWordBaud(word & 0xFFFF));
+    selectBaudCode(m_c.BaudDIN, commWordBaud(word & 0xFFFF));
     m_c.AddressDIN->setText(QString::number(commWordAddress(word)));
 }
 
@@ -263,7 +197,7 @@ void FrmUlvane::showMeasurements()
 
 void FrmUlvane::SetMeasureTypeOnForm(int word)
 {
-    ShowingSettings showing(m_showing);
+    const QScopedValueRollback showing(m_showing, true);
     const MeasureSelection sel[2] = {decodeMeasureByte(word & 0xFF), decodeMeasureByte(WordHighByte(word))};
     // An input or type the lists do not hold ends the routine at that step.
     for (int m = 0; m < 2; ++m)
@@ -332,6 +266,10 @@ bool FrmUlvane::ReadEEPromFlags()
     return ok;
 }
 
+// Every Start past its refusals sets commstep to 1 (the first block read
+// takes block A), whether or not the module turns out to be an Ulvane.
+void FrmUlvane::onStartFailed() { m_commstep = 1; }
+
 bool FrmUlvane::readStartSettings()
 {
     m_commstep = 1;
@@ -357,22 +295,6 @@ void FrmUlvane::AddressDIN_Click() { EnterValue(m_c.AddressDIN, kAddressLimits);
 
 void FrmUlvane::FilterDIN_Click() { EnterValue(m_c.FilterDIN, kFilterLimits); }
 
-bool FrmUlvane::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == m_c.AddressDIN && m_c.AddressDIN->isEnabled()) {
-            AddressDIN_Click();
-            return true;
-        }
-        if (watched == m_c.FilterDIN && m_c.FilterDIN->isEnabled()) {
-            FilterDIN_Click();
-            return true;
-        }
-    }
-    return ModelPage::eventFilter(watched, event);
-}
-
 void FrmUlvane::parityBoxClicked(bool on)
 {
     if (m_showing)
@@ -387,34 +309,31 @@ void FrmUlvane::flagBoxClicked(int bit, bool set)
     // Only while this page polls, and never while the page shows settings.
     if (m_showing || !shared().StartComm || !isPolling())
         return;
-    // Edits made while one is under way (its waits let clicks run) queue up
-    // and are done one after the other, each on a fresh read of 40020, so
-    // no edit overwrites another.
+    // Unlike the Tamsel page, which drops a click that comes while an edit
+    // is on its way, the Ulvane page queues it: edits made during one (its
+    // waits let clicks run) are done one after the other, each on a fresh
+    // read of 40020, so no edit overwrites another and none is lost.
     m_pendingFlags.insert(bit, set);
     if (m_flagEditRunning)
         return;
-    m_flagEditRunning = true;
+    const QScopedValueRollback running(m_flagEditRunning, true);
     while (!m_pendingFlags.isEmpty() && isPolling()) {
         const int b = m_pendingFlags.firstKey();
         const bool on = m_pendingFlags.take(b);
-        pauseTimers();
-        waitWhileBusy();
-        if (!isPolling())
-            break;
-        bool ok = false;
-        int word = ReadRegister(*this, kFlagRegister, &ok);
-        if (!ok) {
-            setStatusText(1, QStringLiteral("unable to read %1: the flag was not written").arg(kFlagRegister));
-        } else {
-            word = on ? (word | (1 << b)) : (word & ~(1 << b));
-            WriteRegister(*this, kFlagRegister, word & 0xFFFF);
-            waitWhileBusy();
-        }
-        if (isPolling())
-            resumeTimers();
+        withPollingPaused([&] {
+            if (!isPolling())
+                return;
+            bool ok = false;
+            const int word = ReadRegister(*this, kFlagRegister, &ok);
+            if (!ok) {
+                // Never write a word built on a value that was not read.
+                setStatusText(1, QStringLiteral("unable to read %1: the flag was not written").arg(kFlagRegister));
+                return;
+            }
+            WriteRegister(*this, kFlagRegister, (on ? (word | (1 << b)) : (word & ~(1 << b))) & 0xFFFF);
+        });
     }
     m_pendingFlags.clear();
-    m_flagEditRunning = false;
 }
 
 int FrmUlvane::ReadFlagsFromForm()
@@ -437,21 +356,19 @@ int FrmUlvane::SetMeasureType() const
 
 void FrmUlvane::CheckFWVersion(int release)
 {
-    if (release >= kSevenRatesFromRelease) {
+    // The baud list is rebuilt for the release and keeps the selected rate
+    // where the new list holds it (9600 otherwise), not the selected
+    // position: a position kept across lists of different length would show,
+    // and a later Write EEPROM send, another rate than the one selected.
+    const bool sevenRates = release >= kSevenRatesFromRelease;
+    fillBaudList(m_c.BaudDIN, sevenRates);
+    if (sevenRates) {
         for (QWidget* w : {static_cast<QWidget*>(m_c.CheckDIN3), static_cast<QWidget*>(m_c.CheckDIN4),
                            static_cast<QWidget*>(m_c.CheckDIN5), static_cast<QWidget*>(m_c.CheckDIN6),
                            static_cast<QWidget*>(m_c.OptionDIN2)})
             w->setEnabled(true);
-        writeBaudList(m_c.BaudDIN, sevenBaudRates());
         return;
     }
-    if (m_c.BaudDIN->count() > 5) {
-        m_c.BaudDIN->removeItem(0);
-        m_c.BaudDIN->removeItem(1);
-    }
-    writeBaudList(m_c.BaudDIN, fiveBaudRates());
-    while (m_c.BaudDIN->count() > 5)
-        m_c.BaudDIN->removeItem(m_c.BaudDIN->count() - 1);
     for (QCheckBox* box : {m_c.CheckDIN3, m_c.CheckDIN4, m_c.CheckDIN5, m_c.CheckDIN6})
         box->setEnabled(false);
     setStatusText(1, kOldFirmwareNotice);
@@ -535,19 +452,12 @@ std::optional<int> FrmUlvane::eepromValue(int reg, QString* why)
     }
 }
 
-void FrmUlvane::setPauseClock(std::function<qint64()> msClock) { m_pauseClock = std::move(msClock); }
+void FrmUlvane::setPauseSpeed(double speed) { m_pauseSpeed = speed > 0 ? speed : 1.0; }
 
 void FrmUlvane::Pause(double nSecond)
 {
     emit pauseStarted(nSecond);
-    const auto clock = m_pauseClock ? m_pauseClock : std::function<qint64()>(realClockMs);
-    const qint64 length = std::llround(nSecond * 1000.0);
-    const qint64 start = clock();
-    while (clock() - start < length) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    ModelPage::Pause(nSecond / m_pauseSpeed);
 }
 
 void FrmUlvane::eepromPause(double seconds) { Pause(seconds); }
@@ -578,12 +488,11 @@ int FrmUlvane::collectFileData(QString* why)
 
 int FrmUlvane::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
-namespace {
-
-// Lines 10 to 12 of the file are 16-bit words: a line that is not a number
-// leaves its controls; a number beyond a 16-bit word is refused.
-QString badWordLine(const std::array<QString, 21>& fd, int lines)
+QString FrmUlvane::fileRefusal(int lines) const
 {
+    // Lines 10 to 12 of the file are 16-bit words: a line that is not a
+    // number leaves its controls; a number beyond a 16-bit word is refused.
+    const auto& fd = shared().FileData;
     for (int line = 10; line <= 12 && line <= lines; ++line) {
         const auto n = wholeNumber(fd[line]);
         if (n && (*n < -32768 || *n > 32767))
@@ -591,25 +500,33 @@ QString badWordLine(const std::array<QString, 21>& fd, int lines)
                 .arg(line)
                 .arg(fd[line]);
     }
+    // Line 11's baud code: one that names no rate leaves the selection, but
+    // a rate the firmware (the baud list) does not offer is refused.
+    if (lines >= 11) {
+        if (const auto w = wholeNumber(fd[11])) {
+            const QString why = baudNotOffered(*this, m_c.BaudDIN->objectName(),
+                                               commWordBaud(static_cast<int>(*w) & 0xFFFF));
+            if (!why.isEmpty())
+                return QStringLiteral("line 11 of the settings file: ") + why;
+        }
+    }
     return {};
 }
-
-} // namespace
 
 QString FrmUlvane::checkFileData(int count) const
 {
     m_fileLines = count;
-    return badWordLine(shared().FileData, count);
+    return fileRefusal(count);
 }
 
 void FrmUlvane::SetupFormFromFile()
 {
-    ShowingSettings showing(m_showing);
+    const QScopedValueRollback showing(m_showing, true);
     // A file shorter than the page's 13 lines changes only what it holds.
     const int lines = m_fileLines < 0 ? 13 : std::min(m_fileLines, 13);
     m_fileLines = -1;
     const auto& fd = shared().FileData;
-    const QString bad = badWordLine(fd, lines);
+    const QString bad = fileRefusal(lines);
     if (!bad.isEmpty()) {
         msgBox(bad, MsgIcon::Exclamation);
         return;

@@ -9,16 +9,19 @@
 // read and shown next (1: A, anything else: B); every display switches it.
 //
 // Settings are edited on the page and reach the module through Write EEPROM
-// (the copies 40084, 40082, 40085, 40083, paced by pauses while polling goes
-// on). Only the four flag boxes and the two parity options act at once, and
-// only while the page polls: each reads the live flag word 40020, changes its
-// one bit and writes the word back.
+// (the copies 40084, 40082, 40085, 40083). Unlike the other pages, Write
+// EEPROM while polling leaves both timers running and paces its four writes
+// with pauses of 1, 2, 2 and 2 s (the page's row, KeepPolling): the seven
+// seconds would otherwise freeze the display, and the line takes one request
+// at a time, so each write goes out between two block reads. Only the four
+// flag boxes and the two parity options act at once, and only while the page
+// polls: each reads the live flag word 40020, changes its one bit and writes
+// the word back with the polling paused.
 
 #include "modelpage.h"
 #include "ulvaneform.h"
 
 #include <QMap>
-#include <functional>
 
 namespace kalvix {
 
@@ -59,10 +62,11 @@ public:
     // The measure-type word the two measurement choices stand for.
     int SetMeasureType() const;
 
-    // Write EEPROM pacing: the monotonic clock (milliseconds) the pauses
-    // run on. Tests give a fast one; empty restores the real clock.
-    void setPauseClock(std::function<qint64()> msClock);
-    // Waits nSecond seconds on the pause clock, letting window messages run.
+    // Write EEPROM pacing: how many times faster than the clock the pauses
+    // run. Tests make them fast; 1 is real time.
+    void setPauseSpeed(double speed);
+    // Waits nSecond seconds (on the monotonic clock, at the pause speed),
+    // letting window messages run.
     void Pause(double nSecond);
 
 Q_SIGNALS:
@@ -73,9 +77,9 @@ protected:
     void displayTick() override { ManageContinue(); }
     PolledBlock pollingBlock() const override;
     bool readStartSettings() override;
+    void onStartFailed() override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     void eepromPause(double seconds) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillLists();
@@ -88,14 +92,15 @@ private:
     void showFlagWord(int word);
     void showBaudAddress(int word);
     void showMeasurements();
-    void setLamp(int k, bool on);
-    void setOverflow(int k, bool on);
     void applyMeter(int k, double value);
     // Captions the Write EEPROM sequence and the settings file take.
     std::optional<int> addressValue(QString* why) const;
     std::optional<int> filterValue(QString* why) const;
     std::optional<int> baudCode(QString* why) const;
     std::optional<int> measureWordValue(QString* why) const;
+    // Why the settings file in FileData (its first `lines` lines) cannot be
+    // loaded; empty when it can.
+    QString fileRefusal(int lines) const;
 
     UlvaneControls m_c;
     qint16 m_commstep = 0;
@@ -103,7 +108,7 @@ private:
     QMap<int, bool> m_pendingFlags; // flag edits waiting: bit -> set
     bool m_flagEditRunning = false;
     mutable int m_fileLines = -1; // lines of the file being loaded; -1: all 13
-    std::function<qint64()> m_pauseClock;
+    double m_pauseSpeed = 1.0;
 };
 
 } // namespace kalvix

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,12 +33,12 @@ quint16 bufferWord(int elementIndex)
     return static_cast<quint16>(bufferInt(shared().ReadBuffer[elementIndex]) & 0xFFFF);
 }
 
-// A whole number from a label's caption within [min, max].
-std::optional<int> captionNumber(const QLabel* label, int min, int max)
+// A whole number from a label's caption within the limits.
+std::optional<int> captionNumber(const QLabel* label, EntryLimits limits)
 {
     bool ok = false;
     const int v = label->text().trimmed().toInt(&ok);
-    if (!ok || v < min || v > max)
+    if (!ok || v < limits.min || v > limits.max)
         return std::nullopt;
     return v;
 }
@@ -89,8 +90,12 @@ void Tamsel::buildPage()
         named(m_tot[i], element("TotIN", i),
               QStringLiteral("%1 - Counter Input %2").arg(RegCounter1 + i).arg(n));
         m_tot[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_tot[i]->setMinimumWidth(70);
-        m_tot[i]->setStyleSheet(QStringLiteral("background-color: black; color: red; font-weight: bold;"));
+        QFont digits = m_tot[i]->font();
+        digits.setBold(true);
+        m_tot[i]->setFont(digits);
+        m_tot[i]->setStyleSheet(QStringLiteral("background-color: black; color: red; padding: 0px 4px;"));
+        // Room for the widest count, "65535", clear of both edges.
+        m_tot[i]->setMinimumWidth(QFontMetrics(digits).horizontalAdvance(QStringLiteral("65535")) + 16);
         connect(m_tot[i], &ClickableLabel::clicked, this, [this, i] { TotIN_Click(i); });
 
         m_barg[i] = new ARMetor;
@@ -256,17 +261,26 @@ void Tamsel::ManageContinueDIN()
     showFlags(m_flagWord, true);
 }
 
+void Tamsel::showBlock(const BlockWords& words, bool withFastLabel)
+{
+    auto word = [&](int element) { return words[static_cast<size_t>(element - 1)]; };
+    showLamps(word(ElemStatus));
+    for (int i = 0; i < kInputs; ++i)
+        m_tot[i]->setText(QString::number(word(ElemCounter1 + i)));
+    m_filter->setText(QString::number(word(ElemFilter)));
+    m_flagWord = word(ElemFlags);
+    showFlags(m_flagWord, withFastLabel);
+    showBaudAddress(word(ElemBaudAddr));
+}
+
 void Tamsel::ManageDIN()
 {
-    showLamps(bufferWord(ElemStatus));
-    for (int i = 0; i < kInputs; ++i)
-        m_tot[i]->setText(QString::number(bufferWord(ElemCounter1 + i)));
-    m_filter->setText(QString::number(bufferWord(ElemFilter)));
     // ManageDIN runs on a buffer that was just filled for this page (a block
     // read at Start, a settings-file load): its flag word is the page's now.
-    m_flagWord = bufferWord(ElemFlags);
-    showFlags(m_flagWord, false);
-    showBaudAddress(bufferWord(ElemBaudAddr));
+    BlockWords words{};
+    for (int e = 1; e <= ElemBaudAddr; ++e)
+        words[static_cast<size_t>(e - 1)] = bufferWord(e);
+    showBlock(words, false);
 }
 
 void Tamsel::displayTick() { ManageContinueDIN(); }
@@ -312,6 +326,8 @@ void Tamsel::CheckFWVersion(int release)
 
 bool Tamsel::ReadEEPromFlags()
 {
+    // The block's registers, with address and baud rate as the module will
+    // take them at its next reset.
     QList<int> regs{RegStatus};
     for (int i = 0; i < kInputs; ++i)
         regs << RegCounter1 + i;
@@ -325,15 +341,10 @@ bool Tamsel::ReadEEPromFlags()
         reportDeviceReadFailure(failure, failedReg);
         return failure == ReadFailure::WrongModel;
     }
-    auto word = [&](int reg) { return static_cast<quint16>(values->value(reg) & 0xFFFF); };
-    showLamps(word(RegStatus));
-    for (int i = 0; i < kInputs; ++i)
-        m_tot[i]->setText(QString::number(word(RegCounter1 + i)));
-    m_filter->setText(QString::number(word(RegFilter)));
-    m_flagWord = word(RegFlags);
-    showFlags(m_flagWord, true);
-    // Address and baud rate as the module will take them at its next reset.
-    showBaudAddress(word(RegBaudAddrEE));
+    BlockWords words{};
+    for (int i = 0; i < regs.size(); ++i)
+        words[static_cast<size_t>(i)] = static_cast<quint16>(values->value(regs[i]) & 0xFFFF);
+    showBlock(words, true);
     return true;
 }
 
@@ -346,23 +357,23 @@ std::optional<int> Tamsel::eepromValue(int reg, QString* why)
     };
     switch (reg) {
     case RegFilterEE: {
-        const auto v = captionNumber(m_filter, kFilterMin, kFilterMax);
+        const auto v = captionNumber(m_filter, kFilterLimits);
         if (!v)
             return fail(QStringLiteral("the input filter \"%1\" is not a whole number from %2 to %3")
                             .arg(m_filter->text())
-                            .arg(kFilterMin)
-                            .arg(kFilterMax));
+                            .arg(kFilterLimits.min)
+                            .arg(kFilterLimits.max));
         return *v;
     }
     case RegFlagsEE:
         return m_flagWord;
     case RegBaudAddrEE: {
-        const auto a = captionNumber(m_address, kAddressMin, kAddressMax);
+        const auto a = captionNumber(m_address, kAddressLimits);
         if (!a)
             return fail(QStringLiteral("the module address \"%1\" is not a whole number from %2 to %3")
                             .arg(m_address->text())
-                            .arg(kAddressMin)
-                            .arg(kAddressMax));
+                            .arg(kAddressLimits.min)
+                            .arg(kAddressLimits.max));
         const int code = m_baud->currentIndex() >= 0 ? m_baud->currentData().toInt() : -1;
         if (!isBaudCode(code))
             return fail(QStringLiteral("no baud rate is selected"));
@@ -409,25 +420,21 @@ std::optional<quint16> Tamsel::readModifyWrite(int registerNumber,
                                                const std::function<quint16(quint16)>& modify)
 {
     const QString r = reg(registerNumber);
-    pauseTimers();
-    waitWhileBusy(); // an unfinished block read completes
-
     std::optional<quint16> written;
-    qint16 value = 0;
-    const int got = modCom().ReadPLC(r, value, 1, 5);
-    waitWhileBusy();
-    if (got != -1) {
-        // Never write a word built on a value that was not read.
-        setMessageLabel(QStringLiteral("ERROR! Wrong Comm. ") + r + QStringLiteral(" not changed"));
-        setStatusText(1, QStringLiteral("unable to read ") + r + QStringLiteral(": nothing written"));
-    } else {
+    withPollingPaused([&] {
+        qint16 value = 0;
+        const int got = modCom().ReadPLC(r, value, 1, 5);
+        waitWhileBusy();
+        if (got != -1) {
+            // Never write a word built on a value that was not read.
+            setMessageLabel(QStringLiteral("ERROR! Wrong Comm. ") + r + QStringLiteral(" not changed"));
+            setStatusText(1, QStringLiteral("unable to read ") + r + QStringLiteral(": nothing written"));
+            return;
+        }
         const quint16 word = modify(static_cast<quint16>(value));
         if (WriteRegister(*this, r, word))
             written = word;
-    }
-    waitWhileBusy();
-    if (isPolling())
-        resumeTimers();
+    });
     return written;
 }
 
@@ -445,7 +452,19 @@ bool Tamsel::changeFlag(Flag flag, bool on)
     return true;
 }
 
-void Tamsel::resyncFlagControls() { showFlags(m_flagWord, false); }
+bool Tamsel::editFlag(Flag flag, bool on)
+{
+    // One edit at a time: a click that comes while an edit waits for the
+    // module only shows the flag word again.
+    bool changed = false;
+    if (!m_editing) {
+        m_editing = true;
+        changed = changeFlag(flag, on);
+        m_editing = false;
+    }
+    showFlags(m_flagWord, false);
+    return changed;
+}
 
 void Tamsel::flagBoxClicked(Flag flag)
 {
@@ -456,46 +475,21 @@ void Tamsel::flagBoxClicked(Flag flag)
     // The click has toggled the box: an unchecked box sets its bit, a checked
     // box clears it. The parity box also switches both parity options, which
     // showing the flag word does.
-    const bool on = box->isChecked();
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
-    m_editing = true;
-    changeFlag(flag, on);
-    m_editing = false;
-    resyncFlagControls();
+    editFlag(flag, box->isChecked());
 }
 
 void Tamsel::CheckDIN1_Click()
 {
     // "10KHz Counter" goes by FastCounting, not by the box or the module: the
     // first press after an activation always sets bit 7.
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
     const bool on = m_fastCounting == 0;
-    m_editing = true;
-    if (changeFlag(FlagFast, on)) {
+    if (editFlag(FlagFast, on)) {
         m_fastLabel->setVisible(on);
         m_fastCounting = on ? 1 : 0;
     }
-    m_editing = false;
-    resyncFlagControls();
 }
 
-void Tamsel::parityOptionClicked(bool odd)
-{
-    if (m_editing) {
-        resyncFlagControls();
-        return;
-    }
-    m_editing = true;
-    changeFlag(FlagOdd, odd);
-    m_editing = false;
-    resyncFlagControls();
-}
+void Tamsel::parityOptionClicked(bool odd) { editFlag(FlagOdd, odd); }
 
 void Tamsel::OverFlowIN_Click(int input)
 {
@@ -518,14 +512,10 @@ void Tamsel::TotIN_Click(int input)
     // The timers keep polling while the dialog is open.
     if (EnterValue(m_tot[input], kCounterPresetLimits) && isPolling()) {
         const int value = bufferInt(shared().ChangeValueResult);
-        const QString r = reg(RegCounter1 + input);
-        pauseTimers();
-        waitWhileBusy();
-        if (WriteRegister(*this, r, value))
-            shared().ReadBuffer[ElemCounter1 + input] = value;
-        waitWhileBusy();
-        if (isPolling())
-            resumeTimers();
+        withPollingPaused([&] {
+            if (WriteRegister(*this, reg(RegCounter1 + input), value))
+                shared().ReadBuffer[ElemCounter1 + input] = value;
+        });
     }
     m_editing = false;
 }

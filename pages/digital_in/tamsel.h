@@ -70,6 +70,11 @@ private:
     void showLamps(quint16 status);
     void showFlags(quint16 flags, bool withFastLabel);
     void showBaudAddress(quint16 word);
+    // Shows a whole block (words[e - 1] is ReadBuffer element e: status,
+    // counters, filter, flag word, baud/address word); its flag word becomes
+    // the page's working flag word.
+    using BlockWords = std::array<quint16, tamsel::ElemBaudAddr>;
+    void showBlock(const BlockWords& words, bool withFastLabel);
 
     // Handlers of the settings edits.
     void FilterDIN_Click();
@@ -84,15 +89,16 @@ private:
     // 40009) while the page polls, on the working flag word while idle.
     // Returns whether the change was made.
     bool changeFlag(tamsel::Flag flag, bool on);
+    // A flag edit from a click: changeFlag unless an edit is already on its
+    // way, then the boxes and options show the working flag word again.
+    // Returns whether the change was made.
+    bool editFlag(tamsel::Flag flag, bool on);
     // The live read-modify-write of one register. The write goes only after
     // a read that succeeded; the written word, or nothing.
     std::optional<quint16> readModifyWrite(int reg, const std::function<quint16(quint16)>& modify);
-    // Boxes and options show the working flag word again (after an edit
-    // that could not be made).
-    void resyncFlagControls();
 
     // Controls (objectNames as the page's designers named them; control
-    // arrays as Name_0 .. Name_4).
+    // arrays as "Name(0)" .. "Name(4)", controlArrayName).
     std::array<QLabel*, tamsel::kInputs> m_labelIn{};
     std::array<Lamp*, tamsel::kInputs> m_stato{};
     std::array<LabelLamp*, tamsel::kInputs> m_overflow{};

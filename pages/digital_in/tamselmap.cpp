@@ -1,5 +1,7 @@
 #include "tamselmap.h"
 
+#include "baudcodes.h"
+
 #include <cmath>
 
 namespace kalvix::tamsel {
@@ -44,29 +46,11 @@ quint16 withFlag(quint16 flags, Flag flag, bool on)
     return on ? static_cast<quint16>(flags | flag) : static_cast<quint16>(flags & ~flag);
 }
 
-BaudAddress decodeBaudAddress(quint16 word)
-{
-    return {word & 0xFF, (word & 0x0700) >> 8};
-}
+BaudAddress decodeBaudAddress(quint16 word) { return {addressOfWord(word), baudCodeOfWord(word)}; }
 
 quint16 encodeBaudAddress(int baudCode, int address)
 {
-    return static_cast<quint16>(((baudCode & 0x07) << 8) | (address & 0xFF));
-}
-
-BlockView decodeBlock(const std::array<quint16, kBlockCount>& words)
-{
-    BlockView v;
-    const quint16 status = words[ElemStatus - 1];
-    for (int i = 0; i < kInputs; ++i) {
-        v.input[i] = inputOn(status, i);
-        v.overflow[i] = overflowOn(status, i);
-        v.counter[i] = words[ElemCounter1 - 1 + i];
-    }
-    v.filter = words[ElemFilter - 1];
-    v.flags = decodeFlags(words[ElemFlags - 1]);
-    v.baudAddress = decodeBaudAddress(words[ElemBaudAddr - 1]);
-    return v;
+    return static_cast<quint16>(baudAddressWord(baudCode & 0x07, address));
 }
 
 } // namespace kalvix::tamsel

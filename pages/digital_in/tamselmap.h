@@ -8,13 +8,9 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
-
 namespace kalvix::tamsel {
 
 inline constexpr int kPageNumber = 0;  // NrFinestra
-inline constexpr int kModelCode = 1;   // high byte of 40001
-inline const QString kModelName = QStringLiteral("Tamsel");
 inline constexpr int kInputs = 5;
 
 // Holding registers.
@@ -30,9 +26,7 @@ inline constexpr int RegFlagsEE = 40073;
 inline constexpr int RegBaudAddrEE = 40074;
 
 // Polled block: 40002..40010 into ReadBuffer elements 1..9, unsigned words.
-inline constexpr int kBlockStart = RegStatus;
-inline constexpr int kBlockCount = 9;
-// ReadBuffer elements of the block.
+// ReadBuffer elements of the block:
 inline constexpr int ElemStatus = 1;
 inline constexpr int ElemCounter1 = 2;  // 2..6
 inline constexpr int ElemFilter = 7;
@@ -49,11 +43,6 @@ enum Flag : quint16 {
     FlagAutoreset = 0x0020,  // "Autoreset Counters"   CheckDIN3 (shown only)
     FlagFast = 0x0080,       // "10KHz Counter"        CheckDIN1, "Fast" label
 };
-
-// Value-entry limits.
-inline constexpr int kFilterMin = 1, kFilterMax = 254;
-inline constexpr int kAddressMin = 1, kAddressMax = 255;
-inline constexpr int kCounterMin = 0, kCounterMax = 65535;
 
 // From this firmware release the baud list offers 1200 and 2400.
 inline constexpr int kSevenRatesFromRelease = 3;
@@ -102,16 +91,5 @@ struct BaudAddress {
 };
 BaudAddress decodeBaudAddress(quint16 word);
 quint16 encodeBaudAddress(int baudCode, int address);
-
-// The whole block as the displays use it.
-struct BlockView {
-    std::array<bool, kInputs> input{};
-    std::array<bool, kInputs> overflow{};
-    std::array<quint16, kInputs> counter{};
-    quint16 filter = 0;
-    FlagView flags;
-    BaudAddress baudAddress;
-};
-BlockView decodeBlock(const std::array<quint16, kBlockCount>& words);
 
 } // namespace kalvix::tamsel

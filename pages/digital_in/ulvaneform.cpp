@@ -1,6 +1,7 @@
 #include "ulvaneform.h"
 
 #include "armetor.h"
+#include "lamp.h"
 #include "modelpage.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -26,27 +26,7 @@ QLabel* fixedLabel(const QString& text, QWidget* parent)
 
 QString arrayName(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-void setBackColour(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 } // namespace
-
-QPixmap ulvaneLampPicture(int index)
-{
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
-    p.setBrush(index == 2 ? QColor(0, 230, 0) : QColor(0, 70, 0));
-    p.drawEllipse(QRectF(2, 2, 18, 18));
-    return pm;
-}
 
 UlvaneControls buildUlvaneControls(QWidget* content)
 {
@@ -54,21 +34,20 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     auto* top = new QVBoxLayout(content);
 
     // --- inputs: lamp, counter, meter, overflow ---
-    auto* inputs = new QGroupBox(QStringLiteral("Inputs"), content);
+    // Two frames have captions, "Inputs Settings" and "Settings"; the
+    // inputs and the measurements sit in frames without one.
+    auto* inputs = new QGroupBox(content);
     auto* ig = new QGridLayout(inputs);
     static const char* const meterNames[10] = {"BargDIN1", "BargDIN2", "BargDIN3", "BargDIN4",
                                                "BargDIN5", "BargDin6", "BargDIN7", "BargDIN8",
                                                "BargDIN9", "BARGDIN10"};
-    const QPixmap off = ulvaneLampPicture(1);
     for (int k = 0; k < 10; ++k) {
         auto* name = fixedLabel(QStringLiteral("Input %1").arg(k + 1), inputs);
         name->setObjectName(arrayName("LabelIN", k));
         c.LabelIN[k] = name;
 
-        auto* lamp = new QLabel(inputs);
+        auto* lamp = new Lamp(inputs, Lamp::Colour::Green, 18);
         lamp->setObjectName(arrayName("StatoIN", k));
-        lamp->setPixmap(off);
-        lamp->setProperty("picture", 1);
         lamp->setToolTip(QStringLiteral("40002.%1 - Input %2").arg(k).arg(k + 1));
         c.StatoIN[k] = lamp;
 
@@ -91,14 +70,12 @@ UlvaneControls buildUlvaneControls(QWidget* content)
         meter->setMinimumSize(140, 14);
         c.BargDIN[k] = meter;
 
-        auto* ovf = new QLabel(QStringLiteral("Overflow"), inputs);
+        auto* ovf = new LabelLamp(QStringLiteral("Overflow"), inputs);
         ovf->setObjectName(arrayName("OverFlowIN", k));
-        ovf->setAlignment(Qt::AlignCenter);
         ovf->setToolTip(QStringLiteral("40015.%1 - Overflow Input %2").arg(k).arg(k + 1));
         QPalette p = ovf->palette();
         p.setColor(QPalette::WindowText, Qt::white);
         ovf->setPalette(p);
-        setBackColour(ovf, QColor(64, 0, 0));
         c.OverFlowIN[k] = ovf;
 
         ig->addWidget(name, k, 0);
@@ -110,7 +87,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     top->addWidget(inputs);
 
     // --- the two measurements ---
-    auto* meas = new QGroupBox(QStringLiteral("Measurements"), content);
+    auto* meas = new QGroupBox(content);
     auto* mg = new QGridLayout(meas);
     for (int m = 0; m < 2; ++m) {
         const int reg = 40016 + m;
@@ -167,7 +144,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     c.cbCombIngressi = new QComboBox(inSet);
     c.cbCombIngressi->setObjectName(QStringLiteral("cbCombIngressi"));
     c.cbCombIngressi->setToolTip(QStringLiteral(" 40020.8-40020.13,  setup inputs 9-10"));
-    c.FilterDIN = new QLabel(QStringLiteral("1"), inSet);
+    c.FilterDIN = new ClickableLabel(QStringLiteral("1"), inSet);
     c.FilterDIN->setObjectName(QStringLiteral("FilterDIN"));
     c.FilterDIN->setToolTip(QStringLiteral("40019 - Input Filter"));
     c.FilterDIN->setFrameShape(QFrame::Panel);
@@ -196,7 +173,7 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     c.BaudDIN = new QComboBox(modSet);
     c.BaudDIN->setObjectName(QStringLiteral("BaudDIN"));
     c.BaudDIN->setToolTip(QStringLiteral("40021(H) - Module Baud Rate"));
-    c.AddressDIN = new QLabel(QStringLiteral("1"), modSet);
+    c.AddressDIN = new ClickableLabel(QStringLiteral("1"), modSet);
     c.AddressDIN->setObjectName(QStringLiteral("AddressDIN"));
     c.AddressDIN->setToolTip(QStringLiteral("40021(L) - Module Address"));
     c.AddressDIN->setFrameShape(QFrame::Panel);

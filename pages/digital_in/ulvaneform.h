@@ -17,14 +17,17 @@ class QRadioButton;
 namespace kalvix {
 
 class ARMetor;
+class ClickableLabel;
+class LabelLamp;
+class Lamp;
 
 // The controls of the page, by the names the program uses for them.
 struct UlvaneControls {
-    std::array<QLabel*, 10> StatoIN{};     // input lamps (picture 1 off, 2 on)
+    std::array<Lamp*, 10> StatoIN{};       // input lamps (picture 1 off, 2 on)
     std::array<QLabel*, 10> LabelIN{};
     std::array<QLabel*, 10> TotIN{};       // counters
     std::array<ARMetor*, 10> BargDIN{};    // BargDIN1..5, BargDin6, BargDIN7..9, BARGDIN10
-    std::array<QLabel*, 10> OverFlowIN{};
+    std::array<LabelLamp*, 10> OverFlowIN{}; // red when set, dark red when clear
 
     std::array<QComboBox*, 2> cbIngresso{};
     std::array<QComboBox*, 2> cbTipoMisura{};
@@ -39,16 +42,13 @@ struct UlvaneControls {
     QCheckBox* CheckDIN3 = nullptr;   // hidden, switched by the firmware rules only
     QLabel* LabelFASTDIN = nullptr;   // hidden
     QComboBox* cbCombIngressi = nullptr; // counting mode of inputs 9 and 10
-    QLabel* FilterDIN = nullptr;
-    QLabel* AddressDIN = nullptr;
+    ClickableLabel* FilterDIN = nullptr;  // opens the value-entry dialog
+    ClickableLabel* AddressDIN = nullptr; // likewise
     QComboBox* BaudDIN = nullptr;
 };
 
 // Builds the page's own controls into `content` (which gets a layout), with
 // captions, tooltips and design state; the lists are left empty.
 UlvaneControls buildUlvaneControls(QWidget* content);
-
-// The input lamp pictures of the page's image list: 1 off, 2 on.
-QPixmap ulvaneLampPicture(int index);
 
 } // namespace kalvix

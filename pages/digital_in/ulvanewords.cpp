@@ -1,5 +1,7 @@
 #include "ulvanewords.h"
 
+#include "registers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,7 +86,7 @@ int measureWord(int inputItem0, int typeItem0, int inputItem1, int typeItem1)
 {
     const int high = measureByte(inputItem1, typeItem1);
     const int low = measureByte(inputItem0, typeItem0);
-    return ((high << 8) + low) & 0xFFFF;
+    return (WordShiftLeft8(high) + low) & 0xFFFF;
 }
 
 MeasureSelection decodeMeasureByte(int byte)
@@ -92,7 +94,7 @@ MeasureSelection decodeMeasureByte(int byte)
     byte &= 0xFF;
     MeasureSelection s;
     s.inputItem = std::max((byte & 15) - 1, 0);
-    s.typeItem = ((byte >> 4) & 0x07) | (byte & 0x80);
+    s.typeItem = ByteShiftRight4(byte);
     return s;
 }
 

@@ -102,9 +102,7 @@ std::optional<qint64> wholeNumber(const QString& text);
 // The same, and within a signed 16-bit number.
 std::optional<int> int16Number(const QString& text);
 
-// Texts the page shows.
-inline const QString kWrongModel =
-    QStringLiteral("ERROR! Module is not Ulvane or communication failed");
+// The notice of the firmware rules for releases 0 and 1.
 inline const QString kOldFirmwareNotice = QStringLiteral(
     "FW Version  :1, down counters, delay, parity  checkboxes are disabled");
 

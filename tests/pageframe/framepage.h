@@ -39,6 +39,7 @@ public:
     int started = 0, stopped = 0, startFailed = 0;
     int enableControlsOn = 0, enableControlsOff = 0;
     int deviceReads = 0;
+    QString deviceReadLabel; // the device read writes this into the firmware label (Brisko)
 
     // --- the page's own working settings ---
     int flagWord = 0;
@@ -76,6 +77,8 @@ public:
         flagWord = v->value(40009) & 0xFFFF;
         address->setText(QString::number(v->value(40074) & 0xFF));
         selectBaudCode(baud, (v->value(40074) & 0x700) >> 8);
+        if (!deviceReadLabel.isEmpty())
+            firmwareLabel()->setText(deviceReadLabel);
         return true;
     }
     void EnableControls(bool on) override { ++(on ? enableControlsOn : enableControlsOff); }

@@ -137,7 +137,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_sim->clearFaults();
-        m_page->StopCommunication();
+        if (m_page)
+            m_page->StopCommunication();
         m_page.reset();
     }
 
@@ -206,6 +207,41 @@ private Q_SLOTS:
             QVERIFY(m_page->startButton()->isEnabled()); // left as it was
             QCOMPARE(shared().StartComm, refusal == QLatin1String("startcomm"));
         }
+    }
+
+    // The firmware label after Start (release 3 in 40001): plain digits on
+    // the Tamsel page, a blank for the sign on the others; the Presko page's
+    // release is not in 40001, and Start leaves what its firmware check showed;
+    // the Brisko page's device read, which runs after the label is set, shows
+    // its own text.
+    void firmwareLabelAfterStart_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("deviceReadLabel");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Tamsel") << int(PageTamsel) << "" << "Firmware rel: 3";
+        QTest::newRow("Korvik") << int(PageKorvik) << "" << "Firmware rel:  3";
+        QTest::newRow("Pemmet") << int(PagePemmet) << "" << "Firmware rel:  3";
+        QTest::newRow("Presko") << int(PagePresko) << "" << "Firmware rel: 7";
+        QTest::newRow("Brisko") << int(PageBrisko) << "FW vers. : 9" << "FW vers. : 9";
+    }
+    void firmwareLabelAfterStart()
+    {
+        QFETCH(int, pageNumber);
+        QFETCH(QString, deviceReadLabel);
+        QFETCH(QString, label);
+        m_page.reset();
+        pages::clear();
+        PageRow row = *pageRow(pageNumber);
+        row.modelCodes = {1}; // the simulated Tamsel module
+        FramePage page(row);
+        page.deviceReadLabel = deviceReadLabel;
+        page.firmwareLabel()->setText(QStringLiteral("Firmware rel: 7"));
+        page.StartCommunication();
+        QVERIFY(page.isPolling());
+        QCOMPARE(page.firmwareLabel()->text(), label);
+        page.StopCommunication();
+        QVERIFY(!page.modCom().PortOpen());
     }
 
     void firmwareRulesOnceOnTheOncePages()

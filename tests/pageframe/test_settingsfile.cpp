@@ -179,29 +179,65 @@ private Q_SLOTS:
         QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
     }
 
+    // Files edited by hand or made elsewhere: line ends, a missing last line
+    // end, blank lines after the last value, blanks around and inside the
+    // quotes, a byte order mark. Each loads the same three values.
+    void filesFromOtherEditorsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = fileOf({"DATAFORMAT 1.0 Tamsel", "9", "0", "257"});
+        QTest::newRow("as saved") << good;
+        QTest::newRow("blank lines at the end") << good + "\r\n  \r\n\r\n";
+        QTest::newRow("no last line end") << good.chopped(2);
+        QTest::newRow("LF only") << QByteArray(good).replace("\r\n", "\n");
+        QTest::newRow("blanks around and inside the quotes")
+            << QByteArray("\"DATAFORMAT 1.0 Tamsel\" \r\n \"9\"\r\n\" 0\"\r\n\"257 \"\t\r\n");
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + good;
+    }
+    void filesFromOtherEditorsLoad()
+    {
+        QFETCH(QByteArray, content);
+        write(QStringLiteral("t.txt"), content);
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_ui->messageTexts(), QStringList{kLoaded + QStringLiteral("Tamsel")});
+        QCOMPARE((QStringList{shared().FileData[1], shared().FileData[2], shared().FileData[3]}),
+                 (QStringList{QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("257")}));
+        QCOMPARE(shared().ReadBuffer[9].toString(), QStringLiteral("257"));
+        QCOMPARE(m_page->address->text(), QStringLiteral("1"));
+        QCOMPARE(m_page->baud->currentData().toInt(), 1);
+    }
+
     void badFileChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fiveRates"); // the page's baud list without 1200 and 2400
         const QString h = QStringLiteral("DATAFORMAT 1.0 Tamsel");
         const QString fmt = QStringLiteral("Error on Data format");
-        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt;
-        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt;
-        QTest::newRow("empty file") << QByteArray() << fmt;
-        QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3";
-        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number";
-        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number";
-        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1 (300) must be between 1 and 254";
-        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1 (0) must be between 1 and 254";
-        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)";
-        QTest::newRow("address 0") << fileOf({h, "9", "0", "256"}) << "module address 0";
-        QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code";
-        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3 (2305)";
+        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt << false;
+        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt << false;
+        QTest::newRow("empty file") << QByteArray() << fmt << false;
+        QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << false;
+        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << false;
+        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << false;
+        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1 (300) must be between 1 and 254" << false;
+        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1 (0) must be between 1 and 254" << false;
+        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << false;
+        QTest::newRow("address 0") << fileOf({h, "9", "0", "256"}) << "module address 0" << false;
+        QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << false;
+        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3 (2305)" << false;
+        // 2400 baud is a valid code, but a page set for firmware release 2
+        // offers only 4800 to 57600: the file must not load as if it did.
+        QTest::newRow("2400 baud on the five-rate list")
+            << fileOf({h, "9", "0", "1793"}) << "Value 3: the module's firmware does not offer 2400 baud" << true;
     }
     void badFileChangesNothing()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
+        QFETCH(bool, fiveRates);
+        if (fiveRates)
+            ModelPage::fillBaudList(m_page->baud, false);
         m_page->filter->setText(QStringLiteral("33"));
         m_page->flagWord = 0x44;
         shared().ReadBuffer[3] = QStringLiteral("sentinel");
@@ -338,6 +374,11 @@ private Q_SLOTS:
         page.refuse.clear();
         QVERIFY(!LoadData(path(QStringLiteral("many.txt"))));
         QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("more than 20")));
+        // Twenty values and a blank line after them: the blank line is no value.
+        many.removeLast();
+        write(QStringLiteral("many.txt"), fileOf(many) + "\r\n");
+        QVERIFY(LoadData(path(QStringLiteral("many.txt"))));
+        QCOMPARE(page.seen.last(), QStringLiteral("19"));
 
         write(QStringLiteral("u.txt"), "keep");
         page.values.clear();

@@ -237,6 +237,27 @@ private Q_SLOTS:
         clearPageCreators();
     }
 
+    // A counter field shows its widest count whole, inside its frame, with
+    // the system's font at any size.
+    void counterFieldsHoldFiveDigits()
+    {
+        m_page.reset();
+        const QFont before = QApplication::font();
+        QFont big = before;
+        big.setPixelSize(20);
+        QApplication::setFont(big);
+        m_page = std::make_unique<Tamsel>();
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QApplication::setFont(before);
+        for (int i = 0; i < 5; ++i) {
+            QLabel* tot = el("TotIN", i);
+            QVERIFY2(QFontMetrics(tot->font()).horizontalAdvance(QStringLiteral("65535"))
+                         < tot->contentsRect().width(),
+                     qPrintable(QStringLiteral("TotIN(%1) is too narrow").arg(i)));
+        }
+    }
+
     // Start reads the block once and shows all of it (ManageDIN), with the
     // firmware rules of the module's release.
     void startShowsTheModule_data()

@@ -137,11 +137,7 @@ private Q_SLOTS:
         m_page = new FrmUlvane;
         m_page->resize(900, 700);
         m_page->show();
-        // Write EEPROM's pauses run 100 times faster.
-        QElapsedTimer* clock = new QElapsedTimer;
-        clock->start();
-        m_page->setPauseClock([clock] { return clock->elapsed() * 100; });
-        connect(m_page, &QObject::destroyed, [clock] { delete clock; });
+        m_page->setPauseSpeed(100); // Write EEPROM's pauses run 100 times faster
     }
 
     void cleanup()
@@ -182,7 +178,7 @@ private Q_SLOTS:
     // The page's pause waits on the monotonic clock with the window running.
     void pauseLetsWindowRun()
     {
-        m_page->setPauseClock({});
+        m_page->setPauseSpeed(1);
         bool ticked = false;
         QTimer::singleShot(10, this, [&] { ticked = true; });
         QElapsedTimer t;
@@ -619,6 +615,7 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("ERROR! Module is not Ulvane or communication failed")}));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(button("StartDIN")->isEnabled());
+        QCOMPARE(m_page->commstep(), 1); // set by every Start that got past its refusals
         // The device read of another model shows nothing and says nothing.
         m_ui->clear();
         label("FilterDIN")->setText(QStringLiteral("3"));
@@ -681,18 +678,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("counter2");
+        QTest::addColumn<QString>("why"); // of a refused file
         const QStringList nine = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
         // The page before the load: flags 0x0008, 38400, address 3, filter 4, counters 0.
         QTest::newRow("full") << (nine + QStringList{"17", "513", "257", "6"}) << true << 0x0011
-                              << "19200" << "1" << "6" << "1";
+                              << "19200" << "1" << "6" << "1" << QString();
         QTest::newRow("unknown baud code") << (nine + QStringList{"17", "2305", "257", "6"}) << true
-                                           << 0x0011 << "38400" << "1" << "6" << "1";
+                                           << 0x0011 << "38400" << "1" << "6" << "1" << QString();
         QTest::newRow("flags not a number") << (nine + QStringList{"x", "513", "257", "6"}) << true
-                                            << 0x0008 << "19200" << "1" << "6" << "1";
+                                            << 0x0008 << "19200" << "1" << "6" << "1" << QString();
         QTest::newRow("short") << QStringList{"1", "2"} << true << 0x0008 << "38400" << "3" << "4"
-                               << "1";
+                               << "1" << QString();
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
-                                       << 0x0008 << "38400" << "3" << "4" << "0";
+                                       << 0x0008 << "38400" << "3" << "4" << "0" << "line 11";
+        // 2400 baud (code 7) on a page whose firmware offers five rates.
+        QTest::newRow("rate not offered")
+            << (nine + QStringList{"17", "1793", "257", "6"}) << false << 0x0008 << "38400" << "3"
+            << "4" << "0" << "line 11 of the settings file: the module's firmware does not offer 2400 baud";
     }
     void settingsFileOddLines()
     {
@@ -703,6 +705,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, filter);
         QFETCH(QString, counter2);
+        QFETCH(QString, why);
         m_page->SetEPRFLGOnForm(0x0008);
         list("BaudDIN")->setCurrentIndex(list("BaudDIN")->findData(3));
         label("AddressDIN")->setText(QStringLiteral("3"));
@@ -725,7 +728,7 @@ private Q_SLOTS:
         QCOMPARE(label("TotIN(1)")->text(), counter2);
         QCOMPARE(m_ui->messages.size(), 1);
         if (!loaded)
-            QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("line 11")));
+            QVERIFY2(m_ui->messages[0].text.contains(why), qPrintable(m_ui->messages[0].text));
     }
 };
 

@@ -3,63 +3,27 @@
 // settings; start and watch the inputs, counters and both measurements;
 // change every setting; write EEPROM; reset; the module runs with the new
 // settings at its new address and rate.
-#include "digitalinputpages.h"
 #include "frmulvane.h"
-#include "mdiform1.h"
 #include "modcom.h"
-#include "pagefactory.h"
-#include "scriptedui.h"
-#include "simmodule.h"
-#include "state.h"
-#include "valueentry.h"
+#include "scanfixture.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 using namespace kalvix;
-using kalvix::sim::SimModule;
 using kalvix::sim::SimRequest;
 
-class TestUlvaneScan : public QObject {
+class TestUlvaneScan : public QObject, test::ScanFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Kalvix"));
-        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 30); // short time-outs on empty ports
-        s.remove(QStringLiteral("AUTOSCAN"));                      // scan at start-up
-    }
+    void initTestCase() { scanAtStartUp(); }
+    void cleanup() { endProgram(); }
 
     void scanStartEditWriteReset()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        test::ScriptedUserInterface ui;
-        QStringList entries{QStringLiteral("7"), QStringLiteral("9")};
-        setValueEntryRunner([&](QWidget*) {
-            shared().ChangeValueOK = !entries.isEmpty();
-            if (!entries.isEmpty())
-                shared().ChangeValueResult = entries.takeFirst();
-        });
-
-        SimModule sim;
-        QVERIFY(sim.setModel(QStringLiteral("Ulvane")));
-        sim.setFirmware(2);
-        sim.setBaud(9600);
-        sim.setAddress(1);
+        answerEntries({QStringLiteral("7"), QStringLiteral("9")});
+        QVERIFY(useModel(QStringLiteral("Ulvane")));
         sim.setReg(40002, 0x0201);
         sim.setReg(40003, 120);
         sim.setReg32(40011, 70000);
@@ -68,42 +32,11 @@ private Q_SLOTS:
         sim.setReg(40018, 0x3912);
         sim.setReg(40019, 5);
         sim.setReg(40020, 0x0118);
-        QVERIFY2(sim.start(dir.filePath(QStringLiteral("com1"))), qPrintable(sim.errorString()));
-        sim::pointComAt(1, sim.linkPath());
-        for (int n = 2; n <= 4; ++n)
-            sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
+        QVERIFY2(startProgram(), qPrintable(sim.errorString())); // scans: COM1 answers at 9600
 
-        resetSharedState();
-        clearPageCreators();
-        registerDigitalInputPages();
-        auto w = std::make_unique<MDIForm1>();
-        w->show();
-        w->MDIForm_Load(); // scans: COM1 answers at 9600
-
-        auto* page = qobject_cast<FrmUlvane*>(dynamic_cast<QWidget*>(pages::loaded(PageUlvane)));
+        auto* page = openedPage<FrmUlvane>(PageUlvane);
         QVERIFY(page);
-        QElapsedTimer clock;
-        clock.start();
-        page->setPauseClock([&clock] { return clock.elapsed() * 100; });
-        auto ctl = [page](const QString& name) {
-            QWidget* c = page->findChild<QWidget*>(name);
-            if (!c)
-                qFatal("no control %s", qPrintable(name));
-            return c;
-        };
-        auto text = [&](const QString& name) {
-            QWidget* c = ctl(name);
-            if (auto* e = qobject_cast<QLineEdit*>(c))
-                return e->text();
-            return qobject_cast<QLabel*>(c)->text();
-        };
-        auto list = [&](const QString& name) { return qobject_cast<QComboBox*>(ctl(name)); };
-        auto checked = [&](const QString& name) { return qobject_cast<QAbstractButton*>(ctl(name))->isChecked(); };
-        auto press = [&](const QString& name) {
-            QWidget* c = ctl(name);
-            const bool box = qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c);
-            QTest::mouseClick(c, Qt::LeftButton, {}, box ? QPoint(8, c->height() / 2) : c->rect().center());
-        };
+        page->setPauseSpeed(100);
 
         // The scan opened the page and let it read the module's settings.
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageUlvane));
@@ -182,10 +115,6 @@ private Q_SLOTS:
         QCOMPARE(list("BaudDIN")->currentText(), QStringLiteral("19200"));
         QCOMPARE(text("FilterDIN"), QStringLiteral("9"));
         QCOMPARE(page->SetMeasureType(), 0x0A33);
-
-        w.reset();
-        setValueEntryRunner({});
-        clearPageCreators();
     }
 };
 

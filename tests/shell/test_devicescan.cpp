@@ -1,11 +1,8 @@
 // The device scan in the whole main window against simulated modules behind
 // pseudo-terminals mapped to COM1..COM4, and the model-code table.
 
-#include "mdiform1.h"
-#include "scriptedui.h"
+#include "shellfixture.h"
 #include "shellwindows.h"
-#include "simmodule.h"
-#include "testpage.h"
 
 #include "devicescan.h"
 #include "digitalinputpages.h"
@@ -17,8 +14,6 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -37,14 +32,10 @@ struct Line {
 
 } // namespace
 
-class TestDeviceScan : public QObject {
+class TestDeviceScan : public QObject, private test::ShellFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ScriptedUserInterface> ui;
-    std::unique_ptr<MDIForm1> w;
-    QTemporaryDir dir;
-    std::map<int, std::unique_ptr<SimModule>> sims;
     QList<Line> line; // every request any module heard, in order
     std::function<void(int com, const SimRequest&)> onRequest;
 
@@ -56,16 +47,15 @@ private:
         m->setFirmware(firmware);
         m->setAddress(address);
         m->setBaud(baud);
-        if (!m->start(dir.filePath(QStringLiteral("com%1").arg(com))))
-            qFatal("simulator: %s", qPrintable(m->errorString()));
-        pointComAt(com, m->linkPath());
         connect(m.get(), &SimModule::requestReceived, this, [this, com](const SimRequest& r) {
             line.append({com, r.baud, r.outcome});
             if (onRequest)
                 onRequest(com, r);
         });
-        SimModule* raw = m.get();
-        sims[com] = std::move(m);
+        const QString name = QStringLiteral("COM%1").arg(com);
+        SimModule* raw = moduleOn(com, std::move(m));
+        if (!raw)
+            qFatal("simulator on %s cannot start", qPrintable(name));
         return raw;
     }
 
@@ -79,12 +69,6 @@ private:
                 out << t;
         }
         return out;
-    }
-
-    void startProgram()
-    {
-        w->show();
-        w->MDIForm_Load();
     }
 
     void expectScanEnded()
@@ -103,38 +87,25 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Kalvix"));
         QVERIFY(dir.isValid());
         // A silent port costs one short time-out per try.
-        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 30);
+        useShortReplyTimeouts(30);
         qRegisterMetaType<SimRequest>();
     }
 
     void init()
     {
-        resetSharedState();
-        clearPageCreators();
-        test::registerTestPages();
-        pageLog().clear();
+        resetProgram();
         line.clear();
         onRequest = nullptr;
-        for (int n = 1; n <= 4; ++n)
-            pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
-        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-        s.remove(QStringLiteral("AUTOSCAN")); // scan at start-up
-        s.sync();
-        ui = std::make_unique<test::ScriptedUserInterface>();
-        w = std::make_unique<MDIForm1>();
+        setStoredAutoScan(QVariant()); // scan at start-up
+        createWindow();
     }
 
     void cleanup()
     {
         onRequest = nullptr;
-        w.reset();
-        ui.reset();
-        sims.clear();
+        destroyWindow();
     }
 
     void findsModuleOnCom3At9600()
@@ -204,7 +175,7 @@ private Q_SLOTS:
 
     void staleEscDoesNotEndTheNextScan()
     {
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        setStoredAutoScan(QStringLiteral("FALSE"));
         module(1, 1, 1, 9, 9600);
         startProgram();
         QVERIFY(line.isEmpty()); // AUTOSCAN off: no scan at start-up
@@ -247,7 +218,7 @@ private Q_SLOTS:
 
     void refusedWhileCommunicating()
     {
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        setStoredAutoScan(QStringLiteral("FALSE"));
         module(1, 1, 1, 1, 38400);
         startProgram();
         shared().StartComm = true;
@@ -291,7 +262,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QString, name);
         QFETCH(QStringList, calls);
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        setStoredAutoScan(QStringLiteral("FALSE"));
         startProgram();
         w->LabHome_Click();
         ModCom& com = w->scanModCom();
@@ -324,7 +295,7 @@ private Q_SLOTS:
 
     void pemmetReadOnceWhenItsActivationRead()
     {
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        setStoredAutoScan(QStringLiteral("FALSE"));
         startProgram();
         shared().RtdFlagsRead = true; // as the page's own activation leaves it
         LoadForm(0x0801);
@@ -384,7 +355,7 @@ private Q_SLOTS:
 
     void scanFromAModelPageGoesHomeFirst()
     {
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        setStoredAutoScan(QStringLiteral("FALSE"));
         startProgram();
         w->LabKorvik_Click();
         pageLog().clear();

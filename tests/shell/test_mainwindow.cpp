@@ -2,12 +2,9 @@
 // navigation bar, page choice and the navigation lock, AUTOSCAN, PC-setup,
 // home, about and help, shut-down.
 
-#include "mdiform1.h"
 #include "pcsetup.h"
-#include "scriptedui.h"
+#include "shellfixture.h"
 #include "shellwindows.h"
-#include "simmodule.h"
-#include "testpage.h"
 
 #include "changevalue.h"
 #include "devicescan.h"
@@ -26,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -58,33 +54,12 @@ QString signedVersion()
     return parts.join(QLatin1Char('.'));
 }
 
-void setStoredAutoScan(const QVariant& value)
-{
-    QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-    if (value.isValid())
-        s.setValue(QStringLiteral("AUTOSCAN"), value);
-    else
-        s.remove(QStringLiteral("AUTOSCAN"));
-    s.sync();
-}
-
-QVariant storedAutoScan()
-{
-    QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-    return s.value(QStringLiteral("AUTOSCAN"));
-}
-
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, private test::ShellFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::ScriptedUserInterface> ui;
-    std::unique_ptr<MDIForm1> w;
-    QTemporaryDir dir;
-    std::vector<std::unique_ptr<sim::SimModule>> sims;
-
     template <class T = QWidget>
     T* find(const QString& name) const
     {
@@ -99,26 +74,16 @@ private:
     // COMn opens: a simulated module's link; otherwise a path that does not exist.
     void availablePorts(const QList<int>& ports)
     {
-        sims.clear();
-        for (int n = 1; n <= 4; ++n) {
-            if (ports.contains(n)) {
-                auto m = std::make_unique<sim::SimModule>();
-                m->setModel(QStringLiteral("Tamsel"));
-                m->setAddress(99); // answers nobody the program asks
-                QVERIFY(m->start(dir.filePath(QStringLiteral("com%1").arg(n))));
-                sim::pointComAt(n, m->linkPath());
-                sims.push_back(std::move(m));
-            } else {
-                sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
-            }
+        noModules();
+        for (int n : ports) {
+            auto m = std::make_unique<sim::SimModule>();
+            m->setModel(QStringLiteral("Tamsel"));
+            m->setAddress(99); // answers nobody the program asks
+            QVERIFY(moduleOn(n, std::move(m)));
         }
     }
 
-    void load()
-    {
-        w->show();
-        w->MDIForm_Load();
-    }
+    void load() { startProgram(); }
 
     void click(QWidget* widget)
     {
@@ -131,33 +96,23 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));
-        QCoreApplication::setApplicationName(QStringLiteral("Kalvix"));
         QVERIFY(dir.isValid());
-        QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 20);
+        useShortReplyTimeouts(20);
     }
 
     void init()
     {
-        resetSharedState();
-        clearPageCreators();
-        test::registerTestPages();
-        pageLog().clear();
+        resetProgram();
         MDIForm1::setViewerLauncher(nullptr);
         MDIForm1::setHelpFolder(QString());
-        availablePorts({});
         setStoredAutoScan(QStringLiteral("FALSE"));
-        ui = std::make_unique<test::ScriptedUserInterface>();
-        w = std::make_unique<MDIForm1>();
+        createWindow();
     }
 
     void cleanup()
     {
         shared().StartComm = false;
-        w.reset();
-        ui.reset();
-        sims.clear();
+        destroyWindow();
     }
 
     // ------------------------------------------------------------ texts

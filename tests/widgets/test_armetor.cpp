@@ -79,6 +79,10 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(m.percent(), percent);
         QCOMPARE(filledColumns(m, QColor(255, 0, 0)), columns);
+        // The bar is its own element inside the bar area.
+        auto* bar = m.findChild<QWidget*>(QStringLiteral("picMeter"))->findChild<QWidget*>(QStringLiteral("shpMeter"));
+        QVERIFY(bar);
+        QCOMPARE(bar->isVisibleTo(&m) ? bar->geometry() : QRect(), columns ? QRect(0, 0, columns, 12) : QRect());
         QVERIFY(sui.messages.isEmpty());
     }
 
