@@ -29,7 +29,7 @@ run)
     # Without hardware, start a simulated module on COM1 so there is something to find.
     if [ -z "${KALVIX_COM1:-}" ] && [ ! -e /dev/ttyUSB0 ] && [ -x "$build/kalvix-sim" ]; then
         link="${XDG_RUNTIME_DIR:-/tmp}/kalvix-demo-com1"
-        "$build/kalvix-sim" --model Tamsel --link "$link" --baud 9600 --animate &
+        "$build/kalvix-sim" --model Tamsel --link "$link" --baud 9600 --firmware 3 --animate &
         sim=$!
         trap 'kill $sim 2>/dev/null || true' EXIT
         sleep 0.5
