@@ -64,6 +64,14 @@ ModelPageApi* page(int pageNumber)
     return p;
 }
 
+ModelPageApi* actingPage()
+{
+    for (const auto& [number, entry] : g_loaded)
+        if (entry.page && entry.page->isActing())
+            return entry.page;
+    return nullptr;
+}
+
 void announceLoaded(int pageNumber, ModelPageApi* page)
 {
     if (page)

@@ -84,6 +84,9 @@ public:
     // polling Module Reset followed). StartComm alone does not say which
     // page communicates.
     virtual bool isPolling() const { return false; }
+    // The page is inside one of its actions or waits for its module: it
+    // must not be closed or unloaded now.
+    virtual bool isActing() const { return false; }
 
     // A value of the page by name (see PageValueKind); nothing when the page
     // has no such value or cannot give it, with the reason in `why`.
@@ -151,6 +154,8 @@ void announceUnloaded(int pageNumber, ModelPageApi* page);
 // registered under this number; 0 while none is. Work that outlives an event
 // (a block read's completion) keeps it and checks it before it touches the page.
 quint64 loadToken(int pageNumber);
+// A loaded page that is inside one of its actions (isActing); nullptr when none.
+ModelPageApi* actingPage();
 void clear(); // tests
 
 } // namespace pages

@@ -62,8 +62,7 @@ std::array<std::optional<SettingsList>, 13> buildLists()
 
     // Tamsel: filter (40008), its own flag word (40009), baud/address (40010).
     add(PageTamsel, "Tamsel", 3, false,
-        {caption(QStringLiteral("FilterDIN"), 1, 254), word(QStringLiteral("FlagWord"), 0, 65535),
-         baudAddress(QStringLiteral("AddressDIN"), QStringLiteral("BaudDIN"))},
+        {word(QStringLiteral("40008")), word(QStringLiteral("40009")), word(QStringLiteral("40010"))},
         {clear(1, 6), place(1, 3, 7), show()});
 
     // Korvik: safe states (40003), safe time (40004), flag word (40005), baud/address (40006).
@@ -200,8 +199,12 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
         return range(fv.min, fv.max);
     const int w = static_cast<int>(d);
     switch (fv.kind) {
+    case FileValueKind::Word: {
+        // A declared setting word: the page checks its bits and limits.
+        const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::Word, w);
+        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
+    }
     case FileValueKind::Caption:
-    case FileValueKind::Word:
     case FileValueKind::PageFlags:
     case FileValueKind::Zero:
         return {};

@@ -56,6 +56,7 @@
 #include "pageapi.h"
 #include "pagefactory.h"
 #include "pagetable.h"
+#include "regresult.h"
 
 #include <QMap>
 #include <QPointer>
@@ -74,6 +75,8 @@ class QComboBox;
 namespace kalvix {
 
 class GearsClip;
+class SettingsBinder;
+struct WordDecl;
 
 class ModelPage : public QWidget, public ModelPageApi {
     Q_OBJECT
@@ -128,6 +131,13 @@ public:
     // its controls elsewhere.
     QWidget* commBar() const { return m_commBar; }
 
+    // The page's declared settings (settingfields.h); nullptr when it
+    // declared none.
+    SettingsBinder* settings() const { return m_settings; }
+    // Declares the page's settings and makes their controls (once, in the
+    // page's constructor).
+    SettingsBinder* declareSettings(QList<WordDecl> words);
+
     // FirmwareChecked of the pages that apply their rules once.
     bool firmwareChecked() const { return m_firmwareChecked; }
     void setFirmwareChecked(bool on) { m_firmwareChecked = on; }
@@ -157,6 +167,7 @@ public:
         bool right = false;    // and carries one of the page's model codes
         int word = 0;          // 40001 as read (0 when no answer)
         int release = 0;       // its low byte
+        bool gone = false;     // the page went away during the read
     };
     // Reads 40001 (signed) on the open port and checks the model code.
     ModelCheck checkModel();
@@ -178,10 +189,37 @@ public:
     void resumeTimers();
     // A change sent while the page polls: both timers off and the line free
     // before `change` runs; the line free again and the timers on after it,
-    // if the page still polls.
-    void withPollingPaused(const std::function<void()>& change);
-    // The busy wait on ModCom1.
-    void waitWhileBusy();
+    // if the page still polls. False when the page went away meanwhile.
+    bool withPollingPaused(const std::function<void()>& change);
+    // The busy wait on ModCom1, the page marked as acting meanwhile. False
+    // when the page went away during the wait: touch nothing of it then.
+    bool waitWhileBusy();
+
+    // --- typed register access on the open port, with the busy wait ---
+    // Every call marks the page as acting for its wait (closing it is
+    // refused meanwhile) and answers PageGone when the page went away all
+    // the same: the caller then returns without touching the page.
+    RegResult readRegister(int reg);
+    // A write the module did not confirm also puts "unable to write " + reg
+    // into status field 1.
+    RegResult writeRegister(int reg, quint16 value);
+    // Reads `reg`, and only after a good read writes modify(word). The
+    // result holds the word written (or the failed read's status; then
+    // "unable to read " + reg + ": nothing written" is in status field 1).
+    RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
+
+    // The one edit policy for a setting the user changes while the page
+    // polls: bits `mask` of `reg` become `bits` on the module, through a
+    // read-modify-write with the polling paused. An edit that comes while
+    // another waits for the module is queued and runs after it, on a fresh
+    // read, so no edit is lost; `done` gets each edit's result (the word
+    // written). Edits still queued when the polling stops are dropped (done
+    // with NotOpen).
+    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done);
+
+    // The page is inside one of its actions (Start, an edit, Write EEPROM,
+    // a reset, a device read) or one of their waits.
+    bool isActing() const override { return m_busy || m_waits > 0 || m_editRunning; }
     // Waits this long letting window messages run (the Ulvane write pacing).
     static void Pause(double seconds);
 
@@ -223,13 +261,9 @@ protected:
     // Write EEPROM: the value of one register of row().eepromRegisters;
     // nothing (with the reason) when the page cannot build it, which stops
     // the write before anything is sent.
-    virtual std::optional<int> eepromValue(int reg, QString* why)
-    {
-        (void)reg;
-        if (why)
-            *why = QStringLiteral("no value");
-        return std::nullopt;
-    }
+    // Default: the declared setting whose EEPROM copy `reg` is, built and
+    // checked from its controls.
+    virtual std::optional<int> eepromValue(int reg, QString* why);
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.
@@ -292,6 +326,16 @@ private:
     bool m_busy = false;          // an action of this page runs
     bool m_firmwareChecked = false;
     bool m_pageRead = false;      // newer pages: settings read at activation
+    int m_waits = 0;              // waits of this page under way
+    SettingsBinder* m_settings = nullptr;
+    struct PendingEdit {
+        int reg;
+        quint16 mask;
+        quint16 bits;
+        std::function<void(const RegResult&)> done;
+    };
+    QList<PendingEdit> m_edits;   // live edits waiting their turn
+    bool m_editRunning = false;
 };
 
 // Registers a page class with the page factory: Page(QWidget* parent).

@@ -851,7 +851,7 @@ void MDIForm1::frmAbout_Click()
 
 void MDIForm1::ExitMNU_Click()
 {
-    if (shared().StartComm) {
+    if (shared().StartComm || pages::actingPage()) {
         msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
         return;
     }
@@ -903,7 +903,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
     // QueryUnload: refused while a page or the scan holds the line. The scan
     // runs inside this window's handlers, so it must never be pulled away
     // from under it.
-    if (s.StartComm || s.ScanRunning) {
+    if (s.StartComm || s.ScanRunning || pages::actingPage()) {
         msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
         event->ignore();
         return;
