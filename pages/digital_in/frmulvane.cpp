@@ -3,6 +3,7 @@
 #include "armetor.h"
 #include "lamp.h"
 #include "baudcodes.h"
+#include "digitalinputpages.h"
 #include "registers.h"
 #include "navigation.h"
 #include "settingsfile.h"
@@ -42,7 +43,7 @@ bool selectItem(QComboBox* list, int item)
 } // namespace
 
 FrmUlvane::FrmUlvane(QWidget* parent)
-    : ModelPage(*pageRow(PageUlvane), parent)
+    : ModelPage(ulvaneRow(), parent)
 {
     m_c = buildUlvaneControls(content());
     m_c.tbMisura[0]->setReadOnly(true);

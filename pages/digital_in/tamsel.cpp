@@ -1,6 +1,7 @@
 #include "tamsel.h"
 
 #include "armetor.h"
+#include "digitalinputpages.h"
 #include "baudcodes.h"
 #include "lamp.h"
 #include "modcom.h"
@@ -45,7 +46,7 @@ std::optional<int> captionNumber(const QLabel* label, EntryLimits limits)
 
 } // namespace
 
-Tamsel::Tamsel(QWidget* parent) : ModelPage(*pageRow(kPageNumber), parent)
+Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
 {
     buildPage();
     // Load: 9600 baud selected, fast counting off (FirmwareChecked is the
