@@ -13,15 +13,19 @@
 //   <model>.cpp/.h     the page class, once the page is built: a ModelPage
 //                      constructed from that row, with its own controls and
 //                      the hooks of modelpage.h it needs;
+//   <family>pages.h    declares those two functions;
 //   <family>pages.cpp  one line per model in register<Family>Pages():
 //                        registerPageModel(korvikRow(), korvikSettings(),
 //                                          modelPageCreator<Korvik>());
 //                      (the creator is left out while the page is not built);
 //   CMakeLists.txt     the new files in the family's library.
-// app/main.cpp calls every family's register function once at start-up. The
-// page number, model name, model code and family come from the page table in
+// app/main.cpp calls every family's register function once at start-up; a
+// test calls the one it needs (or test::registerAllPageModels()). The page
+// number, model name, model code and family come from the page table in
 // core/state.cpp; the scan's model-code table (core/devicescan.cpp) and the
-// navigation entries (shell/mdiform1.cpp) name the page by number.
+// navigation entries (shell/mdiform1.cpp) name the page by number. A new
+// family folder also needs its add_subdirectory (top CMakeLists.txt), its
+// library in app/CMakeLists.txt and its call in app/main.cpp.
 
 #include "pageapi.h"
 #include "pagefactory.h"
@@ -36,28 +40,28 @@ namespace kalvix {
 
 // How a page talks to its module.
 enum class PageGeneration {
-    Older,  // Tamsel, Korvik, Dravon, Meralt, Gaveth, Hobrel, Wexlin, Lintor, Ulvane:
+    Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
-    NewerA, // Presko, Brisko: device read at first activation, retries 6/6,
+    NewerA, // device read at first activation, retries 6/6,
             // writes through WriteRegister, settings off while polling
-    NewerB, // Pemmet, Pemmet2: device read at every activation while
+    NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
 };
 
 // What Start does about the firmware rules once the model check passed.
 enum class FirmwareStep {
-    None,         // Lintor, Wexlin, Pemmet, Pemmet2
-    Once,         // CheckFWVersion while FirmwareChecked is false (Tamsel, Dravon, Gaveth)
-    EveryStart,   // CheckFWVersion at every Start (Korvik, Meralt, Ulvane, Presko)
-    PageCheck,    // the page's own version check instead (Hobrel: pageVersionCheck)
+    None,
+    Once,         // CheckFWVersion while FirmwareChecked is false
+    EveryStart,   // CheckFWVersion at every Start
+    PageCheck,    // the page's own version check instead (pageVersionCheck)
 };
 
 // Write EEPROM while the page polls.
 enum class EepromWhilePolling {
     PauseTimers, // stop both timers, write, start them again (older pages)
-    KeepPolling, // timers keep running, writes paced by pauses (Ulvane)
+    KeepPolling, // timers keep running, writes paced by pauses
     IdlePath,    // nothing special: the button is off while polling and the
-                 // idle path runs (Lintor, Wexlin, Presko, Brisko, Pemmet, Pemmet2)
+                 // idle path runs
 };
 
 struct PolledBlock {
@@ -75,16 +79,16 @@ enum class ScanStep {
 };
 struct ScanOpening {
     QList<ScanStep> steps;          // in this order
-    // Status field 1 before the page is chosen, by model code (the Yarvel
-    // notice on the Pemmet page).
+    // Status field 1 before the page is chosen, by model code (a page that
+    // serves a smaller variant says so).
     QMap<int, QString> notices;
     // The steps run on the loaded page before it is shown; then the page is
-    // shown, PageActivated set, and the page chosen (Presko).
+    // shown, PageActivated set, and the page chosen.
     bool readBeforeShowing = false;
-    // NrFinestra set to the page once it was chosen (Gaveth).
+    // NrFinestra set to the page once it was chosen.
     bool makesCurrent = false;
-    // The steps run only while RtdFlagsRead is false and set it (the RTD
-    // page, whose own activation may have read the module already).
+    // The steps run only while RtdFlagsRead is false and set it (a page
+    // whose own activation may have read the module already).
     bool onlyWhileRtdUnread = false;
     bool operator==(const ScanOpening&) const = default;
 };
@@ -92,9 +96,9 @@ struct ScanOpening {
 struct PageRow {
     // --- identity ---
     int pageNumber = 0;       // NrFinestra
-    QString modelName;        // "Tamsel": messages, settings-file header
-    QString formName;         // objectName of the page window: "Tamsel", "frmUlvane"
-    QString windowTitle;      // "Tamsel  WINDOW"
+    QString modelName;        // messages, settings-file header
+    QString formName;         // objectName of the page window
+    QString windowTitle;      // "<model>  WINDOW"
     QList<int> modelCodes;    // high byte of 40001 that the page accepts
     PageGeneration generation = PageGeneration::Older;
 
@@ -110,11 +114,11 @@ struct PageRow {
     PolledBlock pollBlock;          // polled afterwards
     int commDeviceKind = 0;         // 0: StartComm's family is left unchanged
     FirmwareStep firmwareStep = FirmwareStep::None;
-    int firmwareRegister = 0;       // release read from this register at Start (Brisko 40010)
-    bool firmwarePlainDigits = false; // Tamsel: "Firmware rel: 3", others "Firmware rel:  3"
-    // Start writes "Firmware rel: " + release into the firmware label. Not
-    // on the Presko page, whose release is not in 40001: its CheckFWVersion
-    // reads 40023 and shows it there itself.
+    int firmwareRegister = 0;       // release read from this register at Start (0: none)
+    bool firmwarePlainDigits = false; // "Firmware rel: 3" instead of "Firmware rel:  3"
+    // Start writes "Firmware rel: " + release into the firmware label. Off
+    // for a page whose release is not in 40001 (its CheckFWVersion reads
+    // and shows the release itself).
     bool startShowsRelease = true;
     bool startReadsSettings = false;  // the device read (ReadEEPromFlags) runs inside Start
     bool controlsOffWhilePolling = false; // EnableControls(false) at Start, (true) at Stop
@@ -124,7 +128,7 @@ struct PageRow {
     int displayIntervalMs = 200;    // TimerGestioneLetture
 
     // --- Stop ---
-    bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: " (Dravon, Ulvane)
+    bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: "
 
     // --- DeselectStart / ReselectStart (by NrFinestra) ---
     bool deselectStart = true;
