@@ -144,7 +144,7 @@ void LoadForm(int v)
     closeIfOpen(com);
 
     // The page takes over: it chooses itself and reads the module the way
-    // its row says. A model whose page is not part of the program yet gets
+    // it declares. A model whose page is not part of the program yet gets
     // only the connection text.
     if (ModelPageApi* p = pages::page(row->page))
         p->openedByScan(code >> 8, fw);

@@ -2,15 +2,14 @@
 
 #include "baudcodes.h"
 #include "pageapi.h"
+#include "pageregistry.h"
 #include "state.h"
 #include "ui.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QtDebug>
 #include <array>
 #include <cmath>
-#include <map>
 #include <optional>
 
 namespace kalvix {
@@ -20,9 +19,9 @@ namespace {
 constexpr int kMaxValues = 20;
 const QString kFormat = QStringLiteral("DATAFORMAT 1.0 ");
 
-std::map<int, SettingsList>& registeredLists()
+PageRegistry<SettingsList>& registeredLists()
 {
-    static std::map<int, SettingsList> lists;
+    static PageRegistry<SettingsList> lists("settings list");
     return lists;
 }
 
@@ -258,28 +257,10 @@ bool communicationStopped()
 
 Registration registerSettingsList(const SettingsList& list)
 {
-    if (!modelPageInfo(list.pageNumber)) {
-        qWarning("settings list refused: %d is no model page", list.pageNumber);
-        return Registration::Refused;
-    }
-    auto& lists = registeredLists();
-    const auto it = lists.find(list.pageNumber);
-    if (it != lists.end()) {
-        if (it->second == list)
-            return Registration::AlreadyThere;
-        qWarning("settings list refused: page %d has a different list", list.pageNumber);
-        return Registration::Refused;
-    }
-    lists.emplace(list.pageNumber, list);
-    return Registration::Added;
+    return registeredLists().add(list.pageNumber, list);
 }
 
-const SettingsList* settingsList(int pageNumber)
-{
-    const auto& lists = registeredLists();
-    const auto it = lists.find(pageNumber);
-    return it == lists.end() ? nullptr : &it->second;
-}
+const SettingsList* settingsList(int pageNumber) { return registeredLists().find(pageNumber); }
 
 void clearSettingsLists() { registeredLists().clear(); }
 

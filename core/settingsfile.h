@@ -17,6 +17,8 @@
 // is built by the page itself (collectFileData, checkFileData and
 // SetupFormFromFile). A page without a registered list has no file.
 
+#include "pageregistry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,13 +85,6 @@ struct SettingsList {
     QList<FileValue> values; // empty when pageBuilt
     QList<LoadStep> load;
     bool operator==(const SettingsList&) const = default;
-};
-
-// What a registration did.
-enum class Registration {
-    Added,
-    AlreadyThere, // the same entry was registered before: nothing changed
-    Refused,      // the number holds a different entry, or none can be held
 };
 
 // Registers a page's value list under list.pageNumber (0..12, a model page).

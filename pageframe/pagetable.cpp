@@ -1,20 +1,18 @@
 #include "pagetable.h"
 
-#include "navigation.h"
+#include "pageregistry.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
 
-#include <QtDebug>
-#include <map>
 
 namespace kalvix {
 
 namespace {
 
-std::map<int, PageRow>& registeredRows()
+PageRegistry<PageRow>& registeredRows()
 {
-    static std::map<int, PageRow> rows;
+    static PageRegistry<PageRow> rows("page row");
     return rows;
 }
 
@@ -37,30 +35,9 @@ void runScanSteps(ModelPageApi& page, const QList<ScanStep>& steps, int release)
 
 } // namespace
 
-Registration registerPageRow(const PageRow& row)
-{
-    if (!modelPageInfo(row.pageNumber)) {
-        qWarning("page row refused: %d is no model page", row.pageNumber);
-        return Registration::Refused;
-    }
-    auto& rows = registeredRows();
-    const auto it = rows.find(row.pageNumber);
-    if (it != rows.end()) {
-        if (it->second == row)
-            return Registration::AlreadyThere;
-        qWarning("page row refused: page %d has a different row", row.pageNumber);
-        return Registration::Refused;
-    }
-    rows.emplace(row.pageNumber, row);
-    return Registration::Added;
-}
+Registration registerPageRow(const PageRow& row) { return registeredRows().add(row.pageNumber, row); }
 
-const PageRow* pageRow(int pageNumber)
-{
-    const auto& rows = registeredRows();
-    const auto it = rows.find(pageNumber);
-    return it == rows.end() ? nullptr : &it->second;
-}
+const PageRow* pageRow(int pageNumber) { return registeredRows().find(pageNumber); }
 
 void clearPageRows() { registeredRows().clear(); }
 

@@ -52,14 +52,14 @@ private Q_SLOTS:
         QCOMPARE(registerPageRow(row), Registration::AlreadyThere);
         PageRow other = row;
         other.resetRegister = 40099;
-        QTest::ignoreMessage(QtWarningMsg, "page row refused: page 1 has a different row");
+        QTest::ignoreMessage(QtWarningMsg, "page row refused: page 1 has a different one");
         QCOMPARE(registerPageRow(other), Registration::Refused);
         QCOMPARE(pageRow(PageKorvik)->resetRegister, 0);
 
         const SettingsList list = filelist::pageBuilt(PageKorvik, 0, {filelist::show()});
         QCOMPARE(registerSettingsList(list), Registration::Added);
         QCOMPARE(registerSettingsList(list), Registration::AlreadyThere);
-        QTest::ignoreMessage(QtWarningMsg, "settings list refused: page 1 has a different list");
+        QTest::ignoreMessage(QtWarningMsg, "settings list refused: page 1 has a different one");
         QCOMPARE(registerSettingsList(filelist::pageBuilt(PageKorvik, 4, {})), Registration::Refused);
         QCOMPARE(settingsList(PageKorvik)->count, 0);
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         PageRow dravon = pagerows::older(PageDravon);
         QCOMPARE(registerPageModel(dravon), Registration::Added);
         dravon.resetRegister = 40013;
-        QTest::ignoreMessage(QtWarningMsg, "page row refused: page 2 has a different row");
+        QTest::ignoreMessage(QtWarningMsg, "page row refused: page 2 has a different one");
         const PageCreator creator = [](QWidget*) { return PageWidget{}; };
         QCOMPARE(registerPageModel(dravon, filelist::pageBuilt(PageDravon, 0, {}), creator),
                  Registration::Refused);
