@@ -60,11 +60,9 @@ bool someoneElseCommunicates(const ModelPageApi* self)
 {
     if (shared().ScanRunning)
         return true;
-    for (int n = PageTamsel; n <= PagePemmet2; ++n) {
-        const ModelPageApi* p = pages::loaded(n);
-        if (p && p != self && p->isPolling())
+    for (const ModelPageApi* p : pages::loadedPages())
+        if (p != self && p->isPolling())
             return true;
-    }
     return false;
 }
 
@@ -105,7 +103,7 @@ ModelPage::~ModelPage()
         shared().StartComm = false;
     }
     closePort();
-    if (m_row.generation != PageGeneration::Older && m_row.pageNumber != PageBrisko)
+    if (m_row.unloadClearsRtdFlagsRead)
         shared().RtdFlagsRead = false;
 }
 
@@ -1282,7 +1280,8 @@ void MuoviIngranaggi()
 {
     const int n = shared().nrFinestra();
     const int frame = shared().GearFrame;
-    if (n < PageTamsel || n > PagePresko || frame < 2 || frame > 5)
+    const PageRow* row = pageRow(n);
+    if (!row || !row->movesGears || frame < 2 || frame > 5)
         return;
     if (ModelPageApi* p = pages::page(n))
         p->showGearFrame(frame);

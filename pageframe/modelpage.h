@@ -8,49 +8,7 @@
 // polling and idle branches, and the window events. A page is its PageRow
 // (pagetable.h), its register map, its own controls and the hooks below.
 //
-// How each page plugs in (rows in pagetable.cpp; hooks = overrides here):
-//   Tamsel (0)   older. Hooks: showStartBlock (ManageDIN), displayTick
-//                (ManageContinueDIN), applyReleaseRules (boxes from release 2),
-//                CheckFWVersion, ReadEEPromFlags (readModuleRegisters),
-//                eepromValue 40072/40073/40074, pageValue("FlagWord") = its
-//                own working flag word, showFileValues (ManageDIN), onActivated
-//                (FastCounting := 0).
-//   Korvik (1)   older. onStarted/onStopped: output buttons on/off;
-//                CheckFWVersion; SetupFormFromFile; eepromValue 40067..40070;
-//                pageValue "SafeStates", "FlagWord".
-//   Dravon (2)   older, two start hooks as Tamsel; onStopping clears labels
-//                (row stopResetsLabels) and onStopped enables delay/parity.
-//   Meralt (3)   older, two start blocks (showStartBlock 0 and 1); onStopped
-//                re-applies its firmware rules; collectFileData fills 18 values.
-//   Gaveth (4)   older, two start blocks; onUnload nothing extra (the
-//                framework stops a polling page before it closes the port).
-//   Hobrel (5)   older, pageVersionCheck (its CheckVersion), EnableControls via
-//                controlsOffWhilePolling, ReadInputType.
-//   Ulvane (6)   older (late): readStartSettings (ReadOtherRegisters +
-//                ReadMeasureType), afterBlockRead/blockTarget alternate blocks
-//                A/B by commstep, eepromValue 40084/40082/40085/40083 with the
-//                row's pauses and KeepPolling, collectFileData/SetupFormFromFile.
-//   Wexlin (7)   older, EepromWhilePolling::IdlePath, EnableControls
-//                (EnableInputs) and onStarted/onStopped (EnableLabelsComm),
-//                onActivated writes "Load Wexlin window".
-//   Lintor (8)   older, two start blocks, resetWhilePolling false,
-//                onActivated writes its status text; IdlePath EEPROM write.
-//   Pemmet (9)   newer B: readStartSettings = ReadEEPromFlags (default),
-//                row intervals 500 ms, eepromDelaysMs 200 each, no success
-//                text, resetRegister 0; onActivated/onLostFocus by the row's
-//                generation (RtdFlagsRead) done by the framework.
-//   Presko (10)  newer A: CheckFWVersion reads 40023 itself (release argument
-//                ignored) and shows it in labFW, which Start then leaves
-//                (row startShowsRelease false); ReadEEPromFlags at activation
-//                and Start, no reset,
-//                eepromDelaysMs {200,200,200,200,400}.
-//   Brisko (11)  newer A: firmwareRegister 40010, no deselect/reselect, no
-//                deactivate, eepromValue of the +64 copies.
-//   Pemmet2 (12) newer B: afterBlockRead reads 40016..40019, reselectStart
-//                false, the last EEPROM write without delay.
-//
-// A page declares itself by passing its row to the constructor and registers
-// its creator with registerModelPage<Page>(pageNumber) (pagefactory.h).
+// How a page registers itself: see pagetable.h.
 
 #include "modcom.h"
 #include "pageapi.h"
@@ -106,6 +64,13 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
+    BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
+    // The scan's hand-over as the row's scan opening declares it. A page
+    // with more to do (its channel count by model code) overrides and calls this.
+    void openedByScan(int modelCode, int release) override
+    {
+        openForScan(*this, m_row.scan, modelCode, release);
+    }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -338,14 +303,21 @@ private:
     bool m_editRunning = false;
 };
 
-// Registers a page class with the page factory: Page(QWidget* parent).
+// The page factory's creator of a page class: Page(QWidget* parent).
+template <class Page>
+PageCreator modelPageCreator()
+{
+    return [](QWidget* parent) {
+        auto* page = new Page(parent);
+        return PageWidget{page, page};
+    };
+}
+
+// Registers a page class with the page factory.
 template <class Page>
 void registerModelPage(int pageNumber)
 {
-    registerPageCreator(pageNumber, [](QWidget* parent) {
-        auto* page = new Page(parent);
-        return PageWidget{page, page};
-    });
+    registerPageCreator(pageNumber, modelPageCreator<Page>());
 }
 
 // Object name of element i of a control array: "TotIN(3)".
@@ -356,7 +328,8 @@ QString controlArrayName(const QString& name, int index);
 void DeselectStart();
 // Start button of the current page on while StartComm is false.
 void ReselectStart();
-// The gear picture of the current page (pages 0..10) shows GearFrame.
+// The gear picture of the current page shows GearFrame (where its row says
+// it moves its gears).
 void MuoviIngranaggi();
 
 } // namespace kalvix

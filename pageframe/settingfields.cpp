@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace kalvix {
 
 FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip,
@@ -79,6 +81,28 @@ quint16 WordDecl::definedBits() const
 }
 
 QString wordKey(int reg) { return QString::number(reg); }
+
+QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
+{
+    QList<const WordDecl*> filed;
+    for (const WordDecl& w : words)
+        if (w.filePosition > 0)
+            filed << &w;
+    std::sort(filed.begin(), filed.end(),
+              [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
+    QList<FileValue> values;
+    for (const WordDecl* w : filed)
+        values << filelist::word(wordKey(w->reg));
+    return values;
+}
+
+QList<int> eepromCopiesOf(const QList<WordDecl>& words)
+{
+    QList<int> copies;
+    for (const WordDecl& w : words)
+        copies << w.eeprom();
+    return copies;
+}
 
 QString baudCodeRefusal(int code)
 {

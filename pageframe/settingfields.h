@@ -20,6 +20,7 @@
 
 #include "pagetable.h"
 #include "regresult.h"
+#include "settingsfile.h"
 
 #include <QList>
 #include <QMap>
@@ -93,6 +94,13 @@ struct WordDecl {
 
 // The text the settings file and the page's values use for a word: "40009".
 QString wordKey(int reg);
+// The settings-file values of the words that have a file place, in file
+// order (each a Word value keyed by its register: the page checks and
+// builds it from the declaration).
+QList<FileValue> fileValuesOf(const QList<WordDecl>& words);
+// The EEPROM copies of the words, in declaration order.
+QList<int> eepromCopiesOf(const QList<WordDecl>& words);
+
 // Why a baud list cannot take this code: "7 is not a baud rate code", "the
 // module's firmware does not offer 2400 baud"; used when the list lacks it.
 QString baudCodeRefusal(int code);

@@ -1,6 +1,7 @@
 #include "frmulvane.h"
 
 #include "armetor.h"
+#include "digitalinputpages.h"
 #include "lamp.h"
 #include "navigation.h"
 #include "registers.h"
@@ -39,7 +40,7 @@ bool selectItem(QComboBox* list, int item)
 } // namespace
 
 FrmUlvane::FrmUlvane(QWidget* parent)
-    : ModelPage(*pageRow(PageUlvane), parent)
+    : ModelPage(ulvaneRow(), parent)
 {
     declareSettings(settingWords());
     m_c = buildUlvaneControls(content(), *settings());

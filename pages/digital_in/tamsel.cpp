@@ -1,6 +1,7 @@
 #include "tamsel.h"
 
 #include "armetor.h"
+#include "digitalinputpages.h"
 #include "lamp.h"
 #include "state.h"
 #include "valueentry.h"
@@ -40,7 +41,7 @@ const char* const kLaterControls[] = {"CheckDIN3", "CheckDIN4", "CheckDIN5", "Ch
 
 } // namespace
 
-Tamsel::Tamsel(QWidget* parent) : ModelPage(*pageRow(kPageNumber), parent)
+Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
 {
     declareSettings(settingWords());
     buildPage();

@@ -1,6 +1,7 @@
 // Settings files over framework pages: the exact format, the round trip, the
 // header check, every kind of bad file leaving the page as it was, and the
 // save that never spoils an existing file.
+#include "allpagemodels.h"
 #include "framepage.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
@@ -129,7 +130,11 @@ class TestSettingsFile : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_ui = new test::ScriptedUserInterface; }
+    void initTestCase()
+    {
+        test::registerAllPageModels();
+        m_ui = new test::ScriptedUserInterface;
+    }
     void cleanupTestCase() { delete m_ui; }
     void init()
     {

@@ -1,6 +1,7 @@
 // The Ulvane page against a simulated Ulvane module on a pseudo-terminal:
 // Start, the two alternating blocks, the display, the settings read and
 // edits, Write EEPROM, Module Reset and the settings file.
+#include "digitalinputpages.h"
 #include "frmulvane.h"
 #include "navigation.h"
 #include "pageapi.h"
@@ -119,6 +120,7 @@ class TestUlvanePage : public QObject {
 private Q_SLOTS:
     void init()
     {
+        registerDigitalInputPages(); // the page's settings-file list
         resetSharedState();
         resetNavigation();
         m_ui = new test::ScriptedUserInterface;
