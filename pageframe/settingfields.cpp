@@ -283,7 +283,7 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* wh
         bool ok = false;
         v = c && c->currentIndex() >= 0 ? c->currentData().toInt(&ok) : 0;
         if (!ok)
-            return fail(QStringLiteral("nothing is selected in ") + f.name);
+            return fail(QStringLiteral("no %1 is selected").arg(fieldTitle(f)));
         break;
     }
     }
