@@ -567,15 +567,14 @@ void ModelPage::StartCommunication()
 
     int release = mc.release;
     if (m_row.firmwareRegister != 0) {
-        qint16 v = 0;
-        const int r = m_modCom->ReadPLC(regText(m_row.firmwareRegister), v, 1, 5);
-        if (!waitWhileBusy())
+        const RegResult r = readRegister(m_row.firmwareRegister);
+        if (r.status == RegOutcome::PageGone)
             return;
-        if (r != -1) {
+        if (!r.ok()) {
             failStart(true);
             return;
         }
-        release = v;
+        release = r.signedValue();
     }
 
     applyReleaseRules(release);
@@ -761,7 +760,7 @@ void ModelPage::ModuleReset()
     QPointer<ModelPage> self(this);
     auto writeReset = [&]() {
         const int r = m_modCom->WritePLC(reg, 1);
-        if (!waitWhileBusy())
+        if (!self || !waitWhileBusy())
             return false;
         return r == -1 || m_modCom->PortOpen();
     };

@@ -119,9 +119,9 @@ private Q_SLOTS:
         QFETCH(bool, pollingAfter);
 
         const bool tamsel = page == PageTamsel;
-        QVERIFY(setUpPage(page, tamsel ? 3 : 2, tamsel ? 38400 : 9600));
         clearPageCreators();
         registerDigitalInputPages();
+        QVERIFY(setUpPage(page, tamsel ? 3 : 2, tamsel ? 38400 : 9600));
         m_w = std::make_unique<MDIForm1>();
         m_w->resize(1100, 800);
         m_w->show();

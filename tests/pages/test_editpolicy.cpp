@@ -65,11 +65,11 @@ class TestEditPolicy : public QObject, test::PageFixture {
     bool open(int pageNumber)
     {
         m_fp = flagPage(pageNumber);
+        clearPageCreators();
+        registerDigitalInputPages(); // rows, settings lists and creators
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
-        clearPageCreators();
-        registerDigitalInputPages();
         PageWidget made = createPage(pageNumber);
         clearPageCreators();
         m_widget.reset(made.widget);

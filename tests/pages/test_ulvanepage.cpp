@@ -707,6 +707,16 @@ private Q_SLOTS:
         QTest::newRow("measure type of no input") << (nine + QStringList{"17", "513", "255", "6"}) << false
                                                   << 0x0008 << "38400" << "3" << "4" << "0"
                                                   << "line 12 of the settings file (\"255\"): measurement 1 names no input";
+        // Never rounded or taken as another input into something the file does not say.
+        QTest::newRow("counter with decimals") << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"})
+                                               << false << 0x0008 << "38400" << "3" << "4" << "0"
+                                               << "line 2 of the settings file (\"2.4\"): not a whole number";
+        QTest::newRow("filter with a decimal comma") << (nine + QStringList{"17", "513", "257", "6,0"}) << false
+                                                     << 0x0008 << "38400" << "3" << "4" << "0"
+                                                     << "line 13 of the settings file (\"6,0\"): not a whole number";
+        QTest::newRow("measurement of input 0") << (nine + QStringList{"17", "513", "1", "6"}) << false
+                                                << 0x0008 << "38400" << "3" << "4" << "0"
+                                                << "line 12 of the settings file (\"1\"): measurement 2 names no input";
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
                                        << 0x0008 << "38400" << "3" << "4" << "0" << "line 11";
         // 2400 baud (code 7) on a page whose firmware offers five rates.
