@@ -81,7 +81,6 @@ public:
     QByteArray rx;                     // reply bytes so far
     QElapsedTimer clock;
     qint64 lineQuietSinceUs = 0;       // last byte heard or sent (end of its wire time)
-    qint64 earliestReplyUs = 0;        // a reply cannot start before this
     QTimer gapTimer;
     QTimer replyTimer;
     QVector<QEventLoop*> waiters;      // busy waits to wake on every change
@@ -264,11 +263,11 @@ public:
         phase = Phase::AwaitReply;
         port->write(current->request);
         port->flush();
-        const qint64 now = nowUs();
-        lineQuietSinceUs = now + reqUs;
-        // No module can answer before it has seen our frame end (3.5
-        // characters of silence after it); bytes before that are leftovers.
-        earliestReplyUs = now + gapUs();
+        lineQuietSinceUs = nowUs() + reqUs;
+        // Input was discarded just before the write, so every byte from here
+        // on is the reply. It may come long before our frame could have
+        // crossed the wire: pseudo-terminals, network bridges and adapters
+        // that pass whole frames deliver an immediate answer at once.
         replyTimer.start(q->replyTimeoutMs(int(current->request.size()), current->expect.replySize()));
     }
 
@@ -300,8 +299,6 @@ public:
         lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
         if (phase != Phase::AwaitReply)
             return;   // nobody asked: a late reply or noise; the gap restarts
-        if (rx.isEmpty() && nowUs() < earliestReplyUs)
-            return;   // the tail of an earlier answer, crossing our request
         rx += data;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
         switch (r.status) {

@@ -7,9 +7,11 @@
 // (readBlockAsync) never waits: it starts, or is held (at most one) until the
 // line is free, and reports through its callback.
 //
-// A reply is taken only when slave, function, byte count, CRC and (for 06) the
-// echoed register and value all match; anything else is discarded and the
-// line is given a quiet gap before the next request.
+// Pending input is discarded before each request goes out; every byte that
+// arrives after it was written is its reply, however soon. A reply is taken
+// only when slave, function, byte count, CRC and (for 06) the echoed register
+// and value all match; anything else is discarded and the line is given a
+// quiet gap before the next request.
 
 #include <QObject>
 #include <QString>

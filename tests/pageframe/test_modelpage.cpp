@@ -129,6 +129,7 @@ private Q_SLOTS:
         s.ModuleAddress = 1;
         s.NrFinestra = PageTamsel;
         m_sim->clearFaults();
+        m_sim->setAnswerAtOnce(false);
         setModule(QStringLiteral("Tamsel"));
         m_sim->clearRequests();
         m_ui->clear();
@@ -268,6 +269,40 @@ private Q_SLOTS:
         const int count = m_sim->requestCount();
         QTest::qWait(250);
         QCOMPARE(m_sim->requestCount(), count); // no read after Stop
+    }
+
+    // A module behind a link that delivers its answer the moment the request
+    // is through, at the slow rates: Start finds it and polling reads every
+    // block on its first try.
+    void pollsAModuleThatAnswersAtOnce_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::newRow("2400") << 2400;
+        QTest::newRow("1200") << 1200;
+    }
+    void pollsAModuleThatAnswersAtOnce()
+    {
+        QFETCH(int, baud);
+        m_sim->setAnswerAtOnce(true);
+        m_sim->setBaud(baud);
+        shared().CommSettings = QStringLiteral("%1,n,8,1").arg(baud);
+        startPolling();
+        auto blockReads = [this] {
+            int n = 0;
+            for (const SimRequest& r : m_sim->requests())
+                n += r.reg == 40002 && r.countOrValue == 9 ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(blockReads() >= 4);
+        m_page->StopCommunication();
+        QVERIFY(m_ui->messageTexts().isEmpty());
+        QVERIFY(idle());
+        int modelReads = 0;
+        for (const SimRequest& r : m_sim->requests()) {
+            QCOMPARE(r.outcome, sim::SimOutcome::Answered);
+            modelReads += r.reg == 40001 ? 1 : 0;
+        }
+        QCOMPARE(modelReads, 1); // taken on the first try
     }
 
     void failedBlockReadIsShownAndPollingGoesOn()

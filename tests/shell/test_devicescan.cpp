@@ -155,6 +155,20 @@ private Q_SLOTS:
         expectScanEnded();
     }
 
+    // The last pass finds a 2400-baud module whose answer arrives the moment
+    // the request is through, on its first read.
+    void findsModuleThatAnswersAtOnceAt2400()
+    {
+        module(2, 1, 3, 1, 2400)->setAnswerAtOnce(true);
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM2@38400", "COM2@9600", "COM2@2400"}));
+        QCOMPARE(std::count_if(line.begin(), line.end(), [](const Line& l) { return l.baud == 2400; }), 1);
+        QCOMPARE(line.last().outcome, SimOutcome::Answered);
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM2,2400,n,8,1  Module Address:1"));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageTamsel));
+        expectScanEnded();
+    }
+
     void escEndsTheScan()
     {
         for (int n = 1; n <= 4; ++n)
