@@ -69,6 +69,7 @@ public:
     QSerialPort* port = nullptr;       // open port, or null
     QString device;
     QString lastError;
+    PortCheck openCheck;               // why the last open failed (None: it did not)
     QString lastRequestError;
     SerialSettings applied;            // what the port is set to
     QString appliedText;
@@ -115,6 +116,7 @@ public:
     {
         if (port)
             return true;
+        openCheck = {};
         device = comPortDevice(q->CommPort);
         SerialSettings s;
         if (!parseSerialSettings(q->Settings, &s)) {
@@ -123,17 +125,15 @@ public:
         }
         if (device.isEmpty()) {
             lastError = QStringLiteral("COM%1 is not a serial port").arg(q->CommPort);
+            openCheck = {PortProblem::NotFound, QStringLiteral("not a serial port")};
             return false;
         }
         auto* p = new QSerialPort;
         p->setPortName(device);
         if (!p->open(QIODevice::ReadWrite)) {
-            const auto err = p->error();
-            const QString sys = p->errorString();
+            openCheck = portOpenFailure(device, p->error(), p->errorString());
             delete p;
-            lastError = describePortOpenFailure(device, sys);
-            if (err == QSerialPort::PermissionError && ::access(device.toLocal8Bit().constData(), R_OK | W_OK) == 0)
-                lastError = QStringLiteral("Serial port %1 is in use by another program").arg(device);
+            lastError = describePortOpenFailure(device, openCheck);
             return false;
         }
         port = p;
@@ -453,6 +453,7 @@ bool ModCom::setPortOpen(bool open)
 
 bool ModCom::PortOpen() const { return d->port != nullptr; }
 QString ModCom::lastError() const { return d->lastError; }
+PortCheck ModCom::openCheck() const { return d->openCheck; }
 QString ModCom::lastRequestError() const { return d->lastRequestError; }
 QString ModCom::devicePath() const { return d->port ? d->device : comPortDevice(CommPort); }
 bool ModCom::CommBusy() const { return d->busy(); }

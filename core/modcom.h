@@ -13,6 +13,8 @@
 // and value all match; anything else is discarded and the line is given a
 // quiet gap before the next request.
 
+#include "comports.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -49,6 +51,9 @@ public:
     bool setPortOpen(bool open);
     bool PortOpen() const;
     QString lastError() const;
+    // Why the last open failed, when the port itself refused (busy, no
+    // permission, not found): what a user is told after "COMn: ".
+    PortCheck openCheck() const;
     // Why the last failed request failed ("No reply", "Bad reply: CRC error", ...).
     QString lastRequestError() const;
     QString devicePath() const;   // path the current CommPort maps to
