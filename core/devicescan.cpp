@@ -8,8 +8,7 @@
 #include "state.h"
 #include "ui.h"
 
-#include <QFileInfo>
-#include <QSerialPort>
+#include <QMap>
 
 #include <exception>
 
@@ -19,19 +18,11 @@ namespace {
 
 // The serial-port probe: open and close COM`port`. A device path that does
 // not exist is simply a port that cannot be used.
-bool probePort(int port)
+PortCheck probePort(int port)
 {
     if (port < 1 || port > 4)
-        return false;
-    const QString device = comPortDevice(port);
-    if (device.isEmpty() || !QFileInfo::exists(device))
-        return false;
-    QSerialPort probe;
-    probe.setPortName(device);
-    if (!probe.open(QIODevice::ReadWrite))
-        return false;
-    probe.close();
-    return true;
+        return {PortProblem::NotFound, QStringLiteral("not found")};
+    return probeComPort(port);
 }
 
 void closeIfOpen(ModCom& com)
@@ -81,17 +72,20 @@ QString connectionText(const QString& name, int port, const QString& settings, i
         + QString::number(address);
 }
 
-int TestComPort(int port)
+int TestComPort(int port, PortCheck* why)
 {
     shared().RtdFlagsRead = false;
-    return probePort(port) ? 1 : 0;
+    const PortCheck check = probePort(port);
+    if (why)
+        *why = check;
+    return check.opens() ? 1 : 0;
 }
 
 int CheckAvailablePorts()
 {
     int result = 0;
     for (int i = 1; i <= 4; ++i) {
-        if (!probePort(i))
+        if (!probePort(i).opens())
             break;
         result = i;
     }
@@ -210,6 +204,9 @@ void CheckIfDeviceIsOnLine()
         setStatusText(1, QStringLiteral("Check if a device is on line..."));
 
         static const char* const kPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
+        // Ports that are there but would not open, and why (the first
+        // reason each), for the user when no module is found.
+        QMap<int, QString> refused;
         ScanEnd end = ScanEnd::NotFound;
         int found = 0;
         for (int pass = 0; pass < 3 && end == ScanEnd::NotFound; ++pass) {
@@ -223,7 +220,11 @@ void CheckIfDeviceIsOnLine()
                 break;
             }
             for (int port = 1; port <= 4; ++port) {
-                if (TestComPort(port) == 1) {
+                PortCheck check;
+                if (TestComPort(port, &check) != 1 && check.problem != PortProblem::NotFound
+                    && !refused.contains(port))
+                    refused.insert(port, portProblemText(port, check));
+                if (check.opens()) {
                     closeIfOpen(com);
                     com.CommPort = port;
                     com.setPortOpen(true);
@@ -256,11 +257,12 @@ void CheckIfDeviceIsOnLine()
             LoadForm(found);
             break;
         case ScanEnd::Esc:
-            setStatusText(2, QStringLiteral("No devices on line"));
-            s.EscPressed = 0;
-            break;
         case ScanEnd::NotFound:
+            if (!refused.isEmpty())
+                setStatusText(1, refused.values().join(QStringLiteral("; ")));
             setStatusText(2, QStringLiteral("No devices on line"));
+            if (end == ScanEnd::Esc)
+                s.EscPressed = 0;
             break;
         }
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 // opens its model's page. Runs on the GUI thread with the main window's own
 // ModCom (ShellHost::scanModCom); the scan window's Esc ends it.
 
+#include "comports.h"
+
 #include <QString>
 
 namespace kalvix {
@@ -10,7 +12,9 @@ namespace kalvix {
 // The whole scan: three passes (38400, 9600, 2400 baud, "n,8,1") over COM1
 // to COM4, reading 40001 at address 1; the first answer above 0 ends it
 // through LoadForm. Returns at once while StartComm is true or when no main
-// window is installed.
+// window is installed. When no module is found, status field 1 names each
+// port that is there but would not open, and why ("COM1: in use by another
+// program"); ports without a device are not named.
 void CheckIfDeviceIsOnLine();
 
 // Hands the module whose 40001 value is v (model code in the high byte,
@@ -20,8 +24,9 @@ void CheckIfDeviceIsOnLine();
 // status field 2. A code outside the table writes "Module Unknown" there.
 void LoadForm(int v);
 
-// 1 when COM`port` can be opened and closed, else 0; shows nothing.
-int TestComPort(int port);
+// 1 when COM`port` can be opened and closed, else 0; shows nothing. `why`,
+// when given, says what stood in the way.
+int TestComPort(int port, PortCheck* why = nullptr);
 
 // The highest n such that COM1..COMn all open and close; 0 when COM1 fails.
 int CheckAvailablePorts();

@@ -70,6 +70,7 @@ public:
     QSerialPort* port = nullptr;       // open port, or null
     QString device;
     QString lastError;
+    PortCheck openCheck;               // why the last open failed (None: it did not)
     QString lastRequestError;
     ModCom::Outcome lastOutcome = ModCom::Outcome::Ok;
     SerialSettings applied;            // what the port is set to
@@ -83,7 +84,6 @@ public:
     QByteArray rx;                     // reply bytes so far
     QElapsedTimer clock;
     qint64 lineQuietSinceUs = 0;       // last byte heard or sent (end of its wire time)
-    qint64 earliestReplyUs = 0;        // a reply cannot start before this
     QTimer gapTimer;
     QTimer replyTimer;
     QVector<QEventLoop*> waiters;      // busy waits to wake on every change
@@ -118,6 +118,7 @@ public:
     {
         if (port)
             return true;
+        openCheck = {};
         device = comPortDevice(q->CommPort);
         SerialSettings s;
         if (!parseSerialSettings(q->Settings, &s)) {
@@ -126,17 +127,15 @@ public:
         }
         if (device.isEmpty()) {
             lastError = QStringLiteral("COM%1 is not a serial port").arg(q->CommPort);
+            openCheck = {PortProblem::NotFound, QStringLiteral("not a serial port")};
             return false;
         }
         auto* p = new QSerialPort;
         p->setPortName(device);
         if (!p->open(QIODevice::ReadWrite)) {
-            const auto err = p->error();
-            const QString sys = p->errorString();
+            openCheck = portOpenFailure(device, p->error(), p->errorString());
             delete p;
-            lastError = describePortOpenFailure(device, sys);
-            if (err == QSerialPort::PermissionError && ::access(device.toLocal8Bit().constData(), R_OK | W_OK) == 0)
-                lastError = QStringLiteral("Serial port %1 is in use by another program").arg(device);
+            lastError = describePortOpenFailure(device, openCheck);
             return false;
         }
         port = p;
@@ -266,11 +265,11 @@ public:
         phase = Phase::AwaitReply;
         port->write(current->request);
         port->flush();
-        const qint64 now = nowUs();
-        lineQuietSinceUs = now + reqUs;
-        // No module can answer before it has seen our frame end (3.5
-        // characters of silence after it); bytes before that are leftovers.
-        earliestReplyUs = now + gapUs();
+        lineQuietSinceUs = nowUs() + reqUs;
+        // Input was discarded just before the write, so every byte from here
+        // on is the reply. It may come long before our frame could have
+        // crossed the wire: pseudo-terminals, network bridges and adapters
+        // that pass whole frames deliver an immediate answer at once.
         replyTimer.start(q->replyTimeoutMs(int(current->request.size()), current->expect.replySize()));
     }
 
@@ -302,8 +301,6 @@ public:
         lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
         if (phase != Phase::AwaitReply)
             return;   // nobody asked: a late reply or noise; the gap restarts
-        if (rx.isEmpty() && nowUs() < earliestReplyUs)
-            return;   // the tail of an earlier answer, crossing our request
         rx += data;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
         switch (r.status) {
@@ -470,6 +467,7 @@ bool ModCom::setPortOpen(bool open)
 
 bool ModCom::PortOpen() const { return d->port != nullptr; }
 QString ModCom::lastError() const { return d->lastError; }
+PortCheck ModCom::openCheck() const { return d->openCheck; }
 QString ModCom::lastRequestError() const { return d->lastRequestError; }
 ModCom::Outcome ModCom::lastOutcome() const { return d->lastOutcome; }
 QString ModCom::devicePath() const { return d->port ? d->device : comPortDevice(CommPort); }

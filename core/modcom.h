@@ -7,9 +7,13 @@
 // (readBlockAsync) never waits: it starts, or is held (at most one) until the
 // line is free, and reports through its callback.
 //
-// A reply is taken only when slave, function, byte count, CRC and (for 06) the
-// echoed register and value all match; anything else is discarded and the
-// line is given a quiet gap before the next request.
+// Pending input is discarded before each request goes out; every byte that
+// arrives after it was written is its reply, however soon. A reply is taken
+// only when slave, function, byte count, CRC and (for 06) the echoed register
+// and value all match; anything else is discarded and the line is given a
+// quiet gap before the next request.
+
+#include "comports.h"
 
 #include <QObject>
 #include <QString>
@@ -47,6 +51,9 @@ public:
     bool setPortOpen(bool open);
     bool PortOpen() const;
     QString lastError() const;
+    // Why the last open failed, when the port itself refused (busy, no
+    // permission, not found): what a user is told after "COMn: ".
+    PortCheck openCheck() const;
     // Why the last failed request failed ("No reply", "Bad reply: CRC error", ...).
     QString lastRequestError() const;
     // What became of the last single request or block read.

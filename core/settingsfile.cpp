@@ -7,10 +7,17 @@
 #include "ui.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kalvix {
 
@@ -210,21 +217,101 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
     return std::nullopt;
 }
 
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// What a path is when it is not a plain file; empty for a plain file.
+QString notAFile(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a plain file");
+}
+
+QString tooLarge(const QString& fileName, qint64 size)
+{
+    return QStringLiteral("\"%1\" is not a settings file: it holds %2 bytes, and a settings file never "
+                          "holds more than %3")
+        .arg(fileName)
+        .arg(size)
+        .arg(kMaxSettingsFileBytes);
+}
+
+// The bytes of a settings file. Anything that is not a plain file (a folder,
+// a pipe that would block for ever, a device that opening alone may set in
+// motion) is refused before it is opened, and a file larger than any
+// settings file is refused before it is read.
+std::optional<QByteArray> readSettingsBytes(const QString& fileName, QString* why)
+{
+    auto cannot = [&](const char* what, int error) {
+        *why = QStringLiteral("Cannot %1 \"").arg(QLatin1String(what)) + fileName + QStringLiteral("\": ")
+            + systemError(error);
+        return std::nullopt;
+    };
+    auto refuse = [&](mode_t mode) {
+        *why = QStringLiteral("\"%1\" is %2, not a settings file").arg(fileName, notAFile(mode));
+        return std::nullopt;
+    };
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return cannot("open", path.isEmpty() ? ENOENT : errno);
+    if (!S_ISREG(st.st_mode))
+        return refuse(st.st_mode);
+    if (st.st_size > kMaxSettingsFileBytes) {
+        *why = tooLarge(fileName, st.st_size);
+        return std::nullopt;
+    }
+
+    // Non-blocking, so that a pipe put in its place meanwhile cannot hang
+    // us; what was opened is checked again.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return cannot("open", errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return cannot("read", errno);
+    if (!S_ISREG(st.st_mode))
+        return refuse(st.st_mode);
+
+    QByteArray data;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return cannot("read", errno);
+        if (n == 0)
+            break;
+        data.append(buf, n);
+        if (data.size() > kMaxSettingsFileBytes) { // it grew while we read
+            *why = tooLarge(fileName, std::max<qint64>(st.st_size, data.size()));
+            return std::nullopt;
+        }
+    }
+    return data;
+}
+
 // The lines of a file as read: CR LF or LF line ends, the end of the last
 // line closing the file. Blank lines after the last value (an editor's
 // extra line end) hold no value and are dropped.
 std::optional<QStringList> readLines(const QString& fileName, QString* why)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("Cannot open \"") + fileName + QStringLiteral("\": ") + f.errorString();
+    const std::optional<QByteArray> bytes = readSettingsBytes(fileName, why);
+    if (!bytes)
         return std::nullopt;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("Cannot read \"") + fileName + QStringLiteral("\": ") + f.errorString();
-        return std::nullopt;
-    }
+    const QByteArray& data = *bytes;
     QStringList lines = QString::fromLatin1(data).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -494,16 +581,28 @@ bool SaveData(const QString& fileName)
     for (const QString& v : values)
         line(v);
 
+    // The new contents go to a temporary file that replaces the target only
+    // once every byte is known to be on the disk: a full disk, a quota or a
+    // size limit ends the save with the old file as it was.
+    const QString untouched = QFileInfo::exists(fileName) ? QStringLiteral(". The file was not changed.")
+                                                          : QStringLiteral(". No file was written.");
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return failed(QStringLiteral("Cannot create \"") + fileName + QStringLiteral("\": ") + f.errorString());
-    if (f.write(text) != text.size()) {
-        const QString err = f.errorString();
+    auto notWritten = [&](const QString& err) {
         f.cancelWriting();
-        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + err);
-    }
+        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + err + untouched);
+    };
+    // The write is buffered: the bytes reach the file only on flush, whose
+    // failure commit() would not report.
+    errno = 0;
+    if (f.write(text) != text.size() || !f.flush() || f.error() != QFileDevice::NoError)
+        return notWritten(errno != 0 ? systemError(errno) : f.errorString());
+    if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return notWritten(systemError(errno));
     if (!f.commit())
-        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + f.errorString());
+        return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + f.errorString()
+                      + untouched);
     return true;
 }
 

@@ -5,11 +5,14 @@
 //   "5"                          one value per line, in double quotes
 //   ...                          every line ends with CR LF
 //
-// LoadData and SaveData act on the current page (NrFinestra). A load reads
-// and checks the whole file first (header, count, each value a number within
-// its register's range and the page's limits) and changes nothing when the
-// file is bad; a save builds every value first, then writes a temporary file
-// and renames it over the target, so a failure never spoils an existing file.
+// LoadData and SaveData act on the current page (NrFinestra). A load refuses,
+// before reading it, anything that is not a plain file (a folder, a pipe, a
+// device) or that is larger than kMaxSettingsFileBytes; it reads and checks
+// the whole file first (header, count, each value a number within its
+// register's range and the page's limits) and changes nothing when the file
+// is bad. A save builds every value first, then writes a temporary file,
+// flushes it to the disk and only then renames it over the target, so a
+// failure (a full disk among them) never spoils an existing file.
 //
 // Each page folder registers its model's value list (registerSettingsList,
 // or registerPageModel in pageframe/pagetable.h). A list either names the
@@ -24,6 +27,10 @@
 #include <QStringList>
 
 namespace kalvix {
+
+// No settings file comes near this size (20 short values); anything larger is
+// refused unread.
+constexpr long long kMaxSettingsFileBytes = 64 * 1024;
 
 // Loads a file into the current page; true after a complete, valid load
 // (then "Data correctly loaded! ..." was shown). Does nothing while

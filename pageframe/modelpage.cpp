@@ -277,6 +277,14 @@ bool ModelPage::openAsSetUp()
     return false;
 }
 
+void ModelPage::reportPortRefused()
+{
+    // The port, not the module, is at fault: say which port and why
+    // ("COM1: in use by another program").
+    const PortCheck check = m_modCom->openCheck();
+    msgBox(check.opens() ? m_modCom->lastError() : portProblemText(m_modCom->CommPort, check), MsgIcon::Critical);
+}
+
 void ModelPage::closePort()
 {
     if (m_modCom && m_modCom->PortOpen())
@@ -553,7 +561,8 @@ void ModelPage::StartCommunication()
     m_modCom->NumOfReadRetries = 3;
     m_modCom->NumOfWriteRetries = 3;
     if (!openAsSetUp()) {
-        failStart(true);
+        reportPortRefused();
+        failStart(false);
         return;
     }
 
@@ -608,7 +617,8 @@ void ModelPage::StartCommunication()
     }
     // The device read closes the port it used; polling needs it open again.
     if (!openAsSetUp()) {
-        failStart(true);
+        reportPortRefused();
+        failStart(false);
         return;
     }
 
@@ -809,7 +819,7 @@ bool ModelPage::openCheckedModule()
 {
     pauseTimers();
     if (!openPort()) {
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        reportPortRefused();
         return false;
     }
     QPointer<ModelPage> self(this);

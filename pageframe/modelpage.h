@@ -259,6 +259,8 @@ private:
     // Opens the port as it is set up; the reason in status field 1 when it
     // cannot.
     bool openAsSetUp();
+    // A port that would not open, in a message box: which port and why.
+    void reportPortRefused();
     // The idle path of Module Reset and Write EEPROM: timers off, port open,
     // model checked. False, after the wrong-model message and with the port
     // closed again, when the module is not the page's.

@@ -415,8 +415,11 @@ void MDIForm1::MDIForm_Load()
 void MDIForm1::TestCom(int port)
 {
     ensurePcSetup();
-    if (TestComPort(port) != 1)
+    PortCheck check;
+    if (TestComPort(port, &check) != 1) {
         m_pcSetup->portOption(port)->setEnabled(false);
+        m_pcSetup->portOption(port)->setToolTip(portProblemText(port, check));
+    }
 }
 
 void MDIForm1::ensurePcSetup()

@@ -204,9 +204,13 @@ void PCsetup::Form_Activate()
 
         for (int n = 1; n <= 4; ++n)
             m_com[n]->setEnabled(false);
-        for (int n = 1; n <= 4; ++n)
-            if (TestComPort(n) == 1)
-                m_com[n]->setEnabled(true);
+        for (int n = 1; n <= 4; ++n) {
+            // A greyed port says why it cannot be chosen.
+            PortCheck check;
+            const bool opens = TestComPort(n, &check) == 1;
+            m_com[n]->setEnabled(opens);
+            m_com[n]->setToolTip(portProblemText(n, check));
+        }
 
         m_comGroup->setExclusive(false);
         for (int n = 1; n <= 4; ++n)

@@ -67,7 +67,8 @@ bool PlugAndPlayWindow::openPort(int comPort, const QString& settings)
     } else {
         MSComm1->setPortName(device);
         if (!MSComm1->open(QIODevice::ReadWrite)) {
-            m_lastError = describePortOpenFailure(device, MSComm1->errorString());
+            m_lastError = describePortOpenFailure(
+                device, portOpenFailure(device, MSComm1->error(), MSComm1->errorString()));
         } else if (!applySerialSettings(*MSComm1, ss)) {
             m_lastError = QStringLiteral("%1 refuses the settings \"%2\": %3")
                               .arg(device, settings, MSComm1->errorString());

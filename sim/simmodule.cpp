@@ -25,6 +25,7 @@ namespace {
 constexpr int kFirstReg = 40001;
 constexpr int kRegCount = 256;          // 40001..40256
 constexpr int kMaxFrame = 256;          // an RTU frame is never longer
+constexpr int kWholeRequest = 8;      // a whole 03 or 06 request
 constexpr int kEepromOffset = 64;
 
 struct QueuedFault {
@@ -229,6 +230,7 @@ public:
     int baud = 9600;
     char parity = 'n';
     bool wireTime = false;
+    bool atOnce = false;
     bool followWord = true;
     int restartTimeMs = 0;
     qint64 restartUntilMs = -1;
@@ -367,6 +369,12 @@ public:
         if (rx.size() > kMaxFrame) {
             overrun = true;
             rx = rx.right(kMaxFrame);
+        }
+        if (atOnce && !overrun && rx.size() == kWholeRequest
+            && (quint8(rx.at(1)) == 3 || quint8(rx.at(1)) == 6)) {
+            gapTimer.stop();
+            onSilence();
+            return;
         }
         const qint64 gapUs = frame::silenceUs(baud);
         gapTimer.start(int((gapUs + 999) / 1000));
@@ -684,6 +692,8 @@ char SimModule::parity() const { return d->parity; }
 
 void SimModule::setWireTime(bool on) { d->wireTime = on; }
 bool SimModule::wireTime() const { return d->wireTime; }
+void SimModule::setAnswerAtOnce(bool on) { d->atOnce = on; }
+bool SimModule::answerAtOnce() const { return d->atOnce; }
 void SimModule::setFollowSettingsWord(bool on) { d->followWord = on; }
 void SimModule::setRestartTimeMs(int ms) { d->restartTimeMs = std::max(0, ms); }
 

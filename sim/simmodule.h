@@ -151,6 +151,13 @@ public:
     // baud rate (10 bits a character) plus one 3.5-character silence.
     void setWireTime(bool on);
     bool wireTime() const;
+    // Answer at once: a request ends as soon as it holds a whole 03 or 06
+    // frame (8 bytes) instead of after 3.5 characters of silence, and the
+    // reply goes out straight away, as behind an adapter or network bridge
+    // that passes whole frames. Off by default; other frames still end by
+    // silence.
+    void setAnswerAtOnce(bool on);
+    bool answerAtOnce() const;
     // After a restart, take address and baud rate from the baud/address word
     // (default on). Off: the module keeps the link's settings.
     void setFollowSettingsWord(bool on);

@@ -2,8 +2,10 @@
 // cannot be opened.
 #include "comports.h"
 #include "modcom.h"
+#include "simmodule.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,14 +47,16 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ttyUSB7"));
-        const QString text = describePortOpenFailure(path, QStringLiteral("No such file or directory"));
-        QVERIFY2(text.contains(path) && text.contains(QStringLiteral("not found")), qPrintable(text));
-
         qputenv("KALVIX_COM3", path.toLocal8Bit());
+        const PortCheck probe = probeComPort(3);
+        QCOMPARE(probe.problem, PortProblem::NotFound);
+        QCOMPARE(portProblemText(3, probe), QStringLiteral("COM3: not found"));
+
         ModCom mc;
         mc.CommPort = 3;
         QVERIFY(!mc.setPortOpen(true));
         QVERIFY(!mc.PortOpen());
+        QCOMPARE(mc.openCheck().problem, PortProblem::NotFound);
         QVERIFY2(mc.lastError().contains(path) && mc.lastError().contains(QStringLiteral("not found")),
                  qPrintable(mc.lastError()));
         int value = 7;
@@ -60,26 +64,97 @@ private slots:
         QCOMPARE(value, 7);
     }
 
-    // A device the user may not open: the message names it and the group.
-    void noPermissionNamesDeviceAndGroup()
+    // The reasons from what the system says about a failed open. The serial
+    // layer calls a port held by another program a permission error too;
+    // the user's own rights tell the two apart.
+    void reasons_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("mayReadWrite");
+        QTest::addColumn<bool>("groupWouldHelp");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("text");
+        const int perm = QSerialPort::PermissionError;
+        QTest::newRow("held by another program") << perm << true << false << int(PortProblem::Busy)
+                                                 << "COM1: in use by another program";
+        QTest::newRow("already open") << int(QSerialPort::OpenError) << true << false << int(PortProblem::Busy)
+                                      << "COM1: in use by another program";
+        QTest::newRow("not in the dialout group") << perm << false << true << int(PortProblem::NoPermission)
+                                                  << "COM1: permission denied: add your user to the dialout group";
+        QTest::newRow("no group would help") << perm << false << false << int(PortProblem::NoPermission)
+                                             << "COM1: permission denied";
+        QTest::newRow("not there") << int(QSerialPort::DeviceNotFoundError) << true << false
+                                   << int(PortProblem::NotFound) << "COM1: not found";
+        QTest::newRow("other") << int(QSerialPort::ResourceError) << true << false << int(PortProblem::OpenFailed)
+                               << "COM1: Input/output error";
+    }
+    void reasons()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, mayReadWrite);
+        QFETCH(bool, groupWouldHelp);
+        QFETCH(int, problem);
+        QFETCH(QString, text);
+        PortOpenFacts f;
+        f.error = QSerialPort::SerialPortError(error);
+        f.systemError = QStringLiteral("Input/output error");
+        f.mayReadWrite = mayReadWrite;
+        f.group = QStringLiteral("dialout");
+        f.groupWouldHelp = groupWouldHelp;
+        const PortCheck check = portCheckFrom(f);
+        QCOMPARE(int(check.problem), problem);
+        QCOMPARE(portProblemText(1, check), text);
+        QVERIFY(!describePortOpenFailure(QStringLiteral("/dev/ttyS0"), check).isEmpty());
+        QVERIFY(portProblemText(1, PortCheck{}).isEmpty());
+    }
+
+    // A port that another program holds: the probe and the Modbus master
+    // both say so.
+    void portHeldByAnotherProgram()
+    {
+        sim::SimModule module;
+        QVERIFY2(module.start(), qPrintable(module.errorString()));
+        qputenv("KALVIX_COM2", module.linkPath().toLocal8Bit());
+        QSerialPort other(module.linkPath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+
+        const PortCheck probe = probeComPort(2);
+        QCOMPARE(probe.problem, PortProblem::Busy);
+        QCOMPARE(portProblemText(2, probe), QStringLiteral("COM2: in use by another program"));
+        ModCom mc;
+        mc.CommPort = 2;
+        QVERIFY(!mc.setPortOpen(true));
+        QCOMPARE(mc.openCheck().problem, PortProblem::Busy);
+        QVERIFY2(mc.lastError().contains(module.linkPath()) && mc.lastError().contains(QStringLiteral("in use")),
+                 qPrintable(mc.lastError()));
+
+        other.close();
+        QVERIFY(probeComPort(2).opens());
+        QVERIFY(mc.setPortOpen(true));
+        QCOMPARE(mc.openCheck().problem, PortProblem::None);
+    }
+
+    // A device the user may not open (run unprivileged: root opens anything).
+    void noPermissionIsSaid()
     {
         if (::geteuid() == 0)
-            QSKIP("root may open any device");
+            QSKIP("root may open any device; the suite runs this again unprivileged");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ttyS9"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QVERIFY(f.setPermissions(QFileDevice::Permissions()));
-        const QString text = describePortOpenFailure(path, QStringLiteral("Permission denied"));
-        QVERIFY2(text.contains(path) && text.contains(QStringLiteral("permission"), Qt::CaseInsensitive)
-                     && text.contains(QStringLiteral("group")),
-                 qPrintable(text));
-
         qputenv("KALVIX_COM1", path.toLocal8Bit());
+        const PortCheck probe = probeComPort(1);
+        QCOMPARE(probe.problem, PortProblem::NoPermission);
+        QVERIFY2(portProblemText(1, probe).startsWith(QStringLiteral("COM1: permission denied")),
+                 qPrintable(portProblemText(1, probe)));
+
         ModCom mc;
         QVERIFY(!mc.setPortOpen(true));
-        QVERIFY2(mc.lastError().contains(path) && mc.lastError().contains(QStringLiteral("group")),
+        QCOMPARE(mc.openCheck().problem, PortProblem::NoPermission);
+        QVERIFY2(mc.lastError().contains(path) && mc.lastError().contains(QStringLiteral("permission denied")),
                  qPrintable(mc.lastError()));
     }
 

@@ -121,6 +121,47 @@ private slots:
         QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), 0);
     }
 
+    // A module (or an adapter, bridge or pseudo-terminal) that answers the
+    // moment the request is through: at slow rates the whole reply arrives
+    // well within 3.5 characters of the request being written, and it is
+    // the answer all the same: every request is answered on its first try.
+    void immediateReplyIsTheAnswer_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::newRow("2400") << 2400;
+        QTest::newRow("1200") << 1200;
+    }
+    void immediateReplyIsTheAnswer()
+    {
+        QFETCH(int, baud);
+        sim->setAnswerAtOnce(true);
+        openAt(baud);
+        mc->NumOfReadRetries = 1;
+        mc->NumOfWriteRetries = 1;
+        for (int i = 0; i < 4; ++i)
+            sim->setReg(40002 + i, quint16(500 + i));
+
+        int v = 0;
+        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v, 1, 5), -1);
+        QCOMPARE(v, kTamselCode * 256 + 3);
+        QCOMPARE(mc->WritePLC(QStringLiteral("40070"), 77), -1);
+        QCOMPARE(sim->reg(40070), quint16(77));
+
+        // The polled block, as a page's read timer asks for it.
+        QVector<quint16> got;
+        bool answered = false;
+        int calls = 0;
+        mc->readBlockAsync(40002, 4, [&](bool ok, const QVector<quint16>& w) {
+            ++calls;
+            answered = ok;
+            got = w;
+        });
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(answered);
+        QCOMPARE(got, QVector<quint16>({500, 501, 502, 503}));
+        QCOMPARE(heard(*sim), 3);
+    }
+
     void signedAndUnsigned_data()
     {
         QTest::addColumn<int>("word");

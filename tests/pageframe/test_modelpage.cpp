@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -34,6 +35,7 @@ const QString kWrongModel = QStringLiteral("ERROR! Module is not Tamsel or commu
 const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
 const QString kResetIdle = QStringLiteral("Module is Resetted!");
 const QString kResetPolling = QStringLiteral("Module is Resetted! Comunication Stopped");
+const QString kPortInUse = QStringLiteral("COM1: in use by another program");
 }
 
 class TestModelPage : public QObject {
@@ -42,6 +44,7 @@ class TestModelPage : public QObject {
     SimModule* m_sim = nullptr;
     test::ScriptedUserInterface* m_ui = nullptr;
     std::unique_ptr<FramePage> m_page;
+    std::unique_ptr<QSerialPort> m_holder; // another program's hold on the port
 
     // Function-06 requests of the log, in order.
     Writes writes() const
@@ -64,6 +67,14 @@ class TestModelPage : public QObject {
 
     void setModule(const QString& module)
     {
+        m_holder.reset();
+        if (module == QLatin1String("in use")) {
+            // A Tamsel module, but another program has the port.
+            setModule(QStringLiteral("Tamsel"));
+            m_holder = std::make_unique<QSerialPort>(m_sim->linkPath());
+            QVERIFY(m_holder->open(QIODevice::ReadWrite));
+            return;
+        }
         if (module == QLatin1String("silent")) {
             m_sim->setModel(QStringLiteral("Tamsel"));
             m_sim->setAddress(7); // the page talks to address 1: nobody answers
@@ -131,6 +142,7 @@ private Q_SLOTS:
         s.ModuleAddress = 1;
         s.NrFinestra = PageTamsel;
         m_sim->clearFaults();
+        m_sim->setAnswerAtOnce(false);
         setModule(QStringLiteral("Tamsel"));
         m_sim->clearRequests();
         m_ui->clear();
@@ -138,6 +150,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_holder.reset();
         m_sim->clearFaults();
         if (m_page)
             m_page->StopCommunication();
@@ -145,7 +158,8 @@ private Q_SLOTS:
     }
 
     // Start: the right model polls and locks the navigation; another model
-    // or no answer leaves the page idle with its port closed; a refused Start
+    // or no answer leaves the page idle with its port closed, and so does a
+    // port another program holds, which is named; a refused Start
     // sends nothing and changes nothing.
     void start_data()
     {
@@ -156,6 +170,7 @@ private Q_SLOTS:
         QTest::newRow("right model") << "Tamsel" << "" << true << QStringList();
         QTest::newRow("wrong model") << "Ulvane" << "" << false << QStringList{kWrongModel};
         QTest::newRow("no answer") << "silent" << "" << false << QStringList{kWrongModel};
+        QTest::newRow("port in use") << "in use" << "" << false << QStringList{kPortInUse};
         QTest::newRow("refused: StartComm set") << "Tamsel" << "startcomm" << false << QStringList();
         QTest::newRow("refused: port open") << "Tamsel" << "portopen" << false << QStringList();
     }
@@ -272,6 +287,40 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(), count); // no read after Stop
     }
 
+    // A module behind a link that delivers its answer the moment the request
+    // is through, at the slow rates: Start finds it and polling reads every
+    // block on its first try.
+    void pollsAModuleThatAnswersAtOnce_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::newRow("2400") << 2400;
+        QTest::newRow("1200") << 1200;
+    }
+    void pollsAModuleThatAnswersAtOnce()
+    {
+        QFETCH(int, baud);
+        m_sim->setAnswerAtOnce(true);
+        m_sim->setBaud(baud);
+        shared().CommSettings = QStringLiteral("%1,n,8,1").arg(baud);
+        startPolling();
+        auto blockReads = [this] {
+            int n = 0;
+            for (const SimRequest& r : m_sim->requests())
+                n += r.reg == 40002 && r.countOrValue == 9 ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(blockReads() >= 4);
+        m_page->StopCommunication();
+        QVERIFY(m_ui->messageTexts().isEmpty());
+        QVERIFY(idle());
+        int modelReads = 0;
+        for (const SimRequest& r : m_sim->requests()) {
+            QCOMPARE(r.outcome, sim::SimOutcome::Answered);
+            modelReads += r.reg == 40001 ? 1 : 0;
+        }
+        QCOMPARE(modelReads, 1); // taken on the first try
+    }
+
     void failedBlockReadIsShownAndPollingGoesOn()
     {
         startPolling();
@@ -318,6 +367,10 @@ private Q_SLOTS:
                                      << false;
         QTest::newRow("eeprom idle, no answer") << "weep" << false << "silent" << Writes{} << kWrongModel << crit
                                                 << false;
+        QTest::newRow("reset idle, port in use") << "reset" << false << "in use" << Writes{} << kPortInUse << crit
+                                                 << false;
+        QTest::newRow("eeprom idle, port in use") << "weep" << false << "in use" << Writes{} << kPortInUse << crit
+                                                  << false;
     }
     void resetAndWriteEeprom()
     {

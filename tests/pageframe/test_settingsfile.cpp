@@ -15,7 +15,13 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kalvix;
 using kalvix::test::FramePage;
@@ -293,6 +299,95 @@ private Q_SLOTS:
 
         QVERIFY(SaveData(path(QStringLiteral("t.txt"))));
         QVERIFY(read(QStringLiteral("t.txt")).startsWith("\"DATAFORMAT 1.0 Tamsel\"\r\n"));
+    }
+
+    // A write that fails part-way (a full disk; here a file-size limit) ends
+    // the save: the old file stays whole, no temporary file is left, and the
+    // message says why.
+    void failedWriteKeepsTheOldFile()
+    {
+        write(QStringLiteral("t.txt"), "old contents");
+        m_page->address->setText(QStringLiteral("5"));
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 8;
+        const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = SaveData(path(QStringLiteral("t.txt")));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, handler);
+
+        QVERIFY(!saved);
+        QCOMPARE(read(QStringLiteral("t.txt")), QByteArray("old contents"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("t.txt")});
+        QCOMPARE(m_ui->messages.size(), 1);
+        const QString text = m_ui->messages.first().text;
+        QVERIFY2(text.contains(path(QStringLiteral("t.txt"))) && text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))
+                     && text.endsWith(QStringLiteral("The file was not changed.")),
+                 qPrintable(text));
+
+        QVERIFY(SaveData(path(QStringLiteral("t.txt"))));
+        QVERIFY(read(QStringLiteral("t.txt")).startsWith("\"DATAFORMAT 1.0 Tamsel\"\r\n"));
+    }
+
+    // What cannot be a settings file is refused before it is read (a pipe
+    // would block for ever, a huge file freeze the window): one message,
+    // nothing changes, and the next load works.
+    void refusesWhatIsNoSettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder") << "folder" << "is a folder, not a settings file";
+        QTest::newRow("pipe") << "pipe" << "is a pipe, not a settings file";
+        QTest::newRow("device") << "device" << "is a device, not a settings file";
+        QTest::newRow("50 MB") << "huge" << "holds 52428800 bytes";
+        QTest::newRow("one byte past the bound") << "past" << "holds 65537 bytes";
+    }
+    void refusesWhatIsNoSettingsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QByteArray good = fileOf({"DATAFORMAT 1.0 Tamsel", "9", "0", "257"});
+        QString target = path(QStringLiteral("x.txt"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("x.txt")));
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            target = QStringLiteral("/dev/null");
+        } else {
+            // A valid file padded with blank lines, which alone would load.
+            write(QStringLiteral("x.txt"), good);
+            QFile f(target);
+            QVERIFY(f.resize(kind == QLatin1String("huge") ? 50 * 1024 * 1024 : kMaxSettingsFileBytes + 1));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(good.size()));
+            QVERIFY(f.write(QByteArray(int(kMaxSettingsFileBytes) + 1 - int(good.size()), '\n')) > 0);
+        }
+        m_page->filter->setText(QStringLiteral("33"));
+        const Snapshot before = snapshot();
+
+        QVERIFY(!LoadData(target));
+
+        QVERIFY(snapshot() == before);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.first().icon, MsgIcon::Exclamation);
+        const QString text = m_ui->messages.first().text;
+        QVERIFY2(text.contains(target) && text.contains(message), qPrintable(text));
+        write(QStringLiteral("good.txt"), good);
+        QVERIFY(LoadData(path(QStringLiteral("good.txt"))));
+    }
+
+    // A file exactly at the bound is still read: blank lines after the last
+    // value are no values.
+    void fileAtTheBoundLoads()
+    {
+        QByteArray content = fileOf({"DATAFORMAT 1.0 Tamsel", "9", "0", "257"});
+        content += QByteArray(int(kMaxSettingsFileBytes - content.size()), '\n');
+        write(QStringLiteral("t.txt"), content);
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
     }
 
     void nothingWhileCommunicatingOrWithoutAFile()

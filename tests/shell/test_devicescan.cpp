@@ -8,15 +8,21 @@
 #include "digitalinputpages.h"
 #include "modcom.h"
 #include "navlabel.h"
+#include "pcsetup.h"
 #include "state.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QSerialPort>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace kalvix;
 using namespace kalvix::sim;
@@ -153,6 +159,72 @@ private Q_SLOTS:
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
         QVERIFY(pageLog().isEmpty());
         expectScanEnded();
+    }
+
+    // The last pass finds a 2400-baud module whose answer arrives the moment
+    // the request is through, on its first read.
+    void findsModuleThatAnswersAtOnceAt2400()
+    {
+        module(2, 1, 3, 1, 2400)->setAnswerAtOnce(true);
+        startProgram();
+        QCOMPARE(tried(), QStringList({"COM2@38400", "COM2@9600", "COM2@2400"}));
+        QCOMPARE(std::count_if(line.begin(), line.end(), [](const Line& l) { return l.baud == 2400; }), 1);
+        QCOMPARE(line.last().outcome, SimOutcome::Answered);
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM2,2400,n,8,1  Module Address:1"));
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageTamsel));
+        expectScanEnded();
+    }
+
+    // Ports that are there but will not open: the scan still ends "No
+    // devices on line", field 1 names each such port and why (ports without
+    // a device are not named), and the PC-setup page's greyed option carries
+    // the same reason.
+    void unusablePortsAreNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("in use") << "busy" << "COM2: in use by another program";
+        QTest::newRow("not permitted") << "denied" << "COM2: permission denied";
+    }
+    void unusablePortsAreNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QSerialPort holder;
+        if (kind == QLatin1String("busy")) {
+            holder.setPortName(module(2, 1, 1, 1, 9600)->linkPath());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root may open any device; the suite runs this again unprivileged");
+            QFile port(dir.filePath(QStringLiteral("denied2")));
+            QVERIFY(port.open(QIODevice::WriteOnly));
+            port.close();
+            QVERIFY(port.setPermissions(QFileDevice::Permissions()));
+            pointComAt(2, port.fileName());
+        }
+        module(3, 1, 1, 9, 9600); // a port that opens, with no module at address 1
+        startProgram();
+
+        QVERIFY(!line.isEmpty());
+        for (const Line& l : line)
+            QCOMPARE(l.com, 3);
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        QVERIFY2(ui->status(1).startsWith(reason) && !ui->status(1).contains(QStringLiteral("COM1"))
+                     && !ui->status(1).contains(QStringLiteral("COM3")),
+                 qPrintable(ui->status(1)));
+        if (kind == QLatin1String("busy"))
+            QCOMPARE(ui->status(1), reason);
+        expectScanEnded();
+
+        const QString said = ui->status(1);
+        w->LabPCSetup_Click();
+        QRadioButton* com2 = w->pcSetupPage()->portOption(2);
+        QVERIFY(!com2->isEnabled());
+        QCOMPARE(com2->toolTip(), said);
+        QCOMPARE(w->pcSetupPage()->portOption(1)->toolTip(), QStringLiteral("COM1: not found"));
+        QVERIFY(w->pcSetupPage()->portOption(3)->isEnabled());
+        QVERIFY(w->pcSetupPage()->portOption(3)->toolTip().isEmpty());
     }
 
     void escEndsTheScan()
