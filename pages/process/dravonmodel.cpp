@@ -12,11 +12,13 @@ using namespace filelist;
 PageRow dravonRow()
 {
     PageRow r = older(PageDravon);
+    r.windowTitle = QStringLiteral("Dravon WINDOW");
     names(r, "StartDAQ", "StopDAQ", "ResetDAQ", "WEEPDAQ", "MessageDAQ", "FirmwDAQ", "Ingranaggi3");
     r.hasControlTimer = true;
     r.startBlocks = {{40002, 12}};
     r.pollBlock = {40002, 12};
     r.commDeviceKind = 3;
+    r.startClearsMessage = false; // the block read's "OK" stays
     r.firmwareStep = FirmwareStep::Once;
     r.stopResetsLabels = true;
     r.resetRegister = 40013;
@@ -26,15 +28,12 @@ PageRow dravonRow()
     return r;
 }
 
-// Input type and filter (40002), six scales (40003..40008), flag word
-// (40010) before baud/address (40009): swapped back on load.
+// Nine values, built and checked by the page (the measure scales go by the
+// file's own input type): the 40002 word, the six scales (40003..40008), the
+// flag word (40010) before the baud/address word (40009), swapped back on load.
 SettingsList dravonSettings()
 {
-    QList<FileValue> v{typeFilter(QStringLiteral("InputTypeDAQ"), QStringLiteral("InputFilterDAQ"))};
-    for (int i = 0; i <= 5; ++i)
-        v << scale(el(QStringLiteral("ValueDAQ"), i));
-    v << word(QStringLiteral("FlagWord")) << baudAddress(QStringLiteral("AddressDAQ"), QStringLiteral("BaudDAQ"));
-    return named(PageDravon, 9, v, {place(1, 7, 1), place(8, 8, 9), place(9, 9, 8), show()});
+    return pageBuilt(PageDravon, 9, {place(1, 7, 1), place(8, 8, 9), place(9, 9, 8), show()});
 }
 
 } // namespace kalvix

@@ -1,10 +1,12 @@
 #include "processpages.h"
 
+#include "dravon.h"
+
 namespace kalvix {
 
 void registerProcessPages()
 {
-    registerPageModel(dravonRow(), dravonSettings());
+    registerPageModel(dravonRow(), dravonSettings(), modelPageCreator<Dravon>());
     registerPageModel(meraltRow(), meraltSettings());
     registerPageModel(briskoRow(), briskoSettings());
 }

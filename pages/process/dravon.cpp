@@ -1,0 +1,553 @@
+#include "dravon.h"
+
+#include "armetor.h"
+#include "lamp.h"
+#include "processpages.h"
+#include "settingfields.h"
+#include "state.h"
+#include "ui.h"
+#include "valueentry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kalvix {
+
+using namespace dravon;
+
+namespace dravon {
+
+QList<WordDecl> settingWords()
+{
+    auto flag = [](Flag f, const char* name, const char* caption, const char* tip) {
+        return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
+                         QLatin1String(tip));
+    };
+    WordDecl flags{RegFlags, RegFlagsEE, 0,
+                   {flag(FlagSqrt, "CheckDAQ1", "Square Root Extr.", "40010.8 - Route Square Extraction"),
+                    flag(FlagBurnOut, "CheckDAQ2", "Positive Burn Out", "40010.9 - Positive Burn Out"),
+                    flag(FlagFourWire, "CheckDAQ3", "4 wire PT100", "40010.14 - 4 Wire Reading PT100/NI100"),
+                    flag(FlagParity, "CheckDAQ4", "Parity ON/OFF", "40010.3 - Parity ON/OFF"),
+                    optionsField(4, QStringLiteral("OptionDAQ1"), QStringLiteral("Even"),
+                                 QStringLiteral("OptionDAQ2"), QStringLiteral("Odd"),
+                                 QStringLiteral("40010.4 - Parity Type"), 3),
+                    flag(FlagDelay, "CheckDAQ5", "Delay 12ms", "40010.2 - Latency Time")}};
+    WordDecl comm{RegCommWord, RegCommWordEE, 0,
+                  {valueField(0, 8, QStringLiteral("AddressDAQ"), QStringLiteral("40009(L) - Module Address"),
+                              kAddressLimits),
+                   baudListField(8, 3, QStringLiteral("BaudDAQ"), QStringLiteral("40009(H) - Module Baud Rate"))}};
+    return {flags, comm};
+}
+
+EntryLimits scaleLimits(int index, int typePosition, EntryLimits applied)
+{
+    switch (index) {
+    case 0:
+        return inputtypes::measureFullLimits(typePosition, applied);
+    case 1:
+        return inputtypes::measureStartLimits(typePosition, applied);
+    case 2:
+    case 3:
+        return inputtypes::kUserScaleLimits;
+    case 4:
+        return {9000, 11000}; // span
+    default:
+        return {-1000, 1000}; // zero
+    }
+}
+
+int meterPercent(int measured)
+{
+    if (measured < 0)
+        return 0;
+    if (measured > 10000)
+        return 100;
+    // The default rounding mode takes a half to the even neighbour.
+    return static_cast<int>(std::nearbyint(measured * 100.0 / 10000.0));
+}
+
+} // namespace dravon
+
+namespace {
+
+const char* const kScaleTips[kScales] = {"40003 - Measure Full Scale", "40004 - Measure Init Scale",
+                                         "40005 - User Definible Full Scale", "40006 - User Definible Init Scale",
+                                         "40007 - Module SPAN", "40008 - Module Zero"};
+const char* const kStatusTips[6] = {"40013.8 - Data Programming Error", "40013.9 - Input Overflow",
+                                    "40013.10 - Input Underflow", "40013.11 - Burn Out Error",
+                                    "40013.12 - EEPROM Programming Error", "40013.13 - A/D Converter Failed"};
+const char* const kValueNames[9] = {"input type and filter", "measure full scale", "measure start scale",
+                                    "user full scale", "user start scale", "span", "zero", "flag word",
+                                    "baud rate and address"};
+
+int bufferWord(int element) { return bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF; }
+int bufferSigned(int element) { return static_cast<qint16>(bufferWord(element)); }
+
+// A whole number written as such: an optional sign and digits.
+std::optional<int> wholeNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (i >= t.size() || t.size() > 10)
+        return std::nullopt;
+    for (; i < t.size(); ++i)
+        if (t[i].unicode() < '0' || t[i].unicode() > '9')
+            return std::nullopt;
+    return t.toInt();
+}
+
+QString outside(const QString& what, const QString& text, EntryLimits l)
+{
+    return QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4").arg(what, text).arg(l.min).arg(l.max);
+}
+
+} // namespace
+
+Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
+{
+    declareSettings(settingWords());
+    buildPage();
+
+    // Load: filter 0 and the mV row; then the page's own mV limits, scales
+    // and units; "9600"; the parity options off until the flag word says.
+    SharedState& s = shared();
+    inputtypes::selectFilter(m_types, 0);
+    inputtypes::selectType(m_types, 0);
+    s.InputMinDAQ = 50;
+    s.InputMaxDAQ = 10000;
+    if (s.ClickOnInputDAQ) {
+        m_value[0]->setText(QStringLiteral("10000"));
+        m_value[1]->setText(QStringLiteral("0"));
+    }
+    for (QLabel* u : m_types.units)
+        u->setText(QStringLiteral("mV"));
+    selectBaudCode(settings()->control<QComboBox>(QStringLiteral("BaudDAQ")), 1);
+    // The words stand for what their controls show from the start: an edit
+    // of one field shows the others from them.
+    settings()->show(RegCommWord, settings()->build(RegCommWord).value_or(0));
+    settings()->show(RegFlags, 0);
+    settings()->control(QStringLiteral("OptionDAQ1"))->setEnabled(false);
+    settings()->control(QStringLiteral("OptionDAQ2"))->setEnabled(false);
+
+    // A choice of the user's (mouse or keyboard) applies the row, also when
+    // it is the entry already selected.
+    connect(m_types.types, &QComboBox::activated, this, [this] { InputTypeDAQ_Click(); });
+    // Stop, also on an idle page, makes the delay and parity boxes usable.
+    connect(stopButton(), &QPushButton::clicked, this, [this] {
+        settings()->control(QStringLiteral("CheckDAQ4"))->setEnabled(true);
+        settings()->control(QStringLiteral("CheckDAQ5"))->setEnabled(true);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void Dravon::buildPage()
+{
+    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
+        w->setObjectName(name);
+        if (!tip.isEmpty())
+            w->setToolTip(tip);
+    };
+    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
+    auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
+
+    m_types.types = new QComboBox;
+    named(m_types.types, QStringLiteral("InputTypeDAQ"), QStringLiteral("40002(H) - Input Type"));
+    m_types.filters = new QComboBox;
+    named(m_types.filters, QStringLiteral("InputFilterDAQ"), QStringLiteral("40002(L) - Input Filter"));
+    for (int i = 0; i < kScales; ++i) {
+        auto* l = new ClickableLabel(QStringLiteral("0"));
+        named(l, controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(60);
+        connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
+        m_value[static_cast<size_t>(i)] = l;
+    }
+    for (int i = 0; i < 4; ++i)
+        m_types.scales[static_cast<size_t>(i)] = m_value[static_cast<size_t>(i)];
+    for (int i = 0; i < 2; ++i) {
+        auto* u = new QLabel;
+        named(u, QStringLiteral("UnitaMisuraDAQ%1").arg(i + 1));
+        m_types.units[static_cast<size_t>(i)] = u;
+    }
+    SharedState& s = shared();
+    m_types.inputMin = &s.InputMinDAQ;
+    m_types.inputMax = &s.InputMaxDAQ;
+    m_types.clickedFlag = &s.ClickOnInputDAQ;
+    inputtypes::fillLists(m_types);
+
+    m_inputTech = new QLabel(QStringLiteral("00000"));
+    named(m_inputTech, QStringLiteral("InputTechDAQ"), QStringLiteral("40011 - User Defined Input Value"));
+    m_inputScaled = new QLabel(QStringLiteral("00000"));
+    named(m_inputScaled, QStringLiteral("InputScaledDAQ"), QStringLiteral("40012 - Measured Input Value"));
+    m_barg1 = new ARMetor;
+    named(m_barg1, QStringLiteral("BargDAQ1"));
+    m_barg2 = new ARMetor;
+    named(m_barg2, QStringLiteral("BargDAQ2"));
+    m_barg1->setPercent(0);
+    m_barg2->setPercent(0);
+    for (int k = 0; k < 6; ++k) {
+        auto* lamp = new LabelLamp;
+        named(lamp, controlArrayName(QStringLiteral("StatusDAQ"), k), QLatin1String(kStatusTips[k]));
+        lamp->setMinimumSize(24, 16);
+        m_status[static_cast<size_t>(k)] = lamp;
+    }
+    // "User Settings": user scales, user input, meter.
+    auto* user = new QGroupBox(QStringLiteral("User Settings"));
+    auto* ug = new QGridLayout(user);
+    ug->addWidget(text("Full Scale"), 0, 0);
+    ug->addWidget(m_value[2], 0, 1);
+    ug->addWidget(text("Start Scale"), 1, 0);
+    ug->addWidget(m_value[3], 1, 1);
+    ug->addWidget(text("User Output"), 2, 0);
+    ug->addWidget(m_inputTech, 2, 1);
+    ug->addWidget(m_barg1, 3, 0, 1, 2);
+
+    auto* output = new QGroupBox(QStringLiteral("Output (0..10000)"));
+    auto* og = new QVBoxLayout(output);
+    og->addWidget(m_inputScaled);
+    og->addWidget(m_barg2);
+
+    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
+    auto* ig = new QGridLayout(input);
+    ig->addWidget(text("Full Scale"), 0, 0);
+    ig->addWidget(m_value[0], 0, 1);
+    ig->addWidget(m_types.units[0], 0, 2);
+    ig->addWidget(text("Start Scale"), 1, 0);
+    ig->addWidget(m_value[1], 1, 1);
+    ig->addWidget(m_types.units[1], 1, 2);
+    ig->addWidget(text("Input Type"), 2, 0);
+    ig->addWidget(m_types.types, 2, 1, 1, 2);
+    ig->addWidget(text("Input Filter"), 3, 0);
+    ig->addWidget(m_types.filters, 3, 1, 1, 2);
+
+    auto* comm = new QGroupBox(QStringLiteral("Settings"));
+    auto* cg = new QGridLayout(comm);
+    cg->addWidget(text("Module Baud Rate"), 0, 0);
+    cg->addWidget(c("BaudDAQ"), 0, 1);
+    cg->addWidget(text("Module Address"), 1, 0);
+    cg->addWidget(c("AddressDAQ"), 1, 1);
+    cg->addWidget(c("CheckDAQ1"), 2, 0);
+    cg->addWidget(c("CheckDAQ2"), 3, 0);
+    cg->addWidget(c("CheckDAQ3"), 4, 0);
+    cg->addWidget(c("CheckDAQ5"), 2, 1);
+    cg->addWidget(c("CheckDAQ4"), 3, 1);
+    auto* parity = new QHBoxLayout;
+    parity->addWidget(c("OptionDAQ1"));
+    parity->addWidget(c("OptionDAQ2"));
+    cg->addLayout(parity, 4, 1);
+
+    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
+    auto* kg = new QGridLayout(calibration);
+    kg->addWidget(text("Span"), 0, 0);
+    kg->addWidget(m_value[4], 0, 1);
+    kg->addWidget(text("Zero"), 1, 0);
+    kg->addWidget(m_value[5], 1, 1);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(text("Status Flags"));
+    for (LabelLamp* l : m_status)
+        status->addWidget(l);
+    status->addStretch(1);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(input, 0, 0);
+    grid->addWidget(user, 0, 1);
+    grid->addWidget(comm, 1, 0);
+    grid->addWidget(output, 1, 1);
+    grid->addWidget(calibration, 2, 0);
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(grid);
+    layout->addLayout(status);
+    layout->addStretch(1);
+}
+
+void Dravon::enableLaterControls(bool on)
+{
+    for (const char* name : {"CheckDAQ5", "CheckDAQ4", "OptionDAQ1", "OptionDAQ2"})
+        settings()->control(QLatin1String(name))->setEnabled(on);
+}
+
+// ---------------------------------------------------------------------------
+// Input-type table
+
+void Dravon::InputTypeDAQ_Change() { inputtypes::applyRow(m_types); }
+
+void Dravon::InputTypeDAQ_Click()
+{
+    shared().ClickOnInputDAQ = true;
+    InputTypeDAQ_Change();
+}
+
+EntryLimits Dravon::appliedLimits() const
+{
+    const SharedState& s = shared();
+    return {bufferInt(s.InputMinDAQ), bufferInt(s.InputMaxDAQ)};
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void Dravon::ValueDAQ_Click(int index)
+{
+    const EntryLimits l = scaleLimits(index, m_types.types->currentIndex(), appliedLimits());
+    EnterValue(m_value[static_cast<size_t>(index)], l);
+}
+
+// ---------------------------------------------------------------------------
+// Displays
+
+void Dravon::showStatus(quint16 status)
+{
+    for (int k = 0; k < 6; ++k)
+        m_status[static_cast<size_t>(k)]->setOn(status & (1u << (8 + k)));
+}
+
+void Dravon::showInputs(int userInput, int measured)
+{
+    m_inputTech->setText(QString::number(userInput));
+    m_inputScaled->setText(QString::number(measured));
+}
+
+void Dravon::showFlagsFromModule(quint16 word)
+{
+    // The displays leave "Delay 12ms" as it is: it keeps its bit of the
+    // working word.
+    const quint16 keep = settings()->shown(RegFlags) & FlagDelay;
+    settings()->show(RegFlags, static_cast<quint16>((word & ~FlagDelay) | keep));
+}
+
+bool Dravon::afterBlockRead(bool ok)
+{
+    m_lastBlockOk = ok;
+    return ok;
+}
+
+void Dravon::showStartBlock(int index)
+{
+    (void)index;
+    // A first block read that failed leaves the buffer as another page may
+    // have left it: the page keeps what it showed.
+    if (m_lastBlockOk)
+        ManageDAQ();
+}
+
+void Dravon::ManageDAQ()
+{
+    const int typeFilter = bufferWord(1);
+    if (const auto p = inputtypes::typePositionOf(typeFilter))
+        inputtypes::selectType(m_types, *p);
+    inputtypes::selectFilter(m_types, typeFilter & 7);
+    for (int k = 0; k < kScales; ++k)
+        m_value[static_cast<size_t>(k)]->setText(QString::number(bufferSigned(2 + k)));
+    showFlagsFromModule(static_cast<quint16>(bufferWord(9)));
+    showInputs(bufferSigned(10), bufferSigned(11));
+    showStatus(static_cast<quint16>(bufferWord(12)));
+
+    // Address and baud rate as the module will take them at its next reset.
+    // Start calls this before the polling timers run.
+    if (!isPolling())
+        return;
+    const RegResult r = readRegister(RegCommWordEE);
+    if (r.ok())
+        settings()->show(RegCommWord, r.value);
+}
+
+void Dravon::ManageContinueDAQ()
+{
+    // Until a block read succeeds the buffer is not this page's.
+    if (!m_lastBlockOk)
+        return;
+    const int measured = bufferSigned(11);
+    showInputs(bufferSigned(10), measured);
+    const double p = measured * 100.0 / 10000.0;
+    if (p != m_barg2->percent()) {
+        const int percent = meterPercent(measured);
+        m_barg1->setPercent(percent);
+        m_barg2->setPercent(percent);
+    }
+    showStatus(static_cast<quint16>(bufferWord(12)));
+    showFlagsFromModule(static_cast<quint16>(bufferWord(9)));
+}
+
+// ---------------------------------------------------------------------------
+// Firmware
+
+void Dravon::applyReleaseRules(int release) { enableLaterControls(release >= kSettingsFromRelease); }
+
+void Dravon::CheckFWVersion(int release)
+{
+    enableLaterControls(release >= kSettingsFromRelease);
+    // The rebuilt list keeps the selected rate by code; a rate the device
+    // read found that only the new list holds is selected now.
+    auto* baud = settings()->control<QComboBox>(QStringLiteral("BaudDAQ"));
+    fillBaudList(baud, release >= kSevenRatesFromRelease);
+    if (m_readBaudCode)
+        selectBaudCode(baud, *m_readBaudCode);
+    m_readBaudCode.reset();
+    setFirmwareChecked(true);
+}
+
+// ---------------------------------------------------------------------------
+// Device read
+
+bool Dravon::ReadEEPromFlags()
+{
+    QList<int> regs{RegTypeFilter};
+    for (int k = 0; k < kScales; ++k)
+        regs << RegScale0 + k;
+    regs << RegFlags << RegUserInput << RegMeasured << RegStatus << RegCommWordEE;
+
+    ReadFailure failure = ReadFailure::None;
+    int failedReg = 0;
+    const auto values = readModuleRegisters(regs, true, &failure, &failedReg);
+    if (!values) {
+        // All or nothing: the page keeps what it showed.
+        reportDeviceReadFailure(failure, failedReg);
+        return failure == ReadFailure::WrongModel;
+    }
+    auto v = [&](int reg) { return values->value(reg); };
+    const int typeFilter = v(RegTypeFilter) & 0xFFFF;
+    if (const auto p = inputtypes::typePositionOf(typeFilter))
+        inputtypes::selectType(m_types, *p);
+    inputtypes::selectFilter(m_types, typeFilter & 7);
+    for (int k = 0; k < kScales; ++k)
+        m_value[static_cast<size_t>(k)]->setText(QString::number(v(RegScale0 + k)));
+    settings()->show(RegFlags, static_cast<quint16>(v(RegFlags)));
+    showInputs(v(RegUserInput), v(RegMeasured));
+    showStatus(static_cast<quint16>(v(RegStatus)));
+    const auto comm = static_cast<quint16>(v(RegCommWordEE));
+    settings()->show(RegCommWord, comm);
+    m_readBaudCode = (comm >> 8) & 7;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Values for Write EEPROM and the settings file
+
+int Dravon::ReadEPRFLGFromForm() const { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
+
+std::optional<int> Dravon::settingValue(int k, QString* why) const
+{
+    auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::optional<int>();
+    };
+    if (k == 0) {
+        const int type = m_types.types->currentIndex();
+        const int filter = m_types.filters->currentIndex();
+        if (type < 0)
+            return fail(QStringLiteral("no input type is selected"));
+        if (filter < 0)
+            return fail(QStringLiteral("no input filter is selected"));
+        return inputtypes::typeFilterWord(type, filter);
+    }
+    if (k <= kScales) {
+        const QLabel* label = m_value[static_cast<size_t>(k - 1)];
+        const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
+        const auto n = wholeNumber(label->text());
+        if (!n || *n < l.min || *n > l.max)
+            return fail(outside(QLatin1String(kValueNames[k]), label->text(), l));
+        return *n;
+    }
+    const auto word = settings()->build(k == 7 ? RegFlags : RegCommWord, why);
+    if (!word)
+        return std::nullopt;
+    return *word;
+}
+
+std::optional<int> Dravon::eepromValue(int reg, QString* why)
+{
+    const int k = static_cast<int>(row().eepromRegisters.indexOf(reg));
+    if (k < 0)
+        return ModelPage::eepromValue(reg, why);
+    return settingValue(k, why);
+}
+
+// ---------------------------------------------------------------------------
+// Settings file: nine values in Write EEPROM order (the 40002 word, the six
+// scales, the flag word, the baud/address word).
+
+int Dravon::collectFileData(QString* why)
+{
+    auto& fd = shared().FileData;
+    for (int k = 0; k < 9; ++k) {
+        QString reason;
+        const auto v = settingValue(k, &reason);
+        if (!v) {
+            if (why)
+                *why = QStringLiteral("the value for %1 is not valid: ").arg(row().eepromRegisters[k]) + reason;
+            return -1;
+        }
+        fd[static_cast<size_t>(k + 1)] = QString::number(*v);
+    }
+    return 9;
+}
+
+QString Dravon::checkFileData(int count) const
+{
+    if (count != 9)
+        return QStringLiteral("A Dravon settings file holds 9 values; this one holds %1").arg(count);
+    const auto& fd = shared().FileData;
+    auto bad = [&](int n, const QString& why) {
+        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
+    };
+    std::array<int, 10> v{};
+    for (int n = 1; n <= 9; ++n) {
+        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
+        if (!number)
+            return bad(n, QStringLiteral("not a whole number"));
+        v[static_cast<size_t>(n)] = *number;
+    }
+    const int typeFilter = v[1];
+    const int type = (typeFilter >> 8) - 1;
+    const int filter = typeFilter & 0xFF;
+    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
+        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
+    if (filter >= inputtypes::kFilters)
+        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
+    for (int k = 0; k < kScales; ++k) {
+        // The measure scales go by the file's own input type.
+        const EntryLimits l = scaleLimits(k, type, {});
+        const int n = v[static_cast<size_t>(k + 2)];
+        if (n < l.min || n > l.max)
+            return bad(k + 2, QStringLiteral("the %1 must be from %2 to %3")
+                                  .arg(QLatin1String(kValueNames[k + 1]))
+                                  .arg(l.min)
+                                  .arg(l.max));
+    }
+    if (const QString why = settings()->check(RegFlags, v[8]); !why.isEmpty())
+        return bad(8, why);
+    if (const QString why = settings()->check(RegCommWord, v[9]); !why.isEmpty())
+        return bad(9, why);
+    return {};
+}
+
+void Dravon::SetupFormFromFile()
+{
+    // LoadData has checked every value (checkFileData) before this runs.
+    const auto& fd = shared().FileData;
+    auto value = [&](int n) { return *wholeNumber(fd[static_cast<size_t>(n)]); };
+    const int typeFilter = value(1);
+    inputtypes::selectType(m_types, (typeFilter >> 8) - 1);
+    inputtypes::selectFilter(m_types, typeFilter & 0xFF);
+    for (int k = 0; k < kScales; ++k)
+        m_value[static_cast<size_t>(k)]->setText(QString::number(value(k + 2)));
+    settings()->show(RegFlags, static_cast<quint16>(value(8)));
+    settings()->show(RegCommWord, static_cast<quint16>(value(9)));
+}
+
+} // namespace kalvix
