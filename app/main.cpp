@@ -1,6 +1,10 @@
+#include "analoginpages.h"
 #include "digitalinputpages.h"
+#include "digitaloutpages.h"
 #include "mdiform1.h"
+#include "processpages.h"
 #include "qtui.h"
+#include "temperaturepages.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,8 +16,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kalvix"));
     QApplication::setApplicationVersion(QStringLiteral(KALVIX_VERSION));
 
-    // The page families: each registers its model pages with the factory.
+    // The page families: each registers its models (rows, settings-file
+    // lists, the pages that are built).
     kalvix::registerDigitalInputPages();
+    kalvix::registerDigitalOutPages();
+    kalvix::registerAnalogInPages();
+    kalvix::registerTemperaturePages();
+    kalvix::registerProcessPages();
 
     kalvix::MDIForm1 mainWindow;
     kalvix::QtUserInterface userInterface(&mainWindow);

@@ -61,28 +61,6 @@ const ModelRow* rowFor(int code)
     return nullptr;
 }
 
-// The page-choice handler of a model page, then the page it left loaded
-// (nullptr while that page is not built).
-ModelPageApi* choose(ShellHost& host, int page)
-{
-    host.choosePage(page);
-    return pages::loaded(page);
-}
-
-// The RTD page row (0x0800 Pemmet, 0x0900 Yarvel).
-void openPemmet(ShellHost& host, int channels)
-{
-    if (ModelPageApi* p = pages::page(PagePemmet))
-        p->setChannelCount(channels);
-    if (channels == 3)
-        setStatusText(1, QStringLiteral("Yarvel, only 3 channels available"));
-    ModelPageApi* p = choose(host, PagePemmet);
-    if (p && !shared().RtdFlagsRead) {
-        p->ReadEEPromFlags();
-        shared().RtdFlagsRead = true;
-    }
-}
-
 enum class ScanEnd { Found, NotFound, Esc };
 
 } // namespace
@@ -159,58 +137,11 @@ void LoadForm(int v)
     // The page's own ModCom needs the port.
     closeIfOpen(com);
 
-    ModelPageApi* p = nullptr;
-    switch (code) {
-    case 0x0100: // Tamsel
-    case 0x0200: // Korvik
-    case 0x0400: // Meralt
-    case 0x0A00: // Ulvane
-        if ((p = choose(*host, row->page))) {
-            p->CheckFWVersion(fw);
-            p->ReadEEPromFlags();
-        }
-        break;
-    case 0x0300: // Dravon
-        if ((p = choose(*host, row->page))) {
-            p->ReadEEPromFlags();
-            p->CheckFWVersion(fw);
-        }
-        break;
-    case 0x0700: // Gaveth
-        if ((p = choose(*host, row->page))) {
-            s.NrFinestra = PageGaveth;
-            p->ReadEEPromFlags();
-            p->CheckFWVersion(fw);
-        }
-        break;
-    case 0x0600: // Hobrel
-    case 0x0C00: // Wexlin
-        if ((p = choose(*host, row->page)))
-            p->ReadInputType();
-        break;
-    case 0x0800:
-        openPemmet(*host, 4);
-        break;
-    case 0x0900:
-        openPemmet(*host, 3);
-        break;
-    case 0x0B00: // Lintor
-    case 0x0F00: // Brisko
-        if ((p = choose(*host, row->page)))
-            p->ReadEEPromFlags();
-        break;
-    case 0x0D00: // Presko: read while hidden, then show and choose
-        if ((p = pages::page(PagePresko))) {
-            p->CheckFWVersion(fw); // the page reads its own release
-            p->ReadEEPromFlags();
-            host->showPage(PagePresko);
-            s.PageActivated = true;
-            host->choosePage(PagePresko);
-        }
-        break;
-    default:
-        break;
-    }
+    // The page takes over: it chooses itself and reads the module the way
+    // it declares. A model whose page is not part of the program yet gets
+    // only the connection text.
+    if (ModelPageApi* p = pages::page(row->page))
+        p->openedByScan(code >> 8, fw);
 
     setStatusText(2, connectionText(QString::fromLatin1(row->name), com.CommPort, com.Settings,
                                     com.Address));
@@ -243,8 +174,8 @@ void CheckIfDeviceIsOnLine()
 
     try {
         s.RtdFlagsRead = false;
-        if (ModelPageApi* pemmet = pages::loaded(PagePemmet))
-            pemmet->setListsFilled(false);
+        for (ModelPageApi* p : pages::loadedPages())
+            p->scanStarting();
 
         s.StartComm = true;
         DisableNavigation();

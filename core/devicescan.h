@@ -17,9 +17,10 @@ namespace kalvix {
 // program"); ports without a device are not named.
 void CheckIfDeviceIsOnLine();
 
-// Opens the page of the model whose 40001 value is v (model code in the high
-// byte, firmware release in the low byte) the way its navigation label
-// would, lets the page read the module, and writes the connection text into
+// Hands the module whose 40001 value is v (model code in the high byte,
+// firmware release in the low byte) over to its model's page
+// (ModelPageApi::openedByScan: the page chooses itself as its navigation
+// entry would and reads the module), and writes the connection text into
 // status field 2. A code outside the table writes "Module Unknown" there.
 void LoadForm(int v);
 

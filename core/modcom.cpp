@@ -45,6 +45,7 @@ struct Job {
     bool ok = false;
     QVector<quint16> words;
     QString why;
+    ModCom::Outcome outcome = ModCom::Outcome::Ok;
     ModCom::BlockDone done;        // block reads
 };
 
@@ -71,6 +72,7 @@ public:
     QString lastError;
     PortCheck openCheck;               // why the last open failed (None: it did not)
     QString lastRequestError;
+    ModCom::Outcome lastOutcome = ModCom::Outcome::Ok;
     SerialSettings applied;            // what the port is set to
     QString appliedText;
     int marginMs = 100;                // reply margin, read when the port opens
@@ -182,7 +184,7 @@ public:
         queue.clear();
         held.reset();
         for (auto& j : failing)
-            settle(j, false, {}, why);
+            settle(j, false, {}, why, ModCom::Outcome::PortLost);
         wakeWaiters();
     }
 
@@ -222,7 +224,7 @@ public:
         if (held == current)
             held.reset();
         if (!applySettings(q->Settings)) {
-            finish(false, {}, lastRequestError);
+            finish(false, {}, lastRequestError, ModCom::Outcome::NotOpen);
             return;
         }
         waitForQuietLine();
@@ -311,11 +313,12 @@ public:
         case rtu::Status::Exception:
             // The module answered and refused: asking again changes nothing.
             rx.clear();
-            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why));
+            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why),
+                   ModCom::Outcome::Refused);
             return;
         case rtu::Status::Bad:
             rx.clear();
-            tryFailed(QStringLiteral("Bad reply: %1").arg(r.why));
+            tryFailed(QStringLiteral("Bad reply: %1").arg(r.why), ModCom::Outcome::BadReply);
             return;
         }
     }
@@ -324,10 +327,12 @@ public:
     {
         if (phase != Phase::AwaitReply)
             return;
-        tryFailed(QStringLiteral("No reply"));
+        tryFailed(QStringLiteral("No reply"), ModCom::Outcome::Silent);
     }
 
-    void tryFailed(const QString& why)
+    // A try that failed: the request goes out again while tries are left.
+    // The outcome of the last try is the request's.
+    void tryFailed(const QString& why, ModCom::Outcome outcome)
     {
         replyTimer.stop();
         discardInput();
@@ -336,26 +341,30 @@ public:
             waitForQuietLine();   // the gap counts from the last byte heard
             return;
         }
-        finish(false, {}, why);
+        finish(false, {}, why, outcome);
     }
 
-    void finish(bool ok, const QVector<quint16>& words, const QString& why)
+    void finish(bool ok, const QVector<quint16>& words, const QString& why,
+                ModCom::Outcome outcome = ModCom::Outcome::Ok)
     {
         replyTimer.stop();
         gapTimer.stop();
         phase = Phase::Idle;
         JobPtr job = std::exchange(current, nullptr);
-        settle(job, ok, words, why);
+        settle(job, ok, words, why, outcome);
         startNext();
         wakeWaiters();
     }
 
-    void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why)
+    void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why,
+                ModCom::Outcome outcome)
     {
         job->finished = true;
         job->ok = ok;
         job->words = words;
         job->why = why;
+        job->outcome = ok ? ModCom::Outcome::Ok : outcome;
+        lastOutcome = job->outcome;
         if (!ok)
             lastRequestError = why;
         if (job->block && job->done) {
@@ -407,10 +416,14 @@ public:
     {
         if (!self->d->port) {
             self->d->lastRequestError = QStringLiteral("Port not open");
+            self->d->lastOutcome = ModCom::Outcome::NotOpen;
             return false;
         }
+        QPointer<ModCom> alive(self);
         self->d->enqueue(job);
         busyWait(self, [&job] { return job->finished; });
+        if (alive && job->finished)
+            self->d->lastOutcome = job->outcome; // a block read may have ended since
         return job->finished && job->ok;
     }
 
@@ -418,6 +431,7 @@ public:
     {
         if (wireAddress < 0 || count < 1 || count > rtu::MaxReadCount || wireAddress + count > 0x10000) {
             self->d->lastRequestError = QStringLiteral("Invalid register or count");
+            self->d->lastOutcome = ModCom::Outcome::NotOpen;
             return false;
         }
         const auto slave = quint8(self->Address);
@@ -455,6 +469,7 @@ bool ModCom::PortOpen() const { return d->port != nullptr; }
 QString ModCom::lastError() const { return d->lastError; }
 PortCheck ModCom::openCheck() const { return d->openCheck; }
 QString ModCom::lastRequestError() const { return d->lastRequestError; }
+ModCom::Outcome ModCom::lastOutcome() const { return d->lastOutcome; }
 QString ModCom::devicePath() const { return d->port ? d->device : comPortDevice(CommPort); }
 bool ModCom::CommBusy() const { return d->busy(); }
 

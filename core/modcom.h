@@ -56,6 +56,16 @@ public:
     PortCheck openCheck() const;
     // Why the last failed request failed ("No reply", "Bad reply: CRC error", ...).
     QString lastRequestError() const;
+    // What became of the last single request or block read.
+    enum class Outcome {
+        Ok,        // answered as asked
+        Silent,    // no reply after every try
+        Refused,   // the module answered with an exception
+        BadReply,  // only garbled or mismatched replies came back
+        PortLost,  // the port closed or went away under the request
+        NotOpen,   // nothing was sent: the port is not open, or the request is invalid
+    };
+    Outcome lastOutcome() const;
     QString devicePath() const;   // path the current CommPort maps to
 
     // A request is on the line (or held for it).

@@ -46,6 +46,14 @@ ModelPageApi* loaded(int pageNumber)
     return it == g_loaded.end() ? nullptr : it->second.page;
 }
 
+QList<ModelPageApi*> loadedPages()
+{
+    QList<ModelPageApi*> out;
+    for (const auto& [n, e] : g_loaded)
+        out << e.page;
+    return out;
+}
+
 quint64 loadToken(int pageNumber)
 {
     auto it = g_loaded.find(pageNumber);
@@ -62,6 +70,14 @@ ModelPageApi* page(int pageNumber)
     if (p)
         enter(pageNumber, p);
     return p;
+}
+
+ModelPageApi* actingPage()
+{
+    for (const auto& [number, entry] : g_loaded)
+        if (entry.page && entry.page->isActing())
+            return entry.page;
+    return nullptr;
 }
 
 void announceLoaded(int pageNumber, ModelPageApi* page)

@@ -3,6 +3,7 @@
 // need of a model page, without seeing any widget. The page framework
 // implements this for every model page; the registry finds pages by number.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -11,6 +12,15 @@
 namespace kalvix {
 
 class ModCom;
+
+// Registers read one by one after a polled block: `count` registers from
+// `first`, as signed words, into elements `element`.. of the block's target.
+struct BlockExtraReads {
+    int first = 0;
+    int count = 0; // 0: none
+    int element = 0;
+    bool operator==(const BlockExtraReads&) const = default;
+};
 
 // How the shared services ask a page for one of its values by name (the
 // objectName of a control, "Name(i)" for element i of a control array, or a
@@ -44,10 +54,12 @@ public:
     // so a page with a buffer of its own must say how long it is. A block
     // longer than this is refused, never written past the end.
     virtual int blockTargetSize();
+    // Single reads the block read makes after each block, before
+    // afterBlockRead (none by default).
+    virtual BlockExtraReads blockExtraReads() const { return {}; }
     // Called after each block read with its outcome, just before the message
-    // label is set from the value it returns. Page 12's four extra reads
-    // (40016..40019 into elements 6..9) are made by the block read itself
-    // before this is called, and `ok` already includes them.
+    // label is set from the value it returns. The extra reads are made by
+    // then, and `ok` already includes them.
     virtual bool afterBlockRead(bool ok) { return ok; }
 
     // --- page interface called by the shared services ---
@@ -60,13 +72,14 @@ public:
     virtual int ReadFlagsFromForm() { return 0; }
     virtual void EnableControls(bool on) { (void)on; }
 
-    // --- used by the device scan on the Pemmet page (page 9) only ---
-    // The channels the page serves, 4 (Pemmet) or 3 (Yarvel): sets the
-    // page's ChannelCount and enables (4) or disables (3) the fourth
-    // channel's sensor and dump-factor lists.
-    virtual void setChannelCount(int count) { (void)count; }
-    // The page's ListsFilled flag (its lists are filled for the firmware).
-    virtual void setListsFilled(bool filled) { (void)filled; }
+    // --- device scan ---
+    // A scan starts: every loaded page hears it first (a page that keeps
+    // lists filled for its module's firmware refills them afterwards).
+    virtual void scanStarting() {}
+    // The scan found this page's module (modelCode: the high byte of 40001,
+    // release: its low byte) and hands over: the page chooses itself as its
+    // navigation entry would and reads the module. Default: nothing.
+    virtual void openedByScan(int modelCode, int release) { (void)modelCode, (void)release; }
 
     // --- window events delivered by the main window ---
     // Activate / Deactivate: the main window calls these when the page's
@@ -84,6 +97,9 @@ public:
     // polling Module Reset followed). StartComm alone does not say which
     // page communicates.
     virtual bool isPolling() const { return false; }
+    // The page is inside one of its actions or waits for its module: it
+    // must not be closed or unloaded now.
+    virtual bool isActing() const { return false; }
 
     // A value of the page by name (see PageValueKind); nothing when the page
     // has no such value or cannot give it, with the reason in `why`.
@@ -147,10 +163,14 @@ void announceLoaded(int pageNumber, ModelPageApi* page);
 // Pages announce this before their ModCom goes away (at the latest at the
 // start of their destructor), so late completions can tell they are gone.
 void announceUnloaded(int pageNumber, ModelPageApi* page);
+// Every loaded page, by page number.
+QList<ModelPageApi*> loadedPages();
 // Identifies one loading of a page: a fresh value every time a page is
 // registered under this number; 0 while none is. Work that outlives an event
 // (a block read's completion) keeps it and checks it before it touches the page.
 quint64 loadToken(int pageNumber);
+// A loaded page that is inside one of its actions (isActing); nullptr when none.
+ModelPageApi* actingPage();
 void clear(); // tests
 
 } // namespace pages

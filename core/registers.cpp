@@ -21,12 +21,6 @@ namespace {
 const QString kLabelOk = QStringLiteral("OK");
 const QString kLabelError = QStringLiteral("ERROR! Wrong Comm.");
 
-// Page 12 reads these four registers one by one after its block, into
-// elements 6..9 of its buffer.
-constexpr int kPemmet2ExtraFirst = 40016;
-constexpr int kPemmet2ExtraCount = 4;
-constexpr int kPemmet2ExtraElement = 6;
-
 constexpr int kFirstHolding = 40001;
 constexpr int kLastHolding = 49999;
 
@@ -39,6 +33,7 @@ struct BlockRequest {
     int ioType = 0;
     QVariant* target = nullptr; // element 1
     int capacity = 0;
+    BlockExtraReads extra;      // the page's single reads after the block
 };
 
 // Per page number: the read on its way and the tick held behind it.
@@ -112,22 +107,22 @@ void finish(int n, ModelPageApi* page, quint64 token, bool ok)
     }
 }
 
-// Page 12: the four single reads after the block, one after the other.
-void readPemmet2Extra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k, bool allOk)
+// The page's single reads after the block, one after the other.
+void readExtra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k, bool allOk)
 {
-    if (k == kPemmet2ExtraCount || !stillPolling(n)) {
+    if (k == req.extra.count || !stillPolling(n)) {
         finish(n, page, token, allOk);
         return;
     }
     page->modCom().readBlockAsync(
-        kPemmet2ExtraFirst + k, 1,
+        req.extra.first + k, 1,
         [n, page, token, req, k, allOk](bool ok, const QVector<quint16>& words) {
             if (!liveState(n, page, token))
                 return;
             ok = ok && words.size() == 1;
             if (ok && stillPolling(n))
-                req.target[kPemmet2ExtraElement - 1 + k] = wordValue(words[0], 5);
-            readPemmet2Extra(n, page, token, req, k + 1, allOk && ok);
+                req.target[req.extra.element - 1 + k] = wordValue(words[0], 5);
+            readExtra(n, page, token, req, k + 1, allOk && ok);
         });
 }
 
@@ -142,9 +137,10 @@ void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req
         for (int i = 0; i < req.count; ++i)
             req.target[i] = wordValue(words[i], req.ioType);
     }
-    if (n == PagePemmet2 && req.capacity >= kPemmet2ExtraElement + kPemmet2ExtraCount - 1) {
-        // The label reports "OK" only when the block and all four reads succeeded.
-        readPemmet2Extra(n, page, token, req, 0, ok);
+    if (req.extra.count > 0 && req.extra.element >= 1
+        && req.capacity >= req.extra.element + req.extra.count - 1) {
+        // The label reports "OK" only when the block and every extra read succeeded.
+        readExtra(n, page, token, req, 0, ok);
         return;
     }
     finish(n, page, token, ok);
@@ -201,6 +197,7 @@ void LeggiModulo()
     req.ioType = page->blockIoType();
     req.target = page->blockTarget();
     req.capacity = req.target ? page->blockTargetSize() : 0;
+    req.extra = page->blockExtraReads();
 
     PollState& st = pollStateFor(n, page);
     if (st.busy) {
@@ -218,7 +215,7 @@ void LeggiModuloWait()
         return;
     LeggiModulo();
     const quint64 token = pages::loadToken(n);
-    // The read (page 12: and its four extra reads, and a tick held behind
+    // The read (with the page's extra reads, and a tick held behind
     // them) runs on the page's ModCom. Its busy wait lets window messages run
     // until the line is free; ModCom then hands completions over as queued
     // calls on itself, which are delivered here straight away. A completion

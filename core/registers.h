@@ -15,7 +15,7 @@ class ModelPageApi;
 // NrFinestra names no loaded page.
 //
 // At most one block read per page is on its way: a tick that comes while the
-// previous read (with page 12's four extra reads) is still out is held, a
+// previous read (with the page's extra reads, ModelPageApi::blockExtraReads) is still out is held, a
 // newer tick replacing an older held one, and goes out as soon as the
 // previous read is done. The completion is applied only while the page is
 // still loaded, still current (NrFinestra) and StartComm still true: a read

@@ -2,6 +2,7 @@
 
 #include "baudcodes.h"
 #include "pageapi.h"
+#include "pageregistry.h"
 #include "state.h"
 #include "ui.h"
 
@@ -25,130 +26,9 @@ namespace {
 constexpr int kMaxValues = 20;
 const QString kFormat = QStringLiteral("DATAFORMAT 1.0 ");
 
-// --- building the tables -------------------------------------------------
-
-FileValue caption(const QString& control, double min, double max, bool whole = true)
+PageRegistry<SettingsList>& registeredLists()
 {
-    return {FileValueKind::Caption, {control}, min, max, whole};
-}
-// A scale shown in a label: any number of the register's range.
-FileValue scale(const QString& control) { return caption(control, -32768, 65535, false); }
-FileValue word(const QString& key, double min = -32768, double max = 65535)
-{
-    return {FileValueKind::Word, {key}, min, max, true};
-}
-FileValue listIndex(const QString& control) { return {FileValueKind::ListIndex, {control}, 0, 255, true}; }
-FileValue baudAddress(const QString& address, const QString& baud)
-{
-    return {FileValueKind::BaudAddress, {address, baud}, 0, 0x7FF, true};
-}
-FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd)
-{
-    return {FileValueKind::FlagBits, {a, b, c, odd}, 0, 30, true};
-}
-QString el(const QString& array, int i) { return QStringLiteral("%1(%2)").arg(array).arg(i); }
-
-LoadStep place(int first, int last, int element) { return {LoadStep::Place, first, last, element, {}, 1}; }
-LoadStep clear(int first, int last) { return {LoadStep::Clear, first, last, 0, {}, 1}; }
-LoadStep show(int step = 1) { return {LoadStep::Show, 0, 0, 0, {}, step}; }
-
-std::array<std::optional<SettingsList>, 13> buildLists()
-{
-    std::array<std::optional<SettingsList>, 13> lists;
-    auto add = [&](int page, const char* model, int count, bool pageBuilt, QList<FileValue> values,
-                   QList<LoadStep> load) {
-        SettingsList l;
-        l.pageNumber = page;
-        l.modelName = QString::fromLatin1(model);
-        l.count = count;
-        l.pageBuilt = pageBuilt;
-        l.values = std::move(values);
-        l.load = std::move(load);
-        lists[static_cast<size_t>(page)] = l;
-    };
-
-    // Tamsel: filter (40008), its own flag word (40009), baud/address (40010).
-    add(PageTamsel, "Tamsel", 3, false,
-        {caption(QStringLiteral("FilterDIN"), 1, 254), word(QStringLiteral("FlagWord"), 0, 65535),
-         baudAddress(QStringLiteral("AddressDIN"), QStringLiteral("BaudDIN"))},
-        {clear(1, 6), place(1, 3, 7), show()});
-
-    // Korvik: safe states (40003), safe time (40004), flag word (40005), baud/address (40006).
-    add(PageKorvik, "Korvik", 4, false,
-        {word(QStringLiteral("SafeStates")), caption(QStringLiteral("SafetimeDOUT"), 5, 250),
-         word(QStringLiteral("FlagWord")),
-         baudAddress(QStringLiteral("AddressDOUT"), QStringLiteral("BaudDOUT"))},
-        {clear(1, 1), place(1, 4, 2), show()});
-
-    // Dravon: input type and filter (40002), six scales (40003..40008), flag
-    // word (40010) before baud/address (40009): swapped back on load.
-    {
-        QList<FileValue> v{{FileValueKind::TypeFilter,
-                            {QStringLiteral("InputTypeDAQ"), QStringLiteral("InputFilterDAQ")}, 0, 65535, true}};
-        for (int i = 0; i <= 5; ++i)
-            v << scale(el(QStringLiteral("ValueDAQ"), i));
-        v << word(QStringLiteral("FlagWord"))
-          << baudAddress(QStringLiteral("AddressDAQ"), QStringLiteral("BaudDAQ"));
-        add(PageDravon, "Dravon", 9, false, v, {place(1, 7, 1), place(8, 8, 9), place(9, 9, 8), show()});
-    }
-
-    // Meralt: 18 values built by the page; placed where its two blocks hold them.
-    add(PageMeralt, "Meralt", 18, true, {},
-        {place(1, 10, 1), place(10, 18, 1),
-         {LoadStep::Caption, 18, 18, 0, el(QStringLiteral("ValuePID"), 13), 1}, show()});
-
-    // Gaveth: baud/address, flags, four filters, full scales, start scales.
-    {
-        QList<FileValue> v{baudAddress(QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth")),
-                           flagBits(el(QStringLiteral("CheckGaveth"), 0), el(QStringLiteral("CheckGaveth"), 1),
-                                    el(QStringLiteral("CheckGaveth"), 2), QStringLiteral("OptionGaveth2"))};
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("FilterGaveth"), i));
-        for (int i : {1, 7, 11, 15, 0, 6, 10, 14})
-            v << scale(el(QStringLiteral("ValueGaveth"), i));
-        add(PageGaveth, "Gaveth", 14, false, v, {place(1, 11, 1), place(12, 14, 1), clear(4, 12), show()});
-    }
-
-    // Hobrel: baud/address, flags, four input types, four filters.
-    {
-        QList<FileValue> v{baudAddress(QStringLiteral("labAddressHobrel"), QStringLiteral("cbBaudHobrel")),
-                           flagBits(el(QStringLiteral("CheckHobrel"), 0), el(QStringLiteral("CheckHobrel"), 1),
-                                    el(QStringLiteral("CheckHobrel"), 2), QStringLiteral("OptionOdd"))};
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("cbInputTypeHobrel"), i));
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("cbFilterHobrel"), i));
-        add(PageHobrel, "Hobrel", 10, false, v, {place(1, 10, 1), show()});
-    }
-
-    // Ulvane: the page's own 13 values.
-    add(PageUlvane, "Ulvane", 0, true, {}, {show()});
-
-    // Wexlin: 32-bit flag word, four input types, four filters.
-    {
-        QList<FileValue> v{{FileValueKind::PageFlags, {}, -2147483648.0, 4294967295.0, true}};
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("InputTypeHobrel"), i));
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("FilterHobrel"), i));
-        add(PageWexlin, "Wexlin", 9, false, v, {place(1, 9, 1), show()});
-    }
-
-    // Lintor: "0", flag word, four filters, full scales, start scales.
-    {
-        QList<FileValue> v{{FileValueKind::Zero, {}, -2147483648.0, 4294967295.0, true},
-                           {FileValueKind::PageFlags, {}, -32768, 65535, true}};
-        for (int i = 0; i <= 3; ++i)
-            v << listIndex(el(QStringLiteral("FilterLintor"), i));
-        for (int i : {1, 7, 11, 15, 0, 6, 10, 14})
-            v << scale(el(QStringLiteral("ValueLintor"), i));
-        add(PageLintor, "Lintor", 14, false, v,
-            {place(1, 11, 1), show(1), place(12, 14, 1), clear(4, 12), show(2)});
-    }
-
-    add(PagePemmet, "Pemmet", 0, true, {}, {show()});
-    add(PagePresko, "Presko", 0, true, {}, {show()});
-    add(PageBrisko, "Brisko", 0, true, {}, {show()});
+    static PageRegistry<SettingsList> lists("settings list");
     return lists;
 }
 
@@ -207,8 +87,12 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
         return range(fv.min, fv.max);
     const int w = static_cast<int>(d);
     switch (fv.kind) {
+    case FileValueKind::Word: {
+        // A declared setting word: the page checks its bits and limits.
+        const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::Word, w);
+        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
+    }
     case FileValueKind::Caption:
-    case FileValueKind::Word:
     case FileValueKind::PageFlags:
     case FileValueKind::Zero:
         return {};
@@ -462,13 +346,78 @@ bool communicationStopped()
 
 } // namespace
 
-const SettingsList* settingsList(int pageNumber)
+Registration registerSettingsList(const SettingsList& list)
 {
-    static const std::array<std::optional<SettingsList>, 13> lists = buildLists();
-    if (pageNumber < 0 || pageNumber >= static_cast<int>(lists.size()) || !lists[static_cast<size_t>(pageNumber)])
-        return nullptr;
-    return &*lists[static_cast<size_t>(pageNumber)];
+    return registeredLists().add(list.pageNumber, list);
 }
+
+const SettingsList* settingsList(int pageNumber) { return registeredLists().find(pageNumber); }
+
+void clearSettingsLists() { registeredLists().clear(); }
+
+namespace filelist {
+
+FileValue caption(const QString& control, double min, double max, bool whole)
+{
+    return {FileValueKind::Caption, {control}, min, max, whole};
+}
+FileValue scale(const QString& control) { return caption(control, -32768, 65535, false); }
+FileValue word(const QString& key, double min, double max)
+{
+    return {FileValueKind::Word, {key}, min, max, true};
+}
+FileValue listIndex(const QString& control) { return {FileValueKind::ListIndex, {control}, 0, 255, true}; }
+FileValue baudAddress(const QString& address, const QString& baud)
+{
+    return {FileValueKind::BaudAddress, {address, baud}, 0, 0x7FF, true};
+}
+FileValue typeFilter(const QString& type, const QString& filter)
+{
+    return {FileValueKind::TypeFilter, {type, filter}, 0, 65535, true};
+}
+FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd)
+{
+    return {FileValueKind::FlagBits, {a, b, c, odd}, 0, 30, true};
+}
+FileValue pageFlags(double min, double max) { return {FileValueKind::PageFlags, {}, min, max, true}; }
+FileValue zero() { return {FileValueKind::Zero, {}, -2147483648.0, 4294967295.0, true}; }
+QString el(const QString& array, int i) { return QStringLiteral("%1(%2)").arg(array).arg(i); }
+
+LoadStep place(int first, int last, int element) { return {LoadStep::Place, first, last, element, {}, 1}; }
+LoadStep clear(int first, int last) { return {LoadStep::Clear, first, last, 0, {}, 1}; }
+LoadStep show(int step) { return {LoadStep::Show, 0, 0, 0, {}, step}; }
+LoadStep captionOf(int value, const QString& control) { return {LoadStep::Caption, value, value, 0, control, 1}; }
+
+namespace {
+SettingsList listOf(int pageNumber)
+{
+    SettingsList l;
+    l.pageNumber = pageNumber;
+    if (const PageInfo* info = modelPageInfo(pageNumber))
+        l.modelName = QString::fromLatin1(info->model);
+    return l;
+}
+} // namespace
+
+SettingsList named(int pageNumber, int count, QList<FileValue> values, QList<LoadStep> load)
+{
+    SettingsList l = listOf(pageNumber);
+    l.count = count;
+    l.values = std::move(values);
+    l.load = std::move(load);
+    return l;
+}
+
+SettingsList pageBuilt(int pageNumber, int count, QList<LoadStep> load)
+{
+    SettingsList l = listOf(pageNumber);
+    l.count = count;
+    l.pageBuilt = true;
+    l.load = std::move(load);
+    return l;
+}
+
+} // namespace filelist
 
 QString settingsHeader(int pageNumber)
 {

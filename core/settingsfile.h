@@ -14,11 +14,13 @@
 // flushes it to the disk and only then renames it over the target, so a
 // failure (a full disk among them) never spoils an existing file.
 //
-// The value lists of the Tamsel, Korvik, Dravon, Meralt (placement only),
-// Gaveth, Hobrel, Wexlin and Lintor pages are built here from the page's
-// values by name (ModelPageApi::pageValue); the Ulvane, Pemmet, Presko and
-// Brisko pages build and show theirs through collectFileData,
-// checkFileData and SetupFormFromFile. The Pemmet2 page has no file.
+// Each page folder registers its model's value list (registerSettingsList,
+// or registerPageModel in pageframe/pagetable.h). A list either names the
+// page's values (ModelPageApi::pageValue) and is built and checked here, or
+// is built by the page itself (collectFileData, checkFileData and
+// SetupFormFromFile). A page without a registered list has no file.
+
+#include "pageregistry.h"
 
 #include <QList>
 #include <QString>
@@ -63,6 +65,7 @@ struct FileValue {
     double min = -32768; // accepted range of the number
     double max = 65535;
     bool whole = true;   // a whole number (captions of scales may have decimals)
+    bool operator==(const FileValue&) const = default;
 };
 
 // Loading: what happens with the checked values, in order.
@@ -73,6 +76,7 @@ struct LoadStep {
     int element = 1; // Place: into ReadBuffer from this element on
     QString control; // Caption: control whose caption takes value `first`
     int step = 1;    // Show: showFileValues(step)
+    bool operator==(const LoadStep&) const = default;
 };
 
 struct SettingsList {
@@ -87,10 +91,44 @@ struct SettingsList {
     bool pageBuilt = false;
     QList<FileValue> values; // empty when pageBuilt
     QList<LoadStep> load;
+    bool operator==(const SettingsList&) const = default;
 };
 
+// Registers a page's value list under list.pageNumber (0..12, a model page).
+// A different list for a number that has one is refused (with a warning).
+Registration registerSettingsList(const SettingsList& list);
 // The list of a page number; nullptr when the page has no settings file.
 const SettingsList* settingsList(int pageNumber);
+void clearSettingsLists(); // tests
+
+// Builders for the value lists the page folders declare.
+namespace filelist {
+// Caption of a label, a number from min to max.
+FileValue caption(const QString& control, double min, double max, bool whole = true);
+// A scale shown in a label: any number of the register's range.
+FileValue scale(const QString& control);
+// A word the page keeps (pageValue(key, Word)).
+FileValue word(const QString& key, double min = -32768, double max = 65535);
+FileValue listIndex(const QString& control);
+FileValue baudAddress(const QString& address, const QString& baud);
+FileValue typeFilter(const QString& type, const QString& filter);
+FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd);
+FileValue pageFlags(double min, double max);
+FileValue zero();
+// Object name of element i of a control array: "ValueDAQ(3)".
+QString el(const QString& array, int i);
+
+LoadStep place(int first, int last, int element);
+LoadStep clear(int first, int last);
+LoadStep show(int step = 1);
+LoadStep captionOf(int value, const QString& control);
+
+// A list of `count` values named here, built and checked by the shared
+// routine. The model name (the file's header) is the page table's.
+SettingsList named(int pageNumber, int count, QList<FileValue> values, QList<LoadStep> load);
+// A list the page builds and checks itself; count 0: read to the end.
+SettingsList pageBuilt(int pageNumber, int count, QList<LoadStep> load);
+} // namespace filelist
 
 // The field of one line: the text between its first and last double quote
 // (the whole line, trimmed, when it holds no pair of quotes).

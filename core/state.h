@@ -97,10 +97,10 @@ void resetSharedState();
 // NrFinestra stays empty until the first page choice.
 void setStartupValues();
 
-// One row of the page table: the page behind each NrFinestra value.
+// One row of the page table: the page behind each NrFinestra value. All
+// else about a model lives in its page folder (its PageRow).
 struct PageInfo {
     int number;           // NrFinestra (-1 for Home and PC-setup)
-    const char* window;   // page window's objectName: "Tamsel", "frmUlvane", ...
     const char* model;    // model name, "" for Home and PC-setup
     int modelCode;        // high byte of 40001 (0 for Home and PC-setup)
     bool velmarFamily;    // false: the other devices (Lintor, Wexlin)

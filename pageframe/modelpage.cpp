@@ -4,6 +4,7 @@
 #include "gearsclip.h"
 #include "navigation.h"
 #include "registers.h"
+#include "settingfields.h"
 #include "state.h"
 #include "ui.h"
 
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QLayout>
 #include <QScrollArea>
@@ -32,14 +34,21 @@ namespace {
 
 // Marks an action of the page as running for its whole length, so a click
 // that runs inside one of its waits cannot start a second action.
+// The page may be gone when the action ends (only where the program itself
+// takes it down; closing is refused meanwhile): then nothing is touched.
 class ActionScope {
 public:
-    explicit ActionScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~ActionScope() { m_flag = false; }
+    ActionScope(QObject* page, bool& flag) : m_page(page), m_flag(flag) { m_flag = true; }
+    ~ActionScope()
+    {
+        if (m_page)
+            m_flag = false;
+    }
     ActionScope(const ActionScope&) = delete;
     ActionScope& operator=(const ActionScope&) = delete;
 
 private:
+    QPointer<QObject> m_page;
     bool& m_flag;
 };
 
@@ -51,11 +60,9 @@ bool someoneElseCommunicates(const ModelPageApi* self)
 {
     if (shared().ScanRunning)
         return true;
-    for (int n = PageTamsel; n <= PagePemmet2; ++n) {
-        const ModelPageApi* p = pages::loaded(n);
-        if (p && p != self && p->isPolling())
+    for (const ModelPageApi* p : pages::loadedPages())
+        if (p != self && p->isPolling())
             return true;
-    }
     return false;
 }
 
@@ -96,7 +103,7 @@ ModelPage::~ModelPage()
         shared().StartComm = false;
     }
     closePort();
-    if (m_row.generation != PageGeneration::Older && m_row.pageNumber != PageBrisko)
+    if (m_row.unloadClearsRtdFlagsRead)
         shared().RtdFlagsRead = false;
 }
 
@@ -287,17 +294,139 @@ void ModelPage::closePort()
 ModelPage::ModelCheck ModelPage::checkModel()
 {
     ModelCheck mc;
-    qint16 v = 0;
-    const int r = m_modCom->ReadPLC(QStringLiteral("40001"), v, 1, 5);
-    waitWhileBusy();
-    mc.answered = (r == -1);
-    mc.word = mc.answered ? v : 0;
+    const RegResult r = readRegister(40001);
+    mc.gone = r.status == RegOutcome::PageGone;
+    mc.answered = r.ok();
+    mc.word = mc.answered ? r.signedValue() : 0;
     mc.release = mc.word & 0xFF;
     mc.right = mc.answered && m_row.acceptsModelCode((mc.word & 0xFF00) >> 8);
     return mc;
 }
 
-void ModelPage::waitWhileBusy() { m_modCom->waitWhileBusy(); }
+bool ModelPage::waitWhileBusy()
+{
+    QPointer<ModelPage> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    com->waitWhileBusy();
+    if (!self)
+        return false;
+    --m_waits;
+    return true;
+}
+
+QString describeOutcome(RegOutcome status)
+{
+    switch (status) {
+    case RegOutcome::Ok: return QStringLiteral("ok");
+    case RegOutcome::Silent: return QStringLiteral("no reply");
+    case RegOutcome::Refused: return QStringLiteral("refused by the module");
+    case RegOutcome::BadReply: return QStringLiteral("bad reply");
+    case RegOutcome::PortLost: return QStringLiteral("port lost");
+    case RegOutcome::NotOpen: return QStringLiteral("port not open");
+    case RegOutcome::PageGone: return QStringLiteral("page closed");
+    }
+    return {};
+}
+
+namespace {
+
+RegOutcome statusOf(ModCom::Outcome o)
+{
+    switch (o) {
+    case ModCom::Outcome::Ok: return RegOutcome::Ok;
+    case ModCom::Outcome::Silent: return RegOutcome::Silent;
+    case ModCom::Outcome::Refused: return RegOutcome::Refused;
+    case ModCom::Outcome::BadReply: return RegOutcome::BadReply;
+    case ModCom::Outcome::PortLost: return RegOutcome::PortLost;
+    case ModCom::Outcome::NotOpen: return RegOutcome::NotOpen;
+    }
+    return RegOutcome::NotOpen;
+}
+
+} // namespace
+
+RegResult ModelPage::readRegister(int reg)
+{
+    RegResult r;
+    if (!m_modCom->PortOpen())
+        return r; // NotOpen
+    QPointer<ModelPage> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    qint16 v = 0;
+    com->ReadPLC(regText(reg), v, 1, 5);
+    if (com)
+        com->waitWhileBusy();
+    if (!self)
+        return {RegOutcome::PageGone, 0};
+    --m_waits;
+    r.status = statusOf(m_modCom->lastOutcome());
+    r.value = r.ok() ? static_cast<quint16>(v) : 0;
+    return r;
+}
+
+RegResult ModelPage::writeRegister(int reg, quint16 value)
+{
+    RegResult r{RegOutcome::NotOpen, value};
+    if (m_modCom->PortOpen()) {
+        QPointer<ModelPage> self(this);
+        QPointer<ModCom> com(m_modCom);
+        ++m_waits;
+        com->WritePLC(regText(reg), value);
+        if (com)
+            com->waitWhileBusy();
+        if (!self)
+            return {RegOutcome::PageGone, value};
+        --m_waits;
+        r.status = statusOf(m_modCom->lastOutcome());
+    }
+    if (!r.ok())
+        setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+    return r;
+}
+
+RegResult ModelPage::modifyRegister(int reg, const std::function<quint16(quint16)>& modify)
+{
+    const RegResult got = readRegister(reg);
+    if (got.status == RegOutcome::PageGone)
+        return got;
+    if (!got.ok()) {
+        // Never write a word built on a value that was not read.
+        setMessageLabel(QStringLiteral("ERROR! Wrong Comm. ") + regText(reg) + QStringLiteral(" not changed"));
+        setStatusText(1, QStringLiteral("unable to read ") + regText(reg) + QStringLiteral(": nothing written"));
+        return got;
+    }
+    return writeRegister(reg, modify(got.value));
+}
+
+void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done)
+{
+    m_edits.append({reg, mask, bits, std::move(done)});
+    if (m_editRunning)
+        return; // the running edit takes it after its own, on a fresh read
+    QPointer<ModelPage> self(this);
+    m_editRunning = true;
+    while (!m_edits.isEmpty()) {
+        const PendingEdit e = m_edits.takeFirst();
+        RegResult r;
+        if (m_polling) {
+            const bool alive = withPollingPaused([&] {
+                if (m_polling)
+                    r = modifyRegister(e.reg, [&](quint16 w) {
+                        return static_cast<quint16>((w & ~e.mask) | (e.bits & e.mask));
+                    });
+            });
+            if (!alive || r.status == RegOutcome::PageGone)
+                return;
+        }
+        if (e.done)
+            e.done(r);
+        if (!self)
+            return;
+    }
+    m_editRunning = false;
+}
 
 void ModelPage::Pause(double seconds)
 {
@@ -327,14 +456,18 @@ void ModelPage::resumeTimers()
     m_displayTimer->start();
 }
 
-void ModelPage::withPollingPaused(const std::function<void()>& change)
+bool ModelPage::withPollingPaused(const std::function<void()>& change)
 {
+    QPointer<ModelPage> self(this);
     pauseTimers();
-    waitWhileBusy(); // a block read on its way completes
+    if (!waitWhileBusy()) // a block read on its way completes
+        return false;
     change();
-    waitWhileBusy();
+    if (!self || !waitWhileBusy())
+        return false;
     if (m_polling)
         resumeTimers();
+    return true;
 }
 
 std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& registers,
@@ -357,6 +490,8 @@ std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& r
     if (!openPort())
         return fail(ReadFailure::NoPort, 40001);
     const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return std::nullopt;
     if (!mc.answered)
         return fail(ReadFailure::NoAnswer, 40001);
     if (!mc.right)
@@ -364,12 +499,12 @@ std::optional<QMap<int, int>> ModelPage::readModuleRegisters(const QList<int>& r
     QMap<int, int> values;
     values.insert(40001, mc.word);
     for (int reg : registers) {
-        int v = 0;
-        const int r = m_modCom->ReadPLC(regText(reg), v, 1, signedValues ? 5 : 0);
-        waitWhileBusy();
-        if (r != -1)
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone)
+            return std::nullopt;
+        if (!r.ok())
             return fail(ReadFailure::ReadFailed, reg);
-        values.insert(reg, v);
+        values.insert(reg, signedValues ? int(r.signedValue()) : int(r.value));
     }
     if (!m_polling)
         closePort();
@@ -413,7 +548,7 @@ void ModelPage::StartCommunication()
 {
     if (startRefused())
         return;
-    ActionScope action(m_busy);
+    ActionScope action(this, m_busy);
     BusyCursor busy;
 
     const PolledBlock first = m_row.startBlocks.isEmpty() ? m_row.pollBlock : m_row.startBlocks.first();
@@ -432,6 +567,8 @@ void ModelPage::StartCommunication()
     }
 
     const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return;
     if (!mc.right) {
         failStart(true);
         return;
@@ -439,14 +576,14 @@ void ModelPage::StartCommunication()
 
     int release = mc.release;
     if (m_row.firmwareRegister != 0) {
-        qint16 v = 0;
-        const int r = m_modCom->ReadPLC(regText(m_row.firmwareRegister), v, 1, 5);
-        waitWhileBusy();
-        if (r != -1) {
+        const RegResult r = readRegister(m_row.firmwareRegister);
+        if (r.status == RegOutcome::PageGone)
+            return;
+        if (!r.ok()) {
             failStart(true);
             return;
         }
-        release = v;
+        release = r.signedValue();
     }
 
     applyReleaseRules(release);
@@ -491,7 +628,8 @@ void ModelPage::StartCommunication()
         shared().ReadStartAddress = m_row.startBlocks[i].start;
         shared().ReadCount = m_row.startBlocks[i].count;
         LeggiModulo();
-        waitWhileBusy();
+        if (!waitWhileBusy())
+            return;
         // The read reports from the event loop once the line is free: take
         // its report now, so the display below shows this block.
         QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
@@ -528,7 +666,8 @@ void ModelPage::failStart(bool showMessage)
         shared().StartComm = false;
     }
     pauseTimers();
-    waitWhileBusy();
+    if (!waitWhileBusy())
+        return;
     closePort();
     if (m_gearTimer)
         m_gearTimer->stop();
@@ -591,7 +730,8 @@ void ModelPage::StopCommunication()
     m_polling = false;
     shared().StartComm = false;
     stopTimers();
-    waitWhileBusy();
+    if (!waitWhileBusy())
+        return;
     closePort();
     setStartEnabled(true);
     if (m_row.controlsOffWhilePolling)
@@ -618,7 +758,7 @@ void ModelPage::ModuleReset()
         return;
     if (!m_polling && shared().StartComm)
         return; // the line belongs to whoever communicates now
-    ActionScope action(m_busy);
+    ActionScope action(this, m_busy);
     BusyCursor busy;
     setActionButtons(false);
 
@@ -627,9 +767,11 @@ void ModelPage::ModuleReset()
     // A module that restarts before it answers leaves the write without a
     // reply; that counts as reset. Only a write that could not be sent at
     // all (the port went away) is a failure.
+    QPointer<ModelPage> self(this);
     auto writeReset = [&]() {
         const int r = m_modCom->WritePLC(reg, 1);
-        waitWhileBusy();
+        if (!self || !waitWhileBusy())
+            return false;
         return r == -1 || m_modCom->PortOpen();
     };
     auto failed = [&]() {
@@ -639,10 +781,13 @@ void ModelPage::ModuleReset()
 
     if (m_polling) {
         pauseTimers();
-        waitWhileBusy();
+        if (!waitWhileBusy())
+            return;
         m_polling = false;
         shared().StartComm = false;
         const bool ok = writeReset();
+        if (!self)
+            return;
         closePort();
         if (m_gearTimer)
             m_gearTimer->stop();
@@ -656,6 +801,8 @@ void ModelPage::ModuleReset()
             failed();
     } else if (openCheckedModule()) {
         const bool ok = writeReset();
+        if (!self)
+            return;
         closePort();
         if (m_gearTimer)
             m_gearTimer->stop();
@@ -675,14 +822,17 @@ bool ModelPage::openCheckedModule()
         reportPortRefused();
         return false;
     }
-    if (!checkModel().right) {
+    QPointer<ModelPage> self(this);
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return false;
+    if (!mc.right) {
         msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        waitWhileBusy();
-        closePort();
+        if (self && waitWhileBusy())
+            closePort();
         return false;
     }
-    waitWhileBusy();
-    return true;
+    return self && waitWhileBusy();
 }
 
 // ---------------------------------------------------------------------------
@@ -711,10 +861,17 @@ bool ModelPage::writeSequence(const QList<int>& values)
     for (int i = 0; i < m_row.eepromRegisters.size(); ++i) {
         if (i < m_row.eepromDelaysMs.size())
             Delay(m_row.eepromDelaysMs[i]);
-        if (i < m_row.eepromPausesMs.size())
+        if (i < m_row.eepromPausesMs.size()) {
+            QPointer<ModelPage> self(this);
             eepromPause(m_row.eepromPausesMs[i] / 1000.0);
+            if (!self)
+                return false; // closed during the pause: nothing more is sent
+        }
         const int reg = m_row.eepromRegisters[i];
-        if (!m_modCom->PortOpen() || !WriteRegister(*this, regText(reg), values[i])) {
+        const RegResult r = writeRegister(reg, static_cast<quint16>(values[i]));
+        if (r.status == RegOutcome::PageGone)
+            return false;
+        if (!r.ok()) {
             // The sequence stops at its first failed write.
             setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
             msgBox(QStringLiteral("EEProm not updated! unable to write ") + regText(reg),
@@ -738,7 +895,7 @@ void ModelPage::WriteEEprom()
     const std::optional<QList<int>> values = collectEepromValues();
     if (!values)
         return;
-    ActionScope action(m_busy);
+    ActionScope action(this, m_busy);
     BusyCursor busy;
     setActionButtons(false);
 
@@ -758,11 +915,34 @@ void ModelPage::WriteEEprom()
         else
             write();
     } else if (openCheckedModule()) {
+        QPointer<ModelPage> self(this);
         write();
-        waitWhileBusy();
+        if (!self || !waitWhileBusy())
+            return;
         closePort();
     }
     setActionButtons(true);
+}
+
+SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
+{
+    m_settings = new SettingsBinder(this, std::move(words));
+    return m_settings;
+}
+
+std::optional<int> ModelPage::eepromValue(int reg, QString* why)
+{
+    if (m_settings) {
+        if (const WordDecl* w = m_settings->wordOfCopy(reg)) {
+            const auto v = m_settings->build(w->reg, why);
+            if (v)
+                return *v;
+            return std::nullopt;
+        }
+    }
+    if (why)
+        *why = QStringLiteral("no value");
+    return std::nullopt;
 }
 
 void ModelPage::setActionButtons(bool on)
@@ -888,7 +1068,9 @@ void ModelPage::windowDeactivated()
 
 void ModelPage::closeEvent(QCloseEvent* event)
 {
-    if (shared().StartComm) {
+    // Refused while the page polls, and while one of its actions waits for
+    // the module (the action would go on in a page that is gone).
+    if (shared().StartComm || isActing()) {
         msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
         event->ignore();
         return;
@@ -941,6 +1123,15 @@ std::optional<QVariant> ModelPage::pageValue(const QString& key, PageValueKind k
             *why = reason;
         return std::optional<QVariant>();
     };
+    if (kind == PageValueKind::Word && m_settings) {
+        if (const WordDecl* d = m_settings->word(key.toInt())) {
+            QString reason;
+            const auto v = m_settings->build(d->reg, &reason);
+            if (!v)
+                return fail(reason);
+            return QVariant(static_cast<int>(*v));
+        }
+    }
     QWidget* w = findControl(this, key);
     if (!w)
         return fail(QStringLiteral("the page has no ") + key);
@@ -979,6 +1170,10 @@ std::optional<QVariant> ModelPage::pageValue(const QString& key, PageValueKind k
 
 bool ModelPage::setPageValue(const QString& key, PageValueKind kind, const QVariant& value)
 {
+    if (kind == PageValueKind::Word && m_settings && m_settings->word(key.toInt())) {
+        m_settings->show(key.toInt(), static_cast<quint16>(bufferInt(value) & 0xFFFF));
+        return true;
+    }
     QWidget* w = findControl(this, key);
     if (!w)
         return false;
@@ -1022,6 +1217,8 @@ bool ModelPage::setPageValue(const QString& key, PageValueKind kind, const QVari
 
 QString ModelPage::checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const
 {
+    if (kind == PageValueKind::Word && m_settings && m_settings->word(key.toInt()))
+        return m_settings->check(key.toInt(), value.toLongLong());
     if (kind != PageValueKind::ListIndex && kind != PageValueKind::ItemData)
         return {};
     auto* c = qobject_cast<QComboBox*>(findControl(this, key));
@@ -1092,7 +1289,8 @@ void MuoviIngranaggi()
 {
     const int n = shared().nrFinestra();
     const int frame = shared().GearFrame;
-    if (n < PageTamsel || n > PagePresko || frame < 2 || frame > 5)
+    const PageRow* row = pageRow(n);
+    if (!row || !row->movesGears || frame < 2 || frame > 5)
         return;
     if (ModelPageApi* p = pages::page(n))
         p->showGearFrame(frame);

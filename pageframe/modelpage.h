@@ -8,54 +8,13 @@
 // polling and idle branches, and the window events. A page is its PageRow
 // (pagetable.h), its register map, its own controls and the hooks below.
 //
-// How each page plugs in (rows in pagetable.cpp; hooks = overrides here):
-//   Tamsel (0)   older. Hooks: showStartBlock (ManageDIN), displayTick
-//                (ManageContinueDIN), applyReleaseRules (boxes from release 2),
-//                CheckFWVersion, ReadEEPromFlags (readModuleRegisters),
-//                eepromValue 40072/40073/40074, pageValue("FlagWord") = its
-//                own working flag word, showFileValues (ManageDIN), onActivated
-//                (FastCounting := 0).
-//   Korvik (1)   older. onStarted/onStopped: output buttons on/off;
-//                CheckFWVersion; SetupFormFromFile; eepromValue 40067..40070;
-//                pageValue "SafeStates", "FlagWord".
-//   Dravon (2)   older, two start hooks as Tamsel; onStopping clears labels
-//                (row stopResetsLabels) and onStopped enables delay/parity.
-//   Meralt (3)   older, two start blocks (showStartBlock 0 and 1); onStopped
-//                re-applies its firmware rules; collectFileData fills 18 values.
-//   Gaveth (4)   older, two start blocks; onUnload nothing extra (the
-//                framework stops a polling page before it closes the port).
-//   Hobrel (5)   older, pageVersionCheck (its CheckVersion), EnableControls via
-//                controlsOffWhilePolling, ReadInputType.
-//   Ulvane (6)   older (late): readStartSettings (ReadOtherRegisters +
-//                ReadMeasureType), afterBlockRead/blockTarget alternate blocks
-//                A/B by commstep, eepromValue 40084/40082/40085/40083 with the
-//                row's pauses and KeepPolling, collectFileData/SetupFormFromFile.
-//   Wexlin (7)   older, EepromWhilePolling::IdlePath, EnableControls
-//                (EnableInputs) and onStarted/onStopped (EnableLabelsComm),
-//                onActivated writes "Load Wexlin window".
-//   Lintor (8)   older, two start blocks, resetWhilePolling false,
-//                onActivated writes its status text; IdlePath EEPROM write.
-//   Pemmet (9)   newer B: readStartSettings = ReadEEPromFlags (default),
-//                row intervals 500 ms, eepromDelaysMs 200 each, no success
-//                text, resetRegister 0; onActivated/onLostFocus by the row's
-//                generation (RtdFlagsRead) done by the framework.
-//   Presko (10)  newer A: CheckFWVersion reads 40023 itself (release argument
-//                ignored) and shows it in labFW, which Start then leaves
-//                (row startShowsRelease false); ReadEEPromFlags at activation
-//                and Start, no reset,
-//                eepromDelaysMs {200,200,200,200,400}.
-//   Brisko (11)  newer A: firmwareRegister 40010, no deselect/reselect, no
-//                deactivate, eepromValue of the +64 copies.
-//   Pemmet2 (12) newer B: afterBlockRead reads 40016..40019, reselectStart
-//                false, the last EEPROM write without delay.
-//
-// A page declares itself by passing its row to the constructor and registers
-// its creator with registerModelPage<Page>(pageNumber) (pagefactory.h).
+// How a page registers itself: see pagetable.h.
 
 #include "modcom.h"
 #include "pageapi.h"
 #include "pagefactory.h"
 #include "pagetable.h"
+#include "regresult.h"
 
 #include <QMap>
 #include <QPointer>
@@ -74,6 +33,8 @@ class QComboBox;
 namespace kalvix {
 
 class GearsClip;
+class SettingsBinder;
+struct WordDecl;
 
 class ModelPage : public QWidget, public ModelPageApi {
     Q_OBJECT
@@ -103,6 +64,13 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
+    BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
+    // The scan's hand-over as the row's scan opening declares it. A page
+    // with more to do (its channel count by model code) overrides and calls this.
+    void openedByScan(int modelCode, int release) override
+    {
+        openForScan(*this, m_row.scan, modelCode, release);
+    }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -127,6 +95,13 @@ public:
     // message, firmware, clip); placed under content() unless the page moves
     // its controls elsewhere.
     QWidget* commBar() const { return m_commBar; }
+
+    // The page's declared settings (settingfields.h); nullptr when it
+    // declared none.
+    SettingsBinder* settings() const { return m_settings; }
+    // Declares the page's settings and makes their controls (once, in the
+    // page's constructor).
+    SettingsBinder* declareSettings(QList<WordDecl> words);
 
     // FirmwareChecked of the pages that apply their rules once.
     bool firmwareChecked() const { return m_firmwareChecked; }
@@ -157,6 +132,7 @@ public:
         bool right = false;    // and carries one of the page's model codes
         int word = 0;          // 40001 as read (0 when no answer)
         int release = 0;       // its low byte
+        bool gone = false;     // the page went away during the read
     };
     // Reads 40001 (signed) on the open port and checks the model code.
     ModelCheck checkModel();
@@ -178,10 +154,37 @@ public:
     void resumeTimers();
     // A change sent while the page polls: both timers off and the line free
     // before `change` runs; the line free again and the timers on after it,
-    // if the page still polls.
-    void withPollingPaused(const std::function<void()>& change);
-    // The busy wait on ModCom1.
-    void waitWhileBusy();
+    // if the page still polls. False when the page went away meanwhile.
+    bool withPollingPaused(const std::function<void()>& change);
+    // The busy wait on ModCom1, the page marked as acting meanwhile. False
+    // when the page went away during the wait: touch nothing of it then.
+    bool waitWhileBusy();
+
+    // --- typed register access on the open port, with the busy wait ---
+    // Every call marks the page as acting for its wait (closing it is
+    // refused meanwhile) and answers PageGone when the page went away all
+    // the same: the caller then returns without touching the page.
+    RegResult readRegister(int reg);
+    // A write the module did not confirm also puts "unable to write " + reg
+    // into status field 1.
+    RegResult writeRegister(int reg, quint16 value);
+    // Reads `reg`, and only after a good read writes modify(word). The
+    // result holds the word written (or the failed read's status; then
+    // "unable to read " + reg + ": nothing written" is in status field 1).
+    RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
+
+    // The one edit policy for a setting the user changes while the page
+    // polls: bits `mask` of `reg` become `bits` on the module, through a
+    // read-modify-write with the polling paused. An edit that comes while
+    // another waits for the module is queued and runs after it, on a fresh
+    // read, so no edit is lost; `done` gets each edit's result (the word
+    // written). Edits still queued when the polling stops are dropped (done
+    // with NotOpen).
+    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done);
+
+    // The page is inside one of its actions (Start, an edit, Write EEPROM,
+    // a reset, a device read) or one of their waits.
+    bool isActing() const override { return m_busy || m_waits > 0 || m_editRunning; }
     // Waits this long letting window messages run (the Ulvane write pacing).
     static void Pause(double seconds);
 
@@ -223,13 +226,9 @@ protected:
     // Write EEPROM: the value of one register of row().eepromRegisters;
     // nothing (with the reason) when the page cannot build it, which stops
     // the write before anything is sent.
-    virtual std::optional<int> eepromValue(int reg, QString* why)
-    {
-        (void)reg;
-        if (why)
-            *why = QStringLiteral("no value");
-        return std::nullopt;
-    }
+    // Default: the declared setting whose EEPROM copy `reg` is, built and
+    // checked from its controls.
+    virtual std::optional<int> eepromValue(int reg, QString* why);
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.
@@ -294,16 +293,33 @@ private:
     bool m_busy = false;          // an action of this page runs
     bool m_firmwareChecked = false;
     bool m_pageRead = false;      // newer pages: settings read at activation
+    int m_waits = 0;              // waits of this page under way
+    SettingsBinder* m_settings = nullptr;
+    struct PendingEdit {
+        int reg;
+        quint16 mask;
+        quint16 bits;
+        std::function<void(const RegResult&)> done;
+    };
+    QList<PendingEdit> m_edits;   // live edits waiting their turn
+    bool m_editRunning = false;
 };
 
-// Registers a page class with the page factory: Page(QWidget* parent).
+// The page factory's creator of a page class: Page(QWidget* parent).
+template <class Page>
+PageCreator modelPageCreator()
+{
+    return [](QWidget* parent) {
+        auto* page = new Page(parent);
+        return PageWidget{page, page};
+    };
+}
+
+// Registers a page class with the page factory.
 template <class Page>
 void registerModelPage(int pageNumber)
 {
-    registerPageCreator(pageNumber, [](QWidget* parent) {
-        auto* page = new Page(parent);
-        return PageWidget{page, page};
-    });
+    registerPageCreator(pageNumber, modelPageCreator<Page>());
 }
 
 // Object name of element i of a control array: "TotIN(3)".
@@ -314,7 +330,8 @@ QString controlArrayName(const QString& name, int index);
 void DeselectStart();
 // Start button of the current page on while StartComm is false.
 void ReselectStart();
-// The gear picture of the current page (pages 0..10) shows GearFrame.
+// The gear picture of the current page shows GearFrame (where its row says
+// it moves its gears).
 void MuoviIngranaggi();
 
 } // namespace kalvix

@@ -1,50 +1,104 @@
 #pragma once
 // One row per model page: everything in which the thirteen pages differ
-// that is data rather than code. The framework (ModelPage) reads the row;
-// a page only adds its register map, its controls and small hooks.
+// that is data rather than code. The framework (ModelPage), the device scan
+// and the main window read the row; a page only adds its register map, its
+// controls and small hooks.
+//
+// How a page registers itself. Everything that is one model's lives in its
+// family folder pages/<family>/:
+//   <model>model.cpp   the model's PageRow (built with the pagerows helpers
+//                      below) and its settings-file list (filelist helpers,
+//                      core/settingsfile.h), as two functions such as
+//                      korvikRow() and korvikSettings();
+//   <model>.cpp/.h     the page class, once the page is built: a ModelPage
+//                      constructed from that row, with its own controls and
+//                      the hooks of modelpage.h it needs;
+//   <family>pages.h    declares those two functions;
+//   <family>pages.cpp  one line per model in register<Family>Pages():
+//                        registerPageModel(korvikRow(), korvikSettings(),
+//                                          modelPageCreator<Korvik>());
+//                      (the creator is left out while the page is not built);
+//   CMakeLists.txt     the new files in the family's library.
+// app/main.cpp calls every family's register function once at start-up; a
+// test calls the one it needs (or test::registerAllPageModels()). The page
+// number, model name, model code and family come from the page table in
+// core/state.cpp; the scan's model-code table (core/devicescan.cpp) and the
+// navigation entries (shell/mdiform1.cpp) name the page by number. A new
+// family folder also needs its add_subdirectory (top CMakeLists.txt), its
+// library in app/CMakeLists.txt and its call in app/main.cpp.
+
+#include "pageapi.h"
+#include "pagefactory.h"
+#include "settingsfile.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <optional>
 
 namespace kalvix {
 
 // How a page talks to its module.
 enum class PageGeneration {
-    Older,  // Tamsel, Korvik, Dravon, Meralt, Gaveth, Hobrel, Wexlin, Lintor, Ulvane:
+    Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
-    NewerA, // Presko, Brisko: device read at first activation, retries 6/6,
+    NewerA, // device read at first activation, retries 6/6,
             // writes through WriteRegister, settings off while polling
-    NewerB, // Pemmet, Pemmet2: device read at every activation while
+    NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
 };
 
 // What Start does about the firmware rules once the model check passed.
 enum class FirmwareStep {
-    None,         // Lintor, Wexlin, Pemmet, Pemmet2
-    Once,         // CheckFWVersion while FirmwareChecked is false (Tamsel, Dravon, Gaveth)
-    EveryStart,   // CheckFWVersion at every Start (Korvik, Meralt, Ulvane, Presko)
-    PageCheck,    // the page's own version check instead (Hobrel: pageVersionCheck)
+    None,
+    Once,         // CheckFWVersion while FirmwareChecked is false
+    EveryStart,   // CheckFWVersion at every Start
+    PageCheck,    // the page's own version check instead (pageVersionCheck)
 };
 
 // Write EEPROM while the page polls.
 enum class EepromWhilePolling {
     PauseTimers, // stop both timers, write, start them again (older pages)
-    KeepPolling, // timers keep running, writes paced by pauses (Ulvane)
+    KeepPolling, // timers keep running, writes paced by pauses
     IdlePath,    // nothing special: the button is off while polling and the
-                 // idle path runs (Lintor, Wexlin, Presko, Brisko, Pemmet, Pemmet2)
+                 // idle path runs
 };
 
 struct PolledBlock {
     int start = 0; // first register, 40002
     int count = 0; // registers, 1..12
+    bool operator==(const PolledBlock&) const = default;
+};
+
+// What the page does when the device scan hands its module over
+// (ModelPageApi::openedByScan, run by openForScan below).
+enum class ScanStep {
+    CheckFirmware, // CheckFWVersion(release)
+    ReadSettings,  // ReadEEPromFlags
+    ReadInputType, // ReadInputType
+};
+struct ScanOpening {
+    QList<ScanStep> steps;          // in this order
+    // Status field 1 before the page is chosen, by model code (a page that
+    // serves a smaller variant says so).
+    QMap<int, QString> notices;
+    // The steps run on the loaded page before it is shown; then the page is
+    // shown, PageActivated set, and the page chosen.
+    bool readBeforeShowing = false;
+    // NrFinestra set to the page once it was chosen.
+    bool makesCurrent = false;
+    // The steps run only while RtdFlagsRead is false and set it (a page
+    // whose own activation may have read the module already).
+    bool onlyWhileRtdUnread = false;
+    bool operator==(const ScanOpening&) const = default;
 };
 
 struct PageRow {
     // --- identity ---
     int pageNumber = 0;       // NrFinestra
-    QString modelName;        // "Tamsel": messages, settings-file header
-    QString formName;         // objectName of the page window: "Tamsel", "frmUlvane"
-    QString windowTitle;      // "Tamsel  WINDOW"
+    QString modelName;        // messages, settings-file header
+    QString formName;         // objectName of the page window
+    QString windowTitle;      // "<model>  WINDOW"
     QList<int> modelCodes;    // high byte of 40001 that the page accepts
     PageGeneration generation = PageGeneration::Older;
 
@@ -60,11 +114,11 @@ struct PageRow {
     PolledBlock pollBlock;          // polled afterwards
     int commDeviceKind = 0;         // 0: StartComm's family is left unchanged
     FirmwareStep firmwareStep = FirmwareStep::None;
-    int firmwareRegister = 0;       // release read from this register at Start (Brisko 40010)
-    bool firmwarePlainDigits = false; // Tamsel: "Firmware rel: 3", others "Firmware rel:  3"
-    // Start writes "Firmware rel: " + release into the firmware label. Not
-    // on the Presko page, whose release is not in 40001: its CheckFWVersion
-    // reads 40023 and shows it there itself.
+    int firmwareRegister = 0;       // release read from this register at Start (0: none)
+    bool firmwarePlainDigits = false; // "Firmware rel: 3" instead of "Firmware rel:  3"
+    // Start writes "Firmware rel: " + release into the firmware label. Off
+    // for a page whose release is not in 40001 (its CheckFWVersion reads
+    // and shows the release itself).
     bool startShowsRelease = true;
     bool startReadsSettings = false;  // the device read (ReadEEPromFlags) runs inside Start
     bool controlsOffWhilePolling = false; // EnableControls(false) at Start, (true) at Stop
@@ -74,7 +128,7 @@ struct PageRow {
     int displayIntervalMs = 200;    // TimerGestioneLetture
 
     // --- Stop ---
-    bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: " (Dravon, Ulvane)
+    bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: "
 
     // --- DeselectStart / ReselectStart (by NrFinestra) ---
     bool deselectStart = true;
@@ -96,6 +150,22 @@ struct PageRow {
     QString eepromDoneText;         // success message; empty: none
     bool eepromDoneExclamation = false;
 
+    // --- device scan ---
+    ScanOpening scan;
+
+    // --- polling ---
+    BlockExtraReads blockExtraReads; // single reads after each polled block
+
+    // --- unload ---
+    bool unloadClearsRtdFlagsRead = false; // RtdFlagsRead := false when the page unloads
+    int exitOrder = 0;                     // pages close in rising order at exit
+
+    // --- main window ---
+    int mainWindowHeightTwips = 8580;      // height of the main window (normal state) with this page
+    bool movesGears = true;                // MuoviIngranaggi shows GearFrame on this page
+
+    bool operator==(const PageRow&) const = default;
+
     // --- port set-up ---
     int retries() const { return generation == PageGeneration::NewerA ? 6 : 3; }
     bool acceptsModelCode(int code) const { return modelCodes.contains(code); }
@@ -106,8 +176,44 @@ struct PageRow {
     }
 };
 
-// The row of a page number 0..12; nullptr for any other number.
+// Registers the row of row.pageNumber (a model page of the page table).
+// Registering the same row again changes nothing; a different row for a
+// number that has one is refused (with a warning).
+Registration registerPageRow(const PageRow& row);
+// The registered row of a page number; nullptr when none is.
 const PageRow* pageRow(int pageNumber);
+void clearPageRows(); // tests
+
+// One model's registration: its row, its settings-file list (none: the
+// page has no file) and its page creator (none: the page is not built yet).
+// The list and the creator are registered only when the row is.
+Registration registerPageModel(const PageRow& row, const std::optional<SettingsList>& settings = std::nullopt,
+                               const PageCreator& creator = {});
+// Rows, settings lists and page creators all gone (tests).
+void clearPageModels();
+
+// The device scan's hand-over as `how` declares it, on `page` (loaded):
+// the notice, the page chosen through the main window as its navigation
+// entry would, then the steps. Does nothing without a main window, and
+// runs no step when choosing did not leave the page loaded.
+void openForScan(ModelPageApi& page, const ScanOpening& how, int modelCode, int release);
+
+// Helpers for the page folders' rows.
+namespace pagerows {
+// "EEProm updated! Please reset module to apply changes." (older pages)
+QString olderDoneText();
+// "EEProm updated! Now you have to restart the module " (newer pages)
+QString newerDoneText();
+// A row of the older pattern: number, model name and model code from the
+// page table (state.h), the window named after the model, title
+// "<model>  WINDOW", the older success message.
+PageRow older(int number);
+// The names of the framework's controls.
+void names(PageRow& r, const char* start, const char* stop, const char* reset, const char* weep,
+           const char* message, const char* firmware, const char* gear);
+// first, first + 1, ..., last
+QList<int> range(int first, int last);
+} // namespace pagerows
 
 // Entry limits of the settings that every page enters through ChangeValue.
 struct EntryLimits {
@@ -115,11 +221,7 @@ struct EntryLimits {
     int max = 0;
 };
 inline constexpr EntryLimits kAddressLimits{1, 255};
-inline constexpr EntryLimits kFilterLimits{1, 254};        // Tamsel, Ulvane input filter
-inline constexpr EntryLimits kKorvikSafeTimeLimits{5, 250};
-inline constexpr EntryLimits kMeraltSafeTimeLimits{10, 250};
-inline constexpr EntryLimits kBriskoTimeoutLimits{10, 250};
-inline constexpr EntryLimits kPreskoSafetyTimeLimits{0, 65535};
+inline constexpr EntryLimits kFilterLimits{1, 254};        // an input filter
 inline constexpr EntryLimits kCounterPresetLimits{0, 65535};
 
 } // namespace kalvix

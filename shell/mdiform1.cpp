@@ -8,6 +8,7 @@
 #include "navlabel.h"
 #include "pageapi.h"
 #include "pagefactory.h"
+#include "pagetable.h"
 #include "pcsetup.h"
 #include "pictures.h"
 #include "settingsfile.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <vector>
@@ -46,27 +48,9 @@ namespace kalvix {
 
 namespace {
 
-// The main window's height (normal window state) with each model page.
-struct ChoiceRow {
-    int page;
-    int heightTwips;
-};
-
-constexpr ChoiceRow kChoices[] = {
-    {PageTamsel, 8580},  {PageKorvik, 8580},  {PageDravon, 8580},  {PageMeralt, 8580},
-    {PageGaveth, 8580},  {PageHobrel, 8580},  {PageUlvane, 10800}, {PageWexlin, 8580},
-    {PageLintor, 8580},  {PagePemmet, 11000}, {PagePresko, 11200}, {PageBrisko, 11000},
-    {PagePemmet2, 11000},
-};
+// The main window's height (normal window state) with the home and
+// PC-setup pages; a model page's row gives its own.
 constexpr int kHomeHeightTwips = 8580;
-
-const ChoiceRow* choiceRow(int page)
-{
-    for (const ChoiceRow& row : kChoices)
-        if (row.page == page)
-            return &row;
-    return nullptr;
-}
 
 // Navigation labels: object name, caption, page, row, left and width (twips).
 struct LabelRow {
@@ -121,11 +105,6 @@ constexpr MenuRow kOtherMenu[] = {
     {"MenuLintor", "&Lintor", PageLintor},
     {"menuWexlin", "&Wexlin", PageWexlin},
 };
-
-// The order in which the windows are unloaded at exit.
-constexpr int kUnloadOrder[] = {PageTamsel, PageKorvik, PageBrisko, PageDravon, PageMeralt,
-                                PageHobrel, PageWexlin, PageGaveth, PageLintor, PageUlvane,
-                                PagePresko, PagePemmet, PagePemmet2};
 
 int twipsToPixels(int twips) { return (twips + 7) / 15; }
 
@@ -487,22 +466,22 @@ void MDIForm1::choosePage(int pageNumber)
 void MDIForm1::chooseModel(int pageNumber)
 {
     SharedState& s = shared();
-    const ChoiceRow* row = choiceRow(pageNumber);
+    const PageRow* row = pageRow(pageNumber);
     if (!row || s.StartComm)
         return;
-    s.DeviceFamilyFlag = isVelmar(row->page);
+    s.DeviceFamilyFlag = isVelmar(pageNumber);
     EnableNavigation();
-    applyHeight(row->heightTwips);
+    applyHeight(row->mainWindowHeightTwips);
     // Shown first (its load and activation still see the previous page
     // number), recorded as the current page after.
-    pages::page(row->page);
-    PageEntry* e = entry(row->page);
+    pages::page(pageNumber);
+    PageEntry* e = entry(pageNumber);
     if (!e || !bringToFront(e->sub))
         return; // this model's page is not part of the program yet
-    s.NrFinestra = row->page;
+    s.NrFinestra = pageNumber;
     m_open->setEnabled(true);
     m_save->setEnabled(true);
-    markCurrent(row->page);
+    markCurrent(pageNumber);
 }
 
 void MDIForm1::LabTamsel_Click() { choosePage(PageTamsel); }
@@ -646,7 +625,7 @@ ModelPageApi* MDIForm1::loadPage(int pageNumber)
 {
     if (PageEntry* e = entry(pageNumber))
         return e->api;
-    if (!choiceRow(pageNumber))
+    if (!pageRow(pageNumber))
         return nullptr;
     PageWidget created = createPage(pageNumber, nullptr);
     if (!created.widget || !created.api) {
@@ -854,7 +833,7 @@ void MDIForm1::frmAbout_Click()
 
 void MDIForm1::ExitMNU_Click()
 {
-    if (shared().StartComm) {
+    if (shared().StartComm || pages::actingPage()) {
         msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
         return;
     }
@@ -876,7 +855,15 @@ void MDIForm1::KillAllTimers()
 
 void MDIForm1::CloseAllForms()
 {
-    for (int page : kUnloadOrder) {
+    // In the order the rows give; a page is looked up again before it
+    // closes, as closing one may take others along.
+    std::vector<std::pair<int, int>> order; // exit order, page number
+    for (const auto& [page, e] : m_pages) {
+        const PageRow* row = pageRow(page);
+        order.emplace_back(row ? row->exitOrder : INT_MAX, page);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [rank, page] : order) {
         try {
             if (PageEntry* e = entry(page)) {
                 QPointer<QMdiSubWindow> sub = e->sub;
@@ -906,7 +893,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
     // QueryUnload: refused while a page or the scan holds the line. The scan
     // runs inside this window's handlers, so it must never be pulled away
     // from under it.
-    if (s.StartComm || s.ScanRunning) {
+    if (s.StartComm || s.ScanRunning || pages::actingPage()) {
         msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
         event->ignore();
         return;

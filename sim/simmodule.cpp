@@ -1,6 +1,7 @@
 #include "simmodule.h"
 
 #include "simframe.h"
+#include "simmodel.h"
 #include "simpty.h"
 
 #include <QDir>
@@ -26,29 +27,6 @@ constexpr int kRegCount = 256;          // 40001..40256
 constexpr int kMaxFrame = 256;          // an RTU frame is never longer
 constexpr int kWholeRequest = 8;      // a whole 03 or 06 request
 constexpr int kEepromOffset = 64;
-
-const SimModelInfo kModels[] = {
-    { 1, QStringLiteral("Tamsel"), 40011 },
-    { 2, QStringLiteral("Korvik"), 40007 },
-    { 3, QStringLiteral("Dravon"), 40013 },
-    { 4, QStringLiteral("Meralt"), 40022 },
-    { 6, QStringLiteral("Hobrel"), 40012 },
-    { 7, QStringLiteral("Gaveth"), 40016 },
-    { 8, QStringLiteral("Pemmet"), 0 },
-    { 9, QStringLiteral("Yarvel"), 0 },
-    { 10, QStringLiteral("Ulvane"), 40022 },
-    { 11, QStringLiteral("Lintor"), 40016 },
-    { 12, QStringLiteral("Wexlin"), 40012 },
-    { 13, QStringLiteral("Presko"), 0 },
-    { 15, QStringLiteral("Brisko"), 40008 },
-    { 22, QStringLiteral("Pemmet2"), 0 },
-};
-
-constexpr int kTamsel = 1;
-constexpr int kUlvane = 10;
-
-// How a model keeps its slave address and baud code in one word.
-enum class CommLayout { None, CodeInBits8to10, CodeInHighByte };
 
 struct QueuedFault {
     SimFault fault = SimFault::None;
@@ -147,25 +125,62 @@ QString SimRequest::toLogLine() const
     return line;
 }
 
+namespace {
+
+SimModelInfo infoOf(const SimModelDef& m)
+{
+    return { m.code, m.name, m.resetRegister };
+}
+
+} // namespace
+
+SimModelDef simModelDefByCode(int code)
+{
+    for (const auto& m : simModelDefs())
+        if (m.code == code)
+            return m;
+    SimModelDef generic;
+    generic.code = code;
+    generic.name = QStringLiteral("Model%1").arg(code);
+    return generic;
+}
+
 QVector<SimModelInfo> simModels()
 {
-    return QVector<SimModelInfo>(std::begin(kModels), std::end(kModels));
+    QVector<SimModelInfo> infos;
+    for (const auto& m : simModelDefs())
+        infos.append(infoOf(m));
+    return infos;
 }
 
 SimModelInfo simModelByName(const QString& name)
 {
-    for (const auto& m : kModels)
+    for (const auto& m : simModelDefs())
         if (m.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return m;
+            return infoOf(m);
     return {};
 }
 
 SimModelInfo simModelByCode(int code)
 {
-    for (const auto& m : kModels)
-        if (m.code == code)
-            return m;
-    return { code, QStringLiteral("Model%1").arg(code), 0 };
+    return infoOf(simModelDefByCode(code));
+}
+
+quint16 simDemoInputs(qint64 step, int count, bool negate)
+{
+    const qint64 t = step * 100; // ms
+    quint16 state = 0;
+    for (int i = 0; i < count; ++i)
+        if ((((t / (200 * (i + 1))) % 2) == 1) != negate)
+            state |= quint16(1u << i);
+    return state;
+}
+
+bool simDemoCount(SimRegisters& regs, int reg, int step)
+{
+    const int v = regs.get(reg) + step;
+    regs.put(reg, quint16(v & 0xFFFF));
+    return v > 0xFFFF || v < 0;
 }
 
 int baudCodeOf(int baud)
@@ -203,7 +218,7 @@ void pointComAt(int comPort, const QString& path)
 
 // ---------------------------------------------------------------------------
 
-class SimModulePrivate {
+class SimModulePrivate final : public SimRegisters {
 public:
     explicit SimModulePrivate(SimModule* q)
         : q(q)
@@ -225,7 +240,7 @@ public:
     QString link;
     QString error;
 
-    SimModelInfo model = kModels[0];
+    SimModelDef model = simModelDefs().value(0);
     int firmware = 1;
     int address = 1;
     int baud = 9600;
@@ -257,59 +272,31 @@ public:
 
     // --- register file ---
     static bool inFile(int reg) { return reg >= kFirstReg && reg < kFirstReg + kRegCount; }
-    quint16 get(int reg) const { return inFile(reg) ? regs[reg - kFirstReg] : 0; }
-    void put(int reg, quint16 v)
+    quint16 get(int reg) const override { return inFile(reg) ? regs[reg - kFirstReg] : 0; }
+    void put(int reg, quint16 v) override
     {
         if (inFile(reg))
             regs[reg - kFirstReg] = v;
     }
 
-    // --- model layout ---
-    int commWordReg() const
-    {
-        switch (model.code) {
-        case kTamsel: return 40010;
-        case kUlvane: return 40021;
-        default: return 0;
-        }
-    }
-    CommLayout commLayout() const
-    {
-        switch (model.code) {
-        case kTamsel: return CommLayout::CodeInBits8to10;
-        case kUlvane: return CommLayout::CodeInHighByte;
-        default: return CommLayout::None;
-        }
-    }
-    int flagReg() const
-    {
-        switch (model.code) {
-        case kTamsel: return 40009;
-        case kUlvane: return 40020;
-        default: return 0;
-        }
-    }
+    // --- the model's declaration ---
     // Working settings registers that take their EEPROM copies on restart.
     QVector<int> settingsRegs() const
     {
-        switch (model.code) {
-        case kTamsel: return { 40008, 40009, 40010 };
-        case kUlvane: return { 40018, 40019, 40020, 40021 };
-        default: {
-            QVector<int> r;
-            for (int copy : copiesWritten)
-                r.append(copy - kEepromOffset);
-            std::sort(r.begin(), r.end());
-            return r;
-        }
-        }
+        if (!model.settingsRegs.isEmpty())
+            return model.settingsRegs;
+        QVector<int> r;
+        for (int copy : copiesWritten)
+            r.append(copy - kEepromOffset);
+        std::sort(r.begin(), r.end());
+        return r;
     }
 
     quint16 commWord() const
     {
         const int code = baudCodeOf(baud);
         const int c = code < 0 ? 1 : code;
-        return quint16((c << 8) | (address & 0xFF));
+        return quint16((c << model.commWord.codeShift) | ((address & 0xFF) << model.commWord.addressShift));
     }
 
     void setSetting(int reg, quint16 v)
@@ -322,21 +309,23 @@ public:
 
     void writeCommWord()
     {
-        if (commWordReg())
-            setSetting(commWordReg(), commWord());
+        if (model.commWord.reg)
+            setSetting(model.commWord.reg, commWord());
     }
 
     void writeParityFlags()
     {
-        const int f = flagReg();
+        const int f = model.parity.reg;
         if (!f)
             return;
-        auto apply = [this](quint16 w) {
-            w &= ~quint16(0x18);
+        const quint16 on = quint16(1u << model.parity.onBit);
+        const quint16 odd = quint16(1u << model.parity.oddBit);
+        auto apply = [this, on, odd](quint16 w) {
+            w &= ~quint16(on | odd);
             if (parity == 'e')
-                w |= 0x08;
+                w |= on;
             else if (parity == 'o')
-                w |= 0x18;
+                w |= on | odd;
             return w;
         };
         put(f, apply(get(f)));
@@ -348,19 +337,8 @@ public:
         regs.fill(0);
         copiesWritten.clear();
         put(40001, quint16(((model.code & 0xFF) << 8) | (firmware & 0xFF)));
-        switch (model.code) {
-        case kTamsel:
-            setSetting(40008, 1); // input filter, ms
-            setSetting(40009, 0);
-            break;
-        case kUlvane:
-            setSetting(40018, 0x0201); // measurement 1: frequency of input 1; 2: of input 2
-            setSetting(40019, 1);
-            setSetting(40020, 0);
-            break;
-        default:
-            break;
-        }
+        for (const SimRegValue& v : model.powerOn)
+            setSetting(v.reg, v.value);
         writeCommWord();
         writeParityFlags();
         animateStep = 0;
@@ -370,35 +348,26 @@ public:
     {
         for (int r : settingsRegs())
             put(r, get(r + kEepromOffset));
-        switch (model.code) {
-        case kTamsel:
-            for (int r = 40003; r <= 40007; ++r)
-                put(r, 0);
-            put(40002, get(40002) & 0x00FF); // overflow flags cleared, inputs as they are
-            break;
-        case kUlvane:
-            for (int r = 40003; r <= 40017; ++r)
-                put(r, 0);
-            break;
-        default:
-            break;
-        }
+        for (const SimRegClear& c : model.restartClears)
+            for (int r = c.first; r <= c.last; ++r)
+                put(r, get(r) & c.keep);
         if (model.resetRegister)
             put(model.resetRegister, 0);
 
-        if (followWord && commWordReg()) {
-            const quint16 w = get(commWordReg());
-            const int code = commLayout() == CommLayout::CodeInBits8to10 ? (w >> 8) & 0x7 : (w >> 8) & 0xFF;
-            const int newBaud = baudOfCode(code);
-            const int newAddress = w & 0xFF;
+        const SimCommWord& cw = model.commWord;
+        if (followWord && cw.reg) {
+            const quint16 w = get(cw.reg);
+            const int newBaud = baudOfCode((w >> cw.codeShift) & ((1 << cw.codeBits) - 1));
+            const int newAddress = (w >> cw.addressShift) & 0xFF;
             if (newBaud > 0)
                 baud = newBaud;
             if (newAddress > 0)
                 address = newAddress;
         }
-        if (followWord && flagReg()) {
-            const quint16 f = get(flagReg());
-            parity = (f & 0x08) ? ((f & 0x10) ? 'o' : 'e') : 'n';
+        const SimParityFlags& pf = model.parity;
+        if (followWord && pf.reg) {
+            const quint16 f = get(pf.reg);
+            parity = ((f >> pf.onBit) & 1) ? (((f >> pf.oddBit) & 1) ? 'o' : 'e') : 'n';
         }
         if (restartTimeMs > 0)
             restartUntilMs = clock.elapsed() + restartTimeMs;
@@ -668,75 +637,8 @@ public:
     void animateTick()
     {
         ++animateStep;
-        const qint64 t = animateStep * 100; // ms
-        auto inputOn = [t](int i) { return ((t / (200 * (i + 1))) % 2) == 1; };
-        const int nInputs = model.code == kUlvane ? 10 : model.code == kTamsel ? 5 : 0;
-        if (!nInputs)
-            return;
-        const quint16 flags = get(flagReg());
-        const bool negate = flags & 0x01;
-        const bool down = flags & 0x02;
-        quint16 state = 0;
-        for (int i = 0; i < nInputs; ++i)
-            if (inputOn(i) != negate)
-                state |= quint16(1u << i);
-        const quint16 oldState = model.code == kTamsel ? (get(40002) & 0x1F) : (get(40002) & 0x3FF);
-        const quint16 rising = state & ~oldState;
-        if (model.code == kTamsel) {
-            quint16 status = get(40002);
-            for (int i = 0; i < 5; ++i) {
-                int step = (rising >> i) & 1;
-                if (i == 4 && (flags & 0x80))
-                    step = 100; // fast counting on input 5
-                if (!step)
-                    continue;
-                const int r = 40003 + i;
-                int v = get(r) + (down ? -step : step);
-                if (v > 0xFFFF || v < 0) {
-                    status |= quint16(1u << (8 + i));
-                    v &= 0xFFFF;
-                }
-                put(r, quint16(v));
-            }
-            put(40002, quint16((status & 0xFF00) | state));
-        } else {
-            put(40002, state);
-            quint16 overflow = get(40015);
-            for (int i = 0; i < 8; ++i) {
-                if (!((rising >> i) & 1))
-                    continue;
-                const int r = 40003 + i;
-                int v = get(r) + (down ? -1 : 1);
-                if (v > 0xFFFF || v < 0) {
-                    overflow |= quint16(1u << i);
-                    v &= 0xFFFF;
-                }
-                put(r, quint16(v));
-            }
-            for (int i = 8; i < 10; ++i) {
-                if (!((rising >> i) & 1))
-                    continue;
-                const int low = 40011 + 2 * (i - 8);
-                const quint32 v = (quint32(get(low + 1)) << 16 | get(low)) + 1000;
-                put(low, quint16(v & 0xFFFF));
-                put(low + 1, quint16(v >> 16));
-            }
-            put(40015, overflow);
-            const quint16 types = get(40018);
-            for (int m = 0; m < 2; ++m) {
-                const int byte = (types >> (8 * m)) & 0xFF;
-                const int input = std::clamp(byte & 0x0F, 1, 10);
-                const int type = (byte >> 4) & 0x0F;
-                const int periodMs = 400 * input; // input k toggles every 200·k ms
-                int value = 0;
-                switch (type) {
-                case 0: value = 10000 / periodMs; break;         // frequency, 0.1 Hz
-                case 1: value = periodMs; break;                 // period, ms
-                default: value = periodMs / 2; break;            // on- or off-time, ms
-                }
-                put(40016 + m, quint16(value));
-            }
-        }
+        if (model.animate)
+            model.animate(*this, animateStep);
     }
 };
 
@@ -765,7 +667,7 @@ bool SimModule::setModel(const QString& name)
 
 void SimModule::setModelCode(int code)
 {
-    d->model = simModelByCode(code);
+    d->model = simModelDefByCode(code);
     d->powerOn();
 }
 

@@ -28,14 +28,17 @@
 //   written to them. Slave address 0 is a broadcast: writes are done, nothing
 //   is answered.
 //
-// Models: register 40001 = model code × 256 + firmware release. Settings
-// registers have EEPROM copies at register + 64; writing 1 to the model's
-// reset register restarts the module: the working settings take their copies,
+// Models: register 40001 = model code × 256 + firmware release. Each model
+// is a declaration (simmodel.h, one file a model in models/): its reset
+// register, baud/address word, parity flags, settings registers, power-on
+// values, what a restart clears and the demo's animation. Settings registers
+// have EEPROM copies at register + 64; writing 1 to the model's reset
+// register restarts the module: the working settings take their copies,
 // counters and overflow flags are cleared, and (unless
-// setFollowSettingsWord(false)) the module's slave address and baud rate
-// follow its baud/address word (Tamsel 40010, Ulvane 40021). Tamsel and
-// Ulvane have their full register maps; every other code is a plain register
-// file whose reset takes the copies that were written since the start.
+// setFollowSettingsWord(false)) the module's slave address, baud rate and
+// parity follow its baud/address word and flag word. A model that declares no
+// settings registers, and a code without a declaration (a plain register
+// file), takes at a restart the copies that were written since the start.
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,15 +2,14 @@
 
 #include "frmulvane.h"
 #include "modelpage.h"
-#include "state.h"
 #include "tamsel.h"
 
 namespace kalvix {
 
 void registerDigitalInputPages()
 {
-    registerModelPage<Tamsel>(PageTamsel);
-    registerModelPage<FrmUlvane>(PageUlvane);
+    registerPageModel(tamselRow(), tamselSettings(), modelPageCreator<Tamsel>());
+    registerPageModel(ulvaneRow(), ulvaneSettings(), modelPageCreator<FrmUlvane>());
 }
 
 } // namespace kalvix

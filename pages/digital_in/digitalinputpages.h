@@ -1,9 +1,17 @@
 #pragma once
-// The digital input pages (Tamsel, Ulvane) register their creators with the
-// page factory.
+// The digital input pages (Tamsel, Ulvane): their rows, settings-file lists
+// and page classes, registered once at start-up.
+
+#include "pagetable.h"
 
 namespace kalvix {
 
 void registerDigitalInputPages();
+
+// One per model file.
+PageRow tamselRow();          // tamselmodel.cpp
+SettingsList tamselSettings();
+PageRow ulvaneRow();          // ulvanemodel.cpp
+SettingsList ulvaneSettings();
 
 } // namespace kalvix

@@ -1,15 +1,15 @@
 #include "frmulvane.h"
 
 #include "armetor.h"
+#include "digitalinputpages.h"
 #include "lamp.h"
-#include "baudcodes.h"
-#include "registers.h"
 #include "navigation.h"
+#include "registers.h"
 #include "settingsfile.h"
+#include "settingfields.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
-#include "valueentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,8 +28,6 @@ using namespace ulvane;
 
 namespace {
 
-const QString kFlagRegister = QStringLiteral("40020");
-
 // Selects `item` when the list holds it; false (nothing changed) otherwise.
 bool selectItem(QComboBox* list, int item)
 {
@@ -42,9 +40,10 @@ bool selectItem(QComboBox* list, int item)
 } // namespace
 
 FrmUlvane::FrmUlvane(QWidget* parent)
-    : ModelPage(*pageRow(PageUlvane), parent)
+    : ModelPage(ulvaneRow(), parent)
 {
-    m_c = buildUlvaneControls(content());
+    declareSettings(settingWords());
+    m_c = buildUlvaneControls(content(), *settings());
     m_c.tbMisura[0]->setReadOnly(true);
     m_c.tbMisura[1]->setReadOnly(true);
     fillLists();
@@ -56,9 +55,6 @@ FrmUlvane::FrmUlvane(QWidget* parent)
         shared().ReadCount = 1;
     }
 
-    connect(m_c.AddressDIN, &ClickableLabel::clicked, this, &FrmUlvane::AddressDIN_Click);
-    connect(m_c.FilterDIN, &ClickableLabel::clicked, this, &FrmUlvane::FilterDIN_Click);
-
     // Stop on a page that does not poll only unlocks the navigation (when
     // nobody else communicates).
     connect(stopButton(), &QPushButton::clicked, this, [this] {
@@ -68,19 +64,6 @@ FrmUlvane::FrmUlvane(QWidget* parent)
 
     connect(m_c.cbIngresso[0], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(0); });
     connect(m_c.cbIngresso[1], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(1); });
-
-    connect(m_c.CheckDIN2, &QCheckBox::toggled, this, [this](bool on) { flagBoxClicked(0, on); });
-    connect(m_c.CheckDIN4, &QCheckBox::toggled, this, [this](bool on) { flagBoxClicked(1, on); });
-    connect(m_c.CheckDIN5, &QCheckBox::toggled, this, [this](bool on) { flagBoxClicked(2, on); });
-    connect(m_c.CheckDIN6, &QCheckBox::toggled, this, [this](bool on) { parityBoxClicked(on); });
-    connect(m_c.OptionDIN1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            flagBoxClicked(4, false);
-    });
-    connect(m_c.OptionDIN2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            flagBoxClicked(4, true);
-    });
 }
 
 FrmUlvane::~FrmUlvane() = default;
@@ -92,10 +75,9 @@ void FrmUlvane::fillLists()
         m_c.cbIngresso[m]->addItems(inputTexts());
         m_c.cbIngresso[m]->setCurrentIndex(0);
     }
-    m_c.cbCombIngressi->addItems(countingModeTexts());
-    m_c.cbCombIngressi->setCurrentIndex(0);
-    fillBaudList(m_c.BaudDIN, false);
-    m_c.BaudDIN->setCurrentIndex(0); // "4800" at load
+    auto* baud = settings()->control<QComboBox>(QStringLiteral("BaudDIN"));
+    fillBaudList(baud, false);
+    baud->setCurrentIndex(0); // "4800" at load
     cbIngresso_Click(0);
     cbIngresso_Click(1);
 }
@@ -163,30 +145,7 @@ void FrmUlvane::ManageContinue()
 
 // ------------------------------------------------------- settings display
 
-void FrmUlvane::showFlagWord(int w)
-{
-    const QScopedValueRollback showing(m_showing, true);
-    m_c.CheckDIN2->setChecked(w & kFlagNegate);
-    m_c.CheckDIN4->setChecked(w & kFlagDown);
-    m_c.CheckDIN5->setChecked(w & kFlagDelay);
-    const bool parity = w & kFlagParity;
-    m_c.CheckDIN6->setChecked(parity);
-    m_c.OptionDIN1->setEnabled(parity);
-    m_c.OptionDIN2->setEnabled(parity);
-    if (w & kFlagOdd)
-        m_c.OptionDIN2->setChecked(true);
-    else
-        m_c.OptionDIN1->setChecked(true);
-    selectItem(m_c.cbCombIngressi, countingModeItem(w));
-}
-
-void FrmUlvane::SetEPRFLGOnForm(int word) { showFlagWord(word & 0xFFFF); }
-
-void FrmUlvane::showBaudAddress(int word)
-{
-    selectBaudCode(m_c.BaudDIN, commWordBaud(word & 0xFFFF));
-    m_c.AddressDIN->setText(QString::number(commWordAddress(word)));
-}
+void FrmUlvane::SetEPRFLGOnForm(int word) { settings()->show(40020, static_cast<quint16>(word & 0xFFFF)); }
 
 void FrmUlvane::showMeasurements()
 {
@@ -217,29 +176,27 @@ void FrmUlvane::SetMeasureTypeOnForm(int word)
 
 bool FrmUlvane::ReadOtherRegisters()
 {
-    bool ok = false;
-    const int flags = ReadRegister(*this, kFlagRegister, &ok);
-    if (!ok)
+    const RegResult flags = readRegister(40020);
+    if (!flags.ok())
         return false;
-    showFlagWord(flags & 0xFFFF);
-
-    const int filter = ReadRegister(*this, QStringLiteral("40019"), &ok);
-    if (ok)
-        m_c.FilterDIN->setText(QString::number(filter));
-
-    const int baudAddress = ReadRegister(*this, QStringLiteral("40085"), &ok);
-    if (ok)
-        showBaudAddress(baudAddress);
-    return true;
+    settings()->show(40020, flags.value);
+    const RegResult filter = readRegister(40019);
+    if (filter.status == RegOutcome::PageGone)
+        return false;
+    if (filter.ok())
+        settings()->show(40019, filter.value);
+    const RegResult comm = readRegister(40085);
+    if (comm.ok())
+        settings()->show(40021, comm.value);
+    return comm.status != RegOutcome::PageGone;
 }
 
 bool FrmUlvane::ReadMeasureType()
 {
-    bool ok = false;
-    const int word = ReadRegister(*this, QStringLiteral("40018"), &ok);
-    if (!ok)
+    const RegResult word = readRegister(40018);
+    if (!word.ok())
         return false;
-    SetMeasureTypeOnForm(word);
+    SetMeasureTypeOnForm(word.signedValue());
     return true;
 }
 
@@ -291,61 +248,11 @@ void FrmUlvane::cbIngresso_Click(int m)
     types->setCurrentIndex(0);
 }
 
-void FrmUlvane::AddressDIN_Click() { EnterValue(m_c.AddressDIN, kAddressLimits); }
-
-void FrmUlvane::FilterDIN_Click() { EnterValue(m_c.FilterDIN, kFilterLimits); }
-
-void FrmUlvane::parityBoxClicked(bool on)
-{
-    if (m_showing)
-        return;
-    m_c.OptionDIN1->setEnabled(on);
-    m_c.OptionDIN2->setEnabled(on);
-    flagBoxClicked(3, on);
-}
-
-void FrmUlvane::flagBoxClicked(int bit, bool set)
-{
-    // Only while this page polls, and never while the page shows settings.
-    if (m_showing || !shared().StartComm || !isPolling())
-        return;
-    // Unlike the Tamsel page, which drops a click that comes while an edit
-    // is on its way, the Ulvane page queues it: edits made during one (its
-    // waits let clicks run) are done one after the other, each on a fresh
-    // read of 40020, so no edit overwrites another and none is lost.
-    m_pendingFlags.insert(bit, set);
-    if (m_flagEditRunning)
-        return;
-    const QScopedValueRollback running(m_flagEditRunning, true);
-    while (!m_pendingFlags.isEmpty() && isPolling()) {
-        const int b = m_pendingFlags.firstKey();
-        const bool on = m_pendingFlags.take(b);
-        withPollingPaused([&] {
-            if (!isPolling())
-                return;
-            bool ok = false;
-            const int word = ReadRegister(*this, kFlagRegister, &ok);
-            if (!ok) {
-                // Never write a word built on a value that was not read.
-                setStatusText(1, QStringLiteral("unable to read %1: the flag was not written").arg(kFlagRegister));
-                return;
-            }
-            WriteRegister(*this, kFlagRegister, (on ? (word | (1 << b)) : (word & ~(1 << b))) & 0xFFFF);
-        });
-    }
-    m_pendingFlags.clear();
-}
-
 int FrmUlvane::ReadFlagsFromForm()
 {
-    FlagControls f;
-    f.negate = m_c.CheckDIN2->isChecked();
-    f.down = m_c.CheckDIN4->isChecked();
-    f.delay = m_c.CheckDIN5->isChecked();
-    f.parity = m_c.CheckDIN6->isChecked();
-    f.odd = m_c.OptionDIN2->isChecked();
-    f.countingItem = m_c.cbCombIngressi->currentIndex();
-    return flagWord(f);
+    // A flag word the controls cannot stand for (no counting mode selected)
+    // keeps the word last shown.
+    return settings()->build(40020).value_or(settings()->shown(40020));
 }
 
 int FrmUlvane::SetMeasureType() const
@@ -361,59 +268,17 @@ void FrmUlvane::CheckFWVersion(int release)
     // position: a position kept across lists of different length would show,
     // and a later Write EEPROM send, another rate than the one selected.
     const bool sevenRates = release >= kSevenRatesFromRelease;
-    fillBaudList(m_c.BaudDIN, sevenRates);
-    if (sevenRates) {
-        for (QWidget* w : {static_cast<QWidget*>(m_c.CheckDIN3), static_cast<QWidget*>(m_c.CheckDIN4),
-                           static_cast<QWidget*>(m_c.CheckDIN5), static_cast<QWidget*>(m_c.CheckDIN6),
-                           static_cast<QWidget*>(m_c.OptionDIN2)})
-            w->setEnabled(true);
-        return;
-    }
-    for (QCheckBox* box : {m_c.CheckDIN3, m_c.CheckDIN4, m_c.CheckDIN5, m_c.CheckDIN6})
-        box->setEnabled(false);
-    setStatusText(1, kOldFirmwareNotice);
-    m_c.OptionDIN2->setEnabled(false);
+    fillBaudList(settings()->control<QComboBox>(QStringLiteral("BaudDIN")), sevenRates);
+    auto control = [this](const char* name) { return settings()->control(QLatin1String(name)); };
+    QWidget* const later[] = {m_c.CheckDIN3, control("CheckDIN4"), control("CheckDIN5"), control("CheckDIN6")};
+    for (QWidget* w : later)
+        w->setEnabled(sevenRates);
+    control("OptionDIN2")->setEnabled(sevenRates);
+    if (!sevenRates)
+        setStatusText(1, kOldFirmwareNotice);
 }
 
 // ---------------------------------------------------------- Write EEPROM
-
-std::optional<int> FrmUlvane::addressValue(QString* why) const
-{
-    const auto n = wholeNumber(m_c.AddressDIN->text());
-    if (!n || *n < kAddressLimits.min || *n > kAddressLimits.max) {
-        if (why)
-            *why = QStringLiteral("the module address \"%1\" is not a number from %2 to %3")
-                       .arg(m_c.AddressDIN->text())
-                       .arg(kAddressLimits.min)
-                       .arg(kAddressLimits.max);
-        return std::nullopt;
-    }
-    return static_cast<int>(*n);
-}
-
-std::optional<int> FrmUlvane::filterValue(QString* why) const
-{
-    const auto n = wholeNumber(m_c.FilterDIN->text());
-    if (!n || *n < 0 || *n > 65535) {
-        if (why)
-            *why = QStringLiteral("the input filter \"%1\" is not a number from 0 to 65535")
-                       .arg(m_c.FilterDIN->text());
-        return std::nullopt;
-    }
-    return static_cast<int>(*n);
-}
-
-std::optional<int> FrmUlvane::baudCode(QString* why) const
-{
-    bool ok = false;
-    const int code = m_c.BaudDIN->currentData().toInt(&ok);
-    if (m_c.BaudDIN->currentIndex() < 0 || !ok) {
-        if (why)
-            *why = QStringLiteral("no module baud rate is selected");
-        return std::nullopt;
-    }
-    return code;
-}
 
 std::optional<int> FrmUlvane::measureWordValue(QString* why) const
 {
@@ -431,25 +296,9 @@ std::optional<int> FrmUlvane::measureWordValue(QString* why) const
 
 std::optional<int> FrmUlvane::eepromValue(int reg, QString* why)
 {
-    switch (reg) {
-    case 40084:
-        return ReadFlagsFromForm();
-    case 40082:
+    if (reg == 40082)
         return measureWordValue(why);
-    case 40085: {
-        const auto code = baudCode(why);
-        if (!code)
-            return std::nullopt;
-        const auto address = addressValue(why);
-        if (!address)
-            return std::nullopt;
-        return commWord(*code, *address);
-    }
-    case 40083:
-        return filterValue(why);
-    default:
-        return ModelPage::eepromValue(reg, why);
-    }
+    return ModelPage::eepromValue(reg, why); // the declared settings
 }
 
 void FrmUlvane::setPauseSpeed(double speed) { m_pauseSpeed = speed > 0 ? speed : 1.0; }
@@ -463,90 +312,123 @@ void FrmUlvane::Pause(double nSecond)
 void FrmUlvane::eepromPause(double seconds) { Pause(seconds); }
 
 // ---------------------------------------------------------- settings file
+//
+// 13 lines: the counters of inputs 2 to 10 (TotIN(1)..TotIN(9)), the flag
+// word, the baud/address word, the measure-type word (these three as signed
+// 16-bit numbers) and the input filter.
+
+namespace {
+
+constexpr int kFileLines = 13;
+constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 13;
+
+// A file's value is written as a whole number: an optional sign and digits,
+// nothing else ("12.4", "1,0" and "1e3" are not whole numbers; a value is
+// never rounded into something the file does not say).
+bool wholeNumberText(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (i >= t.size())
+        return false;
+    for (; i < t.size(); ++i)
+        if (t[i].unicode() < '0' || t[i].unicode() > '9')
+            return false;
+    return true;
+}
+
+} // namespace
 
 int FrmUlvane::collectFileData(QString* why)
 {
+    const auto flags = settings()->build(40020, why);
+    const auto comm = flags ? settings()->build(40021, why) : std::nullopt;
+    const auto filter = comm ? settings()->build(40019, why) : std::nullopt;
+    const auto measure = filter ? measureWordValue(why) : std::nullopt;
+    if (!measure)
+        return -1;
     auto& fd = shared().FileData;
-    const auto code = baudCode(why);
-    if (!code)
-        return -1;
-    const auto address = wholeNumber(m_c.AddressDIN->text());
-    if (!address || *address < 0 || *address > 255) {
-        if (why)
-            *why = QStringLiteral("the module address \"%1\" is not a number from 0 to 255")
-                       .arg(m_c.AddressDIN->text());
-        return -1;
-    }
     for (int i = 1; i <= 9; ++i)
         fd[i] = m_c.TotIN[i]->text();
-    fd[10] = QString::number(static_cast<qint16>(ReadFlagsFromForm()));
-    fd[11] = QString::number(static_cast<qint16>(commWord(*code, static_cast<int>(*address))));
-    fd[12] = QString::number(static_cast<qint16>(SetMeasureType()));
-    fd[13] = m_c.FilterDIN->text();
-    return 13;
+    fd[kFlagLine] = QString::number(static_cast<qint16>(*flags));
+    fd[kCommLine] = QString::number(static_cast<qint16>(*comm));
+    fd[kMeasureLine] = QString::number(static_cast<qint16>(*measure));
+    fd[kFilterLine] = QString::number(*filter);
+    return kFileLines;
 }
 
 int FrmUlvane::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
-QString FrmUlvane::fileRefusal(int lines) const
+QString FrmUlvane::fileRefusal() const
 {
-    // Lines 10 to 12 of the file are 16-bit words: a line that is not a
-    // number leaves its controls; a number beyond a 16-bit word is refused.
     const auto& fd = shared().FileData;
-    for (int line = 10; line <= 12 && line <= lines; ++line) {
-        const auto n = wholeNumber(fd[line]);
-        if (n && (*n < -32768 || *n > 32767))
-            return QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")
-                .arg(line)
-                .arg(fd[line]);
+    auto line = [&](int n, const QString& why) {
+        return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[n], why);
+    };
+    // Counters: inputs 2 to 8 count to 65535, inputs 9 and 10 to 2^32 - 1.
+    for (int n = 1; n <= 9; ++n) {
+        const auto v = wholeNumber(fd[n]);
+        const qint64 max = n >= 8 ? 4294967295LL : 65535;
+        if (!v)
+            return line(n, QStringLiteral("not a number"));
+        if (!wholeNumberText(fd[n]))
+            return line(n, QStringLiteral("not a whole number"));
+        if (*v < 0 || *v > max)
+            return line(n, QStringLiteral("a counter from 0 to %1 was expected").arg(max));
     }
-    // Line 11's baud code: one that names no rate leaves the selection, but
-    // a rate the firmware (the baud list) does not offer is refused.
-    if (lines >= 11) {
-        if (const auto w = wholeNumber(fd[11])) {
-            const QString why = baudNotOffered(*this, m_c.BaudDIN->objectName(),
-                                               commWordBaud(static_cast<int>(*w) & 0xFFFF));
-            if (!why.isEmpty())
-                return QStringLiteral("line 11 of the settings file: ") + why;
-        }
+    const struct {
+        int line;
+        int reg;
+    } words[] = {{kFlagLine, 40020}, {kCommLine, 40021}, {kMeasureLine, 0}, {kFilterLine, 40019}};
+    for (const auto& w : words) {
+        const auto v = wholeNumber(fd[w.line]);
+        if (!v)
+            return line(w.line, QStringLiteral("not a number"));
+        if (!wholeNumberText(fd[w.line]))
+            return line(w.line, QStringLiteral("not a whole number"));
+        if (*v < -32768 || *v > 65535)
+            return QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")
+                .arg(w.line)
+                .arg(fd[w.line]);
+        const QString why = w.reg ? settings()->check(w.reg, *v) : measureRefusal(static_cast<int>(*v));
+        if (!why.isEmpty())
+            return line(w.line, why);
+    }
+    return {};
+}
+
+QString FrmUlvane::measureRefusal(int word) const
+{
+    for (int m = 0; m < 2; ++m) {
+        const int byte = m == 0 ? (word & 0xFF) : ((word >> 8) & 0xFF);
+        const MeasureSelection sel = decodeMeasureByte(byte);
+        // Input number 0 would be shown (and then written) as input 1.
+        if ((byte & 15) == 0 || sel.inputItem < 0 || sel.inputItem >= m_c.cbIngresso[m]->count())
+            return QStringLiteral("measurement %1 names no input").arg(m + 1);
+        const int types = frequencyOnly(sel.inputItem) ? 1 : measureTypeTexts().size();
+        if (sel.typeItem < 0 || sel.typeItem >= types)
+            return QStringLiteral("measurement %1 names no measure type of its input").arg(m + 1);
     }
     return {};
 }
 
 QString FrmUlvane::checkFileData(int count) const
 {
-    m_fileLines = count;
-    return fileRefusal(count);
+    if (count != kFileLines)
+        return QStringLiteral("An Ulvane settings file holds %1 values; this one holds %2").arg(kFileLines).arg(count);
+    return fileRefusal();
 }
 
 void FrmUlvane::SetupFormFromFile()
 {
-    const QScopedValueRollback showing(m_showing, true);
-    // A file shorter than the page's 13 lines changes only what it holds.
-    const int lines = m_fileLines < 0 ? 13 : std::min(m_fileLines, 13);
-    m_fileLines = -1;
+    // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    const QString bad = fileRefusal(lines);
-    if (!bad.isEmpty()) {
-        msgBox(bad, MsgIcon::Exclamation);
-        return;
-    }
-    for (int i = 1; i <= 9 && i <= lines; ++i)
-        m_c.TotIN[i]->setText(fd[i]);
-    for (int line = 10; line <= 12 && line <= lines; ++line) {
-        const auto n = wholeNumber(fd[line]);
-        if (!n)
-            continue;
-        const int w = static_cast<int>(*n);
-        if (line == 10)
-            SetEPRFLGOnForm(w);
-        else if (line == 11)
-            showBaudAddress(w);
-        else
-            SetMeasureTypeOnForm(w);
-    }
-    if (lines >= 13)
-        m_c.FilterDIN->setText(fd[13]);
+    for (int i = 1; i <= 9; ++i)
+        m_c.TotIN[i]->setText(QString::number(*wholeNumber(fd[i])));
+    settings()->show(40020, static_cast<quint16>(*wholeNumber(fd[kFlagLine]) & 0xFFFF));
+    settings()->show(40021, static_cast<quint16>(*wholeNumber(fd[kCommLine]) & 0xFFFF));
+    SetMeasureTypeOnForm(static_cast<int>(*wholeNumber(fd[kMeasureLine])));
+    settings()->show(40019, static_cast<quint16>(*wholeNumber(fd[kFilterLine]) & 0xFFFF));
 }
 
 } // namespace kalvix

@@ -8,15 +8,17 @@
 // block B (40011..40019) into ReadBufferB. `commstep` names the block that is
 // read and shown next (1: A, anything else: B); every display switches it.
 //
-// Settings are edited on the page and reach the module through Write EEPROM
-// (the copies 40084, 40082, 40085, 40083). Unlike the other pages, Write
-// EEPROM while polling leaves both timers running and paces its four writes
-// with pauses of 1, 2, 2 and 2 s (the page's row, KeepPolling): the seven
-// seconds would otherwise freeze the display, and the line takes one request
-// at a time, so each write goes out between two block reads. Only the four
-// flag boxes and the two parity options act at once, and only while the page
-// polls: each reads the live flag word 40020, changes its one bit and writes
-// the word back with the polling paused.
+// The settings (flag word 40020, baud/address 40021, filter 40019: their
+// controls, edits, EEPROM copies and file lines) are declared
+// (ulvanewords.h) and run by the framework; the measure-type word 40018 and
+// its dependent lists are the page's own. Settings reach the module through
+// Write EEPROM (the copies 40084, 40082, 40085, 40083). Unlike the other
+// pages, Write EEPROM while polling leaves both timers running and paces its
+// four writes with pauses of 1, 2, 2 and 2 s (the page's row, KeepPolling):
+// the seven seconds would otherwise freeze the display, and the line takes
+// one request at a time, so each write goes out between two block reads.
+// Only the four flag boxes and the two parity options act at once, and only
+// while the page polls (the framework's live edit of 40020).
 
 #include "modelpage.h"
 #include "ulvaneform.h"
@@ -84,30 +86,17 @@ protected:
 private:
     void fillLists();
     void cbIngresso_Click(int m);
-    void AddressDIN_Click();
-    void FilterDIN_Click();
-    // The flag boxes and parity options: one bit of the live 40020.
-    void flagBoxClicked(int bit, bool set);
-    void parityBoxClicked(bool on);
-    void showFlagWord(int word);
-    void showBaudAddress(int word);
     void showMeasurements();
     void applyMeter(int k, double value);
-    // Captions the Write EEPROM sequence and the settings file take.
-    std::optional<int> addressValue(QString* why) const;
-    std::optional<int> filterValue(QString* why) const;
-    std::optional<int> baudCode(QString* why) const;
     std::optional<int> measureWordValue(QString* why) const;
-    // Why the settings file in FileData (its first `lines` lines) cannot be
-    // loaded; empty when it can.
-    QString fileRefusal(int lines) const;
+    // Why the settings file in FileData cannot be loaded; empty when it can.
+    QString fileRefusal() const;
+    // Why a measure-type word names no choice of the lists; empty when it does.
+    QString measureRefusal(int word) const;
 
     UlvaneControls m_c;
     qint16 m_commstep = 0;
-    bool m_showing = false; // the page itself sets its controls: no writes
-    QMap<int, bool> m_pendingFlags; // flag edits waiting: bit -> set
-    bool m_flagEditRunning = false;
-    mutable int m_fileLines = -1; // lines of the file being loaded; -1: all 13
+    bool m_showing = false; // the page itself sets its lists
     double m_pauseSpeed = 1.0;
 };
 

@@ -4,7 +4,10 @@
 // Nothing here touches a widget or the line, so each rule can be checked on
 // its own; the page (tamsel.cpp) applies these views to its controls.
 
+#include "settingfields.h"
+
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -71,25 +74,8 @@ double counterQuotient(quint16 counter);
 // when the quotient equals its present percent exactly.
 int meterUpdate(quint16 counter, int currentPercent);
 
-// --- flag word 40009 ---
-struct FlagView {
-    bool fast = false;       // CheckDIN1 and "Fast"
-    bool negate = false;     // CheckDIN2
-    bool autoreset = false;  // CheckDIN3
-    bool down = false;       // CheckDIN4
-    bool delay = false;      // CheckDIN5
-    bool parity = false;     // CheckDIN6; enables both parity options
-    bool odd = false;        // OptionDIN2 selected, else OptionDIN1
-};
-FlagView decodeFlags(quint16 flags);
-quint16 withFlag(quint16 flags, Flag flag, bool on);
-
-// --- baud/address word 40010 ---
-struct BaudAddress {
-    int address = 0;   // bits 0..7
-    int baudCode = 0;  // bits 8..10
-};
-BaudAddress decodeBaudAddress(quint16 word);
-quint16 encodeBaudAddress(int baudCode, int address);
+// --- settings: filter 40008, flag word 40009, baud/address 40010 ---
+// Their controls, limits, EEPROM copies and settings-file places.
+QList<WordDecl> settingWords();
 
 } // namespace kalvix::tamsel

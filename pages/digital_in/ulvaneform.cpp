@@ -3,6 +3,7 @@
 #include "armetor.h"
 #include "lamp.h"
 #include "modelpage.h"
+#include "settingfields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ QString arrayName(const char* name, int i) { return controlArrayName(QLatin1Stri
 
 } // namespace
 
-UlvaneControls buildUlvaneControls(QWidget* content)
+UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& settings)
 {
     UlvaneControls c;
     auto* top = new QVBoxLayout(content);
@@ -120,71 +121,54 @@ UlvaneControls buildUlvaneControls(QWidget* content)
     auto* lower = new QHBoxLayout;
     auto* inSet = new QGroupBox(QStringLiteral("Inputs Settings"), content);
     auto* sg = new QGridLayout(inSet);
-    auto box = [&](QCheckBox*& out, const char* name, const QString& text, const QString& tip) {
-        out = new QCheckBox(text, inSet);
-        out->setObjectName(QLatin1String(name));
-        out->setToolTip(tip);
+    auto ctl = [&](const char* name) {
+        QWidget* w = settings.control(QLatin1String(name));
+        w->setParent(inSet);
+        return w;
     };
-    box(c.CheckDIN2, "CheckDIN2", QStringLiteral("Negate Inputs"), QStringLiteral("40020.0 - Negate Inputs"));
-    box(c.CheckDIN4, "CheckDIN4", QStringLiteral("Down Counters"), QStringLiteral("40020.1 - Down Counters"));
-    box(c.CheckDIN5, "CheckDIN5", QStringLiteral("Delay 12ms "), QStringLiteral("40020.2 - Latency Time"));
-    box(c.CheckDIN6, "CheckDIN6", QStringLiteral("Parity ON/OFF"), QStringLiteral("40020.3 - Parity ON/OFF"));
-    box(c.CheckDIN3, "CheckDIN3", QStringLiteral("Autoreset Counters"), QStringLiteral("40009.5 - Autoreset Counters"));
+    QWidget* CheckDIN2 = ctl("CheckDIN2");
+    QWidget* CheckDIN4 = ctl("CheckDIN4");
+    QWidget* CheckDIN5 = ctl("CheckDIN5");
+    QWidget* CheckDIN6 = ctl("CheckDIN6");
+    QWidget* OptionDIN1 = ctl("OptionDIN1");
+    QWidget* OptionDIN2 = ctl("OptionDIN2");
+    QWidget* cbCombIngressi = ctl("cbCombIngressi");
+    auto* FilterDIN = qobject_cast<QLabel*>(ctl("FilterDIN"));
+    FilterDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    c.CheckDIN3 = new QCheckBox(QStringLiteral("Autoreset Counters"), inSet);
+    c.CheckDIN3->setObjectName(QStringLiteral("CheckDIN3"));
+    c.CheckDIN3->setToolTip(QStringLiteral("40009.5 - Autoreset Counters"));
     c.CheckDIN3->setVisible(false);
-    c.OptionDIN1 = new QRadioButton(QStringLiteral("Even"), inSet);
-    c.OptionDIN1->setObjectName(QStringLiteral("OptionDIN1"));
-    c.OptionDIN1->setToolTip(QStringLiteral("40020.4 - Parity Type"));
-    c.OptionDIN2 = new QRadioButton(QStringLiteral("Odd"), inSet);
-    c.OptionDIN2->setObjectName(QStringLiteral("OptionDIN2"));
-    c.OptionDIN2->setToolTip(QStringLiteral("40020.4 - Parity Type"));
-    c.OptionDIN1->setChecked(true);
     c.LabelFASTDIN = new QLabel(QStringLiteral("Fast"), inSet);
     c.LabelFASTDIN->setObjectName(QStringLiteral("LabelFASTDIN"));
     c.LabelFASTDIN->setVisible(false);
-    c.cbCombIngressi = new QComboBox(inSet);
-    c.cbCombIngressi->setObjectName(QStringLiteral("cbCombIngressi"));
-    c.cbCombIngressi->setToolTip(QStringLiteral(" 40020.8-40020.13,  setup inputs 9-10"));
-    c.FilterDIN = new ClickableLabel(QStringLiteral("1"), inSet);
-    c.FilterDIN->setObjectName(QStringLiteral("FilterDIN"));
-    c.FilterDIN->setToolTip(QStringLiteral("40019 - Input Filter"));
-    c.FilterDIN->setFrameShape(QFrame::Panel);
-    c.FilterDIN->setFrameShadow(QFrame::Sunken);
-    c.FilterDIN->setCursor(Qt::PointingHandCursor);
-    c.FilterDIN->setMinimumWidth(50);
-    c.FilterDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    sg->addWidget(c.CheckDIN2, 0, 0);
-    sg->addWidget(c.CheckDIN4, 1, 0);
-    sg->addWidget(c.CheckDIN5, 2, 0);
+    sg->addWidget(CheckDIN2, 0, 0);
+    sg->addWidget(CheckDIN4, 1, 0);
+    sg->addWidget(CheckDIN5, 2, 0);
     sg->addWidget(c.CheckDIN3, 3, 0);
-    sg->addWidget(c.CheckDIN6, 0, 1);
-    sg->addWidget(c.OptionDIN1, 1, 1);
-    sg->addWidget(c.OptionDIN2, 2, 1);
+    sg->addWidget(CheckDIN6, 0, 1);
+    sg->addWidget(OptionDIN1, 1, 1);
+    sg->addWidget(OptionDIN2, 2, 1);
     sg->addWidget(c.LabelFASTDIN, 3, 1);
     sg->addWidget(fixedLabel(QStringLiteral("Inp. 9-10 configuration"), inSet), 4, 0);
-    sg->addWidget(c.cbCombIngressi, 4, 1);
+    sg->addWidget(cbCombIngressi, 4, 1);
     sg->addWidget(fixedLabel(QStringLiteral("Inputs Filter (mSec)"), inSet), 5, 0);
-    sg->addWidget(c.FilterDIN, 5, 1);
+    sg->addWidget(FilterDIN, 5, 1);
     sg->setRowStretch(6, 1);
     lower->addWidget(inSet);
 
     auto* modSet = new QGroupBox(QStringLiteral("Settings"), content);
     auto* mgs = new QGridLayout(modSet);
-    c.BaudDIN = new QComboBox(modSet);
-    c.BaudDIN->setObjectName(QStringLiteral("BaudDIN"));
-    c.BaudDIN->setToolTip(QStringLiteral("40021(H) - Module Baud Rate"));
-    c.AddressDIN = new ClickableLabel(QStringLiteral("1"), modSet);
-    c.AddressDIN->setObjectName(QStringLiteral("AddressDIN"));
-    c.AddressDIN->setToolTip(QStringLiteral("40021(L) - Module Address"));
-    c.AddressDIN->setFrameShape(QFrame::Panel);
-    c.AddressDIN->setFrameShadow(QFrame::Sunken);
-    c.AddressDIN->setCursor(Qt::PointingHandCursor);
-    c.AddressDIN->setMinimumWidth(50);
-    c.AddressDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QWidget* BaudDIN = settings.control(QStringLiteral("BaudDIN"));
+    BaudDIN->setParent(modSet);
+    QWidget* AddressDIN = settings.control(QStringLiteral("AddressDIN"));
+    AddressDIN->setParent(modSet);
+    AddressDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     mgs->addWidget(fixedLabel(QStringLiteral("Module Baud Rate"), modSet), 0, 0);
-    mgs->addWidget(c.BaudDIN, 0, 1);
+    mgs->addWidget(BaudDIN, 0, 1);
     mgs->addWidget(fixedLabel(QStringLiteral("Module Address"), modSet), 1, 0);
-    mgs->addWidget(c.AddressDIN, 1, 1);
+    mgs->addWidget(AddressDIN, 1, 1);
     mgs->setRowStretch(2, 1);
     lower->addWidget(modSet);
     top->addLayout(lower);

@@ -20,6 +20,7 @@ class ARMetor;
 class ClickableLabel;
 class LabelLamp;
 class Lamp;
+class SettingsBinder;
 
 // The controls of the page, by the names the program uses for them.
 struct UlvaneControls {
@@ -33,22 +34,15 @@ struct UlvaneControls {
     std::array<QComboBox*, 2> cbTipoMisura{};
     std::array<QLineEdit*, 2> tbMisura{};
 
-    QCheckBox* CheckDIN2 = nullptr;   // negate inputs      40020.0
-    QCheckBox* CheckDIN4 = nullptr;   // down counters      40020.1
-    QCheckBox* CheckDIN5 = nullptr;   // 12 ms delay        40020.2
-    QCheckBox* CheckDIN6 = nullptr;   // parity on          40020.3
-    QRadioButton* OptionDIN1 = nullptr; // even             40020.4 = 0
-    QRadioButton* OptionDIN2 = nullptr; // odd              40020.4 = 1
+    // The declared settings' controls (flag boxes, parity options, counting
+    // mode, filter, address and baud list) are the binder's: controls().
     QCheckBox* CheckDIN3 = nullptr;   // hidden, switched by the firmware rules only
     QLabel* LabelFASTDIN = nullptr;   // hidden
-    QComboBox* cbCombIngressi = nullptr; // counting mode of inputs 9 and 10
-    ClickableLabel* FilterDIN = nullptr;  // opens the value-entry dialog
-    ClickableLabel* AddressDIN = nullptr; // likewise
-    QComboBox* BaudDIN = nullptr;
 };
 
 // Builds the page's own controls into `content` (which gets a layout), with
-// captions, tooltips and design state; the lists are left empty.
-UlvaneControls buildUlvaneControls(QWidget* content);
+// captions, tooltips and design state, and places the declared settings'
+// controls (`settings`); the lists are left empty.
+UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& settings);
 
 } // namespace kalvix

@@ -21,40 +21,34 @@ const QStringList& countingModeTexts()
     return texts;
 }
 
-int countingModeItem(int flagWord)
+QList<WordDecl> settingWords()
 {
-    switch (flagWord & 0xFF00) {
-    case 0x0000: return 0;
-    case 0x0100: return 1;
-    case 0x0200: return 2;
-    case 0x0400: return 3;
-    case 0x0800: return 4;
-    case 0x1000: return 5;
-    default: return -1;
-    }
-}
+    auto flag = [](int bit, const char* name, const char* caption, const char* tip) {
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), QLatin1String(tip));
+    };
+    QList<QPair<int, QString>> modes;
+    const QStringList& texts = countingModeTexts();
+    for (int item = 0; item < texts.size(); ++item)
+        modes.append({item == 0 ? 0 : 1 << (item - 1), texts[item]});
 
-int countingModeBits(int item)
-{
-    if (item < 1 || item > 5)
-        return 0;
-    return 0x0100 << (item - 1);
-}
-
-int flagWord(const FlagControls& c)
-{
-    int w = 0;
-    if (c.negate)
-        w |= kFlagNegate;
-    if (c.down)
-        w |= kFlagDown;
-    if (c.delay)
-        w |= kFlagDelay;
-    if (c.parity)
-        w |= kFlagParity;
-    if (c.odd)
-        w |= kFlagOdd;
-    return w | countingModeBits(c.countingItem);
+    WordDecl flags{40020, 40084, 10,
+                   {flag(0, "CheckDIN2", "Negate Inputs", "40020.0 - Negate Inputs"),
+                    flag(1, "CheckDIN4", "Down Counters", "40020.1 - Down Counters"),
+                    flag(2, "CheckDIN5", "Delay 12ms ", "40020.2 - Latency Time"),
+                    flag(3, "CheckDIN6", "Parity ON/OFF", "40020.3 - Parity ON/OFF"),
+                    optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"),
+                                 QStringLiteral("OptionDIN2"), QStringLiteral("Odd"),
+                                 QStringLiteral("40020.4 - Parity Type"), 3),
+                    codeListField(8, 6, QStringLiteral("cbCombIngressi"),
+                                  QStringLiteral(" 40020.8-40020.13,  setup inputs 9-10"), modes)}};
+    WordDecl comm{40021, 40085, 11,
+                  {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40021(L) - Module Address"),
+                              kAddressLimits),
+                   baudListField(8, 8, QStringLiteral("BaudDIN"), QStringLiteral("40021(H) - Module Baud Rate"))}};
+    WordDecl filter{40019, 40083, 13,
+                    {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40019 - Input Filter"),
+                                kFilterLimits)}};
+    return {flags, comm, filter};
 }
 
 const QStringList& inputTexts()
@@ -97,12 +91,6 @@ MeasureSelection decodeMeasureByte(int byte)
     s.typeItem = ByteShiftRight4(byte);
     return s;
 }
-
-int commWordBaud(int word) { return (word & 0xFF00) >> 8; }
-
-int commWordAddress(int word) { return word & 0xFF; }
-
-int commWord(int code, int address) { return ((code * 256) | address) & 0xFFFF; }
 
 quint32 counter32(quint32 lowWord, quint32 highWord)
 {

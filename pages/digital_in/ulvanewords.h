@@ -15,6 +15,8 @@
 //   40021  baud code (high byte) / slave address (low byte) (EEPROM copy 40085)
 //   40022  module reset (write 1)
 
+#include "settingfields.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,22 +41,11 @@ inline constexpr int kFlagOdd = 0x0010;      // OptionDIN2
 
 // The six counting modes of inputs 9 and 10, items 0..5 of cbCombIngressi.
 const QStringList& countingModeTexts();
-// Item of the counting mode the flag word's high byte names, or -1 when it
-// names none (two or more bits, or any of bits 13..15).
-int countingModeItem(int flagWord);
-// The high-byte bits of counting-mode item 0..5; 0 for item 0 and for no item.
-int countingModeBits(int item);
 
-struct FlagControls {
-    bool negate = false;    // CheckDIN2
-    bool down = false;      // CheckDIN4
-    bool delay = false;     // CheckDIN5
-    bool parity = false;    // CheckDIN6
-    bool odd = false;       // OptionDIN2 selected
-    int countingItem = 0;   // cbCombIngressi, -1: none selected
-};
-// The flag word the controls stand for (ReadFlagsFromForm).
-int flagWord(const FlagControls& c);
+// --- settings: flag word 40020, baud/address 40021, filter 40019 ---
+// Their controls, limits, EEPROM copies and settings-file lines. The flag
+// word's bits 8..13 hold the counting mode (one bit, or none for item 0).
+QList<WordDecl> settingWords();
 
 // --- measure-type word 40018 ---
 const QStringList& inputTexts();          // "inp. #1".."inp. #10"
@@ -76,12 +67,8 @@ struct MeasureSelection {
 };
 MeasureSelection decodeMeasureByte(int byte);
 
-// --- baud/address word 40085 (copy of 40021) ---
-// The whole high byte is the baud code, the low byte the slave address.
+// From this release the baud list offers 1200 and 2400.
 inline constexpr int kSevenRatesFromRelease = 2;
-int commWordBaud(int word);
-int commWordAddress(int word);
-int commWord(int code, int address);
 
 // --- display ---
 // Counters 9 and 10: high word x 65536 + low word, unsigned.

@@ -270,8 +270,9 @@ private Q_SLOTS:
         QCOMPARE(shared().ReadBufferA[9], QVariant(kUntouched));
     }
 
-    // Page 12 reads 40016..40019 into elements 6..9 after its block, and
-    // reports "OK" only when all five reads succeeded.
+    // A page with extra reads (the Pemmet2 page's: 40016..40019 into
+    // elements 6..9) has them made after its block, and "OK" only when all
+    // five reads succeeded.
     void pemmet2ExtraReads_data()
     {
         QTest::addColumn<int>("failAfterReg");   // -1: nothing fails; 0: the block fails
@@ -287,6 +288,7 @@ private Q_SLOTS:
         QFETCH(int, failAfterReg);
         QFETCH(QString, label);
         auto page = openPage(PagePemmet2, 5);
+        page->extraReads = {40016, 4, 6};
         poll(PagePemmet2, 40002, 5);
         m_sim->setReg(40017, 0xFF85);   // -123 as a signed word
         fill(shared().ReadBuffer, kUntouched);

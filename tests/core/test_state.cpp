@@ -77,7 +77,6 @@ private Q_SLOTS:
             codes += p->modelCode;
             QCOMPARE(p->velmarFamily, n != PageWexlin && n != PageLintor);
         }
-        QCOMPARE(modelPageInfo(PageUlvane)->window, "frmUlvane");
         QCOMPARE(modelPageInfo(PageUlvane)->modelCode, 10);
         QCOMPARE(modelPageInfo(PageGaveth)->modelCode, 7);
         QCOMPARE(modelPageInfo(PagePemmet2)->modelCode, 22);

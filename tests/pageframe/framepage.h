@@ -6,6 +6,7 @@
 
 #include "modelpage.h"
 #include "registers.h"
+#include "settingfields.h"
 #include "state.h"
 
 #include <QComboBox>
@@ -20,13 +21,15 @@ public:
         : ModelPage(row, parent)
     {
         auto* l = new QVBoxLayout(content());
-        filter = new QLabel(QStringLiteral("1"));
-        filter->setObjectName(QStringLiteral("FilterDIN"));
-        address = new QLabel(QStringLiteral("1"));
-        address->setObjectName(QStringLiteral("AddressDIN"));
-        baud = new QComboBox;
-        baud->setObjectName(QStringLiteral("BaudDIN"));
-        fillBaudList(baud, false);
+        // Filter and baud/address as declared settings; the flag word is the
+        // page's own number (any bits).
+        declareSettings({{40008, 0, 1, {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40008 - Input Filter"), kFilterLimits)}},
+                         {40010, 0, 3,
+                          {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40010(L) - Module Address"), kAddressLimits),
+                           baudListField(8, 3, QStringLiteral("BaudDIN"), {})}}});
+        filter = settings()->control<QLabel>(QStringLiteral("FilterDIN"));
+        address = settings()->control<QLabel>(QStringLiteral("AddressDIN"));
+        baud = settings()->control<QComboBox>(QStringLiteral("BaudDIN"));
         l->addWidget(filter);
         l->addWidget(address);
         l->addWidget(baud);
@@ -87,7 +90,7 @@ public:
     std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
                                       QString* why = nullptr) const override
     {
-        if (key == QLatin1String("FlagWord") && kind == PageValueKind::Word)
+        if (key == QLatin1String("40009") && kind == PageValueKind::Word)
             return QVariant(flagWord);
         return ModelPage::pageValue(key, kind, why);
     }

@@ -2,6 +2,7 @@
 // against the simulated module on COM1: Start in its outcomes, polling, Stop,
 // Module Reset and Write EEPROM in both branches (checked on the simulator's
 // request log and on the messages shown), and the window events.
+#include "allpagemodels.h"
 #include "framepage.h"
 #include "gearsclip.h"
 #include "navigation.h"
@@ -116,6 +117,7 @@ class TestModelPage : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        test::registerAllPageModels();
         m_sim = new SimModule(this);
         m_sim->setFollowSettingsWord(false);
         setModule(QStringLiteral("Tamsel"));

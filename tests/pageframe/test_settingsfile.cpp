@@ -1,6 +1,7 @@
 // Settings files over framework pages: the exact format, the round trip, the
 // header check, every kind of bad file leaving the page as it was, and the
 // save that never spoils an existing file.
+#include "allpagemodels.h"
 #include "framepage.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
@@ -135,7 +136,11 @@ class TestSettingsFile : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_ui = new test::ScriptedUserInterface; }
+    void initTestCase()
+    {
+        test::registerAllPageModels();
+        m_ui = new test::ScriptedUserInterface;
+    }
     void cleanupTestCase() { delete m_ui; }
     void init()
     {
@@ -226,12 +231,12 @@ private Q_SLOTS:
         QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << false;
         QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << false;
         QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << false;
-        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1 (300) must be between 1 and 254" << false;
-        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1 (0) must be between 1 and 254" << false;
+        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1: the input filter 300 is not between 1 and 254" << false;
+        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1: the input filter 0 is not between 1 and 254" << false;
         QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << false;
         QTest::newRow("address 0") << fileOf({h, "9", "0", "256"}) << "module address 0" << false;
         QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << false;
-        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3 (2305)" << false;
+        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << false;
         // 2400 baud is a valid code, but a page set for firmware release 2
         // offers only 4800 to 57600: the file must not load as if it did.
         QTest::newRow("2400 baud on the five-rate list")
@@ -280,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
         QCOMPARE(read(QStringLiteral("t.txt")), QByteArray("old contents"));
         QCOMPARE(m_ui->messages.size(), 1);
-        QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("AddressDIN")));
+        QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("module address")));
 
         m_page->address->setText(QStringLiteral("300")); // not an address
         QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));

@@ -152,6 +152,7 @@ class TestTamsel : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        registerDigitalInputPages(); // the page's settings-file list
         m_sim = new SimModule(this);
         QVERIFY(m_sim->setModel(QStringLiteral("Tamsel")));
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));

@@ -66,27 +66,24 @@ private slots:
         QCOMPARE(meterUpdate(quint16(counter), current), expected);
     }
 
-    void flags()
+    // The settings as declared: registers, EEPROM copies, file places and
+    // the bits the module defines (everything else is refused).
+    void settingsDeclared()
     {
-        FlagView a = decodeFlags(0x0008);
-        QVERIFY(a.parity && !a.odd && !a.fast && !a.negate);
-        FlagView b = decodeFlags(0x0010);
-        QVERIFY(!b.parity && b.odd);
-        FlagView c = decodeFlags(0x00BF);
-        QVERIFY(c.fast && c.negate && c.autoreset && c.down && c.delay && c.parity && c.odd);
-        QCOMPARE(withFlag(0x0001, FlagNegate, false), quint16(0x0000));
-        QCOMPARE(withFlag(0x0001, FlagDown, true), quint16(0x0003));
-        QCOMPARE(withFlag(0xFFFF, FlagFast, false), quint16(0xFF7F));
-    }
-
-    void baudAddress()
-    {
-        QCOMPARE(decodeBaudAddress(0x0305).address, 5);
-        QCOMPARE(decodeBaudAddress(0x0305).baudCode, 3);
-        QCOMPARE(decodeBaudAddress(0x0311).address, 17);
-        QCOMPARE(decodeBaudAddress(0xF8FF).baudCode, 0); // bits 11..15 are not the code
-        QCOMPARE(encodeBaudAddress(3, 5), quint16(0x0305));
-        QCOMPARE(encodeBaudAddress(7, 255), quint16(0x07FF));
+        const QList<kalvix::WordDecl> words = settingWords();
+        QCOMPARE(words.size(), 3);
+        const struct {
+            int reg, copy, file;
+            quint16 bits;
+        } expected[] = {{RegFilter, RegFilterEE, 1, 0xFFFF},
+                        {RegFlags, RegFlagsEE, 2, 0x00BF}, // bits 0..5 and 7
+                        {RegBaudAddr, RegBaudAddrEE, 3, 0x07FF}}; // address, baud code in bits 8..10
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(words[i].reg, expected[i].reg);
+            QCOMPARE(words[i].eeprom(), expected[i].copy);
+            QCOMPARE(words[i].filePosition, expected[i].file);
+            QCOMPARE(words[i].definedBits(), expected[i].bits);
+        }
     }
 };
 

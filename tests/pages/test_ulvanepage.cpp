@@ -1,6 +1,7 @@
 // The Ulvane page against a simulated Ulvane module on a pseudo-terminal:
 // Start, the two alternating blocks, the display, the settings read and
 // edits, Write EEPROM, Module Reset and the settings file.
+#include "digitalinputpages.h"
 #include "frmulvane.h"
 #include "navigation.h"
 #include "pageapi.h"
@@ -119,6 +120,7 @@ class TestUlvanePage : public QObject {
 private Q_SLOTS:
     void init()
     {
+        registerDigitalInputPages(); // the page's settings-file list
         resetSharedState();
         resetNavigation();
         m_ui = new test::ScriptedUserInterface;
@@ -365,7 +367,8 @@ private Q_SLOTS:
         QTest::newRow("0x0118") << 0x0118 << 1;
         QTest::newRow("0x1000") << 0x1000 << 5;
         QTest::newRow("two modes") << 0x0300 << 3;
-        QTest::newRow("bit 15") << 0x8000 << 3;
+        // Bit 15 lies outside the counting mode's bits 8..13: no mode bit is set.
+        QTest::newRow("bit 15") << 0x8000 << 0;
     }
     void flagWordsShown()
     {
@@ -683,18 +686,43 @@ private Q_SLOTS:
         // The page before the load: flags 0x0008, 38400, address 3, filter 4, counters 0.
         QTest::newRow("full") << (nine + QStringList{"17", "513", "257", "6"}) << true << 0x0011
                               << "19200" << "1" << "6" << "1" << QString();
-        QTest::newRow("unknown baud code") << (nine + QStringList{"17", "2305", "257", "6"}) << true
-                                           << 0x0011 << "38400" << "1" << "6" << "1" << QString();
-        QTest::newRow("flags not a number") << (nine + QStringList{"x", "513", "257", "6"}) << true
-                                            << 0x0008 << "19200" << "1" << "6" << "1" << QString();
-        QTest::newRow("short") << QStringList{"1", "2"} << true << 0x0008 << "38400" << "3" << "4"
-                               << "1" << QString();
+        // Every line is checked; a bad one refuses the whole file and names itself.
+        QTest::newRow("unknown baud code") << (nine + QStringList{"17", "2305", "257", "6"}) << false
+                                           << 0x0008 << "38400" << "3" << "4" << "0"
+                                           << "line 11 of the settings file (\"2305\"): 9 is not a baud rate code";
+        QTest::newRow("flags not a number") << (nine + QStringList{"x", "513", "257", "6"}) << false
+                                            << 0x0008 << "38400" << "3" << "4" << "0"
+                                            << "line 10 of the settings file (\"x\"): not a number";
+        QTest::newRow("short") << QStringList{"1", "2"} << false << 0x0008 << "38400" << "3" << "4"
+                               << "0" << "holds 13 values; this one holds 2";
+        QTest::newRow("counter not a number") << (QStringList{"hello"} + nine.mid(1) + QStringList{"17", "513", "257", "6"})
+                                              << false << 0x0008 << "38400" << "3" << "4" << "0"
+                                              << "line 1 of the settings file (\"hello\"): not a number";
+        QTest::newRow("filter beyond its limits") << (nine + QStringList{"17", "513", "257", "60000"}) << false
+                                                  << 0x0008 << "38400" << "3" << "4" << "0"
+                                                  << "line 13 of the settings file (\"60000\"): the input filter 60000 is not between 1 and 254";
+        QTest::newRow("flag bit the module does not define") << (nine + QStringList{"-32768", "513", "257", "6"}) << false
+                                                  << 0x0008 << "38400" << "3" << "4" << "0"
+                                                  << "line 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
+        QTest::newRow("measure type of no input") << (nine + QStringList{"17", "513", "255", "6"}) << false
+                                                  << 0x0008 << "38400" << "3" << "4" << "0"
+                                                  << "line 12 of the settings file (\"255\"): measurement 1 names no input";
+        // Never rounded or taken as another input into something the file does not say.
+        QTest::newRow("counter with decimals") << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"})
+                                               << false << 0x0008 << "38400" << "3" << "4" << "0"
+                                               << "line 2 of the settings file (\"2.4\"): not a whole number";
+        QTest::newRow("filter with a decimal comma") << (nine + QStringList{"17", "513", "257", "6,0"}) << false
+                                                     << 0x0008 << "38400" << "3" << "4" << "0"
+                                                     << "line 13 of the settings file (\"6,0\"): not a whole number";
+        QTest::newRow("measurement of input 0") << (nine + QStringList{"17", "513", "1", "6"}) << false
+                                                << 0x0008 << "38400" << "3" << "4" << "0"
+                                                << "line 12 of the settings file (\"1\"): measurement 2 names no input";
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
                                        << 0x0008 << "38400" << "3" << "4" << "0" << "line 11";
         // 2400 baud (code 7) on a page whose firmware offers five rates.
         QTest::newRow("rate not offered")
             << (nine + QStringList{"17", "1793", "257", "6"}) << false << 0x0008 << "38400" << "3"
-            << "4" << "0" << "line 11 of the settings file: the module's firmware does not offer 2400 baud";
+            << "4" << "0" << "line 11 of the settings file (\"1793\"): the module's firmware does not offer 2400 baud";
     }
     void settingsFileOddLines()
     {

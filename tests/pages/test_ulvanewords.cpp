@@ -9,27 +9,30 @@ using namespace kalvix::ulvane;
 class TestUlvaneWords : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void countingModes_data()
+    // The settings as declared: registers, EEPROM copies, file lines, the
+    // bits the module defines and the counting modes' codes (one bit of the
+    // high byte each, none for the first).
+    void settingsDeclared()
     {
-        QTest::addColumn<int>("word");
-        QTest::addColumn<int>("item");
-        QTest::newRow("none") << 0x0018 << 0;
-        QTest::newRow("dec9") << 0x0118 << 1;
-        QTest::newRow("dec10") << 0x0219 << 2;
-        QTest::newRow("dec both") << 0x0400 << 3;
-        QTest::newRow("inc dec 9") << 0x0800 << 4;
-        QTest::newRow("clock") << 0x1000 << 5;
-        QTest::newRow("two bits") << 0x0300 << -1;
-        QTest::newRow("bit 15") << 0x8000 << -1;
-        QTest::newRow("bit 13") << 0x2000 << -1;
-    }
-    void countingModes()
-    {
-        QFETCH(int, word);
-        QFETCH(int, item);
-        QCOMPARE(countingModeItem(word), item);
-        if (item >= 0)
-            QCOMPARE(countingModeBits(item), word & 0xFF00);
+        const QList<WordDecl> words = settingWords();
+        QCOMPARE(words.size(), 3);
+        const struct {
+            int reg, copy, line;
+            quint16 bits;
+        } expected[] = {{40020, 40084, 10, 0x3F1F}, {40021, 40085, 11, 0xFFFF}, {40019, 40083, 13, 0xFFFF}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(words[i].reg, expected[i].reg);
+            QCOMPARE(words[i].eeprom(), expected[i].copy);
+            QCOMPARE(words[i].filePosition, expected[i].line);
+            QCOMPARE(words[i].definedBits(), expected[i].bits);
+        }
+        const FieldDecl& modes = words[0].fields.last();
+        QCOMPARE(modes.name, QStringLiteral("cbCombIngressi"));
+        QCOMPARE(modes.shift, 8);
+        QList<int> codes;
+        for (const auto& item : modes.items)
+            codes << item.first;
+        QCOMPARE(codes, QList<int>({0, 1, 2, 4, 8, 16}));
     }
 
     void countingModeTextsAreExact()
@@ -38,22 +41,6 @@ private Q_SLOTS:
                  QStringList({"inc. 9 - inc.10", "dec. 9 - inc.10", "inc.9 - dec.10",
                               "dec.9 - dec.10", "inc.9 - dec.9 ",
                               "clock 9 -if  IN10 =0  INC. TOT.9"}));
-    }
-
-    void flagWordFromControls()
-    {
-        FlagControls c;
-        QCOMPARE(flagWord(c), 0);
-        c.negate = true;
-        c.parity = true;
-        c.odd = true;
-        c.countingItem = 2;
-        QCOMPARE(flagWord(c), 0x0219);
-        c.countingItem = -1; // no selection: no mode bit
-        QCOMPARE(flagWord(c), 0x0019);
-        c = {};
-        c.odd = true; // odd counts whether or not parity is on
-        QCOMPARE(flagWord(c), 0x0010);
     }
 
     void measureWords()
@@ -109,15 +96,6 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, percent);
         QCOMPARE(meterPercent(value), percent);
-    }
-
-    void baudAddressWords()
-    {
-        QCOMPARE(commWordBaud(0x0105), 1);
-        QCOMPARE(commWordAddress(0x0105), 5);
-        QCOMPARE(commWordBaud(0x0701), 7); // the whole high byte, not bits 8..10
-        QCOMPARE(commWordBaud(0x1101), 0x11);
-        QCOMPARE(commWord(1, 1), 257);
     }
 
     void numbersFromCaptions_data()

@@ -5,6 +5,7 @@
 // scripted user interface and the main window. A test class derives from it
 // besides QObject and calls these from its own slots.
 
+#include "allpagemodels.h"
 #include "mdiform1.h"
 #include "pagefactory.h"
 #include "scriptedui.h"
@@ -39,11 +40,12 @@ protected:
             .setValue(QStringLiteral("Modbus/ResponseMarginMs"), marginMs);
     }
 
-    // init, before the window: program-start state, the test pages, no module.
+    // init, before the window: program-start state, every model's row and
+    // list with the test pages, no module.
     void resetProgram()
     {
         resetSharedState();
-        clearPageCreators();
+        registerAllPageModels();
         registerTestPages();
         pageLog().clear();
         noModules();

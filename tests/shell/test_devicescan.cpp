@@ -316,8 +316,8 @@ private Q_SLOTS:
         QTest::newRow("Meralt") << 0x0402 << 3 << "Meralt" << QStringList{"3:Load", "3:" + a, "3:CheckFWVersion 2", "3:ReadEEPromFlags"};
         QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel" << QStringList{"5:Load", "5:" + a, "5:ReadInputType"};
         QTest::newRow("Gaveth") << 0x0702 << 4 << "Gaveth" << QStringList{"4:Load", "4:" + a, "4:ReadEEPromFlags", "4:CheckFWVersion 2"};
-        QTest::newRow("Pemmet") << 0x0801 << 9 << "Pemmet" << QStringList{"9:Load", "9:ChannelCount 4", "9:" + a, "9:ReadEEPromFlags"};
-        QTest::newRow("Yarvel") << 0x0901 << 9 << "Yarvel" << QStringList{"9:Load", "9:ChannelCount 3", "9:" + a, "9:ReadEEPromFlags"};
+        QTest::newRow("Pemmet") << 0x0801 << 9 << "Pemmet" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
+        QTest::newRow("Yarvel") << 0x0901 << 9 << "Yarvel" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
         QTest::newRow("Ulvane") << 0x0A05 << 6 << "Ulvane" << QStringList{"6:Load", "6:" + a, "6:CheckFWVersion 5", "6:ReadEEPromFlags"};
         QTest::newRow("Lintor") << 0x0B01 << 8 << "Lintor" << QStringList{"8:Load", "8:" + a, "8:ReadEEPromFlags"};
         QTest::newRow("Wexlin") << 0x0C01 << 7 << "Wexlin" << QStringList{"7:Load", "7:" + a, "7:ReadInputType"};
@@ -441,7 +441,7 @@ private Q_SLOTS:
         w->buttCheckDevice_Click();
         QVERIFY(homeWhileScanning);
         QVERIFY(!shared().RtdFlagsRead);
-        QCOMPARE(pageLog(), QStringList({"1:Deactivate"}));
+        QCOMPARE(pageLog(), QStringList({"1:ScanStarting", "1:Deactivate"}));
         expectScanEnded();
     }
 };

@@ -1,12 +1,14 @@
 #pragma once
 // A small model page for the shell's tests: a widget with its own ModCom and
 // Start/Stop buttons that records what the main window and the device scan
-// call on it ("0:CheckFWVersion 3", "1:Activate nr=0", ...).
+// call on it ("0:CheckFWVersion 3", "1:Activate nr=0", ...). The scan's
+// hand-over runs the page's registered row, as on a real page.
 
 #include "modcom.h"
 #include "navigation.h"
 #include "pageapi.h"
 #include "pagefactory.h"
+#include "pagetable.h"
 #include "state.h"
 #include "ui.h"
 
@@ -89,8 +91,13 @@ public:
         return true;
     }
     void ReadInputType() override { log(QStringLiteral("ReadInputType")); }
-    void setChannelCount(int count) override { log(QStringLiteral("ChannelCount %1").arg(count)); }
-    void setListsFilled(bool filled) override { log(QStringLiteral("ListsFilled %1").arg(filled)); }
+    void scanStarting() override { log(QStringLiteral("ScanStarting")); }
+    // The hand-over a model page makes, as its registered row declares it.
+    void openedByScan(int modelCode, int release) override
+    {
+        if (const PageRow* row = pageRow(m_nr))
+            openForScan(*this, row->scan, modelCode, release);
+    }
     void windowActivated() override
     {
         const auto& nr = shared().NrFinestra;

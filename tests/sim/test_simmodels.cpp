@@ -1,10 +1,13 @@
 // Register maps, EEPROM copies and restart of the simulated models.
 
 #include "simline.h"
+#include "simmodel.h"
 #include "simmodule.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kalvix::sim;
 using namespace simtest;
@@ -143,6 +146,77 @@ private Q_SLOTS:
         QCOMPARE(sim.parity(), 'o');
         QVERIFY(line.port.setBaudRate(1200));
         QCOMPARE(line.exchange(readReq(5, 40019, 1), 7), readReply(5, { 50 }));
+    }
+
+    // Every registered model does what its declaration says, over the line:
+    // its code in 40001, its power-on values in the register and its copy,
+    // a settings copy taken at the restart its reset register makes, what the
+    // restart clears, its baud/address and flag words followed.
+    void registeredModelsFollowTheirDeclaration_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const SimModelDef& m : simModelDefs())
+            QTest::newRow(qPrintable(m.name)) << m.code;
+    }
+
+    void registeredModelsFollowTheirDeclaration()
+    {
+        QFETCH(int, code);
+        const SimModelDef m = simModelDefByCode(code);
+        SimModule sim;
+        sim.setModelCode(code);
+        sim.setFirmware(4);
+        QCOMPARE(sim.modelName(), m.name);
+        QCOMPARE(sim.resetRegister(), m.resetRegister);
+        for (const SimRegValue& v : m.powerOn) {
+            QCOMPARE(sim.reg(v.reg), v.value);
+            QCOMPARE(sim.reg(v.reg + 64), v.value);
+        }
+        // A settings register with no other role in the declaration.
+        auto plain = [&m](int r) {
+            for (const SimRegClear& c : m.restartClears)
+                if (r >= c.first && r <= c.last)
+                    return false;
+            return r != m.commWord.reg && r != m.parity.reg && r != m.resetRegister;
+        };
+        const QVector<int> candidates = m.settingsRegs.isEmpty() ? QVector<int> { 40003, 40004, 40005 } : m.settingsRegs;
+        const auto setting = std::find_if(candidates.begin(), candidates.end(), plain);
+        QVERIFY(setting != candidates.end());
+        const quint16 working = sim.reg(*setting);
+        for (const SimRegClear& c : m.restartClears)
+            for (int r = c.first; r <= c.last; ++r)
+                sim.setReg(r, 0xFFFF);
+        if (m.resetRegister)
+            sim.setReg(m.resetRegister, 5);
+
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 9600));
+        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, { quint16(code * 256 + 4) }));
+        QVector<std::pair<int, int>> copies { { *setting + 64, 0x1234 } };
+        if (m.commWord.reg)
+            copies.append({ m.commWord.reg + 64, (2 << m.commWord.codeShift) | (9 << m.commWord.addressShift) });
+        if (m.parity.reg)
+            copies.append({ m.parity.reg + 64, (1 << m.parity.onBit) | (1 << m.parity.oddBit) });
+        for (auto [reg, value] : copies)
+            QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
+        QCOMPARE(sim.reg(*setting), working); // the working register waits for the restart
+
+        QSignalSpy restarted(&sim, &SimModule::restarted);
+        if (m.resetRegister)
+            QCOMPARE(line.exchange(writeReq(1, m.resetRegister, 1), 8), writeReq(1, m.resetRegister, 1));
+        else
+            sim.restart();
+        QCOMPARE(restarted.size(), 1);
+        QCOMPARE(sim.reg(*setting), quint16(0x1234));
+        for (const SimRegClear& c : m.restartClears)
+            for (int r = c.first; r <= c.last; ++r)
+                QCOMPARE(sim.reg(r), c.keep);
+        if (m.resetRegister)
+            QCOMPARE(sim.reg(m.resetRegister), quint16(0));
+        QCOMPARE(sim.address(), m.commWord.reg ? 9 : 1);
+        QCOMPARE(sim.baud(), m.commWord.reg ? 19200 : 9600);
+        QCOMPARE(sim.parity(), m.parity.reg ? 'o' : 'n');
     }
 
     void genericModelTakesWrittenCopies()

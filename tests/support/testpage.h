@@ -68,6 +68,7 @@ public:
             return targetSize;
         return ModelPageApi::blockTargetSize();
     }
+    BlockExtraReads blockExtraReads() const override { return extraReads; }
     bool afterBlockRead(bool ok) override
     {
         afterBlockReadCalls << ok;
@@ -83,6 +84,7 @@ public:
     QVariant* target = nullptr;         // element 1 of a buffer of the test's own
     int targetSize = 0;                 // its length
     int commstep = 0;                   // 1: ReadBufferA, 2..: ReadBufferB, 0: target
+    BlockExtraReads extraReads;         // single reads after the block
     QString label;                      // the message label
     QStringList labelHistory;           // every text the label was given
     QList<bool> afterBlockReadCalls;    // outcome passed to each afterBlockRead

@@ -1,0 +1,418 @@
+#include "settingfields.h"
+
+#include "baudcodes.h"
+#include "lamp.h"
+#include "modelpage.h"
+#include "valueentry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace kalvix {
+
+FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip,
+                    FieldDecl::Edit edit)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Flag;
+    f.name = name;
+    f.caption = caption;
+    f.tooltip = tooltip;
+    f.shift = bit;
+    f.width = 1;
+    f.edit = edit;
+    return f;
+}
+
+FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption,
+                       const QString& onName, const QString& onCaption, const QString& tooltip,
+                       int enabledByBit, FieldDecl::Edit edit)
+{
+    FieldDecl f = flagField(bit, offName, offCaption, tooltip, edit);
+    f.kind = FieldDecl::Kind::Options;
+    f.enabledByBit = enabledByBit;
+    f.name2 = onName;
+    f.caption2 = onCaption;
+    return f;
+}
+
+FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip,
+                     EntryLimits limits)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Value;
+    f.name = name;
+    f.tooltip = tooltip;
+    f.shift = shift;
+    f.width = width;
+    f.limits = limits;
+    return f;
+}
+
+FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
+                        QList<QPair<int, QString>> items)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::CodeList;
+    f.name = name;
+    f.tooltip = tooltip;
+    f.shift = shift;
+    f.width = width;
+    f.items = std::move(items);
+    return f;
+}
+
+FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip)
+{
+    return codeListField(shift, width, name, tooltip, {});
+}
+
+quint16 WordDecl::definedBits() const
+{
+    quint16 bits = extraBits;
+    for (const FieldDecl& f : fields)
+        bits |= f.mask();
+    return bits;
+}
+
+QString wordKey(int reg) { return QString::number(reg); }
+
+QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
+{
+    QList<const WordDecl*> filed;
+    for (const WordDecl& w : words)
+        if (w.filePosition > 0)
+            filed << &w;
+    std::sort(filed.begin(), filed.end(),
+              [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
+    QList<FileValue> values;
+    for (const WordDecl* w : filed)
+        values << filelist::word(wordKey(w->reg));
+    return values;
+}
+
+QList<int> eepromCopiesOf(const QList<WordDecl>& words)
+{
+    QList<int> copies;
+    for (const WordDecl& w : words)
+        copies << w.eeprom();
+    return copies;
+}
+
+QString baudCodeRefusal(int code)
+{
+    if (!isBaudCode(code))
+        return QStringLiteral("%1 is not a baud rate code").arg(code);
+    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
+}
+
+namespace {
+
+// What a message calls a field: its tooltip's words after the register
+// ("40008 - Input Filter": "input filter"), else its control's name.
+QString fieldTitle(const FieldDecl& f)
+{
+    const QString t = f.tooltip.section(QStringLiteral(" - "), 1).trimmed().toLower();
+    return t.isEmpty() ? f.name : t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+SettingsBinder::SettingsBinder(ModelPage* page, QList<WordDecl> words)
+    : QObject(page), m_page(page), m_words(std::move(words))
+{
+    for (const WordDecl& w : std::as_const(m_words)) {
+        for (const FieldDecl& f : w.fields)
+            makeControl(w, f);
+        m_shown.insert(w.reg, 0);
+    }
+}
+
+QWidget* SettingsBinder::control(const QString& name) const { return m_controls.value(name); }
+
+const WordDecl* SettingsBinder::word(int reg) const
+{
+    for (const WordDecl& w : m_words)
+        if (w.reg == reg)
+            return &w;
+    return nullptr;
+}
+
+const WordDecl* SettingsBinder::wordOfCopy(int reg) const
+{
+    for (const WordDecl& w : m_words)
+        if (w.eeprom() == reg)
+            return &w;
+    return nullptr;
+}
+
+void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
+{
+    const int reg = w.reg;
+    auto name = [](QWidget* c, const QString& n, const QString& tip) {
+        c->setObjectName(n);
+        c->setToolTip(tip);
+    };
+    switch (f.kind) {
+    case FieldDecl::Kind::Flag: {
+        auto* box = new QCheckBox(f.caption);
+        name(box, f.name, f.tooltip);
+        // clicked: the user's committed toggle (mouse or keyboard), never the
+        // program's setChecked.
+        connect(box, &QCheckBox::clicked, this, [this, reg, f](bool on) {
+            userChanged(*word(reg), f, on ? f.mask() : 0);
+        });
+        m_controls.insert(f.name, box);
+        break;
+    }
+    case FieldDecl::Kind::Options: {
+        auto* off = new QRadioButton(f.caption);
+        auto* on = new QRadioButton(f.caption2);
+        name(off, f.name, f.tooltip);
+        name(on, f.name2, f.tooltip);
+        off->setChecked(true);
+        connect(off, &QRadioButton::clicked, this, [this, reg, f] { userChanged(*word(reg), f, 0); });
+        connect(on, &QRadioButton::clicked, this, [this, reg, f] { userChanged(*word(reg), f, f.mask()); });
+        m_controls.insert(f.name, off);
+        m_controls.insert(f.name2, on);
+        break;
+    }
+    case FieldDecl::Kind::Value: {
+        auto* label = new ClickableLabel(QString::number(std::max(f.limits.min, 0)));
+        name(label, f.name, f.tooltip);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(50);
+        label->setCursor(Qt::PointingHandCursor);
+        connect(label, &ClickableLabel::clicked, this, [this, reg, f, label] {
+            if (!EnterValue(label, f.limits))
+                return;
+            const auto bits = fieldBits(f, nullptr);
+            if (bits)
+                userChanged(*word(reg), f, *bits);
+        });
+        m_controls.insert(f.name, label);
+        break;
+    }
+    case FieldDecl::Kind::CodeList: {
+        auto* list = new QComboBox;
+        name(list, f.name, f.tooltip);
+        if (f.items.isEmpty()) {
+            ModelPage::fillBaudList(list, false);
+        } else {
+            for (const auto& [code, text] : f.items)
+                list->addItem(text, code);
+            list->setCurrentIndex(0);
+        }
+        // activated: a choice of the user's, never the program's selection.
+        connect(list, &QComboBox::activated, this, [this, reg, f] {
+            const auto bits = fieldBits(f, nullptr);
+            if (bits)
+                userChanged(*word(reg), f, *bits);
+        });
+        m_controls.insert(f.name, list);
+        break;
+    }
+    }
+}
+
+void SettingsBinder::showField(const FieldDecl& f, quint16 value)
+{
+    const int v = (value & f.mask()) >> f.shift;
+    switch (f.kind) {
+    case FieldDecl::Kind::Flag:
+        if (auto* b = control<QCheckBox>(f.name)) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(v != 0);
+        }
+        break;
+    case FieldDecl::Kind::Options: {
+        auto* off = control<QRadioButton>(f.name);
+        auto* on = control<QRadioButton>(f.name2);
+        if (!off || !on)
+            break;
+        (v ? on : off)->setChecked(true);
+        if (f.enabledByBit >= 0) {
+            const bool usable = value & (1u << f.enabledByBit);
+            off->setEnabled(usable);
+            on->setEnabled(usable);
+        }
+        break;
+    }
+    case FieldDecl::Kind::Value:
+        if (auto* l = control<QLabel>(f.name))
+            l->setText(QString::number(v));
+        break;
+    case FieldDecl::Kind::CodeList:
+        if (auto* c = control<QComboBox>(f.name)) {
+            const QSignalBlocker quiet(c);
+            ModelPage::selectBaudCode(c, v); // by item data; none leaves the selection
+        }
+        break;
+    }
+}
+
+void SettingsBinder::show(int reg, quint16 value)
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return;
+    for (const FieldDecl& f : w->fields)
+        showField(f, value);
+    m_shown[reg] = value & w->definedBits();
+    if (onShown)
+        onShown(reg, m_shown[reg]);
+}
+
+std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* why) const
+{
+    auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::optional<quint16>();
+    };
+    int v = 0;
+    switch (f.kind) {
+    case FieldDecl::Kind::Flag: {
+        const auto* b = control<QCheckBox>(f.name);
+        v = b && b->isChecked() ? 1 : 0;
+        break;
+    }
+    case FieldDecl::Kind::Options: {
+        const auto* on = control<QRadioButton>(f.name2);
+        v = on && on->isChecked() ? 1 : 0;
+        break;
+    }
+    case FieldDecl::Kind::Value: {
+        const auto* l = control<QLabel>(f.name);
+        bool ok = false;
+        v = l ? l->text().trimmed().toInt(&ok) : 0;
+        if (!ok || v < f.limits.min || v > f.limits.max)
+            return fail(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
+                            .arg(fieldTitle(f), l ? l->text() : QString())
+                            .arg(f.limits.min)
+                            .arg(f.limits.max));
+        break;
+    }
+    case FieldDecl::Kind::CodeList: {
+        const auto* c = control<QComboBox>(f.name);
+        bool ok = false;
+        v = c && c->currentIndex() >= 0 ? c->currentData().toInt(&ok) : 0;
+        if (!ok)
+            return fail(QStringLiteral("no %1 is selected").arg(fieldTitle(f)));
+        break;
+    }
+    }
+    return static_cast<quint16>((v << f.shift) & f.mask());
+}
+
+std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
+{
+    const WordDecl* w = word(reg);
+    if (!w) {
+        if (why)
+            *why = QStringLiteral("no setting register ") + wordKey(reg);
+        return std::nullopt;
+    }
+    // Bits no control shows keep what was last shown.
+    quint16 value = m_shown.value(reg) & w->extraBits;
+    for (const FieldDecl& f : w->fields) {
+        const auto bits = fieldBits(f, why);
+        if (!bits)
+            return std::nullopt;
+        value = static_cast<quint16>((value & ~f.mask()) | *bits);
+    }
+    return value;
+}
+
+QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
+{
+    const int v = (value & f.mask()) >> f.shift;
+    switch (f.kind) {
+    case FieldDecl::Kind::Flag:
+    case FieldDecl::Kind::Options:
+        return {};
+    case FieldDecl::Kind::Value:
+        if (v < f.limits.min || v > f.limits.max)
+            return QStringLiteral("the %1 %2 is not between %3 and %4")
+                .arg(fieldTitle(f))
+                .arg(v)
+                .arg(f.limits.min)
+                .arg(f.limits.max);
+        return {};
+    case FieldDecl::Kind::CodeList: {
+        const auto* c = control<QComboBox>(f.name);
+        if (c && c->findData(v) < 0) {
+            if (f.items.isEmpty())
+                return baudCodeRefusal(v);
+            return QStringLiteral("%1 is not an entry of %2").arg(v).arg(f.name);
+        }
+        return {};
+    }
+    }
+    return {};
+}
+
+QString SettingsBinder::check(int reg, qint64 value) const
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return QStringLiteral("no setting register ") + wordKey(reg);
+    if (value < -32768 || value > 65535)
+        return QStringLiteral("%1 is not a 16-bit word").arg(value);
+    const quint16 word = static_cast<quint16>(value & 0xFFFF);
+    const quint16 undefined = word & ~w->definedBits();
+    if (undefined)
+        return QStringLiteral("%1 sets bits the module does not define (0x%2)")
+            .arg(value)
+            .arg(undefined, 4, 16, QLatin1Char('0'));
+    for (const FieldDecl& f : w->fields) {
+        const QString why = checkField(f, word);
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits)
+{
+    const int reg = w.reg;
+    std::optional<quint16> wanted = bits;
+    if (editFilter)
+        wanted = editFilter(f.name, bits);
+    if (!wanted) {
+        show(reg, m_shown.value(reg)); // the page turned the change down
+        return;
+    }
+    const quint16 mask = f.mask();
+    const quint16 apply = *wanted & mask;
+    if (f.edit == FieldDecl::Edit::Live && m_page->isPolling()) {
+        QPointer<SettingsBinder> self(this);
+        const QString name = f.name;
+        m_page->editBits(reg, mask, apply, [self, reg, name, apply](const RegResult& r) {
+            if (!self)
+                return;
+            if (r.ok())
+                self->show(reg, r.value);
+            else
+                self->show(reg, self->m_shown.value(reg)); // the module keeps its word
+            if (self->onEdited)
+                self->onEdited(name, apply, r.ok());
+        });
+        return;
+    }
+    // Idle (or a field sent only by Write EEPROM): the page's value changes.
+    show(reg, static_cast<quint16>((m_shown.value(reg) & ~mask) | apply));
+    if (onEdited)
+        onEdited(f.name, apply, true);
+}
+
+} // namespace kalvix

@@ -1,0 +1,158 @@
+#pragma once
+// Settings declared once.
+//
+// A setting register (a "word") is declared with its register, its EEPROM
+// copy, its place in the settings file and the fields it is made of; each
+// field names its control and the bits of the word it holds:
+//
+//   flag        one bit, a check box
+//   options     one bit, two option buttons (off, on)
+//   value       a clickable label with its entry limits (a number in its bits)
+//   codeList    a list whose entries carry codes (the baud list: kept by code
+//               when it is rebuilt for another firmware)
+//
+// From the declaration the binder makes the controls (name, caption,
+// tooltip), shows a word on them, builds the word from them (Write EEPROM,
+// settings file), checks a word from outside (a settings file, a value
+// about to be written) and wires the user's edits through the page's one
+// edit policy (ModelPage::editBits). A page lays the controls out where it
+// likes (control(name)); controls of other kinds stay in the page's code.
+
+#include "pagetable.h"
+#include "regresult.h"
+#include "settingsfile.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace kalvix {
+
+class ModelPage;
+
+struct FieldDecl {
+    enum class Kind { Flag, Options, Value, CodeList };
+    // What a user's change does while the page polls.
+    enum class Edit {
+        Live,  // read-modify-write of the working register at once
+        Local, // the control only: Write EEPROM sends it later
+    };
+
+    Kind kind = Kind::Flag;
+    QString name;     // objectName (Options: the option that stands for 0)
+    QString caption;
+    QString name2;    // Options: the option that stands for 1
+    QString caption2;
+    QString tooltip;
+    int shift = 0;    // lowest bit of the field in its word
+    int width = 1;    // bits
+    EntryLimits limits{0, 0};       // Value: what may be entered and sent
+    QList<QPair<int, QString>> items; // CodeList: code and text of each entry
+    Edit edit = Edit::Local;
+    int enabledByBit = -1; // the controls are enabled only while this bit of the word is set
+
+    quint16 mask() const { return static_cast<quint16>(((1u << width) - 1u) << shift); }
+};
+
+// --- declaring fields ---
+FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip,
+                    FieldDecl::Edit edit = FieldDecl::Edit::Live);
+// Two option buttons; enabledByBit >= 0: usable only while that bit is set
+// (the parity type under the parity flag).
+FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption,
+                       const QString& onName, const QString& onCaption, const QString& tooltip,
+                       int enabledByBit = -1, FieldDecl::Edit edit = FieldDecl::Edit::Live);
+FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip,
+                     EntryLimits limits);
+FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
+                        QList<QPair<int, QString>> items);
+// A baud list in bits shift..shift+width-1; its entries are the page's
+// (ModelPage::fillBaudList), five or seven rates by firmware.
+FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip);
+
+struct WordDecl {
+    int reg = 0;          // working register, 40009
+    int eepromReg = 0;    // its EEPROM copy (0: reg + 64)
+    int filePosition = 0; // value number in the settings file (0: not in the file)
+    QList<FieldDecl> fields;
+    // Bits the module defines beyond the fields' (kept as they come, e.g. a
+    // flag no control shows).
+    quint16 extraBits = 0;
+
+    int eeprom() const { return eepromReg ? eepromReg : reg + 64; }
+    quint16 definedBits() const;
+};
+
+// The text the settings file and the page's values use for a word: "40009".
+QString wordKey(int reg);
+// The settings-file values of the words that have a file place, in file
+// order (each a Word value keyed by its register: the page checks and
+// builds it from the declaration).
+QList<FileValue> fileValuesOf(const QList<WordDecl>& words);
+// The EEPROM copies of the words, in declaration order.
+QList<int> eepromCopiesOf(const QList<WordDecl>& words);
+
+// Why a baud list cannot take this code: "7 is not a baud rate code", "the
+// module's firmware does not offer 2400 baud"; used when the list lacks it.
+QString baudCodeRefusal(int code);
+
+class SettingsBinder : public QObject {
+    Q_OBJECT
+public:
+    SettingsBinder(ModelPage* page, QList<WordDecl> words);
+
+    // The control a field declared (nullptr for an unknown name).
+    QWidget* control(const QString& name) const;
+    template <class T> T* control(const QString& name) const { return qobject_cast<T*>(control(name)); }
+
+    const QList<WordDecl>& words() const { return m_words; }
+    const WordDecl* word(int reg) const;
+    // The declaration whose EEPROM copy is `reg`.
+    const WordDecl* wordOfCopy(int reg) const;
+
+    // Shows a word on its controls; nothing is sent. Bits beyond the fields
+    // (extraBits) are kept as the word's own.
+    void show(int reg, quint16 value);
+    // The word the controls stand for, checked as check() does; nothing
+    // (with the reason) when a control holds no valid value.
+    std::optional<quint16> build(int reg, QString* why = nullptr) const;
+    // Why `value` cannot stand in this word (bits it does not define, a
+    // number outside its limits, a code its list does not hold); empty when
+    // it can.
+    QString check(int reg, qint64 value) const;
+    // The last word shown or written (what a refused edit goes back to).
+    quint16 shown(int reg) const { return m_shown.value(reg); }
+
+    // The page's own reaction to a word being shown (extra labels, enable
+    // rules): called after show() and after a live edit.
+    std::function<void(int reg, quint16 value)> onShown;
+    // A page that decides a field's new bits itself (not from its control):
+    // the bits the user's change stands for, or nothing to turn it down.
+    std::function<std::optional<quint16>(const QString& field, quint16 bits)> editFilter;
+    // After a user's change was applied (to the page, or to the module while
+    // polling: `applied` false when the module kept its word).
+    std::function<void(const QString& field, quint16 bits, bool applied)> onEdited;
+
+private:
+    void makeControl(const WordDecl& w, const FieldDecl& f);
+    void userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits);
+    void showField(const FieldDecl& f, quint16 value);
+    std::optional<quint16> fieldBits(const FieldDecl& f, QString* why) const;
+    QString checkField(const FieldDecl& f, quint16 value) const;
+
+    ModelPage* m_page;
+    QList<WordDecl> m_words;
+    QMap<QString, QWidget*> m_controls;
+    QMap<int, quint16> m_shown;
+};
+
+} // namespace kalvix

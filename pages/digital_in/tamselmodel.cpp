@@ -1,0 +1,37 @@
+// Tamsel: five digital inputs with counters.
+
+#include "digitalinputpages.h"
+
+#include "state.h"
+#include "tamselmap.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+using namespace filelist;
+
+PageRow tamselRow()
+{
+    PageRow r = older(PageTamsel);
+    names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi1");
+    r.hasControlTimer = true;
+    r.startBlocks = {{40002, 9}};
+    r.pollBlock = {40002, 9};
+    r.commDeviceKind = 1;
+    r.firmwareStep = FirmwareStep::Once;
+    r.firmwarePlainDigits = true;
+    r.resetRegister = 40011;
+    r.eepromRegisters = eepromCopiesOf(tamsel::settingWords());
+    r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
+    r.exitOrder = 1;
+    return r;
+}
+
+// Filter (40008), flag word (40009), baud/address (40010), as declared;
+// loaded into the block's elements 7..9 and shown by ManageDIN.
+SettingsList tamselSettings()
+{
+    return named(PageTamsel, 3, fileValuesOf(tamsel::settingWords()), {clear(1, 6), place(1, 3, 7), show()});
+}
+
+} // namespace kalvix

@@ -1,0 +1,39 @@
+// Ulvane: ten digital inputs, two alternating blocks, paced EEPROM write.
+
+#include "digitalinputpages.h"
+
+#include "state.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+using namespace filelist;
+
+PageRow ulvaneRow()
+{
+    PageRow r = older(PageUlvane);
+    r.formName = QStringLiteral("frmUlvane");
+    names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi5");
+    r.hasScroller = true;
+    r.hasControlTimer = true;
+    r.startBlocks = {{40002, 9}};
+    r.pollBlock = {40002, 9};
+    r.commDeviceKind = 1;
+    r.firmwareStep = FirmwareStep::EveryStart;
+    r.startClearsMessage = false;
+    r.connectionPrefix = QStringLiteral("Connected to Ulvane , ");
+    r.stopResetsLabels = true;
+    r.resetRegister = 40022;
+    r.eepromRegisters = {40084, 40082, 40085, 40083};
+    r.eepromPausesMs = {1000, 2000, 2000, 2000};
+    r.eepromWhilePolling = EepromWhilePolling::KeepPolling;
+    r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
+    r.exitOrder = 10;
+    r.mainWindowHeightTwips = 10800;
+    return r;
+}
+
+// The page's own 13 values.
+SettingsList ulvaneSettings() { return pageBuilt(PageUlvane, 0, {show()}); }
+
+} // namespace kalvix

@@ -1,0 +1,11 @@
+#include "digitaloutpages.h"
+
+namespace kalvix {
+
+void registerDigitalOutPages()
+{
+    registerPageModel(korvikRow(), korvikSettings());
+    registerPageModel(preskoRow(), preskoSettings());
+}
+
+} // namespace kalvix

@@ -1,0 +1,46 @@
+// Presko: ten digital outputs, newer pattern A; no reset button.
+
+#include "digitaloutpages.h"
+
+#include "state.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+using namespace filelist;
+
+PageRow preskoRow()
+{
+    PageRow r = older(PagePresko);
+    r.formName = QStringLiteral("frmPresko");
+    r.generation = PageGeneration::NewerA;
+    names(r, "buttStartDOUT", "buttStopDOUT", "", "buttWEEPDOUT", "MessageDOUT", "labFW", "Ingranaggi2");
+    r.hasScroller = true;
+    r.startBlocks = {{40002, 8}};
+    r.pollBlock = {40002, 8};
+    r.commDeviceKind = 2;
+    r.firmwareStep = FirmwareStep::EveryStart;
+    r.startShowsRelease = false;
+    r.startReadsSettings = true;
+    r.controlsOffWhilePolling = true;
+    r.connectionPrefix = QStringLiteral("Connected to Presko , ");
+    r.escSetsEscPressed = false;
+    r.eepromRegisters = {40011, 40013, 40012, 40016, 40010};
+    r.eepromDelaysMs = {200, 200, 200, 200, 400};
+    r.eepromWhilePolling = EepromWhilePolling::IdlePath;
+    r.eepromDoneText = newerDoneText();
+    r.eepromDoneExclamation = true;
+    // The scan's module is read while the page is hidden; CheckFWVersion
+    // reads the page's own release (40023), whatever it is given.
+    r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
+    r.scan.readBeforeShowing = true;
+    r.unloadClearsRtdFlagsRead = true;
+    r.exitOrder = 11;
+    r.mainWindowHeightTwips = 11200;
+    return r;
+}
+
+// The page's own list.
+SettingsList preskoSettings() { return pageBuilt(PagePresko, 0, {show()}); }
+
+} // namespace kalvix

@@ -1,0 +1,43 @@
+// Brisko: three analog outputs, newer pattern A; switches its Start itself.
+
+#include "processpages.h"
+
+#include "state.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+using namespace filelist;
+
+PageRow briskoRow()
+{
+    PageRow r = older(PageBrisko);
+    r.formName = QStringLiteral("frmBrisko");
+    r.generation = PageGeneration::NewerA;
+    names(r, "buttStart", "buttStop", "buttReset", "buttWriteEEPROM", "Message", "labFW", "");
+    r.hasGearTimer = false;
+    r.pollBlock = {40004, 4};
+    r.firmwareRegister = 40010;
+    r.startReadsSettings = true;
+    r.controlsOffWhilePolling = true;
+    r.deselectStart = false;
+    r.reselectStart = false;
+    r.escSetsEscPressed = false;
+    r.hasDeactivate = false;
+    r.resetRegister = 40008;
+    r.resetWhilePolling = false;
+    r.eepromRegisters = {40068, 40066, 40067, 40069, 40070, 40071};
+    r.eepromWhilePolling = EepromWhilePolling::IdlePath;
+    r.eepromDoneText = newerDoneText();
+    r.eepromDoneExclamation = true;
+    r.scan.steps = {ScanStep::ReadSettings};
+    r.exitOrder = 3;
+    r.mainWindowHeightTwips = 11000;
+    r.movesGears = false;
+    return r;
+}
+
+// The page's own list.
+SettingsList briskoSettings() { return pageBuilt(PageBrisko, 0, {show()}); }
+
+} // namespace kalvix

@@ -1,0 +1,36 @@
+// Meralt: PID controller; two blocks at Start, the second polled.
+
+#include "processpages.h"
+
+#include "state.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+using namespace filelist;
+
+PageRow meraltRow()
+{
+    PageRow r = older(PageMeralt);
+    names(r, "StartPID", "StopPID", "buttResetPID", "buttWEEPPID", "MessagePID", "FirmwPID", "Ingranaggi4");
+    r.hasControlTimer = true;
+    r.startBlocks = {{40002, 10}, {40011, 12}};
+    r.pollBlock = {40011, 12};
+    r.commDeviceKind = 4;
+    r.firmwareStep = FirmwareStep::EveryStart;
+    r.connectionPrefix = QStringLiteral("Connected to Meralt , ");
+    r.resetRegister = 40022;
+    r.eepromRegisters = range(40066, 40083);
+    r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
+    r.exitOrder = 5;
+    return r;
+}
+
+// 18 values built by the page; placed where its two blocks hold them.
+SettingsList meraltSettings()
+{
+    return pageBuilt(PageMeralt, 18,
+                     {place(1, 10, 1), place(10, 18, 1), captionOf(18, el(QStringLiteral("ValuePID"), 13)), show()});
+}
+
+} // namespace kalvix

@@ -1,0 +1,35 @@
+// Pemmet2: RTD inputs, newer pattern B; four extra reads after each block.
+// No settings file, and not in the scan's model-code table.
+
+#include "temperaturepages.h"
+
+#include "state.h"
+
+namespace kalvix {
+
+using namespace pagerows;
+
+PageRow pemmet2Row()
+{
+    PageRow r = older(PagePemmet2);
+    r.formName = QStringLiteral("frmPemmet2");
+    r.generation = PageGeneration::NewerB;
+    names(r, "StartPemmet2", "StopPemmet", "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
+    r.hasScroller = true;
+    r.pollBlock = {40002, 5};
+    r.startReadsSettings = true;
+    r.controlsOffWhilePolling = true;
+    r.readIntervalMs = 500;
+    r.reselectStart = false;
+    r.resetRegister = 0;
+    r.eepromWhilePolling = EepromWhilePolling::IdlePath;
+    r.eepromDoneText.clear();
+    r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
+    r.unloadClearsRtdFlagsRead = true;
+    r.exitOrder = 13;
+    r.mainWindowHeightTwips = 11000;
+    r.movesGears = false;
+    return r;
+}
+
+} // namespace kalvix

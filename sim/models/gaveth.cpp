@@ -1,0 +1,15 @@
+// Gaveth (code 7): four analog inputs.
+// 40002 baud/address word (address in the low byte, baud code in bits 8..10).
+// Writing 1 to 40016 restarts the module.
+// The rest of its register map is a plain register file for now.
+
+#include "simmodel.h"
+
+namespace kalvix::sim::models {
+
+SimModelDef gaveth()
+{
+    return { 7, QStringLiteral("Gaveth"), 40016, SimCommWord::codeInBits8to10(40002) };
+}
+
+} // namespace kalvix::sim::models

@@ -1,0 +1,312 @@
+// The one edit policy, on every page that has flag boxes and a parity option
+// on a live flag word: what a user's change sends, what it never sends, and
+// how two changes close together both reach the module.
+//
+// Each row names a page and one of its controls; the page, its flag word and
+// the module come from the row's page number alone. Tamsel's "10KHz Counter"
+// (CheckDIN1) goes by its own rule and has its own test in test_tamsel.
+#include "digitalinputpages.h"
+#include "frmulvane.h"
+#include "modelpage.h"
+#include "pagefactory.h"
+#include "pagefixture.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvix;
+using kalvix::sim::SimFault;
+using kalvix::sim::SimRequest;
+
+namespace {
+
+// What a page's flag word is and how its module is set up.
+struct FlagPage {
+    int page;
+    int reg;      // the live flag word
+    int copy;     // its EEPROM copy
+    int firmware; // a release that has every box
+    int baud;
+    quint16 word; // the module's word at the start: parity on (options usable), odd off
+};
+
+const FlagPage& flagPage(int page)
+{
+    // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..
+    static const FlagPage tamsel{PageTamsel, 40009, 40073, 3, 38400, 0x0028};
+    static const FlagPage ulvane{PageUlvane, 40020, 40084, 2, 9600, 0x0108};
+    return page == PageTamsel ? tamsel : ulvane;
+}
+
+// The boxes and the option on the flag word, with their bits.
+const QList<QPair<QString, int>> kControls = {
+    {QStringLiteral("CheckDIN2"), 0}, // "Negate Inputs"
+    {QStringLiteral("CheckDIN4"), 1}, // "Down Counters"
+    {QStringLiteral("CheckDIN5"), 2}, // "Delay 12ms "
+    {QStringLiteral("CheckDIN6"), 3}, // "Parity ON/OFF"
+    {QStringLiteral("OptionDIN2"), 4}, // "Odd"
+};
+
+} // namespace
+
+class TestEditPolicy : public QObject, test::PageFixture {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_widget;
+    ModelPage* m_page = nullptr;
+    FlagPage m_fp{};
+
+    QAbstractButton* button(const QString& name) const { return control<QAbstractButton>(m_page, name); }
+
+    // The page as the navigation makes it, shown, its module holding the
+    // page's starting flag word.
+    bool open(int pageNumber)
+    {
+        m_fp = flagPage(pageNumber);
+        clearPageCreators();
+        registerDigitalInputPages(); // rows, settings lists and creators
+        if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
+            return false;
+        sim->setReg(m_fp.reg, m_fp.word);
+        PageWidget made = createPage(pageNumber);
+        clearPageCreators();
+        m_widget.reset(made.widget);
+        m_page = qobject_cast<ModelPage*>(made.widget);
+        if (!m_page)
+            return false;
+        // The Ulvane page paces Write EEPROM by seconds: run its pauses fast.
+        if (auto* ulvane = qobject_cast<FrmUlvane*>(m_page))
+            ulvane->setPauseSpeed(100);
+        m_page->resize(900, 700);
+        m_page->show();
+        return QTest::qWaitForWindowExposed(m_page);
+    }
+    bool start()
+    {
+        m_page->startButton()->click();
+        return m_page->isPolling() && pollRounds();
+    }
+
+    // The row's page opened, polling when asked; the row's control (nullptr
+    // when the page could not be opened or started).
+    QAbstractButton* openRow(bool polling)
+    {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        if (!open(page) || (polling && !start()))
+            return nullptr;
+        return button(name);
+    }
+
+    // Columns page, control, bit: every control on both pages.
+    static void controlRows(const QStringList& ways = {QString()})
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<QString>("way");
+        for (int page : {PageTamsel, PageUlvane})
+            for (const auto& [name, bit] : kControls)
+                for (const QString& way : ways)
+                    QTest::addRow("%s %s%s%s", page == PageTamsel ? "Tamsel" : "Ulvane", qPrintable(name),
+                                  way.isEmpty() ? "" : " ", qPrintable(way))
+                        << page << name << bit << way;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (m_page && m_page->isPolling())
+            m_page->StopCommunication();
+        m_widget.reset();
+        m_page = nullptr;
+        disarm();
+        if (sim)
+            sim->clearFaults();
+    }
+
+    // A user's committed change while polling: a read of the live word, then
+    // at once a write of it with only that bit changed.
+    void userChangeWritesOneBit_data() { controlRows({"mouse", "Space"}); }
+    void userChangeWritesOneBit()
+    {
+        QFETCH(int, bit);
+        QFETCH(QString, way);
+        QAbstractButton* b = openRow(true);
+        QVERIFY(b);
+        QCOMPARE(b->isChecked(), bool(m_fp.word & (1 << bit))); // Start showed the module's word
+        sim->clearRequests();
+
+        const quint16 expected = m_fp.word ^ (1u << bit);
+        if (way == QLatin1String("mouse"))
+            click(b);
+        else
+            QTest::keyClick(b, Qt::Key_Space);
+
+        QCOMPARE(requestsOn(m_fp.reg), QStringList({"03", "06=" + hexWord(expected)}));
+        QCOMPARE(writes().size(), 1);
+        // Nothing between the read and the write: the polling waited.
+        const QVector<SimRequest> log = sim->requests();
+        for (int i = 0; i < log.size(); ++i)
+            if (log[i].isRead() && log[i].reg == m_fp.reg) {
+                QVERIFY(i + 1 < log.size());
+                QVERIFY(log[i + 1].isWrite());
+            }
+        QCOMPARE(sim->reg(m_fp.reg), expected);
+        QCOMPARE(b->isChecked(), bool(expected & (1 << bit)));
+
+        QVERIFY(pollRounds());
+        QVERIFY(m_page->isPolling());
+        QCOMPARE(writes().size(), 1);
+        QCOMPARE(b->isChecked(), bool(expected & (1 << bit)));
+    }
+
+    // A right click, and a press released off the control, are no change.
+    void noCommittedChangeSendsNothing_data() { controlRows(); }
+    void noCommittedChangeSendsNothing()
+    {
+        QAbstractButton* b = openRow(true);
+        QVERIFY(b);
+        const bool was = b->isChecked();
+        sim->clearRequests();
+
+        click(b, Qt::RightButton);
+        QCOMPARE(b->isChecked(), was);
+        QTest::mousePress(b, Qt::LeftButton, {}, clickPoint(b));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(b->width() + 30, b->height() + 30));
+        QCOMPARE(b->isChecked(), was);
+
+        QVERIFY(pollRounds());
+        QVERIFY(requestsOn(m_fp.reg).isEmpty());
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(sim->reg(m_fp.reg), m_fp.word);
+    }
+
+    // What the program does to a control (showing the module's word at
+    // Start, a word changed on the module, setChecked) never writes.
+    void programChangesNeverWrite_data() { controlRows(); }
+    void programChangesNeverWrite()
+    {
+        QFETCH(int, bit);
+        // Start shows the module's word (parity on) over the page's own.
+        QAbstractButton* b = openRow(true);
+        QVERIFY(b);
+        QCOMPARE(b->isChecked(), bool(m_fp.word & (1 << bit)));
+        QVERIFY2(writes().isEmpty(), qPrintable(describe(writes()).join(' ')));
+
+        const quint16 other = m_fp.word ^ (1u << bit);
+        sim->setReg(m_fp.reg, other);
+        QVERIFY(pollRounds(6));
+        b->setChecked(!b->isChecked());
+        QVERIFY(pollRounds(6));
+        QVERIFY2(writes().isEmpty(), qPrintable(describe(writes()).join(' ')));
+        QCOMPARE(sim->reg(m_fp.reg), other);
+        QVERIFY(m_page->isPolling());
+    }
+
+    // A second change while the first one's read waits for a late reply is
+    // queued: both reach the module, each on a read of its own, in order.
+    void secondChangeIsQueued_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("firstBit");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("secondBit");
+        for (int page : {PageTamsel, PageUlvane}) {
+            const char* model = page == PageTamsel ? "Tamsel" : "Ulvane";
+            QTest::addRow("%s CheckDIN2 then CheckDIN5", model) << page << "CheckDIN2" << 0 << "CheckDIN5" << 2;
+            QTest::addRow("%s CheckDIN5 then CheckDIN4", model) << page << "CheckDIN5" << 2 << "CheckDIN4" << 1;
+            QTest::addRow("%s CheckDIN4 then OptionDIN2", model) << page << "CheckDIN4" << 1 << "OptionDIN2" << 4;
+        }
+    }
+    void secondChangeIsQueued()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, first);
+        QFETCH(int, firstBit);
+        QFETCH(QString, second);
+        QFETCH(int, secondBit);
+        QVERIFY(open(page));
+        QVERIFY(start());
+        sim->clearRequests();
+
+        bool secondClicked = false;
+        sim->injectFault(SimFault::Late, -1, 60); // every reply from now on comes late
+        atRequest([this](const SimRequest& r) { return r.isRead() && r.reg == m_fp.reg; },
+                  [&] {
+                      secondClicked = true;
+                      click(button(second));
+                  });
+        click(button(first));
+        sim->clearFaults();
+        QVERIFY(secondClicked);
+
+        const quint16 one = m_fp.word | (1u << firstBit);
+        const quint16 both = one | (1u << secondBit);
+        QCOMPARE(requestsOn(m_fp.reg), QStringList({"03", "06=" + hexWord(one), "03", "06=" + hexWord(both)}));
+        QCOMPARE(sim->reg(m_fp.reg), both);
+        QVERIFY(button(first)->isChecked());
+        QVERIFY(button(second)->isChecked());
+        QVERIFY(!m_page->isActing());
+
+        QVERIFY(pollRounds());
+        QVERIFY(m_page->isPolling());
+        QCOMPARE(sim->reg(m_fp.reg), both);
+    }
+
+    // A change whose read gets no answer writes nothing, and the control
+    // shows the module's word again.
+    void failedReadWritesNothing_data() { controlRows(); }
+    void failedReadWritesNothing()
+    {
+        QFETCH(int, bit);
+        QAbstractButton* b = openRow(true);
+        QVERIFY(b);
+        sim->clearRequests();
+
+        sim->injectFault(SimFault::Silence, -1);
+        click(b);
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(sim->reg(m_fp.reg), m_fp.word);
+        QCOMPARE(b->isChecked(), bool(m_fp.word & (1 << bit)));
+        QVERIFY2(ui.status(1).contains(QString::number(m_fp.reg)), qPrintable(ui.status(1)));
+        QVERIFY(m_page->isPolling());
+
+        sim->clearFaults();
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        QVERIFY(writes().isEmpty());
+    }
+
+    // Idle, a change is the page's own: nothing is sent at the click, and
+    // Write EEPROM sends it to the word's EEPROM copy.
+    void idleChangeStaysOnThePage_data() { controlRows(); }
+    void idleChangeStaysOnThePage()
+    {
+        QFETCH(int, bit);
+        QAbstractButton* b = openRow(false);
+        QVERIFY(b);
+        QVERIFY(m_page->ReadEEPromFlags());
+        QCOMPARE(b->isChecked(), bool(m_fp.word & (1 << bit)));
+        sim->clearRequests();
+
+        const quint16 expected = m_fp.word ^ (1u << bit);
+        click(b);
+        QCOMPARE(b->isChecked(), bool(expected & (1 << bit)));
+        QCOMPARE(sim->requestCount(), 0);
+
+        m_page->weepButton()->click();
+        QStringList copies;
+        for (const SimRequest& r : writes())
+            if (r.reg == m_fp.copy)
+                copies << hexWord(r.countOrValue);
+        QCOMPARE(copies, QStringList({hexWord(expected)}));
+        QCOMPARE(sim->reg(m_fp.reg), m_fp.word); // the working word waits for a reset
+        QVERIFY(!m_page->isPolling());
+    }
+};
+
+QTEST_MAIN(TestEditPolicy)
+#include "test_editpolicy.moc"

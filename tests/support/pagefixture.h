@@ -1,0 +1,190 @@
+#pragma once
+// What a model page's test sets up around every test function: the program
+// state as at start (connection on COM1 at the module's rate, address 1, the
+// page as the current page), one simulated module on a pseudo-terminal that
+// COM1 leads to, a scripted user interface and scripted value entries. A test
+// class derives from it besides QObject and calls setUpPage() from init().
+//
+//   class TestX : public QObject, test::PageFixture { ...
+//       void init() { QVERIFY(setUpPage(PageTamsel, 3, 38400)); ... }
+//
+// The module and the user interface live as long as the test object; each
+// setUpPage() puts the module back to the model's power-on contents with no
+// faults and an empty request log.
+
+#include "navigation.h"
+#include "pageapi.h"
+#include "pagetable.h"
+#include "scriptedui.h"
+#include "simmodule.h"
+#include "state.h"
+#include "valueentry.h"
+
+#include <QCheckBox>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QQueue>
+#include <QRadioButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kalvix::test {
+
+class PageFixture {
+protected:
+    PageFixture()
+    {
+        setValueEntryRunner([this](QWidget*) {
+            SharedState& s = shared();
+            entryLimits << qMakePair(s.ChangeValueMin.toInt(), s.ChangeValueMax.toInt());
+            const std::optional<QString> answer = entries.isEmpty() ? std::nullopt : entries.dequeue();
+            s.ChangeValueOK = answer.has_value();
+            if (answer)
+                s.ChangeValueResult = *answer;
+        });
+    }
+    ~PageFixture() { setValueEntryRunner({}); }
+    PageFixture(const PageFixture&) = delete;
+    PageFixture& operator=(const PageFixture&) = delete;
+
+    // The program as it starts with page `pageNumber` chosen, and that page's
+    // model behind COM1 at `firmware`, `baud` and address 1. False when the
+    // module cannot start (sim->errorString() says why) or the page has no row.
+    bool setUpPage(int pageNumber, int firmware, int baud)
+    {
+        const PageRow* row = pageRow(pageNumber);
+        if (!row)
+            return false;
+        resetSharedState();
+        setStartupValues();
+        resetNavigation();
+        pages::clear();
+        SharedState& s = shared();
+        s.ComPort = 1;
+        s.CommSettings = QStringLiteral("%1,n,8,1").arg(baud);
+        s.ModuleAddress = 1;
+        s.NrFinestra = pageNumber;
+
+        if (!sim)
+            sim = std::make_unique<sim::SimModule>();
+        disarm();
+        if (!sim->setModel(row->modelName))
+            return false;
+        sim->setFirmware(firmware);
+        sim->setBaud(baud);
+        sim->setAddress(1);
+        sim->setFollowSettingsWord(true);
+        sim->setRestartTimeMs(0);
+        sim->setAnimate(false);
+        sim->clearFaults();
+        if (!sim->isRunning() && !sim->start())
+            return false;
+        sim::pointComAt(1, sim->linkPath());
+        sim->clearRequests();
+
+        ui.clear();
+        ui.answers.clear();
+        entries.clear();
+        entryLimits.clear();
+        return true;
+    }
+
+    // --- the request log ---
+    QList<sim::SimRequest> requests(int function) const
+    {
+        QList<sim::SimRequest> out;
+        for (const sim::SimRequest& r : sim->requests())
+            if (r.function == function)
+                out << r;
+        return out;
+    }
+    QList<sim::SimRequest> writes() const { return requests(6); }
+    // The single-register requests on `reg` (one-word reads and writes), in
+    // order: "03" for a read, "06=value" for a write.
+    QStringList requestsOn(int reg) const
+    {
+        QStringList out;
+        for (const sim::SimRequest& r : sim->requests()) {
+            if (r.reg != reg)
+                continue;
+            if (r.isRead() && r.countOrValue == 1)
+                out << QStringLiteral("03");
+            else if (r.isWrite())
+                out << QStringLiteral("06=0x%1").arg(r.countOrValue, 4, 16, QLatin1Char('0'));
+        }
+        return out;
+    }
+    // "40009=25" for each request.
+    static QStringList describe(const QList<sim::SimRequest>& rs)
+    {
+        QStringList out;
+        for (const sim::SimRequest& r : rs)
+            out << QStringLiteral("%1=%2").arg(r.reg).arg(r.countOrValue);
+        return out;
+    }
+    static QString hexWord(int w) { return QStringLiteral("0x%1").arg(w, 4, 16, QLatin1Char('0')); }
+
+    // Lets the polling run until the module has answered `n` more requests.
+    // False when it does not (the polling stopped).
+    bool pollRounds(int n = 3)
+    {
+        const int goal = sim->requestCount() + n;
+        return QTest::qWaitFor([&] { return sim->requestCount() >= goal; }, 5000);
+    }
+
+    // Calls `what` once, at the first request the module receives that
+    // `match` takes, from inside the wait of whoever sent it. Whatever did
+    // not fire is disarmed by disarm() and by the next setUpPage().
+    void atRequest(std::function<bool(const sim::SimRequest&)> match, std::function<void()> what)
+    {
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = QObject::connect(sim.get(), &sim::SimModule::requestReceived, sim.get(),
+                                 [conn, match = std::move(match), what = std::move(what)](const sim::SimRequest& r) {
+                                     if (!match(r))
+                                         return;
+                                     QObject::disconnect(*conn);
+                                     what();
+                                 });
+    }
+    void disarm()
+    {
+        if (sim)
+            QObject::disconnect(sim.get(), &sim::SimModule::requestReceived, sim.get(), nullptr);
+    }
+
+    // --- controls ---
+    template <class T = QWidget>
+    static T* control(const QWidget* page, const QString& name)
+    {
+        T* w = page->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    // A left click where the user would click: on a check box or option
+    // button its indicator, elsewhere the middle.
+    static void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(w, button, {}, clickPoint(w));
+    }
+    static QPoint clickPoint(const QWidget* w)
+    {
+        const bool indicator = qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+        return indicator ? QPoint(8, w->height() / 2) : w->rect().center();
+    }
+
+    std::unique_ptr<sim::SimModule> sim;
+    ScriptedUserInterface ui;
+    // Value entry: each showing takes the next answer (nullopt: Cancel) and
+    // records the limits it was shown with.
+    QQueue<std::optional<QString>> entries;
+    QList<QPair<int, int>> entryLimits;
+};
+
+} // namespace kalvix::test
