@@ -32,10 +32,11 @@ ParityCode parityOf(quint16 comConf1)
 
 namespace {
 
-// Sign, whole part, decimal part of a number text.
+// Sign, whole part (-1 when it has more than six digits), decimal digits of
+// a number text.
 struct NumberParts {
     bool negative = false;
-    QString whole;
+    qint64 whole = 0;
     QString decimals;
 };
 
@@ -43,12 +44,18 @@ std::optional<NumberParts> numberParts(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*$"));
     const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    NumberParts p{m.captured(1) == QLatin1String("-"), m.captured(2), m.captured(3)};
-    if (p.whole.isEmpty() && p.decimals.isEmpty())
-        return std::nullopt; // "", "-", "."
-    return p;
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt; // also "", "-", "."
+    const QString whole = m.captured(2);
+    return NumberParts{m.captured(1) == QLatin1String("-"), whole.size() <= 6 ? whole.toLongLong() : -1,
+                       m.captured(3)};
+}
+
+std::optional<int> refused(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
 }
 
 QString systemDecimalSign() { return QLocale().decimalPoint(); }
@@ -68,47 +75,30 @@ QString withSystemDecimalSign(const QString& text)
 
 std::optional<int> thresholdTenths(const QString& text, QString* why)
 {
-    auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return std::optional<int>();
-    };
     const auto p = numberParts(text);
     if (!p)
-        return fail(QStringLiteral("Val Treshold is not numeric !"));
+        return refused(why, QStringLiteral("Val Treshold is not numeric !"));
     QString decimals = p->decimals;
     while (decimals.size() > 1 && decimals.endsWith(QLatin1Char('0')))
         decimals.chop(1);
-    const QString whole = p->whole.isEmpty() ? QStringLiteral("0") : p->whole;
-    bool ok = false;
-    const qint64 volts = whole.size() <= 6 ? whole.toLongLong(&ok) : 0;
-    const int tenth = decimals.isEmpty() ? 0 : decimals.at(0).digitValue();
-    const qint64 tenths = volts * 10 + tenth;
-    if (!ok || decimals.size() > 1 || (p->negative && tenths != 0) || tenths > 255)
-        return fail(QStringLiteral("Val Treshold \"%1\": the output threshold is from 0 to 25.5 V, with at most "
-                                   "one decimal")
-                        .arg(text.trimmed()));
+    const qint64 tenths = p->whole * 10 + (decimals.isEmpty() ? 0 : decimals.at(0).digitValue());
+    if (p->whole < 0 || decimals.size() > 1 || (p->negative && tenths != 0) || tenths > 255)
+        return refused(why, QStringLiteral("Val Treshold \"%1\": the output threshold is from 0 to 25.5 V, with at "
+                                           "most one decimal")
+                                .arg(text.trimmed()));
     return static_cast<int>(tenths);
 }
 
 std::optional<int> delayValue(const QString& text, QString* why)
 {
-    auto fail = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return std::optional<int>();
-    };
     const auto p = numberParts(text);
     if (!p)
-        return fail(QStringLiteral("Delay is not numeric !"));
-    const QString whole = p->whole.isEmpty() ? QStringLiteral("0") : p->whole;
-    bool ok = false;
-    const qint64 v = whole.size() <= 6 ? whole.toLongLong(&ok) : 0;
+        return refused(why, QStringLiteral("Delay is not numeric !"));
     const bool fraction = p->decimals.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    if (!ok || fraction || (p->negative && v != 0) || v > 255)
-        return fail(QStringLiteral("Delay \"%1\": the short-circuit delay is a whole number from 0 to 255")
-                        .arg(text.trimmed()));
-    return static_cast<int>(v);
+    if (p->whole < 0 || fraction || (p->negative && p->whole != 0) || p->whole > 255)
+        return refused(why, QStringLiteral("Delay \"%1\": the short-circuit delay is a whole number from 0 to 255")
+                                .arg(text.trimmed()));
+    return static_cast<int>(p->whole);
 }
 
 QString thresholdText(quint16 word)
