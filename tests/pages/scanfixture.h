@@ -2,7 +2,8 @@
 // What a technician's round with the whole program sets up: the program's
 // settings (short reply time-outs, the scan at start-up), a scripted user
 // interface and value entries, one simulated module behind COM1 (COM2 to
-// COM4 lead nowhere), and the main window with the digital input pages,
+// COM4 lead nowhere), and the main window with the digital input pages (or
+// another family's, registerPages),
 // started as the program starts, so that its scan finds the module and opens
 // its page. A test class derives from it besides QObject and calls these
 // from its own slots.
@@ -36,6 +37,8 @@ protected:
     ScriptedUserInterface ui;
     sim::SimModule sim;
     std::unique_ptr<MDIForm1> w;
+    // The page family whose pages the program has (its register function).
+    void (*registerPages)() = registerDigitalInputPages;
 
     // initTestCase: the program's settings names, short reply time-outs on
     // the empty ports, and no stored AUTOSCAN (the scan runs at start-up).
@@ -84,7 +87,7 @@ protected:
             sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
         resetSharedState();
         clearPageCreators();
-        registerDigitalInputPages();
+        registerPages();
         w = std::make_unique<MDIForm1>();
         w->show();
         w->MDIForm_Load();
