@@ -52,10 +52,8 @@ FrmPemmet::FrmPemmet(QWidget* parent) : RtdPage(pemmetRow(), parent)
 
 void FrmPemmet::buildPage()
 {
-    auto* channels = new QGridLayout;
     for (int c = 0; c < kChannels; ++c) {
-        QGridLayout* g = nullptr;
-        QGroupBox* frame = makeChannelFrame(c, &g);
+        QGridLayout* g = makeChannelFrame(c);
 
         m_sensor[c] = rtdList(el("cbSensorType", c), {QStringLiteral("0-PT100"), QStringLiteral("1-PT500"),
                                                        QStringLiteral("2-PT1000"), QStringLiteral("3-Ni100")});
@@ -96,14 +94,11 @@ void FrmPemmet::buildPage()
         g->addWidget(m_burned[c], 2, 2);
         g->addWidget(m_kind[c], 3, 0);
         g->addWidget(valueLabel(c), 3, 1);
-        channels->addWidget(frame, c / 2, c % 2);
     }
 
-    QGridLayout* sg = nullptr;
-    QGroupBox* settingsFrame = buildModuleFrame({QStringLiteral("40035.0-7   Module Address"),
-                                                 QStringLiteral("40035.10-12   Module Baud Rate"),
-                                                 QStringLiteral("40035.8-9  - Parity ON/OFF")},
-                                                &sg);
+    QGridLayout* sg = buildModuleFrame({QStringLiteral("40035.0-7   Module Address"),
+                                        QStringLiteral("40035.10-12   Module Baud Rate"),
+                                        QStringLiteral("40035.8-9  - Parity ON/OFF")});
     m_units = rtdList(QStringLiteral("cbUnits"),
                        {QStringLiteral("Kelvin"), QStringLiteral("Celsius"), QStringLiteral("Farenheit"),
                         QStringLiteral("Rankine")},
@@ -122,11 +117,6 @@ void FrmPemmet::buildPage()
     sg->addWidget(decimals, 4, 0);
     sg->addWidget(m_decimals, 4, 1);
     sg->addWidget(m_din, 5, 0, 1, 2);
-
-    auto* layout = new QVBoxLayout(content());
-    layout->addLayout(channels);
-    layout->addWidget(settingsFrame);
-    layout->addStretch(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +132,7 @@ void FrmPemmet::applyChannelRules()
 {
     // The channels the module has are usable while the page does not poll.
     for (int c = 0; c < kChannels; ++c) {
-        const bool on = c < channelCount() && !isPolling();
+        const bool on = c < channelCount() && m_settingsOn;
         for (QWidget* w : {static_cast<QWidget*>(m_sensor[c]), static_cast<QWidget*>(m_dump[c]),
                            static_cast<QWidget*>(m_conv[c]), static_cast<QWidget*>(m_range[c]),
                            static_cast<QWidget*>(m_burned[c])})
@@ -186,6 +176,7 @@ void FrmPemmet::enablePageControls(bool on)
     m_units->setEnabled(on);
     m_decimals->setEnabled(on);
     m_din->setEnabled(on);
+    m_settingsOn = on;
     applyChannelRules();
 }
 

@@ -75,6 +75,7 @@ private:
     QComboBox* m_decimals = nullptr;
     QCheckBox* m_din = nullptr;
 
+    bool m_settingsOn = true; // the settings controls are usable (not polling)
     int m_decimalDigits = 0;
     int m_firmwareRelease = 0;
     // The firmware class the sensor lists hold: -1 the lists of the design,

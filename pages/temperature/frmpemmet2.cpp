@@ -39,10 +39,8 @@ FrmPemmet2::FrmPemmet2(QWidget* parent) : RtdPage(pemmet2Row(), parent)
 
 void FrmPemmet2::buildPage()
 {
-    auto* channels = new QGridLayout;
     for (int i = 0; i < kChannels; ++i) {
-        QGridLayout* g = nullptr;
-        QGroupBox* frame = makeChannelFrame(i, &g);
+        QGridLayout* g = makeChannelFrame(i);
         m_units[i] = rtdList(el("cbUnits", i), unitItems());
         m_sensor[i] = rtdList(el("cbSensorType", i), sensorItems(false));
         m_filter[i] = rtdList(el("cbFilter", i), {QStringLiteral("Not ins."), QStringLiteral("Avg."),
@@ -69,15 +67,8 @@ void FrmPemmet2::buildPage()
         g->addWidget(caption("Wire"), 3, 2);
         g->addWidget(m_wire[i], 3, 3);
         g->addWidget(caption("mOhm"), 3, 4);
-        channels->addWidget(frame, i / 2, i % 2);
     }
-    QGridLayout* sg = nullptr;
-    QGroupBox* settingsFrame = buildModuleFrame({}, &sg);
-
-    auto* layout = new QVBoxLayout(content());
-    layout->addLayout(channels);
-    layout->addWidget(settingsFrame);
-    layout->addStretch(1);
+    buildModuleFrame({});
 }
 
 void FrmPemmet2::enablePageControls(bool on)

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace kalvix {
 
@@ -48,11 +49,16 @@ void refillList(QComboBox* list, const QStringList& items, bool keep)
     list->setCurrentIndex(keep && old < list->count() ? old : -1);
 }
 
-RtdPage::RtdPage(const PageRow& row, QWidget* parent) : ModelPage(row, parent) {}
+RtdPage::RtdPage(const PageRow& row, QWidget* parent) : ModelPage(row, parent)
+{
+    auto* layout = new QVBoxLayout(content());
+    m_channelGrid = new QGridLayout;
+    layout->addLayout(m_channelGrid);
+}
 
 void RtdPage::setChannelCount(int count) { m_channelCount = count == 3 ? 3 : kChannels; }
 
-QGroupBox* RtdPage::buildModuleFrame(const CommTips& tips, QGridLayout** grid)
+QGridLayout* RtdPage::buildModuleFrame(const CommTips& tips)
 {
     auto* frame = new QGroupBox(QStringLiteral("Settings"));
     frame->setObjectName(QStringLiteral("Frame40"));
@@ -103,11 +109,13 @@ QGroupBox* RtdPage::buildModuleFrame(const CommTips& tips, QGridLayout** grid)
     g->addWidget(m_baud, 1, 1);
     g->addLayout(options, 2, 0, 1, 2);
     g->setColumnStretch(2, 1);
-    *grid = g;
-    return frame;
+    auto* layout = static_cast<QVBoxLayout*>(content()->layout());
+    layout->addWidget(frame);
+    layout->addStretch(1);
+    return g;
 }
 
-QGroupBox* RtdPage::makeChannelFrame(int c, QGridLayout** grid)
+QGridLayout* RtdPage::makeChannelFrame(int c)
 {
     auto* frame = new QGroupBox(QStringLiteral("Input %1").arg(c + 1));
     frame->setObjectName(controlArrayName(QStringLiteral("Frame42"), c));
@@ -128,8 +136,8 @@ QGroupBox* RtdPage::makeChannelFrame(int c, QGridLayout** grid)
     g->addWidget(m_channelFail[c], 4, 0, 1, 5);
     g->addWidget(m_sensorFail[c], 5, 0, 1, 5);
     showFailures(c, false, false);
-    *grid = g;
-    return frame;
+    m_channelGrid->addWidget(frame, c / 2, c % 2);
+    return g;
 }
 
 void RtdPage::syncParityOptions()

@@ -54,14 +54,16 @@ protected:
     struct CommTips {
         QString address, baud, parity;
     };
-    // The "Settings" frame with the address, baud-rate and parity controls
-    // (Label11/Label12 captions), rows 0..3 of its grid; the page adds its
-    // own below them.
-    QGroupBox* buildModuleFrame(const CommTips& tips, QGridLayout** grid);
-    // The frame of channel c (Frame42(c), "Input c+1") with its value label
-    // labTI_RTD(c) (for the page to place) and its two failure labels,
-    // which share the grid's last rows; the page fills rows 0..3.
-    QGroupBox* makeChannelFrame(int c, QGridLayout** grid);
+    // The page's layout: the four channel frames, two by two, above the
+    // "Settings" frame.
+    // The frame of channel c (Frame42(c), "Input c+1") in its place, with its
+    // value label labTI_RTD(c) (for the page to place) and its two failure
+    // labels, which share the grid's last rows; the page fills rows 0..3.
+    QGridLayout* makeChannelFrame(int c);
+    // The "Settings" frame in its place, with the address, baud-rate and
+    // parity controls (Label11/Label12 captions) in rows 0..2 of its grid;
+    // the page adds its own below them.
+    QGridLayout* buildModuleFrame(const CommTips& tips);
 
     // --- the module controls ---
     ClickableLabel* addressLabel() const { return m_address; }
@@ -109,6 +111,8 @@ protected:
 
     void displayTick() override;
     void onStarted() override;
+    // Deactivation: the lists are filled anew at the next read.
+    void onDeactivated() override { m_listsFilled = false; }
 
 private:
     void syncParityOptions();
@@ -121,6 +125,7 @@ private:
     std::array<QLabel*, kChannels> m_value{};
     std::array<QLabel*, kChannels> m_channelFail{};
     std::array<QLabel*, kChannels> m_sensorFail{};
+    QGridLayout* m_channelGrid = nullptr;
     std::array<QVariant, 21> m_buffer{};
     int m_channelCount = kChannels;
     bool m_listsFilled = false;

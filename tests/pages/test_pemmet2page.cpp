@@ -1,81 +1,22 @@
 // The Pemmet2 page against a simulated Pemmet2: the settings read at
 // activation and its codings, Start and the display, Write EEPROM.
 #include "frmpemmet2.h"
-#include "pagefactory.h"
-#include "pagefixture.h"
-#include "temperaturepages.h"
+#include "rtdfixture.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLocale>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QtTest>
 
 using namespace kalvix;
 using kalvix::sim::SimFault;
 using kalvix::sim::SimRequest;
 
-class TestPemmet2Page : public QObject, test::PageFixture {
+class TestPemmet2Page : public QObject, test::RtdFixture<FrmPemmet2> {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_widget;
-    FrmPemmet2* m_page = nullptr;
-
-    QLabel* label(const QString& name) const { return control<QLabel>(m_page, name); }
-    QComboBox* list(const QString& name) const { return control<QComboBox>(m_page, name); }
-    QCheckBox* box(const QString& name) const { return control<QCheckBox>(m_page, name); }
-    QRadioButton* option(const QString& name) const { return control<QRadioButton>(m_page, name); }
-    static QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
-
-    bool open()
-    {
-        m_widget.reset();
-        m_page = nullptr;
-        clearPageCreators();
-        registerTemperaturePages();
-        if (!setUpPage(PagePemmet2, 3, 9600))
-            return false;
-        sim->setParity('n'); // an earlier write may have changed it
-        PageWidget made = createPage(PagePemmet2);
-        m_widget.reset(made.widget);
-        m_page = qobject_cast<FrmPemmet2*>(made.widget);
-        if (!m_page)
-            return false;
-        m_page->resize(900, 800);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page);
-    }
-    void activate()
-    {
-        sim->clearRequests();
-        m_page->windowActivated();
-    }
-    QStringList singleReads() const
-    {
-        QStringList out;
-        for (const SimRequest& r : sim->requests())
-            if (r.isRead() && r.countOrValue == 1)
-                out << QString::number(r.reg);
-        return out;
-    }
-    QStringList writeLog() const
-    {
-        QStringList out;
-        for (const SimRequest& r : writes())
-            out << QStringLiteral("%1=%2").arg(r.reg).arg(hexWord(r.countOrValue));
-        return out;
-    }
+    bool open() { return RtdFixture::open(PagePemmet2, 3); }
 
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void cleanup()
-    {
-        m_widget.reset();
-        m_page = nullptr;
-        clearPageCreators();
-    }
+    void cleanup() { close(); }
 
     void activationRead()
     {
@@ -142,7 +83,7 @@ private Q_SLOTS:
     }
 
     // Write EEPROM: the channel words, 40036, then 40035; the port closed.
-    void writeEeprom()
+    void writeEepromInOrder()
     {
         QVERIFY(open());
         activate();
@@ -155,8 +96,7 @@ private Q_SLOTS:
         box("checkParity")->setChecked(true);
         option("OptionEven")->setChecked(true);
         list("cbBaudRate")->setCurrentIndex(3);                   // 9600
-        sim->clearRequests();
-        m_page->weepButton()->click();
+        writeEeprom();
         QCOMPARE(writeLog(), (QStringList{"40037=0x0011", "40038=0x00b1", "40039=0x0011", "40040=0x0011",
                                           "40036=0x0100", "40035=0xff01"}));
         QVERIFY(ui.messages.isEmpty());
@@ -168,8 +108,7 @@ private Q_SLOTS:
         sim->setAddress(1);
         label("labModuleAddress")->setText(QStringLiteral("1"));
         box("checkParity")->setChecked(false);
-        sim->clearRequests();
-        m_page->weepButton()->click();
+        writeEeprom();
         QCOMPARE(writeLog().last(), QStringLiteral("40035=0x0100"));
 
         // Another model: the message, nothing written, the port closed.

@@ -2,18 +2,11 @@
 // read at activation and its codings, Start and the display, Write EEPROM,
 // the settings file, and the Yarvel's three channels.
 #include "frmpemmet.h"
-#include "pagefactory.h"
-#include "pagefixture.h"
+#include "rtdfixture.h"
 #include "settingsfile.h"
-#include "temperaturepages.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
-#include <QLabel>
-#include <QLocale>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,70 +14,12 @@ using namespace kalvix;
 using kalvix::sim::SimFault;
 using kalvix::sim::SimRequest;
 
-class TestPemmetPage : public QObject, test::PageFixture {
+class TestPemmetPage : public QObject, test::RtdFixture<FrmPemmet> {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_widget;
-    FrmPemmet* m_page = nullptr;
     QTemporaryDir m_dir;
 
-    QLabel* label(const QString& name) const { return control<QLabel>(m_page, name); }
-    QComboBox* list(const QString& name) const { return control<QComboBox>(m_page, name); }
-    QCheckBox* box(const QString& name) const { return control<QCheckBox>(m_page, name); }
-    QRadioButton* option(const QString& name) const { return control<QRadioButton>(m_page, name); }
-    static QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
-
-    // The page as the navigation makes it, its module `model` at `firmware`.
-    bool open(int firmware, const QString& model = QStringLiteral("Pemmet"))
-    {
-        m_widget.reset();
-        m_page = nullptr;
-        clearPageCreators();
-        registerTemperaturePages();
-        if (!setUpPage(PagePemmet, firmware, 9600))
-            return false;
-        if (model != QLatin1String("Pemmet")) {
-            sim->setModel(model);
-            sim->setFirmware(firmware);
-            sim->setBaud(9600);
-            sim->setAddress(1);
-        }
-        sim->setParity('n'); // an earlier write may have changed it
-        PageWidget made = createPage(PagePemmet);
-        m_widget.reset(made.widget);
-        m_page = qobject_cast<FrmPemmet*>(made.widget);
-        if (!m_page)
-            return false;
-        m_page->resize(900, 800);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page);
-    }
-    // Activation while RtdFlagsRead is clear: the settings read.
-    void activate()
-    {
-        sim->clearRequests();
-        m_page->windowActivated();
-    }
-    QStringList singleReads() const
-    {
-        QStringList out;
-        for (const SimRequest& r : sim->requests())
-            if (r.isRead() && r.countOrValue == 1)
-                out << QString::number(r.reg);
-        return out;
-    }
-    QStringList writeLog() const
-    {
-        QStringList out;
-        for (const SimRequest& r : writes())
-            out << QStringLiteral("%1=%2").arg(r.reg).arg(hexWord(r.countOrValue));
-        return out;
-    }
-    void writeEeprom()
-    {
-        sim->clearRequests();
-        m_page->weepButton()->click();
-    }
+    bool open(int firmware, const QString& model = QString()) { return RtdFixture::open(PagePemmet, firmware, model); }
     QString saveFile()
     {
         const QString name = m_dir.filePath(QStringLiteral("pemmet.txt"));
@@ -113,17 +48,8 @@ class TestPemmetPage : public QObject, test::PageFixture {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_dir.isValid());
-    }
-    void cleanup()
-    {
-        m_widget.reset();
-        m_page = nullptr;
-        clearPageCreators();
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { close(); }
 
     // Activation reads 40001, COM_CONF1, SYS_CONF, then CFG_RTD and the range
     // word of each channel, shows them, names the module and closes the port.
