@@ -59,6 +59,17 @@ protected:
         sim->clearRequests();
         m_page->windowActivated();
     }
+    // The settings read, then Start (logged afresh) with another page's
+    // leftover 999 in ReadBuffer element 2: polling, the first value still
+    // the "0" of the settings read.
+    bool activateAndStartOverLeftover()
+    {
+        activate();
+        shared().ReadBuffer[2] = 999;
+        sim->clearRequests();
+        m_page->startButton()->click();
+        return m_page->isPolling() && label(el("labTI_RTD", 0))->text() == QLatin1String("0");
+    }
     // Write EEPROM, logged afresh.
     void writeEeprom()
     {

@@ -145,12 +145,7 @@ private Q_SLOTS:
         sim->setReg(40003, static_cast<quint16>(raw));
         sim->setReg(40016, 0xFFFB);
         sim->setReg(40002, 0xF0FF); // every channel unavailable; low byte ignored
-        activate();
-        shared().ReadBuffer[2] = 999; // another page's leftover
-        sim->clearRequests();
-        m_page->startButton()->click();
-        QVERIFY(m_page->isPolling());
-        QCOMPARE(label(el("labTI_RTD", 0))->text(), QStringLiteral("0"));
+        QVERIFY(activateAndStartOverLeftover());
         // Start reads the identity and 40035 only.
         QCOMPARE(singleReads().mid(0, 3), (QStringList{"40001", "40001", "40035"}));
         QVERIFY(!list(el("cbUnits", 0))->isEnabled() && !m_page->weepButton()->isEnabled());

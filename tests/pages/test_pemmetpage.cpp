@@ -157,12 +157,7 @@ private Q_SLOTS:
         sim->setReg(40040, static_cast<quint16>(sysConf));
         sim->setReg(40003, static_cast<quint16>(value));
         sim->setReg(40002, 0xFF21); // channel 0 unavailable, sensor 1 failed; high byte ignored
-        activate();
-        shared().ReadBuffer[2] = 999; // another page's leftover
-        sim->clearRequests();
-        m_page->startButton()->click();
-        QVERIFY(m_page->isPolling());
-        QCOMPARE(label(el("labTI_RTD", 0))->text(), QStringLiteral("0"));
+        QVERIFY(activateAndStartOverLeftover());
         QCOMPARE(m_page->firmwareLabel()->text(), QStringLiteral("Firmware rel:  18"));
         QVERIFY(!m_page->weepButton()->isEnabled() && !m_page->startButton()->isEnabled());
         QVERIFY(!list("cbUnits")->isEnabled() && !list(el("cbSensorType", 0))->isEnabled());
