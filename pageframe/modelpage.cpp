@@ -851,10 +851,10 @@ bool ModelPage::openCheckedModule()
 // ---------------------------------------------------------------------------
 // Write EEPROM
 
-std::optional<QList<int>> ModelPage::collectEepromValues()
+std::optional<QList<int>> ModelPage::collectEepromValues(const QList<int>& regs)
 {
     QList<int> values;
-    for (int reg : m_row.eepromRegisters) {
+    for (int reg : regs) {
         QString why;
         const std::optional<int> v = eepromValue(reg, &why);
         if (!v) {
@@ -867,9 +867,9 @@ std::optional<QList<int>> ModelPage::collectEepromValues()
     return values;
 }
 
-bool ModelPage::writeSequence(const QList<int>& values)
+bool ModelPage::writeSequence(const QList<int>& regs, const QList<int>& values)
 {
-    for (int i = 0; i < m_row.eepromRegisters.size(); ++i) {
+    for (int i = 0; i < regs.size(); ++i) {
         if (i < m_row.eepromDelaysMs.size())
             Delay(m_row.eepromDelaysMs[i]);
         if (i < m_row.eepromPausesMs.size()) {
@@ -878,7 +878,7 @@ bool ModelPage::writeSequence(const QList<int>& values)
             if (!self)
                 return false; // closed during the pause: nothing more is sent
         }
-        const int reg = m_row.eepromRegisters[i];
+        const int reg = regs[i];
         const RegResult r = writeRegister(reg, static_cast<quint16>(values[i]));
         if (r.status == RegOutcome::PageGone)
             return false;
@@ -895,7 +895,8 @@ bool ModelPage::writeSequence(const QList<int>& values)
 
 void ModelPage::WriteEEprom()
 {
-    if (m_busy || m_row.eepromRegisters.isEmpty())
+    const QList<int> regs = eepromRegisters();
+    if (m_busy || regs.isEmpty())
         return;
     const bool polling = m_polling;
     if (!polling && shared().StartComm)
@@ -903,7 +904,7 @@ void ModelPage::WriteEEprom()
     if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
         return; // these pages write only while idle
     // Every value is built before anything is sent.
-    const std::optional<QList<int>> values = collectEepromValues();
+    const std::optional<QList<int>> values = collectEepromValues(regs);
     if (!values)
         return;
     ActionScope action(this, m_busy);
@@ -911,13 +912,14 @@ void ModelPage::WriteEEprom()
     setActionButtons(false);
 
     auto done = [this]() {
+        onEepromWritten();
         if (!m_row.eepromDoneText.isEmpty())
             msgBox(m_row.eepromDoneText,
                    m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
     };
 
     auto write = [&]() {
-        if (writeSequence(*values))
+        if (writeSequence(regs, *values))
             done();
     };
     if (polling) {

@@ -236,6 +236,12 @@ protected:
     // for `why`. Default: "EEProm not updated! The value for <reg> is not
     // valid: <why>".
     virtual QString eepromRefusalText(int reg, const QString& why) const;
+    // Write EEPROM: the registers written, in order. Default:
+    // row().eepromRegisters. A page whose list depends on the module it
+    // found (its channel count) narrows it here.
+    virtual QList<int> eepromRegisters() const { return m_row.eepromRegisters; }
+    // Write EEPROM: every register was written and confirmed.
+    virtual void onEepromWritten() {}
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.
@@ -273,8 +279,8 @@ private:
     // closed again, when the module is not the page's.
     bool openCheckedModule();
     void finishReset(bool wasPolling);
-    bool writeSequence(const QList<int>& values);
-    std::optional<QList<int>> collectEepromValues();
+    bool writeSequence(const QList<int>& regs, const QList<int>& values);
+    std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
     void setActionButtons(bool on);
     bool otherPartyCommunicates() const;
     void syncResetButton();

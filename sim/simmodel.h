@@ -68,6 +68,14 @@ struct SimRegClear {
     quint16 keep = 0;
 };
 
+// The module's line settings: slave address, baud rate and parity ('n',
+// 'e', 'o').
+struct SimLineSettings {
+    int address = 1;
+    int baud = 9600;
+    char parity = 'n';
+};
+
 struct SimModelDef {
     SimModelDef() = default;
     SimModelDef(int modelCode, const QString& modelName, int resetReg, SimCommWord comm = {})
@@ -89,6 +97,14 @@ struct SimModelDef {
     QVector<int> settingsRegs;
     QVector<SimRegValue> powerOn; // after the register file is cleared
     QVector<SimRegClear> restartClears;
+    // A module that takes its configuration registers at once (no EEPROM
+    // copies, no restart): `showLine` puts its line settings into those
+    // registers (power-on, and whenever the simulator's address, baud rate or
+    // parity is set); `takeLine` gives the settings after a write of `reg`
+    // was answered (unchanged when the register holds none, or a value the
+    // module cannot take).
+    std::function<void(SimRegisters& regs, const SimLineSettings& line)> showLine;
+    std::function<void(const SimRegisters& regs, int reg, SimLineSettings& line)> takeLine;
     // The demo's inputs and counters (--animate): called every 100 ms with
     // the step count since power-on (1, 2, ...).
     std::function<void(SimRegisters& regs, qint64 step)> animate;

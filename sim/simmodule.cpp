@@ -320,6 +320,13 @@ public:
 
     void writeCommWord()
     {
+        writeCommWordRegisters();
+        if (model.showLine)
+            model.showLine(*this, SimLineSettings{address, baud, parity});
+    }
+
+    void writeCommWordRegisters()
+    {
         const SimCommWord& cw = model.commWord;
         if (!cw.reg)
             return;
@@ -363,6 +370,8 @@ public:
 
     void writeParityFlags()
     {
+        if (model.showLine)
+            model.showLine(*this, SimLineSettings{address, baud, parity});
         const int f = model.parity.reg;
         if (!f)
             return;
@@ -594,6 +603,19 @@ public:
             sendLater(reply, f.size(), startUs, fault.fault == SimFault::Late ? fault.param : 0);
         if (doRestart)
             restart(); // after the reply is built: the reply goes out at the old settings
+        else if (r.isWrite() && model.takeLine && followWord)
+            takeLine(r.reg); // likewise: the new settings apply from the next request
+    }
+
+    void takeLine(int reg)
+    {
+        SimLineSettings line{address, baud, parity};
+        model.takeLine(*this, reg, line);
+        if (line.address >= 1 && line.address <= 255)
+            address = line.address;
+        if (line.baud > 0)
+            baud = line.baud;
+        parity = line.parity;
     }
 
     // Does a good request addressed to us; returns the reply frame.

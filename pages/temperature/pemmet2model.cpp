@@ -13,6 +13,7 @@ PageRow pemmet2Row()
 {
     PageRow r = older(PagePemmet2);
     r.formName = QStringLiteral("frmPemmet2");
+    r.windowTitle = QStringLiteral("Pemmet2 WINDOW");
     r.generation = PageGeneration::NewerB;
     names(r, "StartPemmet2", "StopPemmet", "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
     r.hasScroller = true;
@@ -21,9 +22,14 @@ PageRow pemmet2Row()
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
     r.reselectStart = false;
-    r.resetRegister = 0;
+    r.resetRegister = 0;          // the reset button has no action
+    r.resetWhilePolling = false;
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
-    r.eepromDoneText.clear();
+    r.eepromDoneText.clear();     // no success message
+    // The configuration registers themselves (no EEPROM copies): the four
+    // channel words and COM_CONF2 each after 200 ms, COM_CONF1 last at once.
+    r.eepromRegisters = {40037, 40038, 40039, 40040, 40036, 40035};
+    r.eepromDelaysMs = {200, 200, 200, 200, 200, 0};
     r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
     r.unloadClearsRtdFlagsRead = true;
     r.exitOrder = 13;

@@ -1,7 +1,7 @@
 // Pemmet (also Yarvel, model code 9, with three channels): RTD inputs,
-// newer pattern B. Its page, once built, overrides scanStarting (its lists
-// are filled anew for the next module's firmware) and openedByScan (four
-// channels for model code 8, three for 9, before the framework's hand-over).
+// newer pattern B. The page (frmpemmet.h) fills its sensor lists anew for
+// the next module's firmware after a scan and takes its channel count from
+// the model code the scan found.
 
 #include "temperaturepages.h"
 
@@ -16,6 +16,7 @@ PageRow pemmetRow()
 {
     PageRow r = older(PagePemmet);
     r.formName = QStringLiteral("frmPemmet");
+    r.windowTitle = QStringLiteral("Pemmet WINDOW");
     r.modelCodes << 9; // Yarvel
     r.generation = PageGeneration::NewerB;
     names(r, "StartPemmet", "StopPemmet2", "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
@@ -25,10 +26,14 @@ PageRow pemmetRow()
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
     r.resetRegister = 0;          // the reset button has no action
+    r.resetWhilePolling = false;
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText.clear();     // no success message
-    // eepromRegisters: the page's working registers, set by the page;
-    // eepromDelaysMs: 200 before each.
+    // The configuration registers themselves (no EEPROM copies): SYS_CONF,
+    // per channel CFG_RTD and the range word, COM_CONF1 last, each after
+    // 200 ms. The page leaves out the channel a Yarvel lacks.
+    r.eepromRegisters = {40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111, 40035};
+    r.eepromDelaysMs = QList<int>(r.eepromRegisters.size(), 200);
     r.scan.steps = {ScanStep::ReadSettings};
     r.scan.onlyWhileRtdUnread = true;
     r.scan.notices = {{9, QStringLiteral("Yarvel, only 3 channels available")}};

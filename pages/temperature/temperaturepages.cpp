@@ -1,13 +1,16 @@
 #include "temperaturepages.h"
 
+#include "frmpemmet.h"
+#include "frmpemmet2.h"
+
 namespace kalvix {
 
 void registerTemperaturePages()
 {
     registerPageModel(hobrelRow(), hobrelSettings());
     registerPageModel(wexlinRow(), wexlinSettings());
-    registerPageModel(pemmetRow(), pemmetSettings());
-    registerPageModel(pemmet2Row());
+    registerPageModel(pemmetRow(), pemmetSettings(), modelPageCreator<FrmPemmet>());
+    registerPageModel(pemmet2Row(), std::nullopt, modelPageCreator<FrmPemmet2>());
 }
 
 } // namespace kalvix

@@ -2,7 +2,8 @@
 // What a technician's round with the whole program sets up: the program's
 // settings (short reply time-outs, the scan at start-up), a scripted user
 // interface and value entries, one simulated module behind COM1 (COM2 to
-// COM4 lead nowhere), and the main window with the digital input pages,
+// COM4 lead nowhere), and the main window with the digital input pages (or
+// another family's, registerPages),
 // started as the program starts, so that its scan finds the module and opens
 // its page. A test class derives from it besides QObject and calls these
 // from its own slots.
@@ -37,6 +38,8 @@ protected:
     ScriptedUserInterface ui;
     sim::SimModule sim;
     std::unique_ptr<MDIForm1> w;
+    // The page family whose pages the program has (its register function).
+    void (*registerPages)() = registerDigitalInputPages;
 
     // initTestCase: the program's settings names, short reply time-outs on
     // the empty ports, and no stored AUTOSCAN (the scan runs at start-up).
@@ -75,9 +78,9 @@ protected:
 
     // The module behind COM1, then the program as it starts: the main window
     // shown, then its load, which scans. False when the module cannot start
-    // (sim.errorString() says why). `registerPages`: the page family to
-    // register (the digital input pages when none is named).
-    bool startProgram(const std::function<void()>& registerPages = {})
+    // (sim.errorString() says why). `family`: the page family to register
+    // (when none is named, the member registerPages).
+    bool startProgram(const std::function<void()>& family = {})
     {
         if (!dir.isValid() || !sim.start(dir.filePath(QStringLiteral("com1"))))
             return false;
@@ -86,10 +89,10 @@ protected:
             sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
         resetSharedState();
         clearPageCreators();
-        if (registerPages)
-            registerPages();
+        if (family)
+            family();
         else
-            registerDigitalInputPages();
+            registerPages();
         w = std::make_unique<MDIForm1>();
         w->show();
         w->MDIForm_Load();

@@ -1,0 +1,146 @@
+#pragma once
+// What the two RTD pages (Pemmet, also Yarvel, and Pemmet2) share: their
+// module controls (slave address, baud list, parity box with its two
+// options), the per-channel value and failure labels, the device read's
+// frame, the connection text, and the polling: signed words, 500 ms, into a
+// buffer of the page's own that holds only what this page read since its
+// Start (the display waits for the first good block, so another page's
+// leftover values never show).
+
+#include "modelpage.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace kalvix {
+
+class ClickableLabel;
+
+class RtdPage : public ModelPage {
+    Q_OBJECT
+public:
+    static constexpr int kChannels = 4;
+
+    explicit RtdPage(const PageRow& row, QWidget* parent = nullptr);
+
+    // ChannelCount: the channels the page reads, writes and shows.
+    int channelCount() const { return m_channelCount; }
+    virtual void setChannelCount(int count);
+    // ListsFilled: the sensor lists have been filled for the module read.
+    bool listsFilled() const { return m_listsFilled; }
+    void setListsFilled(bool on) { m_listsFilled = on; }
+
+    // --- timed block read ---
+    int blockIoType() const override { return 5; }
+    QVariant* blockTarget() override { return &m_buffer[1]; }
+    int blockTargetSize() override { return static_cast<int>(m_buffer.size()) - 1; }
+    bool afterBlockRead(bool ok) override;
+    // Element `element` (1..20) of the page's block buffer as a signed word.
+    int bufferWord(int element) const;
+
+    // The page's settings controls on or off (Start and Stop).
+    void EnableControls(bool on) override;
+
+protected:
+    struct CommTips {
+        QString address, baud, parity;
+    };
+    // The page's layout: the four channel frames, two by two, above the
+    // "Settings" frame.
+    // The frame of channel c (Frame42(c), "Input c+1") in its place, with its
+    // value label labTI_RTD(c) (for the page to place) and its two failure
+    // labels, which share the grid's last rows; the page fills rows 0..3.
+    QGridLayout* makeChannelFrame(int c);
+    // The "Settings" frame in its place, with the address, baud-rate and
+    // parity controls (Label11/Label12 captions) in rows 0..2 of its grid;
+    // the page adds its own below them.
+    QGridLayout* buildModuleFrame(const CommTips& tips);
+
+    // --- the module controls ---
+    ClickableLabel* addressLabel() const { return m_address; }
+    QComboBox* baudList() const { return m_baud; }
+    QCheckBox* parityBox() const { return m_parity; }
+    QLabel* valueLabel(int c) const { return m_value[c]; }
+    QLabel* channelFailLabel(int c) const { return m_channelFail[c]; }
+    QLabel* sensorFailLabel(int c) const { return m_sensorFail[c]; }
+    void showAddress(int address);
+    // Baud code: selects its rate; a code without one changes nothing.
+    void showBaudCode(int code);
+    // Parity code 0 none, 1 even, 2 odd; 3 changes nothing.
+    void showParityCode(int code);
+    // The selected values, checked; nothing (with the reason) when a
+    // control holds none.
+    std::optional<int> address(QString* why) const;
+    std::optional<int> baudCode(QString* why) const;
+    int parityCode() const;
+
+    // Status field 2: "Connected to  <model> COM1,9600,n,8,1  Module Address:1",
+    // as ModCom1 holds it.
+    QString rtdConnectionText(const QString& model) const;
+    // Status field 1 after a failed read of a setting: "Unable to read : 40062".
+    static void reportUnreadable(int reg);
+    // Every value label shows "0" (the device read starts with it).
+    void zeroValues();
+    // Failure labels of channel c: shown with their texts while set.
+    void showFailures(int c, bool channelFailed, bool sensorFailed);
+
+    // The device read's frame: the home entry and navigation locked around
+    // `body`, the port set up and opened first. False when the port could
+    // not be opened or the body failed.
+    bool deviceRead(const std::function<bool()>& body);
+    // The module's model check for a device read, on the open port: true
+    // when it is the page's model. Otherwise the port is closed, and a
+    // module that did not answer is reported in status field 1; `wrongModel`
+    // goes into status field 2 for another model. `gone`: the page went away.
+    bool deviceModelCheck(const QString& wrongModel, ModelCheck* check, bool* gone);
+
+    // Shown by the display timer once a good block came since Start.
+    virtual void showValues() = 0;
+    // The page's own settings controls (besides the module controls, Start
+    // and Write EEPROM), on or off.
+    virtual void enablePageControls(bool on) = 0;
+
+    void displayTick() override;
+    void onStarted() override;
+    // Deactivation: the lists are filled anew at the next read.
+    void onDeactivated() override { m_listsFilled = false; }
+
+private:
+    void syncParityOptions();
+
+    ClickableLabel* m_address = nullptr;
+    QComboBox* m_baud = nullptr;
+    QCheckBox* m_parity = nullptr;
+    QRadioButton* m_even = nullptr;
+    QRadioButton* m_odd = nullptr;
+    std::array<QLabel*, kChannels> m_value{};
+    std::array<QLabel*, kChannels> m_channelFail{};
+    std::array<QLabel*, kChannels> m_sensorFail{};
+    QGridLayout* m_channelGrid = nullptr;
+    std::array<QVariant, 21> m_buffer{};
+    int m_channelCount = kChannels;
+    bool m_listsFilled = false;
+    bool m_haveBlock = false; // a good block came since Start
+};
+
+// A number as the displays write it: `decimals` digits after the system's
+// decimal sign, no group separators, at least one integer digit.
+QString rtdNumber(double value, int decimals);
+
+// A list named `name` holding `items`, the first selected.
+QComboBox* rtdList(const QString& name, const QStringList& items, const QString& tooltip = QString());
+
+// Fills `list` with `items`; the selected position stays when `keep` and
+// the new list has it, otherwise nothing is selected.
+void refillList(QComboBox* list, const QStringList& items, bool keep);
+
+} // namespace kalvix
