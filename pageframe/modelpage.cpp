@@ -402,7 +402,15 @@ RegResult ModelPage::modifyRegister(int reg, const std::function<quint16(quint16
 
 void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done)
 {
-    m_edits.append({reg, mask, bits, std::move(done)});
+    editRegister(
+        reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); },
+        std::move(done));
+}
+
+void ModelPage::editRegister(int reg, std::function<quint16(quint16)> modify,
+                             std::function<void(const RegResult&)> done)
+{
+    m_edits.append({reg, std::move(modify), std::move(done)});
     if (m_editRunning)
         return; // the running edit takes it after its own, on a fresh read
     QPointer<ModelPage> self(this);
@@ -413,9 +421,7 @@ void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void
         if (m_polling) {
             const bool alive = withPollingPaused([&] {
                 if (m_polling)
-                    r = modifyRegister(e.reg, [&](quint16 w) {
-                        return static_cast<quint16>((w & ~e.mask) | (e.bits & e.mask));
-                    });
+                    r = modifyRegister(e.reg, e.modify);
             });
             if (!alive || r.status == RegOutcome::PageGone)
                 return;
@@ -636,6 +642,8 @@ void ModelPage::StartCommunication()
         if (!m_polling)
             return; // stopped meanwhile
         showStartBlock(i);
+        if (!m_polling)
+            return; // stopped during a wait of the display
     }
     const PolledBlock poll = pollingBlock();
     shared().ReadStartAddress = poll.start;

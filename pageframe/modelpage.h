@@ -181,6 +181,10 @@ public:
     // written). Edits still queued when the polling stops are dropped (done
     // with NotOpen).
     void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done);
+    // The same policy for a change that depends on the word read (a toggle):
+    // `modify` makes the word to write from the fresh read.
+    void editRegister(int reg, std::function<quint16(quint16)> modify,
+                      std::function<void(const RegResult&)> done);
 
     // The page is inside one of its actions (Start, an edit, Write EEPROM,
     // a reset, a device read) or one of their waits.
@@ -203,7 +207,8 @@ public:
 protected:
     // --- hooks: a page overrides only where it differs ---
     // Start, after block `index` of row().startBlocks was read: show it
-    // (ManageDIN, ...). Default: displayTick().
+    // (ManageDIN, ...). It may read more registers; a Stop during such a
+    // wait ends Start. Default: displayTick().
     virtual void showStartBlock(int index);
     // TimerGestioneLetture tick: the periodic display from the buffers.
     virtual void displayTick() {}
@@ -297,8 +302,7 @@ private:
     SettingsBinder* m_settings = nullptr;
     struct PendingEdit {
         int reg;
-        quint16 mask;
-        quint16 bits;
+        std::function<quint16(quint16)> modify;
         std::function<void(const RegResult&)> done;
     };
     QList<PendingEdit> m_edits;   // live edits waiting their turn
