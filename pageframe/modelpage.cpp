@@ -466,8 +466,16 @@ bool ModelPage::withPollingPaused(const std::function<void()>& change)
 {
     QPointer<ModelPage> self(this);
     pauseTimers();
-    if (!waitWhileBusy()) // a block read on its way completes
-        return false;
+    // A block read on its way completes, and so does the tick held behind
+    // it, which its completion sends: nothing of the polling comes between
+    // the change's requests.
+    do {
+        if (!waitWhileBusy())
+            return false;
+        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
+        if (!self)
+            return false;
+    } while (m_modCom->CommBusy());
     change();
     if (!self || !waitWhileBusy())
         return false;
