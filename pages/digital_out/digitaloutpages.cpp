@@ -1,10 +1,12 @@
 #include "digitaloutpages.h"
 
+#include "korvik.h"
+
 namespace kalvix {
 
 void registerDigitalOutPages()
 {
-    registerPageModel(korvikRow(), korvikSettings());
+    registerPageModel(korvikRow(), korvikSettings(), modelPageCreator<Korvik>());
     registerPageModel(preskoRow(), preskoSettings());
 }
 

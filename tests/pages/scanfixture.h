@@ -73,9 +73,9 @@ protected:
     }
 
     // The module behind COM1, then the program as it starts: the main window
-    // shown, then its load, which scans. False when the module cannot start
-    // (sim.errorString() says why).
-    bool startProgram()
+    // shown, then its load, which scans; the pages of `registerFamily`. False
+    // when the module cannot start (sim.errorString() says why).
+    bool startProgram(void (*registerFamily)() = registerDigitalInputPages)
     {
         if (!dir.isValid() || !sim.start(dir.filePath(QStringLiteral("com1"))))
             return false;
@@ -84,7 +84,7 @@ protected:
             sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
         resetSharedState();
         clearPageCreators();
-        registerDigitalInputPages();
+        registerFamily();
         w = std::make_unique<MDIForm1>();
         w->show();
         w->MDIForm_Load();
