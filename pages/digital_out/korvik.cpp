@@ -44,8 +44,11 @@ BitButton::BitButton(QWidget* parent) : QToolButton(parent)
 
 void BitButton::setOn(bool on)
 {
+    // The image list: picture 1 (off) and picture 2 (on), drawn once.
+    static const QIcon pictures[2] = {QIcon(Lamp::picture(1, Lamp::Colour::Red, 20)),
+                                      QIcon(Lamp::picture(2, Lamp::Colour::Red, 20))};
     m_on = on;
-    setIcon(QIcon(Lamp::picture(picture(), Lamp::Colour::Red, 20)));
+    setIcon(pictures[picture() - 1]);
 }
 
 // ---------------------------------------------------------------------------

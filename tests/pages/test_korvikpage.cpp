@@ -652,10 +652,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("korvik.txt"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"DATAFORMAT 1.0 Korvik\"\r\n\"3\"\r\n\"50\"\r\n\"136\"\r\n\"514\"\r\n");
-        f.close();
+        QVERIFY(writeSettingsFile(file, {"DATAFORMAT 1.0 Korvik", "3", "50", "136", "514"}));
 
         shared().ReadBuffer[1] = 0x1F;
         QVERIFY(LoadData(file));
@@ -722,12 +719,7 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bad.txt"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"DATAFORMAT 1.0 Korvik\"\r\n");
-        for (const QString& v : values)
-            f.write("\"" + v.toLatin1() + "\"\r\n");
-        f.close();
+        QVERIFY(writeSettingsFile(file, QStringList({"DATAFORMAT 1.0 Korvik"}) + values));
         shared().ReadBuffer[3] = 33;
 
         QVERIFY(!LoadData(file));
