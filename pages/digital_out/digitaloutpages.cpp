@@ -1,5 +1,6 @@
 #include "digitaloutpages.h"
 
+#include "frmpresko.h"
 #include "korvik.h"
 
 namespace kalvix {
@@ -7,7 +8,7 @@ namespace kalvix {
 void registerDigitalOutPages()
 {
     registerPageModel(korvikRow(), korvikSettings(), modelPageCreator<Korvik>());
-    registerPageModel(preskoRow(), preskoSettings());
+    registerPageModel(preskoRow(), preskoSettings(), modelPageCreator<FrmPresko>());
 }
 
 } // namespace kalvix

@@ -297,7 +297,7 @@ void Korvik::OutKorvik_Click(int n)
     // module's word as read, not the picture.
     if (!isPolling())
         return;
-    editRegister(RegOutputs, [n](quint16 w) { return toggled(w, n); }, [this](const RegResult& r) {
+    editWord(RegOutputs, [n](quint16 w) { return toggled(w, n); }, [this](const RegResult& r) {
         if (!r.ok())
             return;
         shared().ReadBuffer[ElemOutputs] = static_cast<int>(r.value);
@@ -317,7 +317,7 @@ void Korvik::SafeKorvik_Click(int n)
         return;
     }
     // The flag follows only a safe-state word the module took.
-    editRegister(RegSafeStates, [n](quint16 w) { return toggled(w, n); }, [follow](const RegResult& r) {
+    editWord(RegSafeStates, [n](quint16 w) { return toggled(w, n); }, [follow](const RegResult& r) {
         if (r.ok())
             follow(r.value);
     });
