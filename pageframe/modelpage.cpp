@@ -649,6 +649,8 @@ void ModelPage::StartCommunication()
         if (!m_polling)
             return; // stopped meanwhile
         showStartBlock(i);
+        if (!m_polling)
+            return; // stopped during a wait of the display
     }
     const PolledBlock poll = pollingBlock();
     shared().ReadStartAddress = poll.start;

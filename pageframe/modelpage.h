@@ -206,7 +206,8 @@ public:
 protected:
     // --- hooks: a page overrides only where it differs ---
     // Start, after block `index` of row().startBlocks was read: show it
-    // (ManageDIN, ...). Default: displayTick().
+    // (ManageDIN, ...). It may read more registers; a Stop during such a
+    // wait ends Start. Default: displayTick().
     virtual void showStartBlock(int index);
     // TimerGestioneLetture tick: the periodic display from the buffers.
     virtual void displayTick() {}

@@ -1,12 +1,13 @@
 #include "digitaloutpages.h"
 
 #include "frmpresko.h"
+#include "korvik.h"
 
 namespace kalvix {
 
 void registerDigitalOutPages()
 {
-    registerPageModel(korvikRow(), korvikSettings());
+    registerPageModel(korvikRow(), korvikSettings(), modelPageCreator<Korvik>());
     registerPageModel(preskoRow(), preskoSettings(), modelPageCreator<FrmPresko>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "digitaloutpages.h"
 
+#include "korvikmap.h"
 #include "state.h"
 
 namespace kalvix {
@@ -18,21 +19,22 @@ PageRow korvikRow()
     r.commDeviceKind = 2;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.connectionPrefix = QStringLiteral("Connected to Korvik , ");
-    r.resetRegister = 40007;
-    r.eepromRegisters = range(40067, 40070);
+    r.resetRegister = korvik::RegReset;
+    r.eepromRegisters = eepromCopiesOf(korvik::settingWords()); // 40067..40070
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
     r.exitOrder = 2;
     return r;
 }
 
-// Safe states (40003), safe time (40004), flag word (40005), baud/address (40006).
+// Safe states (40003), safe time (40004), flag word (40005), baud/address
+// (40006), as declared; each a whole 16-bit word. Loaded into the block's
+// elements 2..5 with the outputs off, and shown by SetupFormFromFile.
 SettingsList korvikSettings()
 {
-    return named(PageKorvik, 4,
-                 {word(QStringLiteral("SafeStates")), caption(QStringLiteral("SafetimeDOUT"), 5, 250),
-                  word(QStringLiteral("FlagWord")),
-                  baudAddress(QStringLiteral("AddressDOUT"), QStringLiteral("BaudDOUT"))},
-                 {clear(1, 1), place(1, 4, 2), show()});
+    QList<FileValue> values = fileValuesOf(korvik::settingWords());
+    for (FileValue& v : values)
+        v.min = 0;
+    return named(PageKorvik, 4, values, {clear(1, 1), place(1, 4, 2), show()});
 }
 
 } // namespace kalvix

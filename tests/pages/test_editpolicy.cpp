@@ -6,6 +6,7 @@
 // the module come from the row's page number alone. Tamsel's "10KHz Counter"
 // (CheckDIN1) goes by its own rule and has its own test in test_tamsel.
 #include "digitalinputpages.h"
+#include "digitaloutpages.h"
 #include "frmulvane.h"
 #include "modelpage.h"
 #include "pagefactory.h"
@@ -34,20 +35,38 @@ struct FlagPage {
 
 const FlagPage& flagPage(int page)
 {
-    // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..
+    // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
+    // Korvik: bit 8, which no control shows.
     static const FlagPage tamsel{PageTamsel, 40009, 40073, 3, 38400, 0x0028};
     static const FlagPage ulvane{PageUlvane, 40020, 40084, 2, 9600, 0x0108};
-    return page == PageTamsel ? tamsel : ulvane;
+    static const FlagPage korvik{PageKorvik, 40005, 40069, 3, 38400, 0x0108};
+    return page == PageTamsel ? tamsel : page == PageUlvane ? ulvane : korvik;
 }
 
+const QList<int> kPages = {PageTamsel, PageUlvane, PageKorvik};
+
+const char* modelOf(int page) { return page == PageTamsel ? "Tamsel" : page == PageUlvane ? "Ulvane" : "Korvik"; }
+
 // The boxes and the option on the flag word, with their bits.
-const QList<QPair<QString, int>> kControls = {
-    {QStringLiteral("CheckDIN2"), 0}, // "Negate Inputs"
-    {QStringLiteral("CheckDIN4"), 1}, // "Down Counters"
-    {QStringLiteral("CheckDIN5"), 2}, // "Delay 12ms "
-    {QStringLiteral("CheckDIN6"), 3}, // "Parity ON/OFF"
-    {QStringLiteral("OptionDIN2"), 4}, // "Odd"
-};
+QList<QPair<QString, int>> controlsOf(int page)
+{
+    if (page == PageKorvik)
+        return {
+            {QStringLiteral("CheckDOUT1"), 7}, // "Safe State Set"
+            {QStringLiteral("CheckDOUT2"), 0}, // "Negate Outputs"
+            {QStringLiteral("CheckDOUT3"), 6}, // "Reset on Tx"
+            {QStringLiteral("CheckDOUT4"), 2}, // "Delay 12ms "
+            {QStringLiteral("CheckDOUT5"), 3}, // "Parity ON/OFF"
+            {QStringLiteral("OptionDOUT2"), 4}, // "Odd"
+        };
+    return {
+        {QStringLiteral("CheckDIN2"), 0}, // "Negate Inputs"
+        {QStringLiteral("CheckDIN4"), 1}, // "Down Counters"
+        {QStringLiteral("CheckDIN5"), 2}, // "Delay 12ms "
+        {QStringLiteral("CheckDIN6"), 3}, // "Parity ON/OFF"
+        {QStringLiteral("OptionDIN2"), 4}, // "Odd"
+    };
+}
 
 } // namespace
 
@@ -67,6 +86,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         m_fp = flagPage(pageNumber);
         clearPageCreators();
         registerDigitalInputPages(); // rows, settings lists and creators
+        registerDigitalOutPages();
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
@@ -100,17 +120,17 @@ class TestEditPolicy : public QObject, test::PageFixture {
         return button(name);
     }
 
-    // Columns page, control, bit: every control on both pages.
+    // Columns page, control, bit: every control on every page.
     static void controlRows(const QStringList& ways = {QString()})
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("bit");
         QTest::addColumn<QString>("way");
-        for (int page : {PageTamsel, PageUlvane})
-            for (const auto& [name, bit] : kControls)
+        for (int page : kPages)
+            for (const auto& [name, bit] : controlsOf(page))
                 for (const QString& way : ways)
-                    QTest::addRow("%s %s%s%s", page == PageTamsel ? "Tamsel" : "Ulvane", qPrintable(name),
+                    QTest::addRow("%s %s%s%s", modelOf(page), qPrintable(name),
                                   way.isEmpty() ? "" : " ", qPrintable(way))
                         << page << name << bit << way;
     }
@@ -221,6 +241,8 @@ private Q_SLOTS:
             QTest::addRow("%s CheckDIN5 then CheckDIN4", model) << page << "CheckDIN5" << 2 << "CheckDIN4" << 1;
             QTest::addRow("%s CheckDIN4 then OptionDIN2", model) << page << "CheckDIN4" << 1 << "OptionDIN2" << 4;
         }
+        QTest::addRow("Korvik CheckDOUT2 then CheckDOUT1") << int(PageKorvik) << "CheckDOUT2" << 0 << "CheckDOUT1" << 7;
+        QTest::addRow("Korvik CheckDOUT3 then OptionDOUT2") << int(PageKorvik) << "CheckDOUT3" << 6 << "OptionDOUT2" << 4;
     }
     void secondChangeIsQueued()
     {

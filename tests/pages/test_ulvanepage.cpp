@@ -707,12 +707,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("odd.txt"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\"DATAFORMAT 1.0 Ulvane\"\r\n");
-        for (const QString& l : lines)
-            f.write("\"" + l.toLatin1() + "\"\r\n");
-        f.close();
+        QVERIFY(writeSettingsFile(file, QStringList({"DATAFORMAT 1.0 Ulvane"}) + lines));
 
         QCOMPARE(LoadData(file), loaded);
         QCOMPARE(m_page->ReadFlagsFromForm(), flags);

@@ -394,6 +394,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::newRow("Tamsel") << "Tamsel" << 2 << int(PageTamsel);
         QTest::newRow("Ulvane") << "Ulvane" << 5 << int(PageUlvane);
+        QTest::newRow("Korvik") << "Korvik" << 3 << int(PageKorvik);
     }
 
     void opensTheRealPages()
@@ -403,6 +404,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         clearPageCreators();
         registerDigitalInputPages();
+        registerDigitalOutPages();
         SimModule* m = module(2, 0, firmware, 1, 9600);
         QVERIFY(m->setModel(model));
         m->setFirmware(firmware);

@@ -266,14 +266,14 @@ private Q_SLOTS:
     void genericModelTakesWrittenCopies()
     {
         SimModule sim;
-        sim.setModel(QStringLiteral("Korvik"));
+        sim.setModel(QStringLiteral("Meralt"));
         sim.setReg(40003, 11);
         sim.setReg(40004, 22);
         QVERIFY(sim.start());
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
         QCOMPARE(line.exchange(writeReq(1, 40067, 33), 8), writeReq(1, 40067, 33));
-        QCOMPARE(line.exchange(writeReq(1, 40007, 1), 8), writeReq(1, 40007, 1)); // Korvik's reset register
+        QCOMPARE(line.exchange(writeReq(1, 40022, 1), 8), writeReq(1, 40022, 1)); // Meralt's reset register
         QCOMPARE(sim.reg(40003), quint16(33));
         QCOMPARE(sim.reg(40004), quint16(22)); // its copy was never written
         QCOMPARE(sim.address(), 1);

@@ -21,6 +21,7 @@
 #include "valueentry.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -129,6 +130,19 @@ protected:
         return out;
     }
     static QString hexWord(int w) { return QStringLiteral("0x%1").arg(w, 4, 16, QLatin1Char('0')); }
+
+    // A settings file as the program writes one: each line in double quotes,
+    // CR LF after each. False when it cannot be written.
+    static bool writeSettingsFile(const QString& path, const QStringList& lines)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        for (const QString& l : lines)
+            f.write("\"" + l.toLatin1() + "\"\r\n");
+        f.close();
+        return f.error() == QFileDevice::NoError;
+    }
 
     // Lets the polling run until the module has answered `n` more requests.
     // False when it does not (the polling stopped).
