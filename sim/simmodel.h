@@ -108,6 +108,9 @@ struct SimModelDef {
     // The demo's inputs and counters (--animate): called every 100 ms with
     // the step count since power-on (1, 2, ...).
     std::function<void(SimRegisters& regs, qint64 step)> animate;
+    // Registers the module derives from others (a measured value from its
+    // input and calibration): brought up to date before every read is answered.
+    std::function<void(SimRegisters& regs)> beforeRead;
 };
 
 // The demo's input states at a step of the animation: input i (from 0) of

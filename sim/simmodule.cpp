@@ -628,6 +628,8 @@ public:
                 return exceptionFrame(slave, 3, 3);
             if (!inFile(r.reg) || !inFile(r.reg + count - 1))
                 return exceptionFrame(slave, 3, 2);
+            if (model.beforeRead)
+                model.beforeRead(*this);
             QByteArray b;
             b.append(char(slave));
             b.append(char(3));

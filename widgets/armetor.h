@@ -62,6 +62,17 @@ public:
     // not-a-number gives 0.
     static int clampPercent(double value);
 
+    // The level of a signed reading against a full scale (the analog and
+    // thermocouple pages): |value| × 100 / fullScale, compared exactly with
+    // the percent shown. Only when they differ is the meter redrawn: fill red
+    // for a negative value, light blue otherwise, then the level, 100 above
+    // the full scale, else rounded with halves to the even neighbour (so a
+    // reading that changes only its sign keeps its colour). A full scale
+    // below 1 changes nothing. True when the meter was redrawn.
+    bool showSignedLevel(int value, int fullScale);
+    static inline const QColor kNegativeFill = QColor(255, 0, 0);
+    static inline const QColor kPositiveFill = QColor(128, 128, 255);
+
     QSize sizeHint() const override;
 
 Q_SIGNALS:

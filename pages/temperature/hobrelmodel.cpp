@@ -2,6 +2,7 @@
 
 #include "temperaturepages.h"
 
+#include "hobrelmap.h"
 #include "state.h"
 
 namespace kalvix {
@@ -20,24 +21,21 @@ PageRow hobrelRow()
     r.controlsOffWhilePolling = true;
     r.resetRegister = 40012;
     r.resetWhilePolling = false;
+    // The flag word, types and filters, then the baud/address word last.
     r.eepromRegisters = range(40067, 40075) + QList<int>{40066};
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
-    r.scan.steps = {ScanStep::ReadInputType};
+    // The scan hands over the release it read: the baud list follows it
+    // before the device read selects the module's rate.
+    r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadInputType};
     r.exitOrder = 6;
     return r;
 }
 
-// Baud/address, flags, four input types, four filters.
+// Baud/address (40002), flags (40003), four input types, four filters, as
+// declared; loaded into ReadBuffer elements 1..10 and shown from there.
 SettingsList hobrelSettings()
 {
-    QList<FileValue> v{baudAddress(QStringLiteral("labAddressHobrel"), QStringLiteral("cbBaudHobrel")),
-                       flagBits(el(QStringLiteral("CheckHobrel"), 0), el(QStringLiteral("CheckHobrel"), 1),
-                                el(QStringLiteral("CheckHobrel"), 2), QStringLiteral("OptionOdd"))};
-    for (int i = 0; i <= 3; ++i)
-        v << listIndex(el(QStringLiteral("cbInputTypeHobrel"), i));
-    for (int i = 0; i <= 3; ++i)
-        v << listIndex(el(QStringLiteral("cbFilterHobrel"), i));
-    return named(PageHobrel, 10, v, {place(1, 10, 1), show()});
+    return named(PageHobrel, 10, fileValuesOf(hobrel::settingWords()), {place(1, 10, 1), show()});
 }
 
 } // namespace kalvix

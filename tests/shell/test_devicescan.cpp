@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTest::newRow("Korvik") << 0x0205 << 1 << "Korvik" << QStringList{"1:Load", "1:" + a, "1:CheckFWVersion 5", "1:ReadEEPromFlags"};
         QTest::newRow("Dravon") << 0x0307 << 2 << "Dravon" << QStringList{"2:Load", "2:" + a, "2:ReadEEPromFlags", "2:CheckFWVersion 7"};
         QTest::newRow("Meralt") << 0x0402 << 3 << "Meralt" << QStringList{"3:Load", "3:" + a, "3:CheckFWVersion 2", "3:ReadEEPromFlags"};
-        QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel" << QStringList{"5:Load", "5:" + a, "5:ReadInputType"};
+        QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel" << QStringList{"5:Load", "5:" + a, "5:CheckFWVersion 1", "5:ReadInputType"};
         QTest::newRow("Gaveth") << 0x0702 << 4 << "Gaveth" << QStringList{"4:Load", "4:" + a, "4:ReadEEPromFlags", "4:CheckFWVersion 2"};
         QTest::newRow("Pemmet") << 0x0801 << 9 << "Pemmet" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
         QTest::newRow("Yarvel") << 0x0901 << 9 << "Yarvel" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
