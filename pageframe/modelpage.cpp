@@ -460,7 +460,14 @@ bool ModelPage::withPollingPaused(const std::function<void()>& change)
 {
     QPointer<ModelPage> self(this);
     pauseTimers();
-    if (!waitWhileBusy()) // a block read on its way completes
+    // A block read on its way completes, and a tick held behind it is
+    // dropped: nothing of the polling goes out between the change's requests.
+    ++m_waits;
+    SettleBlockReads(*this);
+    if (!self)
+        return false;
+    --m_waits;
+    if (!waitWhileBusy())
         return false;
     change();
     if (!self || !waitWhileBusy())
