@@ -16,11 +16,13 @@
 #include "pageapi.h"
 #include "pagetable.h"
 #include "scriptedui.h"
+#include "settingsfile.h"
 #include "simmodule.h"
 #include "state.h"
 #include "valueentry.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -158,6 +161,38 @@ protected:
             QObject::disconnect(sim.get(), &sim::SimModule::requestReceived, sim.get(), nullptr);
     }
 
+    // --- settings files ---
+    // A settings file of `model` holding `values`, as the program writes one.
+    static QByteArray settingsFile(const QString& model, const QStringList& values)
+    {
+        QByteArray text = "\"DATAFORMAT 1.0 " + model.toLatin1() + "\"\r\n";
+        for (const QString& v : values)
+            text += "\"" + v.toLatin1() + "\"\r\n";
+        return text;
+    }
+    // File Open's loader on a file holding `content`: LoadData's result.
+    bool loadFile(const QByteArray& content)
+    {
+        QFile f(files.filePath(QStringLiteral("load.txt")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+        f.close();
+        return LoadData(f.fileName());
+    }
+    // File Save's routine: the bytes of the file it wrote (nothing when it
+    // refused).
+    std::optional<QByteArray> savedFile()
+    {
+        const QString name = files.filePath(QStringLiteral("save.txt"));
+        QFile::remove(name);
+        if (!SaveData(name))
+            return std::nullopt;
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    }
+
     // --- controls ---
     template <class T = QWidget>
     static T* control(const QWidget* page, const QString& name)
@@ -181,6 +216,7 @@ protected:
 
     std::unique_ptr<sim::SimModule> sim;
     ScriptedUserInterface ui;
+    QTemporaryDir files; // the settings files of loadFile() and savedFile()
     // Value entry: each showing takes the next answer (nullopt: Cancel) and
     // records the limits it was shown with.
     QQueue<std::optional<QString>> entries;
