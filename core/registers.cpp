@@ -207,17 +207,19 @@ void LeggiModulo()
     startRead(n, st, req);
 }
 
-namespace {
-
-// Waits until the page's block read on its way (with its extra reads and a
-// tick held behind them) is done. The read runs on the page's ModCom. Its
-// busy wait lets window messages run until the line is free; ModCom then
-// hands completions over as queued calls on itself, which are delivered here
-// straight away. A completion may start the next read of the chain, hence
-// the loop.
-void waitForBlockChain(int n, ModelPageApi* page)
+void LeggiModuloWait()
 {
+    int n = 0;
+    ModelPageApi* page = currentPollingPage(&n);
+    if (!page)
+        return;
+    LeggiModulo();
     const quint64 token = pages::loadToken(n);
+    // The read (with the page's extra reads, and a tick held behind
+    // them) runs on the page's ModCom. Its busy wait lets window messages run
+    // until the line is free; ModCom then hands completions over as queued
+    // calls on itself, which are delivered here straight away. A completion
+    // may start the next read of the chain, hence the loop.
     for (int idle = 0;;) {
         PollState* st = liveState(n, page, token);
         if (!st || !st->busy)
@@ -234,26 +236,6 @@ void waitForBlockChain(int n, ModelPageApi* page)
         if (++idle > 2)
             return;
     }
-}
-
-} // namespace
-
-void LeggiModuloWait()
-{
-    int n = 0;
-    ModelPageApi* page = currentPollingPage(&n);
-    if (!page)
-        return;
-    LeggiModulo();
-    waitForBlockChain(n, page);
-}
-
-void SettleBlockReads(ModelPageApi& page)
-{
-    const int n = page.pageNumber();
-    if (PollState* st = liveState(n, &page, pages::loadToken(n)))
-        st->held.reset();
-    waitForBlockChain(n, &page);
 }
 
 bool WriteRegister(ModelPageApi& page, const QString& reg, int value)

@@ -29,12 +29,6 @@ void LeggiModulo();
 // reading it.
 void LeggiModuloWait();
 
-// With the page's polling timers off: a tick held behind a block read of the
-// page is dropped and the read on its way completes (waiting, letting window
-// messages run), so that no block read goes out between the page's own
-// requests that follow.
-void SettleBlockReads(ModelPageApi& page);
-
 // Function 06 through the page's ModCom, with the busy wait. When the module
 // does not confirm the write: "unable to write " + reg in status field 1 and
 // false. When the write cannot even be tried (port not open, not a holding
