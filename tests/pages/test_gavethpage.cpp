@@ -38,25 +38,16 @@ class TestGavethPage : public QObject, test::PageFixture {
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudGaveth")); }
     QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
 
-    bool open(int firmware = 2)
+    bool open()
     {
         clearPageCreators();
         registerAnalogInPages();
-        if (!setUpPage(PageGaveth, firmware, 9600))
+        if (!setUpPage(PageGaveth, 2, 9600))
             return false;
-        PageWidget made = createPage(PageGaveth);
-        m_page.reset(qobject_cast<Gaveth*>(made.widget));
-        if (!m_page)
-            return false;
-        m_page->resize(1000, 600);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page.get());
+        m_page = shownPage<Gaveth>(PageGaveth);
+        return m_page != nullptr;
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
+    bool start() { return startPolling(m_page.get()); }
     QStringList writeLog() const { return describe(writes()); }
     QStringList lampsOn() const
     {
@@ -415,13 +406,10 @@ private Q_SLOTS:
     {
         QFETCH(int, line);
         QFETCH(QString, value);
-        QStringList values{"273", "0", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        const QStringList values{"273", "0", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
         QVERIFY(loadFile(settingsFile("Gaveth", values)));
-        ui.clear();
-        values[line - 1] = value;
-        QVERIFY(!loadFile(settingsFile("Gaveth", values)));
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("Value %1").arg(line)), qPrintable(ui.messages[0].text));
+        const QString why = refusalOf("Gaveth", values, line, value);
+        QVERIFY2(why.startsWith(QStringLiteral("Value %1").arg(line)), qPrintable(why));
         QCOMPARE(text(el("ValueGaveth", 1)), QStringLiteral("10000"));
         QCOMPARE(text("AddressGaveth"), QStringLiteral("17"));
     }

@@ -46,19 +46,10 @@ class TestLintorPage : public QObject, test::PageFixture {
         registerAnalogInPages();
         if (!setUpPage(PageLintor, 2, 9600))
             return false;
-        PageWidget made = createPage(PageLintor);
-        m_page.reset(qobject_cast<Lintor*>(made.widget));
-        if (!m_page)
-            return false;
-        m_page->resize(1000, 700);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page.get());
+        m_page = shownPage<Lintor>(PageLintor);
+        return m_page != nullptr;
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
+    bool start() { return startPolling(m_page.get()); }
     QString flags() const
     {
         QString s;
@@ -328,13 +319,12 @@ private Q_SLOTS:
     {
         QFETCH(int, line);
         QFETCH(QString, value);
-        QStringList values{"0", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
-        values[line - 1] = value;
-        QVERIFY(!loadFile(settingsFile("Lintor", values)));
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("Value %1").arg(line)), qPrintable(ui.messages[0].text));
-        QCOMPARE(flags(), QStringLiteral("00000000"));
-        QCOMPARE(text(el("ValueLintor", 1)), QStringLiteral("0"));
+        const QStringList values{"0", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        QVERIFY(loadFile(settingsFile("Lintor", values)));
+        const QString why = refusalOf("Lintor", values, line, value);
+        QVERIFY2(why.startsWith(QStringLiteral("Value %1").arg(line)), qPrintable(why));
+        QCOMPARE(flags(), QStringLiteral("01000000"));
+        QCOMPARE(text(el("ValueLintor", 1)), QStringLiteral("10000"));
     }
 };
 

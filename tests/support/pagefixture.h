@@ -98,6 +98,33 @@ protected:
         return true;
     }
 
+    // The page as the navigation makes it, shown; nullptr when it is not a
+    // Page or is not shown.
+    template <class Page>
+    std::unique_ptr<Page> shownPage(int pageNumber, QSize size = QSize(1000, 700))
+    {
+        PageWidget made = createPage(pageNumber);
+        std::unique_ptr<QWidget> widget(made.widget);
+        auto* page = qobject_cast<Page*>(widget.get());
+        if (!page)
+            return nullptr;
+        widget.release();
+        std::unique_ptr<Page> owned(page);
+        owned->resize(size);
+        owned->show();
+        if (!QTest::qWaitForWindowExposed(owned.get()))
+            return nullptr;
+        return owned;
+    }
+    // Start pressed: true when the page polls and the module answered a few
+    // block reads.
+    template <class Page>
+    bool startPolling(Page* page)
+    {
+        page->startButton()->click();
+        return page->isPolling() && pollRounds();
+    }
+
     // --- the request log ---
     QList<sim::SimRequest> requests(int function) const
     {
@@ -178,6 +205,17 @@ protected:
             return false;
         f.close();
         return LoadData(f.fileName());
+    }
+    // File Open's loader on a file of `model` holding `values` with value
+    // `line` (from 1) replaced by `bad`: the one message it showed, empty
+    // when it took the file or showed more than one.
+    QString refusalOf(const QString& model, QStringList values, int line, const QString& bad)
+    {
+        values[line - 1] = bad;
+        ui.clear();
+        if (loadFile(settingsFile(model, values)) || ui.messages.size() != 1)
+            return {};
+        return ui.messages[0].text;
     }
     // File Save's routine: the bytes of the file it wrote (nothing when it
     // refused).
