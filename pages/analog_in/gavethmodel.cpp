@@ -3,8 +3,6 @@
 #include "analoginpages.h"
 
 #include "analogmap.h"
-#include "gaveth.h"
-#include "settingfields.h"
 #include "state.h"
 
 namespace kalvix {
@@ -29,12 +27,14 @@ PageRow gavethRow()
     return r;
 }
 
-// Baud/address and flags (checked as declared: an address from 1 to 255, a
-// rate the list offers, flag bits 1 to 4 only), four filters (0..6), full
-// scales, start scales (whole numbers from -10000 to 10000).
+// Baud/address (an address from 1 to 255, a rate the list offers), flags
+// (bits 1 to 4 only), four filters (0..6), full scales, start scales (whole
+// numbers from -10000 to 10000).
 SettingsList gavethSettings()
 {
-    QList<FileValue> v{word(wordKey(analog::RegBaudAddr)), word(wordKey(analog::RegFlags))};
+    QList<FileValue> v{baudAddress(QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth")),
+                       flagBits(el(QStringLiteral("CheckGaveth"), 0), el(QStringLiteral("CheckGaveth"), 1),
+                                el(QStringLiteral("CheckGaveth"), 2), QStringLiteral("OptionGaveth2"))};
     for (int i = 0; i < analog::kInputs; ++i)
         v << listIndex(el(QStringLiteral("FilterGaveth"), i));
     for (const auto& indexes : {analog::kFullScaleIndex, analog::kStartScaleIndex})
