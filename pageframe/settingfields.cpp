@@ -72,6 +72,14 @@ FieldDecl baudListField(int shift, int width, const QString& name, const QString
     return codeListField(shift, width, name, tooltip, {});
 }
 
+int FieldDecl::valueIn(quint16 word) const
+{
+    const int v = (word & mask()) >> shift;
+    if (isSigned() && (v >> (width - 1)) & 1)
+        return v - (1 << width);
+    return v;
+}
+
 quint16 WordDecl::definedBits() const
 {
     quint16 bits = extraBits;
@@ -226,7 +234,7 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
 
 void SettingsBinder::showField(const FieldDecl& f, quint16 value)
 {
-    const int v = (value & f.mask()) >> f.shift;
+    const int v = f.valueIn(value);
     switch (f.kind) {
     case FieldDecl::Kind::Flag:
         if (auto* b = control<QCheckBox>(f.name)) {
@@ -311,7 +319,7 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* wh
         break;
     }
     }
-    return static_cast<quint16>((v << f.shift) & f.mask());
+    return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
 }
 
 std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
@@ -341,7 +349,7 @@ quint16 SettingsBinder::current(int reg) const
 
 QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
 {
-    const int v = (value & f.mask()) >> f.shift;
+    const int v = f.valueIn(value);
     switch (f.kind) {
     case FieldDecl::Kind::Flag:
     case FieldDecl::Kind::Options:

@@ -55,12 +55,18 @@ struct FieldDecl {
     QString tooltip;
     int shift = 0;    // lowest bit of the field in its word
     int width = 1;    // bits
-    EntryLimits limits{0, 0};       // Value: what may be entered and sent
+    // Value: what may be entered and sent. Limits below 0 make the field a
+    // signed (two's complement) number of its width: a scale of -5000 is
+    // shown as -5000 and sent as the 16-bit pattern 60536.
+    EntryLimits limits{0, 0};
     QList<QPair<int, QString>> items; // CodeList: code and text of each entry
     Edit edit = Edit::Local;
     int enabledByBit = -1; // the controls are enabled only while this bit of the word is set
 
     quint16 mask() const { return static_cast<quint16>(((1u << width) - 1u) << shift); }
+    bool isSigned() const { return kind == Kind::Value && limits.min < 0; }
+    // The number this field holds in `word`.
+    int valueIn(quint16 word) const;
 };
 
 // --- declaring fields ---

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace kalvix {
 
@@ -175,6 +176,36 @@ void ARMetor::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
     else if (clicked)
         Q_EMIT this->clicked();
+}
+
+MeterLevel signedMeterLevel(int value, int fullScale)
+{
+    MeterLevel level;
+    level.fill = value < 0 ? kMeterNegative : kMeterPositive;
+    const qint64 magnitude = std::abs(static_cast<qint64>(value));
+    if (fullScale <= 0 || magnitude > fullScale) {
+        level.percent = 100;
+        return level;
+    }
+    // Exact: quotient and remainder of |value| × 100 / fullScale.
+    const qint64 n = magnitude * 100;
+    qint64 q = n / fullScale;
+    const qint64 twiceRest = 2 * (n % fullScale);
+    if (twiceRest > fullScale || (twiceRest == fullScale && (q & 1)))
+        ++q;
+    level.percent = static_cast<int>(q);
+    return level;
+}
+
+void showSignedLevel(ARMetor* meter, int value, int fullScale)
+{
+    if (!meter)
+        return;
+    const MeterLevel level = signedMeterLevel(value, fullScale);
+    if (meter->fillColor() != level.fill)
+        meter->setFillColor(level.fill);
+    if (meter->percent() != level.percent)
+        meter->setPercent(level.percent);
 }
 
 } // namespace kalvix

@@ -101,4 +101,20 @@ private:
     ClickTracker m_click;
 };
 
+// A meter that shows a signed value against its full scale (the analog
+// input pages' raw values): the level is |value| × 100 / fullScale brought
+// to the nearest whole number (a half to the even neighbour), 100 beyond the
+// full scale; the fill is red for a negative value and light blue otherwise.
+inline const QColor kMeterNegative(255, 0, 0);
+inline const QColor kMeterPositive(128, 128, 255);
+struct MeterLevel {
+    int percent = 0;
+    QColor fill;
+};
+MeterLevel signedMeterLevel(int value, int fullScale);
+// Shows `value` on `meter` by that rule. The colour follows the sign on
+// every call, also when the level stays (5000 then -5000); the level is set
+// only when it changes.
+void showSignedLevel(ARMetor* meter, int value, int fullScale);
+
 } // namespace kalvix

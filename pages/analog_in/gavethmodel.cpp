@@ -2,6 +2,7 @@
 
 #include "analoginpages.h"
 
+#include "analogmap.h"
 #include "state.h"
 
 namespace kalvix {
@@ -14,28 +15,31 @@ PageRow gavethRow()
     PageRow r = older(PageGaveth);
     names(r, "StartGaveth", "StopGaveth", "ResetGaveth", "WEEPGaveth", "MessageGaveth", "FirmwGaveth", "Ingranaggi5");
     r.hasControlTimer = true;
-    r.startBlocks = {{40002, 11}, {40013, 12}};
-    r.pollBlock = {40013, 12};
+    r.startBlocks = {{analog::kSettingsBlock, analog::kSettingsCount}, {analog::kValueBlock, analog::kValueCount}};
+    r.pollBlock = {analog::kValueBlock, analog::kValueCount};
     r.commDeviceKind = 5;
     r.firmwareStep = FirmwareStep::Once;
-    r.resetRegister = 40016;
-    r.eepromRegisters = range(40067, 40079) + QList<int>{40066};
+    r.resetRegister = analog::RegStatus;
+    r.eepromRegisters = range(40067, 40079) + QList<int>{analog::RegBaudAddrEE};
     r.scan.steps = {ScanStep::ReadSettings, ScanStep::CheckFirmware};
     r.scan.makesCurrent = true;
     r.exitOrder = 8;
     return r;
 }
 
-// Baud/address, flags, four filters, full scales, start scales.
+// Baud/address (an address from 1 to 255, a rate the list offers), flags
+// (bits 1 to 4 only), four filters (0..6), full scales, start scales (whole
+// numbers from -10000 to 10000).
 SettingsList gavethSettings()
 {
     QList<FileValue> v{baudAddress(QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth")),
                        flagBits(el(QStringLiteral("CheckGaveth"), 0), el(QStringLiteral("CheckGaveth"), 1),
                                 el(QStringLiteral("CheckGaveth"), 2), QStringLiteral("OptionGaveth2"))};
-    for (int i = 0; i <= 3; ++i)
+    for (int i = 0; i < analog::kInputs; ++i)
         v << listIndex(el(QStringLiteral("FilterGaveth"), i));
-    for (int i : {1, 7, 11, 15, 0, 6, 10, 14})
-        v << scale(el(QStringLiteral("ValueGaveth"), i));
+    for (const auto& indexes : {analog::kFullScaleIndex, analog::kStartScaleIndex})
+        for (int i : indexes)
+            v << caption(el(QStringLiteral("ValueGaveth"), i), analog::kScaleLimits.min, analog::kScaleLimits.max);
     return named(PageGaveth, 14, v, {place(1, 11, 1), place(12, 14, 1), clear(4, 12), show()});
 }
 

@@ -1,10 +1,12 @@
 // The one edit policy, on every page that has flag boxes and a parity option
-// on a live flag word: what a user's change sends, what it never sends, and
-// how two changes close together both reach the module.
+// on a live flag word (Tamsel, Ulvane, Gaveth): what a user's change sends,
+// what it never sends, and how two changes close together both reach the
+// module.
 //
 // Each row names a page and one of its controls; the page, its flag word and
 // the module come from the row's page number alone. Tamsel's "10KHz Counter"
 // (CheckDIN1) goes by its own rule and has its own test in test_tamsel.
+#include "analoginpages.h"
 #include "digitalinputpages.h"
 #include "digitaloutpages.h"
 #include "frmulvane.h"
@@ -23,49 +25,61 @@ using kalvix::sim::SimRequest;
 
 namespace {
 
+// The boxes and the option on a flag word, with their bits.
+using FlagControls = QList<QPair<QString, int>>;
+
 // What a page's flag word is and how its module is set up.
 struct FlagPage {
     int page;
+    const char* model;
     int reg;      // the live flag word
     int copy;     // its EEPROM copy
     int firmware; // a release that has every box
     int baud;
     quint16 word; // the module's word at the start: parity on (options usable), odd off
+    FlagControls controls;
 };
 
-const FlagPage& flagPage(int page)
+const QList<FlagPage>& flagPages()
 {
-    // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
-    // Korvik: bit 8, which no control shows.
-    static const FlagPage tamsel{PageTamsel, 40009, 40073, 3, 38400, 0x0028};
-    static const FlagPage ulvane{PageUlvane, 40020, 40084, 2, 9600, 0x0108};
-    static const FlagPage korvik{PageKorvik, 40005, 40069, 3, 38400, 0x0108};
-    return page == PageTamsel ? tamsel : page == PageUlvane ? ulvane : korvik;
-}
-
-const QList<int> kPages = {PageTamsel, PageUlvane, PageKorvik};
-
-const char* modelOf(int page) { return page == PageTamsel ? "Tamsel" : page == PageUlvane ? "Ulvane" : "Korvik"; }
-
-// The boxes and the option on the flag word, with their bits.
-QList<QPair<QString, int>> controlsOf(int page)
-{
-    if (page == PageKorvik)
-        return {
-            {QStringLiteral("CheckDOUT1"), 7}, // "Safe State Set"
-            {QStringLiteral("CheckDOUT2"), 0}, // "Negate Outputs"
-            {QStringLiteral("CheckDOUT3"), 6}, // "Reset on Tx"
-            {QStringLiteral("CheckDOUT4"), 2}, // "Delay 12ms "
-            {QStringLiteral("CheckDOUT5"), 3}, // "Parity ON/OFF"
-            {QStringLiteral("OptionDOUT2"), 4}, // "Odd"
-        };
-    return {
+    static const FlagControls din = {
         {QStringLiteral("CheckDIN2"), 0}, // "Negate Inputs"
         {QStringLiteral("CheckDIN4"), 1}, // "Down Counters"
         {QStringLiteral("CheckDIN5"), 2}, // "Delay 12ms "
         {QStringLiteral("CheckDIN6"), 3}, // "Parity ON/OFF"
         {QStringLiteral("OptionDIN2"), 4}, // "Odd"
     };
+    static const FlagControls gaveth = {
+        {QStringLiteral("CheckGaveth(0)"), 1}, // "Speed Up Acquisition"
+        {QStringLiteral("CheckGaveth(1)"), 2}, // "Delay 12ms"
+        {QStringLiteral("CheckGaveth(2)"), 3}, // "Parity ON/OFF"
+        {QStringLiteral("OptionGaveth2"), 4},  // "Odd"
+    };
+    static const FlagControls korvik = {
+        {QStringLiteral("CheckDOUT1"), 7},  // "Safe State Set"
+        {QStringLiteral("CheckDOUT2"), 0},  // "Negate Outputs"
+        {QStringLiteral("CheckDOUT3"), 6},  // "Reset on Tx"
+        {QStringLiteral("CheckDOUT4"), 2},  // "Delay 12ms "
+        {QStringLiteral("CheckDOUT5"), 3},  // "Parity ON/OFF"
+        {QStringLiteral("OptionDOUT2"), 4}, // "Odd"
+    };
+    // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
+    // Korvik: bit 8, which no control shows.
+    static const QList<FlagPage> pages{
+        {PageKorvik, "Korvik", 40005, 40069, 3, 38400, 0x0108, korvik},
+        {PageTamsel, "Tamsel", 40009, 40073, 3, 38400, 0x0028, din},
+        {PageUlvane, "Ulvane", 40020, 40084, 2, 9600, 0x0108, din},
+        {PageGaveth, "Gaveth", 40003, 40067, 2, 9600, 0x0008, gaveth},
+    };
+    return pages;
+}
+
+const FlagPage& flagPage(int page)
+{
+    for (const FlagPage& p : flagPages())
+        if (p.page == page)
+            return p;
+    qFatal("no flag page %d", page);
 }
 
 } // namespace
@@ -87,6 +101,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         clearPageCreators();
         registerDigitalInputPages(); // rows, settings lists and creators
         registerDigitalOutPages();
+        registerAnalogInPages();
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
@@ -127,12 +142,11 @@ class TestEditPolicy : public QObject, test::PageFixture {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("bit");
         QTest::addColumn<QString>("way");
-        for (int page : kPages)
-            for (const auto& [name, bit] : controlsOf(page))
+        for (const FlagPage& p : flagPages())
+            for (const auto& [name, bit] : p.controls)
                 for (const QString& way : ways)
-                    QTest::addRow("%s %s%s%s", modelOf(page), qPrintable(name),
-                                  way.isEmpty() ? "" : " ", qPrintable(way))
-                        << page << name << bit << way;
+                    QTest::addRow("%s %s%s%s", p.model, qPrintable(name), way.isEmpty() ? "" : " ", qPrintable(way))
+                        << p.page << name << bit << way;
     }
 
 private Q_SLOTS:
@@ -243,6 +257,10 @@ private Q_SLOTS:
         }
         QTest::addRow("Korvik CheckDOUT2 then CheckDOUT1") << int(PageKorvik) << "CheckDOUT2" << 0 << "CheckDOUT1" << 7;
         QTest::addRow("Korvik CheckDOUT3 then OptionDOUT2") << int(PageKorvik) << "CheckDOUT3" << 6 << "OptionDOUT2" << 4;
+        QTest::addRow("Gaveth CheckGaveth(0) then CheckGaveth(1)")
+            << int(PageGaveth) << "CheckGaveth(0)" << 1 << "CheckGaveth(1)" << 2;
+        QTest::addRow("Gaveth CheckGaveth(1) then OptionGaveth2")
+            << int(PageGaveth) << "CheckGaveth(1)" << 2 << "OptionGaveth2" << 4;
     }
     void secondChangeIsQueued()
     {

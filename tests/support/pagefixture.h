@@ -16,6 +16,7 @@
 #include "pageapi.h"
 #include "pagetable.h"
 #include "scriptedui.h"
+#include "settingsfile.h"
 #include "simmodule.h"
 #include "state.h"
 #include "valueentry.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -94,6 +96,33 @@ protected:
         entries.clear();
         entryLimits.clear();
         return true;
+    }
+
+    // The page as the navigation makes it, shown; nullptr when it is not a
+    // Page or is not shown.
+    template <class Page>
+    std::unique_ptr<Page> shownPage(int pageNumber, QSize size = QSize(1000, 700))
+    {
+        PageWidget made = createPage(pageNumber);
+        std::unique_ptr<QWidget> widget(made.widget);
+        auto* page = qobject_cast<Page*>(widget.get());
+        if (!page)
+            return nullptr;
+        widget.release();
+        std::unique_ptr<Page> owned(page);
+        owned->resize(size);
+        owned->show();
+        if (!QTest::qWaitForWindowExposed(owned.get()))
+            return nullptr;
+        return owned;
+    }
+    // Start pressed: true when the page polls and the module answered a few
+    // block reads.
+    template <class Page>
+    bool startPolling(Page* page)
+    {
+        page->startButton()->click();
+        return page->isPolling() && pollRounds();
     }
 
     // --- the request log ---
@@ -172,6 +201,49 @@ protected:
             QObject::disconnect(sim.get(), &sim::SimModule::requestReceived, sim.get(), nullptr);
     }
 
+    // --- settings files ---
+    // A settings file of `model` holding `values`, as the program writes one.
+    static QByteArray settingsFile(const QString& model, const QStringList& values)
+    {
+        QByteArray text = "\"DATAFORMAT 1.0 " + model.toLatin1() + "\"\r\n";
+        for (const QString& v : values)
+            text += "\"" + v.toLatin1() + "\"\r\n";
+        return text;
+    }
+    // File Open's loader on a file holding `content`: LoadData's result.
+    bool loadFile(const QByteArray& content)
+    {
+        QFile f(files.filePath(QStringLiteral("load.txt")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+        f.close();
+        return LoadData(f.fileName());
+    }
+    // File Open's loader on a file of `model` holding `values` with value
+    // `line` (from 1) replaced by `bad`: the one message it showed, empty
+    // when it took the file or showed more than one.
+    QString refusalOf(const QString& model, QStringList values, int line, const QString& bad)
+    {
+        values[line - 1] = bad;
+        ui.clear();
+        if (loadFile(settingsFile(model, values)) || ui.messages.size() != 1)
+            return {};
+        return ui.messages[0].text;
+    }
+    // File Save's routine: the bytes of the file it wrote (nothing when it
+    // refused).
+    std::optional<QByteArray> savedFile()
+    {
+        const QString name = files.filePath(QStringLiteral("save.txt"));
+        QFile::remove(name);
+        if (!SaveData(name))
+            return std::nullopt;
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    }
+
     // --- controls ---
     template <class T = QWidget>
     static T* control(const QWidget* page, const QString& name)
@@ -195,6 +267,7 @@ protected:
 
     std::unique_ptr<sim::SimModule> sim;
     ScriptedUserInterface ui;
+    QTemporaryDir files; // the settings files of loadFile() and savedFile()
     // Value entry: each showing takes the next answer (nullopt: Cancel) and
     // records the limits it was shown with.
     QQueue<std::optional<QString>> entries;

@@ -146,6 +146,48 @@ private Q_SLOTS:
         QFETCH(int, out);
         QCOMPARE(ARMetor::clampPercent(in), out);
     }
+
+    // The signed meter of the analog pages: level by |value| against the full
+    // scale, halves to even, 100 beyond it; red below 0, light blue else.
+    void signedLevel_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("-5000") << -5000 << 50 << true;
+        QTest::newRow("5000") << 5000 << 50 << false;
+        QTest::newRow("-12000 beyond") << -12000 << 100 << true;
+        QTest::newRow("12000 beyond") << 12000 << 100 << false;
+        QTest::newRow("50 half to 0") << 50 << 0 << false;
+        QTest::newRow("150 half to 2") << 150 << 2 << false;
+        QTest::newRow("250 half to 2") << 250 << 2 << false;
+        QTest::newRow("151") << 151 << 2 << false;
+        QTest::newRow("10000") << 10000 << 100 << false;
+        QTest::newRow("-32768") << -32768 << 100 << true;
+    }
+    void signedLevel()
+    {
+        QFETCH(int, value);
+        QFETCH(int, percent);
+        QFETCH(bool, red);
+        const MeterLevel level = signedMeterLevel(value, 10000);
+        QCOMPARE(level.percent, percent);
+        QCOMPARE(level.fill, red ? QColor(255, 0, 0) : QColor(128, 128, 255));
+    }
+
+    // The colour follows the sign even when the level stays.
+    void signedLevelColourFollowsSign()
+    {
+        ARMetor m;
+        showSignedLevel(&m, 5000, 10000);
+        QCOMPARE(m.percent(), 50);
+        QCOMPARE(m.fillColor(), QColor(128, 128, 255));
+        QSignalSpy changed(&m, &ARMetor::changed);
+        showSignedLevel(&m, -5000, 10000);
+        QCOMPARE(m.percent(), 50);
+        QCOMPARE(m.fillColor(), QColor(255, 0, 0));
+        QCOMPARE(changed.count(), 0); // the level was not set again
+    }
 };
 
 QTEST_MAIN(TestARMetor)

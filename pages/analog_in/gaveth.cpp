@@ -1,0 +1,158 @@
+#include "gaveth.h"
+
+#include "analoginpages.h"
+#include "settingfields.h"
+#include "state.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kalvix {
+
+using namespace analog;
+
+namespace gaveth {
+
+QList<WordDecl> settingWords()
+{
+    auto box = [](int bit, int index, const char* caption, const char* tip) {
+        return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
+                         QLatin1String(tip));
+    };
+    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 0,
+                         {valueField(0, 8, QStringLiteral("AddressGaveth"), QStringLiteral("40002(L) - Module Address"),
+                                     kAddressLimits),
+                          baudListField(8, 3, QStringLiteral("BaudGaveth"), QStringLiteral("40002(H) - Module Baud Rate"))}};
+    WordDecl flags{RegFlags, 0, 0,
+                   {box(1, 0, "Speed Up Acquisition", "40003.1 - Speed Up Acquisition"),
+                    box(2, 1, "Delay 12ms", "40003.2 - Latency Time"),
+                    box(3, 2, "Parity ON/OFF", "40003.3 - Parity ON/OFF"),
+                    optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"),
+                                 QStringLiteral("OptionGaveth2"), QStringLiteral("Odd"),
+                                 QStringLiteral("40003.4 - Parity Type"), 3)}};
+    return {baudAddress, flags};
+}
+
+} // namespace gaveth
+
+namespace {
+
+AnalogNames gavethNames()
+{
+    AnalogNames n(QStringLiteral("Gaveth"));
+    for (int i = 0; i < kInputs; ++i) {
+        const int k = i + 1;
+        n.tips.filter << QStringLiteral("%1 - Input Filter %2").arg(RegFilter1 + i).arg(k);
+        n.tips.start << QStringLiteral("%1 - Init Scale input %2").arg(RegStartScale1 + i).arg(k);
+        n.tips.full << QStringLiteral("%1 - Full Scale input %2").arg(RegFullScale1 + i).arg(k);
+        n.scaledTips << QStringLiteral("%1 - Input %2 value scaled 0.10000").arg(RegScaled1 + i).arg(k);
+        n.rawTips << QStringLiteral("%1 - Input %2 value").arg(RegRaw1 + i).arg(k);
+        n.rawTitles << QStringLiteral("Raw Input");
+    }
+    return n;
+}
+
+} // namespace
+
+Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gavethNames(), gaveth::settingWords(), parent)
+{
+    buildSettings();
+    // A rate the user chose replaces one the device read could not show.
+    settings()->onEdited = [this](const QString& field, quint16, bool) {
+        if (field == QLatin1String("BaudGaveth"))
+            m_unshownBaudCode.reset();
+    };
+}
+
+void Gaveth::buildSettings()
+{
+    auto c = [this](const QString& name) { return settings()->control(name); };
+    auto* frame = new QGroupBox;
+    frame->setObjectName(QStringLiteral("FrameGavethSettings"));
+    auto* g = new QGridLayout(frame);
+    for (int i = 0; i < 3; ++i)
+        g->addWidget(c(controlArrayName(QStringLiteral("CheckGaveth"), i)), i, 0);
+    auto* parity = new QHBoxLayout;
+    parity->addWidget(c(QStringLiteral("OptionGaveth1")));
+    parity->addWidget(c(QStringLiteral("OptionGaveth2")));
+    parity->addStretch(1);
+    g->addLayout(parity, 3, 0);
+    // Parity off at load: the parity type is not usable.
+    c(QStringLiteral("OptionGaveth1"))->setEnabled(false);
+    c(QStringLiteral("OptionGaveth2"))->setEnabled(false);
+
+    auto* addressLabel = new QLabel(QStringLiteral("Module Address"));
+    addressLabel->setObjectName(QStringLiteral("Label11"));
+    auto* baudLabel = new QLabel(QStringLiteral("Module Baud Rate"));
+    baudLabel->setObjectName(QStringLiteral("Label12"));
+    g->addWidget(addressLabel, 0, 1);
+    g->addWidget(c(QStringLiteral("AddressGaveth")), 1, 1);
+    g->addWidget(baudLabel, 2, 1);
+    g->addWidget(c(QStringLiteral("BaudGaveth")), 3, 1);
+    g->setColumnStretch(0, 1);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->addWidget(inputsWidget());
+    layout->addWidget(frame);
+    layout->addStretch(1);
+}
+
+QComboBox* Gaveth::baudList() const { return settings()->control<QComboBox>(QStringLiteral("BaudGaveth")); }
+
+void Gaveth::showBaudAddress(int word)
+{
+    // Address and baud rate are always those of the EEPROM copy 40066.
+    showWord(RegBaudAddr, word);
+    const int code = (word >> 8) & 7;
+    if (baudList()->currentData().toInt() != code && baudList()->findData(code) < 0)
+        m_unshownBaudCode = code; // CheckFWVersion may offer it
+    else
+        m_unshownBaudCode.reset();
+}
+
+void Gaveth::afterSettingsBlock()
+{
+    // Start, right after the settings block: address and baud rate from
+    // 40066, shown only when it was read.
+    const RegResult r = readRegister(RegBaudAddrEE);
+    if (r.ok())
+        showBaudAddress(r.value);
+}
+
+QList<int> Gaveth::moreSettingsRegisters() const { return {RegBaudAddrEE}; }
+
+void Gaveth::showMoreSettings(const QMap<int, int>& values) { showBaudAddress(values.value(RegBaudAddrEE)); }
+
+void Gaveth::CheckFWVersion(int release)
+{
+    QComboBox* list = baudList();
+    fillBaudList(list, release >= gaveth::kSevenRatesFromRelease);
+    if (m_unshownBaudCode)
+        selectBaudCode(list, *m_unshownBaudCode); // no entry with it: the selection stays
+    m_unshownBaudCode.reset();
+    setFirmwareChecked(true);
+}
+
+void Gaveth::SetupFormFromFile()
+{
+    // The settings file's lines were checked before this runs: line 1
+    // baud/address, 2 flags, 3..6 filters, 7..10 full scales, 11..14 start scales.
+    const auto& fd = shared().FileData;
+    auto line = [&](int n) { return bufferInt(fd[static_cast<size_t>(n)]); };
+    for (int i = 0; i < kInputs; ++i) {
+        showWord(RegFilter1 + i, line(3 + i));
+        showWord(RegFullScale1 + i, line(7 + i));
+        showWord(RegStartScale1 + i, line(11 + i));
+    }
+    showWord(RegFlags, line(2));
+    showWord(RegBaudAddr, line(1));
+    m_unshownBaudCode.reset();
+}
+
+} // namespace kalvix
