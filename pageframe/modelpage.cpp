@@ -428,6 +428,15 @@ void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void
     m_editRunning = false;
 }
 
+bool ModelPage::runAction(const std::function<void()>& action)
+{
+    if (m_busy)
+        return false;
+    ActionScope scope(this, m_busy);
+    action();
+    return true;
+}
+
 void ModelPage::Pause(double seconds)
 {
     // A deadline on the monotonic clock, waited for in a local event loop
