@@ -32,11 +32,13 @@ struct SimCommWord {
     int reg = 0;          // 0: the model keeps no such word
     int codeShift = 8;    // the baud code is bits codeShift .. codeShift + codeBits - 1
     int codeBits = 3;     // 3: bits 8 to 10; 8: the high byte
-    int addressShift = 0; // the address is 8 bits from here
+    int addressShift = 0; // the address is addressBits bits from here
+    int addressBits = 8;
 
     // The address in the low byte; the baud code in bits 8 to 10, or in the high byte.
     static SimCommWord codeInBits8to10(int reg) { return { reg, 8, 3, 0 }; }
     static SimCommWord codeInHighByte(int reg) { return { reg, 8, 8, 0 }; }
+    int addressMask() const { return (1 << addressBits) - 1; }
 };
 
 // The flag word that keeps the parity: bit `onBit` parity on, bit `oddBit`
@@ -68,6 +70,9 @@ struct SimModelDef {
     int code = 0;                 // high byte of 40001
     QString name;
     int resetRegister = 0;        // writing 1 restarts the module; 0: none
+    // The firmware release also stands, as the whole word, in this register
+    // (0: only in the low byte of 40001).
+    int releaseRegister = 0;
     SimCommWord commWord;
     SimParityFlags parity;
     // Working settings registers that take their EEPROM copies (+64) at a

@@ -280,7 +280,8 @@ public:
     {
         const int code = baudCodeOf(baud);
         const int c = code < 0 ? 1 : code;
-        return quint16((c << model.commWord.codeShift) | ((address & 0xFF) << model.commWord.addressShift));
+        const SimCommWord& cw = model.commWord;
+        return quint16((c << cw.codeShift) | ((address & cw.addressMask()) << cw.addressShift));
     }
 
     void setSetting(int reg, quint16 v)
@@ -321,6 +322,8 @@ public:
         regs.fill(0);
         copiesWritten.clear();
         put(40001, quint16(((model.code & 0xFF) << 8) | (firmware & 0xFF)));
+        if (model.releaseRegister)
+            put(model.releaseRegister, quint16(firmware));
         for (const SimRegValue& v : model.powerOn)
             setSetting(v.reg, v.value);
         writeCommWord();
@@ -342,7 +345,7 @@ public:
         if (followWord && cw.reg) {
             const quint16 w = get(cw.reg);
             const int newBaud = baudOfCode((w >> cw.codeShift) & ((1 << cw.codeBits) - 1));
-            const int newAddress = (w >> cw.addressShift) & 0xFF;
+            const int newAddress = (w >> cw.addressShift) & cw.addressMask();
             if (newBaud > 0)
                 baud = newBaud;
             if (newAddress > 0)
@@ -662,6 +665,8 @@ void SimModule::setFirmware(int release)
 {
     d->firmware = release & 0xFF;
     d->put(40001, quint16(((d->model.code & 0xFF) << 8) | d->firmware));
+    if (d->model.releaseRegister)
+        d->put(d->model.releaseRegister, quint16(d->firmware));
 }
 
 int SimModule::firmware() const { return d->firmware; }
