@@ -72,10 +72,10 @@ protected:
         });
     }
 
-    // The module behind COM1, then the program as it starts: the main window
-    // shown, then its load, which scans. False when the module cannot start
-    // (sim.errorString() says why).
-    bool startProgram()
+    // The module behind COM1, then the program as it starts (with the page
+    // family `registerPages`): the main window shown, then its load, which
+    // scans. False when the module cannot start (sim.errorString() says why).
+    bool startProgram(void (*registerPages)() = registerDigitalInputPages)
     {
         if (!dir.isValid() || !sim.start(dir.filePath(QStringLiteral("com1"))))
             return false;
@@ -84,7 +84,7 @@ protected:
             sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
         resetSharedState();
         clearPageCreators();
-        registerDigitalInputPages();
+        registerPages();
         w = std::make_unique<MDIForm1>();
         w->show();
         w->MDIForm_Load();
