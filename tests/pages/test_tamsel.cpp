@@ -5,6 +5,7 @@
 #include "lamp.h"
 #include "modcom.h"
 #include "navigation.h"
+#include "pagefixture.h"
 #include "pagefactory.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
@@ -31,7 +32,6 @@ using kalvix::sim::SimRequest;
 
 namespace {
 constexpr int kBaud = 38400;
-const QString kSettings = QStringLiteral("38400,n,8,1");
 const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
 
 QString bits(const std::function<bool(int)>& on)
@@ -43,16 +43,12 @@ QString bits(const std::function<bool(int)>& on)
 }
 } // namespace
 
-class TestTamsel : public QObject {
+class TestTamsel : public QObject, test::PageFixture {
     Q_OBJECT
 
-    SimModule* m_sim = nullptr;
-    test::ScriptedUserInterface* m_ui = nullptr;
+    SimModule* m_sim = nullptr;                   // the fixture's module
+    test::ScriptedUserInterface* m_ui = &ui;
     std::unique_ptr<Tamsel> m_page;
-
-    // Value entry: each showing takes the next answer (nullopt: Cancel).
-    QQueue<std::optional<QString>> m_entries;
-    QList<QPair<int, int>> m_entryLimits;
 
     template <class T>
     T* ctl(const QString& name) const
@@ -72,13 +68,7 @@ class TestTamsel : public QObject {
     }
     ARMetor* meter(int input) const { return ctl<ARMetor>(QStringLiteral("BargDIN%1").arg(input)); }
 
-    // A click where the user would click: on a check box or option its
-    // indicator, elsewhere the middle.
-    void click(QWidget* w)
-    {
-        const bool indicator = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, indicator ? QPoint(8, w->height() / 2) : w->rect().center());
-    }
+    using PageFixture::click;
     void click(const QString& name) { click(ctl<QWidget>(name)); }
 
     QString inputLamps() const
@@ -95,22 +85,6 @@ class TestTamsel : public QObject {
                 qWarning() << "overflow lamp" << i << "has colour" << c;
             return false;
         });
-    }
-
-    QList<SimRequest> writes() const
-    {
-        QList<SimRequest> out;
-        for (const SimRequest& r : m_sim->requests())
-            if (r.isWrite())
-                out << r;
-        return out;
-    }
-    static QStringList describe(const QList<SimRequest>& rs)
-    {
-        QStringList out;
-        for (const SimRequest& r : rs)
-            out << QStringLiteral("%1=%2").arg(r.reg).arg(r.countOrValue);
-        return out;
     }
 
     void start()
@@ -150,55 +124,18 @@ class TestTamsel : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        registerDigitalInputPages(); // the page's settings-file list
-        m_sim = new SimModule(this);
-        QVERIFY(m_sim->setModel(QStringLiteral("Tamsel")));
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        sim::pointComAt(1, m_sim->linkPath());
-        m_ui = new test::ScriptedUserInterface;
-        setValueEntryRunner([this](QWidget*) {
-            SharedState& s = shared();
-            m_entryLimits << qMakePair(s.ChangeValueMin.toInt(), s.ChangeValueMax.toInt());
-            const std::optional<QString> answer = m_entries.isEmpty() ? std::nullopt : m_entries.dequeue();
-            s.ChangeValueOK = answer.has_value();
-            if (answer)
-                s.ChangeValueResult = *answer;
-        });
-    }
-    void cleanupTestCase()
-    {
-        setValueEntryRunner({});
-        delete m_ui;
-    }
+    void initTestCase() { registerDigitalInputPages(); }
 
     void init()
     {
-        resetSharedState();
-        setStartupValues();
-        resetNavigation();
-        pages::clear();
-        SharedState& s = shared();
-        s.ComPort = 1;
-        s.CommSettings = kSettings;
-        s.ModuleAddress = 1;
-        s.NrFinestra = PageTamsel;
-
-        QVERIFY(m_sim->setModel(QStringLiteral("Tamsel")));
-        m_sim->setFirmware(3);
-        m_sim->setBaud(kBaud);
-        m_sim->setAddress(1);
-        m_sim->clearFaults();
+        QVERIFY(setUpPage(PageTamsel, 3, kBaud));
+        m_sim = sim.get();
 
         m_page = std::make_unique<Tamsel>();
         m_page->resize(700, 500);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
         m_sim->clearRequests();
-        m_ui->clear();
-        m_entries.clear();
-        m_entryLimits.clear();
     }
     void cleanup()
     {
@@ -593,15 +530,15 @@ private Q_SLOTS:
         m_sim->setReg(40004, 77);
         start();
         m_sim->clearRequests();
-        m_entries << QStringLiteral("1234");
+        entries << QStringLiteral("1234");
         click(QStringLiteral("TotIN(1)"));
-        QCOMPARE(m_entryLimits, (QList<QPair<int, int>>{{0, 65535}}));
+        QCOMPARE(entryLimits, (QList<QPair<int, int>>{{0, 65535}}));
         QCOMPARE(describe(writes()), QStringList({"40004=1234"}));
         QCOMPARE(m_sim->reg(40004), quint16(1234));
         QCOMPARE(el("TotIN", 1)->text(), QStringLiteral("1234"));
 
         m_sim->clearRequests();
-        m_entries << std::nullopt; // Cancel
+        entries << std::nullopt; // Cancel
         click(QStringLiteral("TotIN(1)"));
         QVERIFY(writes().isEmpty());
         pollAWhile();
@@ -635,7 +572,7 @@ private Q_SLOTS:
 
         click(QStringLiteral("OverFlowIN(0)"));
         click(QStringLiteral("TotIN(0)"));
-        QVERIFY(m_entryLimits.isEmpty()); // no dialog
+        QVERIFY(entryLimits.isEmpty()); // no dialog
         QTest::qWait(50);
         QCOMPARE(m_sim->requestCount(), 0);
         QCOMPARE(overflowLamps(), QStringLiteral("11111"));
@@ -644,11 +581,11 @@ private Q_SLOTS:
     // Filter and address go through the value entry into the captions only.
     void filterAndAddress()
     {
-        m_entries << QStringLiteral("30") << std::nullopt << QStringLiteral("7");
+        entries << QStringLiteral("30") << std::nullopt << QStringLiteral("7");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
-        QCOMPARE(m_entryLimits, (QList<QPair<int, int>>{{1, 254}, {1, 254}, {1, 255}}));
+        QCOMPARE(entryLimits, (QList<QPair<int, int>>{{1, 254}, {1, 254}, {1, 255}}));
         QCOMPARE(label(QStringLiteral("FilterDIN"))->text(), QStringLiteral("30"));
         QCOMPARE(label(QStringLiteral("AddressDIN"))->text(), QStringLiteral("7"));
         QCOMPARE(m_sim->requestCount(), 0);
@@ -657,7 +594,7 @@ private Q_SLOTS:
         setModule(3, 0, 0, 0x0301);
         start();
         m_sim->clearRequests();
-        m_entries << QStringLiteral("200");
+        entries << QStringLiteral("200");
         click(QStringLiteral("FilterDIN"));
         QVERIFY(writes().isEmpty());
         pollAWhile();
@@ -681,7 +618,7 @@ private Q_SLOTS:
             start();
         else
             QVERIFY(m_page->ReadEEPromFlags());
-        m_entries << QStringLiteral("30") << QStringLiteral("9");
+        entries << QStringLiteral("30") << QStringLiteral("9");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
         baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));
@@ -738,7 +675,7 @@ private Q_SLOTS:
         m_sim->setReg(40003, 400);
         QVERIFY(m_page->ReadEEPromFlags());
 
-        m_entries << QStringLiteral("40") << QStringLiteral("7");
+        entries << QStringLiteral("40") << QStringLiteral("7");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
         click(box(6));   // parity on
@@ -789,7 +726,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("tamsel.txt"));
 
         m_page->CheckFWVersion(3);
-        m_entries << QStringLiteral("30") << QStringLiteral("9");
+        entries << QStringLiteral("30") << QStringLiteral("9");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
         baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));

@@ -5,6 +5,7 @@
 #include "frmulvane.h"
 #include "navigation.h"
 #include "pageapi.h"
+#include "pagefixture.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
 #include "simmodule.h"
@@ -43,11 +44,11 @@ QDebug operator<<(QDebug d, const Write& w) { return d << w.reg << "=" << Qt::he
 
 } // namespace
 
-class TestUlvanePage : public QObject {
+class TestUlvanePage : public QObject, test::PageFixture {
     Q_OBJECT
 
-    SimModule* m_sim = nullptr;
-    test::ScriptedUserInterface* m_ui = nullptr;
+    SimModule* m_sim = nullptr; // the fixture's module
+    test::ScriptedUserInterface* m_ui = &ui;
     FrmUlvane* m_page = nullptr;
 
     template <class T>
@@ -64,14 +65,6 @@ class TestUlvanePage : public QObject {
     QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
     ARMetor* meter(const QString& name) const { return control<ARMetor>(name); }
 
-    QList<SimRequest> requests(int function) const
-    {
-        QList<SimRequest> out;
-        for (const SimRequest& r : m_sim->requests())
-            if (r.function == function)
-                out << r;
-        return out;
-    }
     QList<Write> writes() const
     {
         QList<Write> out;
@@ -120,22 +113,9 @@ class TestUlvanePage : public QObject {
 private Q_SLOTS:
     void init()
     {
-        registerDigitalInputPages(); // the page's settings-file list
-        resetSharedState();
-        resetNavigation();
-        m_ui = new test::ScriptedUserInterface;
-        m_sim = new SimModule;
-        m_sim->setModel(QStringLiteral("Ulvane"));
-        m_sim->setFirmware(2);
-        m_sim->setBaud(9600);
-        m_sim->setAddress(1);
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        sim::pointComAt(1, m_sim->linkPath());
-        SharedState& s = shared();
-        s.ComPort = 1;
-        s.CommSettings = QStringLiteral("9600,n,8,1");
-        s.ModuleAddress = 1;
-        s.NrFinestra = PageUlvane;
+        registerDigitalInputPages(); // the page's row and settings-file list
+        QVERIFY(setUpPage(PageUlvane, 2, 9600));
+        m_sim = sim.get();
         m_page = new FrmUlvane;
         m_page->resize(900, 700);
         m_page->show();
@@ -148,10 +128,6 @@ private Q_SLOTS:
             stop();
         delete m_page;
         m_page = nullptr;
-        delete m_sim;
-        m_sim = nullptr;
-        delete m_ui;
-        m_ui = nullptr;
         pages::clear();
     }
 
@@ -194,22 +170,12 @@ private Q_SLOTS:
     // their limits; Cancel keeps the caption. Nothing is sent.
     void valueEntry()
     {
-        QList<QVariant> limits;
-        QVariant answer;
-        setValueEntryRunner([&](QWidget*) {
-            limits << shared().ChangeValueMin << shared().ChangeValueMax;
-            shared().ChangeValueOK = answer.isValid();
-            if (answer.isValid())
-                shared().ChangeValueResult = answer;
-        });
-        answer = QStringLiteral("12");
+        entries << QStringLiteral("12") << std::nullopt; // an address, then Cancel
         QTest::mouseClick(label("AddressDIN"), Qt::LeftButton);
         QCOMPARE(label("AddressDIN")->text(), QStringLiteral("12"));
-        answer = QVariant();
         QTest::mouseClick(label("FilterDIN"), Qt::LeftButton);
         QCOMPARE(label("FilterDIN")->text(), QStringLiteral("1"));
-        setValueEntryRunner({});
-        QCOMPARE(limits, QList<QVariant>({1, 255, 1, 254}));
+        QCOMPARE(entryLimits, (QList<QPair<int, int>>{{1, 255}, {1, 254}}));
         QCOMPARE(m_sim->requestCount(), 0);
     }
 
