@@ -2,7 +2,10 @@
 // module with wire-time emulation. One line per figure: `name value unit`.
 //
 //   kalvix-bench [group...]     groups: txn poll recovery silent stall (default: all)
+//   kalvix-bench --help         the groups and what each measures
 //
+// An unknown group is an error (exit 2). Each group's progress goes to
+// standard error, so standard output holds the figures alone.
 // The module runs on its own thread (as a device would run on its own), so
 // its work never shows up as a stall of the program's thread. The program's
 // settings are a fresh, empty set (default response margin).
@@ -300,6 +303,28 @@ void stall(SimHost& host)
     print("stall_max_ms", double(worst) / 1e6, "ms");
 }
 
+struct Group {
+    const char* name;
+    const char* what;
+};
+constexpr Group kGroups[] = {
+    {"txn", "median time of a 12-register read on a quiet line over its wire time, at 9600 and 38400"},
+    {"poll", "block reads per second from a 50 ms timer over 10 s, at 38400, 9600 and 2400"},
+    {"recovery", "after the module was silent for 5 s while polled at 9600: time to the first good read"},
+    {"silent", "one read with 3 tries against a module that does not answer, at 2400 and 38400"},
+    {"stall", "longest gap of a 10 ms heartbeat while a page-like client polls at 9600, one request in four lost"},
+};
+
+void usage(FILE* to)
+{
+    std::fprintf(to, "Usage: kalvix-bench [group...]\n"
+                     "Times the Modbus master against the simulated module (with wire-time emulation) and\n"
+                     "prints one `name value unit` line per figure; progress goes to standard error.\n"
+                     "Without a group every group runs. Groups:\n");
+    for (const Group& g : kGroups)
+        std::fprintf(to, "  %-9s %s\n", g.name, g.what);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -309,11 +334,37 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
 
+    QStringList known;
+    for (const Group& g : kGroups)
+        known << QString::fromLatin1(g.name);
     QStringList groups = app.arguments().mid(1);
+    if (groups.contains(QLatin1String("--help")) || groups.contains(QLatin1String("-h"))) {
+        usage(stdout);
+        return 0;
+    }
+    for (const QString& g : std::as_const(groups)) {
+        if (!known.contains(g)) {
+            std::fprintf(stderr, "kalvix-bench: unknown group \"%s\"\n", qPrintable(g));
+            usage(stderr);
+            return 2;
+        }
+    }
     if (groups.isEmpty())
-        groups = {QStringLiteral("txn"), QStringLiteral("poll"), QStringLiteral("recovery"),
-                  QStringLiteral("silent"), QStringLiteral("stall")};
-    auto want = [&](const char* g) { return groups.contains(QLatin1String(g)); };
+        groups = known;
+    int step = 0;
+    const int steps = int(std::count_if(known.begin(), known.end(), [&](const QString& g) { return groups.contains(g); }));
+    QElapsedTimer groupClock;
+    auto want = [&](const char* g) {
+        if (!groups.contains(QLatin1String(g)))
+            return false;
+        std::fprintf(stderr, "kalvix-bench: [%d/%d] %s ...\n", ++step, steps, g);
+        groupClock.start();
+        return true;
+    };
+    auto done = [&](const char* g) {
+        std::fprintf(stderr, "kalvix-bench: [%d/%d] %s done in %.1f s\n", step, steps, g,
+                     double(groupClock.elapsed()) / 1000.0);
+    };
 
     SimHost host;
     if (!host.ok) {
@@ -325,19 +376,26 @@ int main(int argc, char** argv)
     if (want("txn")) {
         txnOverhead(host, 9600, "txn_overhead_9600");
         txnOverhead(host, 38400, "txn_overhead_38400");
+        done("txn");
     }
     if (want("poll")) {
         pollRate(host, 38400, "poll_rate_38400", "poll_ratio_38400");
         pollRate(host, 9600, "poll_rate_9600", "poll_ratio_9600");
         pollRate(host, 2400, "poll_rate_2400", "poll_ratio_2400");
+        done("poll");
     }
-    if (want("recovery"))
+    if (want("recovery")) {
         pollRecovery(host);
+        done("recovery");
+    }
     if (want("silent")) {
         silentPort(host, 2400, "silent_port_ms_2400");
         silentPort(host, 38400, "silent_port_ms_38400");
+        done("silent");
     }
-    if (want("stall"))
+    if (want("stall")) {
         stall(host);
+        done("stall");
+    }
     return 0;
 }

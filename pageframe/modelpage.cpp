@@ -470,8 +470,16 @@ bool ModelPage::withPollingPaused(const std::function<void()>& change)
 {
     QPointer<ModelPage> self(this);
     pauseTimers();
-    if (!waitWhileBusy()) // a block read on its way completes
-        return false;
+    // A block read on its way completes, and so does what its report starts
+    // (a tick held behind it): its report comes as a queued call, and run
+    // later, inside the change's own waits, it would put a block read
+    // between the change's read and its write.
+    for (int quiet = 0; quiet < 2;) {
+        if (!waitWhileBusy())
+            return false;
+        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
+        quiet = m_modCom->CommBusy() ? 0 : quiet + 1;
+    }
     change();
     if (!self || !waitWhileBusy())
         return false;

@@ -336,6 +336,12 @@ std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
     return value;
 }
 
+quint16 SettingsBinder::current(int reg) const
+{
+    const auto v = build(reg);
+    return v ? *v : m_shown.value(reg);
+}
+
 QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
 {
     const int v = (value & f.mask()) >> f.shift;
@@ -392,28 +398,31 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     if (editFilter)
         wanted = editFilter(f.name, bits);
     if (!wanted) {
-        show(reg, m_shown.value(reg)); // the page turned the change down
-        return;
+        show(reg, static_cast<quint16>((current(reg) & ~f.mask()) | (m_shown.value(reg) & f.mask())));
+        return; // the page turned the change down
     }
     const quint16 mask = f.mask();
     const quint16 apply = *wanted & mask;
+    // The word as the controls show it now (the page may have set some of
+    // them itself), with this field's bits as they were before the change.
+    const quint16 before = static_cast<quint16>((current(reg) & ~mask) | (m_shown.value(reg) & mask));
     if (f.edit == FieldDecl::Edit::Live && m_page->isPolling()) {
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
-        m_page->editBits(reg, mask, apply, [self, reg, name, apply](const RegResult& r) {
+        m_page->editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
             if (!self)
                 return;
             if (r.ok())
                 self->show(reg, r.value);
             else
-                self->show(reg, self->m_shown.value(reg)); // the module keeps its word
+                self->show(reg, before); // the module keeps its word
             if (self->onEdited)
                 self->onEdited(name, apply, r.ok());
         });
         return;
     }
     // Idle (or a field sent only by Write EEPROM): the page's value changes.
-    show(reg, static_cast<quint16>((m_shown.value(reg) & ~mask) | apply));
+    show(reg, static_cast<quint16>((before & ~mask) | apply));
     if (onEdited)
         onEdited(f.name, apply, true);
 }

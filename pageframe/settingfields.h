@@ -134,6 +134,9 @@ public:
     QString check(int reg, qint64 value) const;
     // The last word shown or written (what a refused edit goes back to).
     quint16 shown(int reg) const { return m_shown.value(reg); }
+    // The word the controls stand for now; the last word shown when a
+    // control holds no valid value.
+    quint16 current(int reg) const;
 
     // The page's own reaction to a word being shown (extra labels, enable
     // rules): called after show() and after a live edit.

@@ -6,7 +6,8 @@ mode=${1:-run}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${KALVIX_BUILD_DIR:-$here/build}
 
-pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-serialbus-dev libgl-dev mbpoll)
+# Qt: only the modules the build links (base: Core, Gui, Widgets, Test; SerialPort).
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev mbpoll)
 [ "$mode" = run ] && pkgs+=(qt6-qpa-plugins)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
@@ -17,7 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The test set-up (and so CI) builds with warnings as errors.
+werror=OFF
+[ "$mode" = test ] && werror=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVIX_WERROR=$werror
 cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in

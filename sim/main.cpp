@@ -2,18 +2,11 @@
 //
 //   kalvix-sim --model NAME|--code N --link PATH [--address N] [--baud B]
 //              [--parity n|e|o] [--firmware N] [--log FILE] [--wire-time]
-//              [--animate] [--keep-settings] [--restart-time MS]
+//              [--at-once] [--animate] [--keep-settings] [--restart-time MS]
 //              [--fault KIND[:COUNT[:PARAM]]] [--fault-every KIND:PERIOD[:PARAM]]
 //
-// While it runs it reads commands on standard input, one a line:
-//   fault KIND [COUNT [PARAM]]   KIND: silence badcrc exception late wrongmodel
-//                                vanish restartsilently; COUNT -1 = from now on
-//   every KIND PERIOD [PARAM]    every PERIOD-th request shows the fault
-//   clear                        drop queued faults
-//   vanish | return              the port goes away / comes back at the same link
-//   set REG VALUE | get REG      registers as 4xxxx numbers
-//   restart                      as a write of 1 to the reset register
-//   quit
+// While it runs it reads commands on standard input, one a line (kCommands
+// below; --help lists them and the fault kinds, each with an example).
 // SIGINT, SIGTERM and SIGHUP end it; the link is removed on the way out.
 
 #include "simmodule.h"
@@ -49,6 +42,41 @@ QTextStream& err()
 {
     static QTextStream s(stderr);
     return s;
+}
+
+// The standard-input commands: syntax, what it does, an example. The
+// examples, run in this order, are all accepted.
+struct Command {
+    const char* syntax;
+    const char* what;
+    const char* example;
+};
+constexpr Command kCommands[] = {
+    {"set REG VALUE", "set a register (4xxxx number)", "set 40003 100"},
+    {"get REG", "print a register", "get 40003"},
+    {"fault KIND [COUNT [PARAM]]", "the next COUNT requests (1; -1: every one from now on) show the fault",
+     "fault silence 3"},
+    {"every KIND PERIOD [PARAM]", "every PERIOD-th request shows the fault, until clear", "every silence 4"},
+    {"clear", "drop every queued fault", "clear"},
+    {"restart", "restart as a write of 1 to the reset register would", "restart"},
+    {"vanish", "the port goes away (the link is removed)", "vanish"},
+    {"return", "the port comes back behind the same link", "return"},
+    {"quit", "end the simulator (also: exit)", "quit"},
+};
+
+QString helpText()
+{
+    QString t = QStringLiteral("A simulated Velmar module (Modbus RTU slave) behind a pseudo-terminal.\n\n"
+                               "Commands on standard input, one a line:\n");
+    auto row = [&t](const QString& left, const QString& what, const QString& example) {
+        t += QStringLiteral("  %1 %2\n  %3 e.g.: %4\n").arg(left.leftJustified(28), what, QString(28, QLatin1Char(' ')), example);
+    };
+    for (const Command& c : kCommands)
+        row(QString::fromLatin1(c.syntax), QString::fromLatin1(c.what), QString::fromLatin1(c.example));
+    t += QStringLiteral("\nFault kinds (KIND), for fault, every, --fault and --fault-every:\n");
+    for (const SimFaultKind& k : simFaultKinds())
+        row(k.name, k.what, k.example);
+    return t;
 }
 
 bool parseInt(const QString& text, int* value)
@@ -127,11 +155,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("kalvix-sim"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "A simulated Velmar module (Modbus RTU slave) behind a pseudo-terminal.\n"
-        "Commands on standard input: fault KIND [COUNT [PARAM]], every KIND PERIOD [PARAM],\n"
-        "clear, vanish, return,\n"
-        "set REG VALUE, get REG, restart, quit."));
+    p.setApplicationDescription(helpText());
     p.addHelpOption();
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name (Tamsel, Ulvane, ...)."), QStringLiteral("NAME"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Model code instead of a name."), QStringLiteral("N"));
@@ -142,12 +166,13 @@ int main(int argc, char** argv)
     const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware release (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption logFile(QStringLiteral("log"), QStringLiteral("Append every request to this file."), QStringLiteral("FILE"));
     const QCommandLineOption wireTime(QStringLiteral("wire-time"), QStringLiteral("Delay replies by the wire time of request and reply."));
+    const QCommandLineOption atOnce(QStringLiteral("at-once"), QStringLiteral("Answer the moment a whole request is in, as an adapter or bridge that passes whole frames."));
     const QCommandLineOption animate(QStringLiteral("animate"), QStringLiteral("Inputs and counters change over time."));
     const QCommandLineOption keep(QStringLiteral("keep-settings"), QStringLiteral("Keep address and baud rate after a reset."));
     const QCommandLineOption restartTime(QStringLiteral("restart-time"), QStringLiteral("Milliseconds the module hears nothing after a reset."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("FAULT"));
     const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("FAULT"));
-    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, animate, keep, restartTime, fault, faultEvery });
+    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, atOnce, animate, keep, restartTime, fault, faultEvery });
     p.process(app);
 
     auto usage = [&](const QString& why) {
@@ -193,6 +218,7 @@ int main(int argc, char** argv)
     sim.setBaud(b);
     sim.setParity(par.at(0).toLatin1());
     sim.setWireTime(p.isSet(wireTime));
+    sim.setAnswerAtOnce(p.isSet(atOnce));
     sim.setFollowSettingsWord(!p.isSet(keep));
     sim.setRestartTimeMs(rt);
     for (const QString& faultText : p.values(fault)) {

@@ -75,14 +75,30 @@ QString faultName(SimFault f)
     return QString();
 }
 
+QVector<SimFaultKind> simFaultKinds()
+{
+    auto kind = [](SimFault f, const char* what, const char* example) {
+        return SimFaultKind{f, faultName(f), QString::fromLatin1(what), QString::fromLatin1(example)};
+    };
+    return {
+        kind(SimFault::Silence, "the request is not heard: not done, not answered", "fault silence 3"),
+        kind(SimFault::BadCrc, "the request is done; the reply's CRC is corrupted", "fault badcrc 1"),
+        kind(SimFault::Exception, "not done; exception reply with code PARAM (4 when 0)", "fault exception 1 2"),
+        kind(SimFault::Late, "the request is done; the reply comes PARAM ms late", "fault late 1 300"),
+        kind(SimFault::WrongModel, "reads of 40001 show model code PARAM", "fault wrongmodel 1 10"),
+        kind(SimFault::Vanish, "the request arrives, then the port vanishes (no reply)", "fault vanish 1"),
+        kind(SimFault::RestartSilently, "a write of 1 to the reset register restarts the module without a reply",
+             "fault restartsilently 1"),
+    };
+}
+
 bool faultFromName(const QString& name, SimFault* out)
 {
     const QString n = name.trimmed().toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
-    for (SimFault f : { SimFault::Silence, SimFault::BadCrc, SimFault::Exception, SimFault::Late,
-                        SimFault::WrongModel, SimFault::Vanish, SimFault::RestartSilently }) {
-        if (faultName(f) == n) {
+    for (const SimFaultKind& k : simFaultKinds()) {
+        if (k.name == n) {
             if (out)
-                *out = f;
+                *out = k.fault;
             return true;
         }
     }

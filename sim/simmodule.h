@@ -96,6 +96,16 @@ struct SimRequest {
 
 QString outcomeName(SimOutcome o);
 QString faultName(SimFault f);
+
+// Every fault kind with what it does and a command that shows it, for the
+// simulator's help.
+struct SimFaultKind {
+    SimFault fault = SimFault::None;
+    QString name;    // as faultName()
+    QString what;
+    QString example; // a standard-input command
+};
+QVector<SimFaultKind> simFaultKinds();
 // "silence", "badcrc", "exception", "late", "wrongmodel", "vanish", "restartsilently";
 // returns false for an unknown name.
 bool faultFromName(const QString& name, SimFault* out);

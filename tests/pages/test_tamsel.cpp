@@ -578,6 +578,20 @@ private Q_SLOTS:
         QCOMPARE(overflowLamps(), QStringLiteral("11111"));
     }
 
+    // A word of two fields: changing one on a freshly loaded page keeps the
+    // other as the page shows it (address 1 at load, 9600 selected).
+    void idleEditKeepsTheOtherFieldOfItsWord()
+    {
+        entries << QStringLiteral("7");
+        click(QStringLiteral("AddressDIN"));
+        QCOMPARE(baud()->currentData().toInt(), 1); // still 9600
+        QComboBox* list = baud();
+        list->setCurrentIndex(list->findData(3)); // the user picks 38400
+        emit list->activated(list->currentIndex());
+        QCOMPARE(label(QStringLiteral("AddressDIN"))->text(), QStringLiteral("7"));
+        QCOMPARE(m_page->settings()->current(40010), quint16(0x0307));
+    }
+
     // Filter and address go through the value entry into the captions only.
     void filterAndAddress()
     {

@@ -2,6 +2,7 @@
 // the link's life.
 
 #include "simline.h"
+#include "simmodule.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -99,6 +100,46 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 4);
         QVERIFY2(lines[0].contains("baud=19200 slave=2 fn=03 reg=40001 count=1 -> answered"), qPrintable(lines[0]));
         QVERIFY2(lines[1].contains("reg=40003 count=1 -> silenced (fault silence)"), qPrintable(lines[1]));
+    }
+
+    // --help lists every standard-input command and every fault kind, each
+    // with an example, and every example is a command the simulator takes.
+    void helpListsEveryCommandWithAWorkingExample()
+    {
+        QProcess help;
+        help.start(kSim, {"--help"});
+        QVERIFY(help.waitForFinished(5000));
+        QCOMPARE(help.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(help.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QStringList examples;
+        for (const QString& l : lines)
+            if (l.trimmed().startsWith(QLatin1String("e.g.: ")))
+                examples << l.trimmed().mid(6);
+        auto documented = [&lines, &examples](const QString& first, const QString& exampleStart) {
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                if (lines[i].trimmed().startsWith(first + QLatin1Char(' '))
+                    && lines[i + 1].trimmed().startsWith(QLatin1String("e.g.: ") + exampleStart))
+                    return examples.contains(lines[i + 1].trimmed().mid(6));
+            return false;
+        };
+        for (const char* cmd : {"set", "get", "fault", "every", "clear", "restart", "vanish", "return", "quit"})
+            QVERIFY2(documented(QLatin1String(cmd), QLatin1String(cmd)), cmd);
+        for (const kalvix::sim::SimFaultKind& k : kalvix::sim::simFaultKinds())
+            QVERIFY2(documented(k.name, QStringLiteral("fault ") + k.name), qPrintable(k.name));
+
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(kSim, {"--model", "Tamsel", "--link", dir.filePath("com1")});
+        QVERIFY(waitForLine(p, "kalvix-sim:"));
+        examples.removeAll(QStringLiteral("quit"));
+        for (const QString& e : std::as_const(examples))
+            p.write(e.toLocal8Bit() + '\n');
+        p.write("quit\n");
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), QString());
+        const QStringList answers = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(answers.size(), examples.size());
     }
 
     void codeAndSigint()
