@@ -403,7 +403,14 @@ RegResult ModelPage::modifyRegister(int reg, const std::function<quint16(quint16
 
 void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done)
 {
-    m_edits.append({reg, mask, bits, std::move(done)});
+    editWord(
+        reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); },
+        std::move(done));
+}
+
+void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done)
+{
+    m_edits.append({reg, std::move(change), std::move(done)});
     if (m_editRunning)
         return; // the running edit takes it after its own, on a fresh read
     QPointer<ModelPage> self(this);
@@ -414,9 +421,7 @@ void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void
         if (m_polling) {
             const bool alive = withPollingPaused([&] {
                 if (m_polling)
-                    r = modifyRegister(e.reg, [&](quint16 w) {
-                        return static_cast<quint16>((w & ~e.mask) | (e.bits & e.mask));
-                    });
+                    r = modifyRegister(e.reg, e.change);
             });
             if (!alive || r.status == RegOutcome::PageGone)
                 return;
@@ -863,9 +868,7 @@ std::optional<QList<int>> ModelPage::collectEepromValues()
         QString why;
         const std::optional<int> v = eepromValue(reg, &why);
         if (!v) {
-            msgBox(QStringLiteral("EEProm not updated! The value for ") + regText(reg)
-                       + QStringLiteral(" is not valid: ") + why,
-                   MsgIcon::Exclamation);
+            msgBox(eepromRefusalText(reg, why), MsgIcon::Exclamation);
             return std::nullopt;
         }
         // Negative settings go to the copy as the same 16-bit pattern.
@@ -961,6 +964,12 @@ std::optional<int> ModelPage::eepromValue(int reg, QString* why)
     if (why)
         *why = QStringLiteral("no value");
     return std::nullopt;
+}
+
+QString ModelPage::eepromRefusalText(int reg, const QString& why) const
+{
+    return QStringLiteral("EEProm not updated! The value for ") + regText(reg) + QStringLiteral(" is not valid: ")
+           + why;
 }
 
 void ModelPage::setActionButtons(bool on)

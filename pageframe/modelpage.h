@@ -181,6 +181,9 @@ public:
     // written). Edits still queued when the polling stops are dropped (done
     // with NotOpen).
     void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done);
+    // The same policy for a change that depends on the word the module
+    // holds (an output toggled): `change` gets each fresh read.
+    void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done);
 
     // The page is inside one of its actions (Start, an edit, Write EEPROM,
     // a reset, a device read) or one of their waits.
@@ -234,6 +237,10 @@ protected:
     // Default: the declared setting whose EEPROM copy `reg` is, built and
     // checked from its controls.
     virtual std::optional<int> eepromValue(int reg, QString* why);
+    // Write EEPROM: what the user is told when eepromValue refused `reg`
+    // for `why`. Default: "EEProm not updated! The value for <reg> is not
+    // valid: <why>".
+    virtual QString eepromRefusalText(int reg, const QString& why) const;
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.
@@ -302,8 +309,7 @@ private:
     SettingsBinder* m_settings = nullptr;
     struct PendingEdit {
         int reg;
-        quint16 mask;
-        quint16 bits;
+        std::function<quint16(quint16)> change;
         std::function<void(const RegResult&)> done;
     };
     QList<PendingEdit> m_edits;   // live edits waiting their turn

@@ -33,11 +33,16 @@ struct SimCommWord {
     int codeShift = 8;    // the baud code is bits codeShift .. codeShift + codeBits - 1
     int codeBits = 3;     // 3: bits 8 to 10; 8: the high byte
     int addressShift = 0; // the address is addressBits bits from here
-    int addressBits = 8;
+    int addressReg = 0;   // the address's own register (0: the same word); the
+                          // other bits of either word are left as they are
+    int addressBits = 8;  // the address's width
 
     // The address in the low byte; the baud code in bits 8 to 10, or in the high byte.
     static SimCommWord codeInBits8to10(int reg) { return { reg, 8, 3, 0 }; }
     static SimCommWord codeInHighByte(int reg) { return { reg, 8, 8, 0 }; }
+    // The baud code in bits 8 to 10 of `codeReg`, the address in the high
+    // byte of `addressReg`.
+    static SimCommWord splitHighBytes(int addressReg, int codeReg) { return { codeReg, 8, 3, 8, addressReg }; }
     int addressMask() const { return (1 << addressBits) - 1; }
 };
 
@@ -47,6 +52,9 @@ struct SimParityFlags {
     int reg = 0;          // 0: the model keeps no parity
     int onBit = 3;
     int oddBit = 4;
+    // Instead of two flags, a code in bits onBit and onBit + 1: 0 none,
+    // 1 even, 2 odd (3 counts as none).
+    bool asCode = false;
 };
 
 // Register value at power-on; written to the register and its EEPROM copy.
@@ -70,11 +78,14 @@ struct SimModelDef {
     int code = 0;                 // high byte of 40001
     QString name;
     int resetRegister = 0;        // writing 1 restarts the module; 0: none
-    // The firmware release also stands, as the whole word, in this register
-    // (0: only in the low byte of 40001).
-    int releaseRegister = 0;
     SimCommWord commWord;
     SimParityFlags parity;
+    // false: the module takes its settings registers as they are written and
+    // keeps no EEPROM copies at register + 64 (a restart copies nothing).
+    bool eepromCopies = true;
+    // A register that holds the firmware release as a whole word, besides
+    // the low byte of 40001 (0: none).
+    int releaseRegister = 0;
     // Working settings registers that take their EEPROM copies (+64) at a
     // restart. Empty: those whose copies were written since power-on.
     QVector<int> settingsRegs;

@@ -305,13 +305,61 @@ public:
         if (reg <= 0)
             return;
         put(reg, v);
-        put(reg + kEepromOffset, v);
+        if (model.eepromCopies)
+            put(reg + kEepromOffset, v);
+    }
+
+    // Bits `mask` of a settings register (and its copy) become `bits`.
+    void setSettingBits(int reg, quint16 mask, quint16 bits)
+    {
+        if (reg <= 0)
+            return;
+        put(reg, quint16((get(reg) & ~mask) | (bits & mask)));
+        if (model.eepromCopies)
+            put(reg + kEepromOffset, quint16((get(reg + kEepromOffset) & ~mask) | (bits & mask)));
     }
 
     void writeCommWord()
     {
-        if (model.commWord.reg)
-            setSetting(model.commWord.reg, commWord());
+        const SimCommWord& cw = model.commWord;
+        if (!cw.reg)
+            return;
+        if (!cw.addressReg) {
+            setSetting(cw.reg, commWord());
+            return;
+        }
+        const int code = baudCodeOf(baud);
+        const quint16 codeMask = quint16(((1u << cw.codeBits) - 1u) << cw.codeShift);
+        setSettingBits(cw.reg, codeMask, quint16((code < 0 ? 1 : code) << cw.codeShift));
+        setSettingBits(cw.addressReg, quint16(0xFFu << cw.addressShift), quint16((address & 0xFF) << cw.addressShift));
+    }
+
+    quint16 parityBits(quint16 w) const
+    {
+        const SimParityFlags& pf = model.parity;
+        if (pf.asCode) {
+            const quint16 mask = quint16(3u << pf.onBit);
+            const quint16 code = parity == 'e' ? 1 : parity == 'o' ? 2 : 0;
+            return quint16((w & ~mask) | (code << pf.onBit));
+        }
+        const quint16 on = quint16(1u << pf.onBit);
+        const quint16 odd = quint16(1u << pf.oddBit);
+        w &= ~quint16(on | odd);
+        if (parity == 'e')
+            w |= on;
+        else if (parity == 'o')
+            w |= on | odd;
+        return w;
+    }
+
+    char parityOf(quint16 w) const
+    {
+        const SimParityFlags& pf = model.parity;
+        if (pf.asCode) {
+            const int code = (w >> pf.onBit) & 3;
+            return code == 1 ? 'e' : code == 2 ? 'o' : 'n';
+        }
+        return ((w >> pf.onBit) & 1) ? (((w >> pf.oddBit) & 1) ? 'o' : 'e') : 'n';
     }
 
     void writeParityFlags()
@@ -319,27 +367,23 @@ public:
         const int f = model.parity.reg;
         if (!f)
             return;
-        const quint16 on = quint16(1u << model.parity.onBit);
-        const quint16 odd = quint16(1u << model.parity.oddBit);
-        auto apply = [this, on, odd](quint16 w) {
-            w &= ~quint16(on | odd);
-            if (parity == 'e')
-                w |= on;
-            else if (parity == 'o')
-                w |= on | odd;
-            return w;
-        };
-        put(f, apply(get(f)));
-        put(f + kEepromOffset, apply(get(f + kEepromOffset)));
+        put(f, parityBits(get(f)));
+        if (model.eepromCopies)
+            put(f + kEepromOffset, parityBits(get(f + kEepromOffset)));
+    }
+
+    void writeRelease()
+    {
+        put(40001, quint16(((model.code & 0xFF) << 8) | (firmware & 0xFF)));
+        if (model.releaseRegister)
+            put(model.releaseRegister, quint16(firmware & 0xFF));
     }
 
     void powerOn()
     {
         regs.fill(0);
         copiesWritten.clear();
-        put(40001, quint16(((model.code & 0xFF) << 8) | (firmware & 0xFF)));
-        if (model.releaseRegister)
-            put(model.releaseRegister, quint16(firmware));
+        writeRelease();
         for (const SimRegValue& v : model.powerOn)
             setSetting(v.reg, v.value);
         writeCommWord();
@@ -349,8 +393,9 @@ public:
 
     void restart()
     {
-        for (int r : settingsRegs())
-            put(r, get(r + kEepromOffset));
+        if (model.eepromCopies)
+            for (int r : settingsRegs())
+                put(r, get(r + kEepromOffset));
         for (const SimRegClear& c : model.restartClears)
             for (int r = c.first; r <= c.last; ++r)
                 put(r, get(r) & c.keep);
@@ -361,17 +406,15 @@ public:
         if (followWord && cw.reg) {
             const quint16 w = get(cw.reg);
             const int newBaud = baudOfCode((w >> cw.codeShift) & ((1 << cw.codeBits) - 1));
-            const int newAddress = (w >> cw.addressShift) & cw.addressMask();
+            const int newAddress = (get(cw.addressReg ? cw.addressReg : cw.reg) >> cw.addressShift) & cw.addressMask();
             if (newBaud > 0)
                 baud = newBaud;
             if (newAddress > 0)
                 address = newAddress;
         }
         const SimParityFlags& pf = model.parity;
-        if (followWord && pf.reg) {
-            const quint16 f = get(pf.reg);
-            parity = ((f >> pf.onBit) & 1) ? (((f >> pf.oddBit) & 1) ? 'o' : 'e') : 'n';
-        }
+        if (followWord && pf.reg)
+            parity = parityOf(get(pf.reg));
         if (restartTimeMs > 0)
             restartUntilMs = clock.elapsed() + restartTimeMs;
         emit q->restarted();
@@ -680,9 +723,7 @@ QString SimModule::modelName() const { return d->model.name; }
 void SimModule::setFirmware(int release)
 {
     d->firmware = release & 0xFF;
-    d->put(40001, quint16(((d->model.code & 0xFF) << 8) | d->firmware));
-    if (d->model.releaseRegister)
-        d->put(d->model.releaseRegister, quint16(d->firmware));
+    d->writeRelease();
 }
 
 int SimModule::firmware() const { return d->firmware; }

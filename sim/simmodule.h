@@ -32,7 +32,8 @@
 // is a declaration (simmodel.h, one file a model in models/): its reset
 // register, baud/address word, parity flags, settings registers, power-on
 // values, what a restart clears and the demo's animation. Settings registers
-// have EEPROM copies at register + 64; writing 1 to the model's reset
+// have EEPROM copies at register + 64 (unless the model takes its settings as
+// they are written); writing 1 to the model's reset
 // register restarts the module: the working settings take their copies,
 // counters and overflow flags are cleared, and (unless
 // setFollowSettingsWord(false)) the module's slave address, baud rate and

@@ -1,11 +1,13 @@
 #include "digitaloutpages.h"
 
+#include "frmpresko.h"
+
 namespace kalvix {
 
 void registerDigitalOutPages()
 {
     registerPageModel(korvikRow(), korvikSettings());
-    registerPageModel(preskoRow(), preskoSettings());
+    registerPageModel(preskoRow(), preskoSettings(), modelPageCreator<FrmPresko>());
 }
 
 } // namespace kalvix

@@ -1,6 +1,6 @@
 #pragma once
 // The digital output pages (Korvik, Presko): their rows and settings-file
-// lists, registered once at start-up. Their page classes come later.
+// lists, registered once at start-up, and the pages that are built.
 
 #include "pagetable.h"
 

@@ -1,4 +1,5 @@
-// Presko: ten digital outputs, newer pattern A; no reset button.
+// Presko: ten digital outputs with diagnostics; the module takes its
+// configuration registers as they are written; no reset button.
 
 #include "digitaloutpages.h"
 
@@ -13,6 +14,7 @@ PageRow preskoRow()
 {
     PageRow r = older(PagePresko);
     r.formName = QStringLiteral("frmPresko");
+    r.windowTitle = QStringLiteral("Presko");
     r.generation = PageGeneration::NewerA;
     names(r, "buttStartDOUT", "buttStopDOUT", "", "buttWEEPDOUT", "MessageDOUT", "labFW", "Ingranaggi2");
     r.hasScroller = true;
@@ -21,10 +23,12 @@ PageRow preskoRow()
     r.commDeviceKind = 2;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.startShowsRelease = false;
-    r.startReadsSettings = true;
+    r.startReadsSettings = true; // while FlagsRead is clear (FrmPresko::readStartSettings)
     r.controlsOffWhilePolling = true;
     r.connectionPrefix = QStringLiteral("Connected to Presko , ");
     r.escSetsEscPressed = false;
+    // Write: the registers themselves, 200 ms apart; the address and parity
+    // (40010) last, 400 ms after SYS_CONF2.
     r.eepromRegisters = {40011, 40013, 40012, 40016, 40010};
     r.eepromDelaysMs = {200, 200, 200, 200, 400};
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
@@ -40,7 +44,8 @@ PageRow preskoRow()
     return r;
 }
 
-// The page's own list.
+// The page's own five values (FrmPresko::collectFileData, checkFileData),
+// read to the end of the file so that a file of another length is refused.
 SettingsList preskoSettings() { return pageBuilt(PagePresko, 0, {show()}); }
 
 } // namespace kalvix

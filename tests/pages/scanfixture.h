@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace kalvix::test {
@@ -72,10 +73,11 @@ protected:
         });
     }
 
-    // The module behind COM1, then the program as it starts (with the page
-    // family `registerPages`): the main window shown, then its load, which
-    // scans. False when the module cannot start (sim.errorString() says why).
-    bool startProgram(void (*registerPages)() = registerDigitalInputPages)
+    // The module behind COM1, then the program as it starts: the main window
+    // shown, then its load, which scans. False when the module cannot start
+    // (sim.errorString() says why). `registerPages`: the page family to
+    // register (the digital input pages when none is named).
+    bool startProgram(const std::function<void()>& registerPages = {})
     {
         if (!dir.isValid() || !sim.start(dir.filePath(QStringLiteral("com1"))))
             return false;
@@ -84,7 +86,10 @@ protected:
             sim::pointComAt(n, dir.filePath(QStringLiteral("missing%1").arg(n)));
         resetSharedState();
         clearPageCreators();
-        registerPages();
+        if (registerPages)
+            registerPages();
+        else
+            registerDigitalInputPages();
         w = std::make_unique<MDIForm1>();
         w->show();
         w->MDIForm_Load();

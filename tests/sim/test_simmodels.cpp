@@ -148,15 +148,17 @@ private Q_SLOTS:
         QCOMPARE(line.exchange(readReq(5, 40019, 1), 7), readReply(5, { 50 }));
     }
 
-    // Every registered model does what its declaration says, over the line:
-    // its code in 40001, its power-on values in the register and its copy,
-    // a settings copy taken at the restart its reset register makes, what the
-    // restart clears, its baud/address and flag words followed.
+    // Every registered model with EEPROM copies does what its declaration
+    // says, over the line: its code in 40001, its power-on values in the
+    // register and its copy, a settings copy taken at the restart its reset
+    // register makes, what the restart clears, its baud/address and flag
+    // words followed.
     void registeredModelsFollowTheirDeclaration_data()
     {
         QTest::addColumn<int>("code");
         for (const SimModelDef& m : simModelDefs())
-            QTest::newRow(qPrintable(m.name)) << m.code;
+            if (m.eepromCopies)
+                QTest::newRow(qPrintable(m.name)) << m.code;
     }
 
     void registeredModelsFollowTheirDeclaration()
@@ -217,6 +219,48 @@ private Q_SLOTS:
         QCOMPARE(sim.address(), m.commWord.reg ? 9 : 1);
         QCOMPARE(sim.baud(), m.commWord.reg ? 19200 : 9600);
         QCOMPARE(sim.parity(), m.parity.reg ? 'o' : 'n');
+    }
+
+    // A model without EEPROM copies (Presko) takes every write at once; its
+    // address (high byte of 40010), parity (code in bits 0..1 of 40010) and
+    // baud code (bits 8..10 of 40011) change only at a power restart, and the
+    // other bits of both words are kept as written.
+    void modelWithoutCopiesFollowsAtRestart()
+    {
+        SimModule sim;
+        sim.setModel(QStringLiteral("Presko"));
+        sim.setFirmware(7);
+        QCOMPARE(sim.resetRegister(), 0);
+        QCOMPARE(sim.reg(40001), quint16(0x0D07));
+        QCOMPARE(sim.reg(40023), quint16(7));
+        QCOMPARE(sim.reg(40010), quint16(0x0100));
+        QCOMPARE(sim.reg(40011), quint16(0x0100));
+        sim.setReg(40011, 0x010F);
+        sim.setParity('e');
+        QCOMPARE(sim.reg(40010), quint16(0x0101));
+
+        QVERIFY(sim.start());
+        Line line;
+        QVERIFY(line.open(sim.linkPath(), 9600));
+        for (auto [reg, value] : { std::pair{ 40010, 0xC802 }, std::pair{ 40011, 0x030F }, std::pair{ 40013, 40000 } })
+            QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
+        QCOMPARE(sim.reg(40013), quint16(40000)); // at once
+        QCOMPARE(sim.reg(40013 + 64), quint16(0));
+        QCOMPARE(sim.address(), 1);               // until the power restarts
+        QCOMPARE(sim.baud(), 9600);
+        QCOMPARE(sim.parity(), 'e');
+
+        sim.restart();
+        QCOMPARE(sim.address(), 200);
+        QCOMPARE(sim.baud(), 38400);
+        QCOMPARE(sim.parity(), 'o');
+        QCOMPARE(sim.reg(40011), quint16(0x030F));
+        QCOMPARE(sim.reg(40013), quint16(40000));
+
+        sim.setAddress(5);
+        sim.setBaud(2400);
+        QCOMPARE(sim.reg(40010), quint16(0x0502));
+        QCOMPARE(sim.reg(40011), quint16(0x070F));
     }
 
     void genericModelTakesWrittenCopies()

@@ -1,0 +1,686 @@
+#include "frmpresko.h"
+
+#include "digitaloutpages.h"
+#include "lamp.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kalvix {
+
+using namespace presko;
+
+namespace {
+
+const QColor kSet(255, 0, 0);   // a set bit, a ticked mask box
+const QColor kClear(0, 255, 0); // a clear bit
+
+void paintLamp(QWidget* w, bool set)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, set ? kSet : kClear);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
+
+quint16 bufferWord(int reg)
+{
+    return static_cast<quint16>(bufferInt(shared().ReadBuffer[static_cast<size_t>(elementOf(reg))]) & 0xFFFF);
+}
+
+// The lamp rows in the order of the page's rows: their control arrays, the
+// number rows over them, captions, registers and tooltips.
+struct RowInfo {
+    const char* lamps;
+    const char* numbers;
+    const char* caption;
+    int reg;
+    const char* tooltip;
+};
+const RowInfo kRowInfo[6] = {
+    {"shDamage", "labNum", "Diagnostic", RegDiagnostic, "40004.0-40004.9 - DIAGNOSTICS"},
+    {"shDefault", "labNum2", "Default Outputs", RegDefault, "40005.0-40005.9 - DEFAULT OUTPUTS"},
+    {"shOpen", "labNum3", "Opened Outputs", RegOpen, "40006.0-40006.9 - OPENED OUTPUTS"},
+    {"shShorted", "labNum4", "Shorted Outputs", RegShorted, "40007.0-40007.9 - SHORTED OUTPUTS"},
+    {"shHot", "labNum5", "Hot Outputs", RegHot, "40008.0-40008.9 - HOT OUTPUTS"},
+    {"shOpenedMask", "labNum6", "Opened Mask", RegOpenedMask, ""},
+};
+constexpr int kDamageRow = 0, kDefaultRow = 1, kMaskRow = 5;
+
+int rowOfRegister(int reg)
+{
+    for (int r = 0; r < 6; ++r)
+        if (kRowInfo[r].reg == reg)
+            return r;
+    return -1;
+}
+
+struct StatusInfo {
+    const char* caption;
+    const char* tooltip;
+};
+const StatusInfo kStatusInfo[5] = {
+    {"Short Circuit", "40002.0 - Short circuit on output"},
+    {"Open Output", "40002.1 - Open circuit on output"},
+    {"Temp. over range", "40002.2 - Driver overtemperature "},
+    {"Module Error", "40002.3 - General error"},
+    {"V. under threshold", "40002.6 - Output supply undervoltage"},
+};
+
+const QString kNotNumeric = QStringLiteral("Val Treshold or Delay fields are  not numeric !");
+
+// Disables widgets for the length of an action and gives each back the
+// state it had; widgets gone meanwhile are left alone.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(std::initializer_list<QWidget*> widgets)
+    {
+        for (QWidget* w : widgets)
+            if (w) {
+                m_widgets.append({QPointer<QWidget>(w), w->isEnabled()});
+                w->setEnabled(false);
+            }
+    }
+    ~DisabledWhile()
+    {
+        for (const auto& [w, was] : m_widgets)
+            if (w)
+                w->setEnabled(was);
+    }
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QList<QPair<QPointer<QWidget>, bool>> m_widgets;
+};
+
+} // namespace
+
+FrmPresko::FrmPresko(QWidget* parent) : ModelPage(preskoRow(), parent)
+{
+    declareSettings(settingWords());
+    buildPage();
+    weepButton()->setText(QStringLiteral("&Write"));
+    // Load: the seven rates with 9600 selected, the first LED mode, the
+    // parity box usable; the module's settings come with the first device
+    // read.
+    auto* baud = settings()->control<QComboBox>(QStringLiteral("cbBaudDOUT"));
+    fillBaudList(baud, true);
+    selectBaudCode(baud, 1);
+    m_flagsRead = false;
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void FrmPresko::buildPage()
+{
+    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
+        w->setObjectName(name);
+        if (!tip.isEmpty())
+            w->setToolTip(tip);
+        return w;
+    };
+    auto caption = [&](const QString& text, const QString& name, const QString& tip = QString()) {
+        auto* l = new QLabel(text);
+        named(l, name, tip);
+        return l;
+    };
+
+    // "Outputs": the ten output buttons with their captions.
+    m_outputsFrame = new QGroupBox(QStringLiteral("Outputs"));
+    m_outputsFrame->setObjectName(QStringLiteral("Frame27"));
+    auto* og = new QGridLayout(m_outputsFrame);
+    for (int k = 0; k < kOutputs; ++k) {
+        auto* b = new QPushButton;
+        named(b, element("buttOUTKorvik", k), k ? QStringLiteral("40003.%1 - Output %2").arg(k).arg(k + 1) : QString());
+        b->setAutoDefault(false);
+        b->setIconSize(QSize(16, 16));
+        connect(b, &QPushButton::clicked, this, [this, k] { buttOUTKorvik_Click(k); });
+        m_out[k] = b;
+        og->addWidget(caption(QStringLiteral("Out-%1").arg(k + 1), element("LabelOUT", k)), 0, k, Qt::AlignHCenter);
+        og->addWidget(b, 1, k, Qt::AlignHCenter);
+    }
+    showOutputs(0);
+
+    // The six lamp rows, each under its row of output numbers.
+    m_lampsFrame = new QGroupBox;
+    m_lampsFrame->setObjectName(QStringLiteral("FrameLamps"));
+    auto* lg = new QGridLayout(m_lampsFrame);
+    lg->setHorizontalSpacing(0);
+    for (int r = 0; r < 6; ++r) {
+        const RowInfo& info = kRowInfo[r];
+        lg->addWidget(caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
+                              QLatin1String(info.tooltip)),
+                      2 * r + 1, 0);
+        const bool clickable = r == kDamageRow || r == kDefaultRow || r == kMaskRow;
+        for (int k = 0; k < kOutputs; ++k) {
+            auto* number = caption(QString::number(k + 1), element(info.numbers, k));
+            number->setAlignment(Qt::AlignCenter);
+            lg->addWidget(number, 2 * r, k + 1);
+            QLabel* lamp = clickable ? new ClickableLabel : new QLabel;
+            named(lamp, element(info.lamps, k));
+            lamp->setFixedSize(24, 16);
+            lamp->setFrameShape(QFrame::Box);
+            paintLamp(lamp, false);
+            lg->addWidget(lamp, 2 * r + 1, k + 1);
+            m_rows[r][k] = lamp;
+            if (!clickable)
+                continue;
+            const LampRow row = r == kDamageRow ? LampRow::Diagnostic
+                                : r == kDefaultRow ? LampRow::Default
+                                                   : LampRow::OpenedMask;
+            connect(static_cast<ClickableLabel*>(lamp), &ClickableLabel::clicked, this,
+                    [this, row, k] { lampClick(row, k); });
+        }
+    }
+    lg->setColumnStretch(kOutputs + 1, 1);
+
+    // "Status": the five status lamps.
+    auto* status = new QGroupBox(QStringLiteral("Status"));
+    status->setObjectName(QStringLiteral("FrameStatus"));
+    auto* sg = new QGridLayout(status);
+    for (int i = 0; i < 5; ++i) {
+        auto* lamp = new QLabel;
+        named(lamp, element("shStatus", i));
+        lamp->setFixedSize(16, 16);
+        lamp->setFrameShape(QFrame::Box);
+        paintLamp(lamp, false);
+        m_status[i] = lamp;
+        sg->addWidget(lamp, i, 0);
+        sg->addWidget(caption(QLatin1String(kStatusInfo[i].caption), element("LabelOUT", kOutputs + 6 + i),
+                              QLatin1String(kStatusInfo[i].tooltip)),
+                      i, 1);
+    }
+
+    // "Diagnostics Mask": ten boxes that only change their colour.
+    auto* maskFrame = new QGroupBox(QStringLiteral("Diagnostics Mask"));
+    maskFrame->setObjectName(QStringLiteral("FrameMask"));
+    auto* mg = new QGridLayout(maskFrame);
+    for (int k = 0; k < kOutputs; ++k) {
+        auto* box = new QCheckBox(QStringLiteral("Out%1").arg(k + 1));
+        named(box, element("checkMask", k), QStringLiteral("Press button to enable diagnostic"));
+        paintLamp(box, false);
+        connect(box, &QCheckBox::toggled, box, [box](bool on) { paintLamp(box, on); });
+        m_mask[k] = box;
+        mg->addWidget(box, k / 5, k % 5);
+    }
+
+    // "Output power [V]".
+    auto* power = new QGroupBox(QStringLiteral("Output power [V]"));
+    power->setObjectName(QStringLiteral("Frame2"));
+    m_voltage = new QLineEdit;
+    named(m_voltage, QStringLiteral("txtVoltage"), QStringLiteral("register 40009"));
+    m_voltage->setReadOnly(true);
+    m_voltage->setMaximumWidth(80);
+    (new QVBoxLayout(power))->addWidget(m_voltage);
+
+    // Settings.
+    auto* frame = new QGroupBox(QStringLiteral("Settings"));
+    frame->setObjectName(QStringLiteral("FrameSettings"));
+    auto* g = new QGridLayout(frame);
+    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
+    m_parity = new QCheckBox(QStringLiteral("Parity ON/OFF"));
+    named(m_parity, QStringLiteral("checkParity"));
+    m_even = new QRadioButton(QStringLiteral("Even"));
+    named(m_even, QStringLiteral("OptionEven"));
+    m_odd = new QRadioButton(QStringLiteral("Odd"));
+    named(m_odd, QStringLiteral("OptionOdd"));
+    m_even->setChecked(true);
+    m_even->setEnabled(false);
+    m_odd->setEnabled(false);
+    connect(m_parity, &QCheckBox::toggled, this, [this](bool on) {
+        m_even->setEnabled(on);
+        m_odd->setEnabled(on);
+    });
+    m_threshold = new QLineEdit;
+    named(m_threshold, QStringLiteral("txtValTreshold"), QStringLiteral("register 40016 l.s.b."));
+    m_delay = new QLineEdit;
+    named(m_delay, QStringLiteral("txtDelay"), QStringLiteral("register 40016 m.s.b."));
+    for (QLineEdit* box : {m_threshold, m_delay}) {
+        box->setMaximumWidth(80);
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::returnPressed, this, [this, box] { checkTextBox(box); });
+    }
+
+    auto* parityRow = new QHBoxLayout;
+    parityRow->addWidget(m_parity);
+    parityRow->addWidget(m_even);
+    parityRow->addWidget(m_odd);
+    parityRow->addStretch(1);
+    g->addLayout(parityRow, 0, 0, 1, 2);
+    g->addWidget(caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), 1, 0);
+    g->addWidget(c("labAddressDOUT"), 1, 1);
+    g->addWidget(caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), 2, 0);
+    g->addWidget(c("cbBaudDOUT"), 2, 1);
+    g->addWidget(caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), 3, 0);
+    g->addWidget(c("labSafetimeDOUT"), 3, 1);
+    g->addWidget(c("CheckResetTimeout"), 0, 2, 1, 2);
+    g->addWidget(c("CheckFailLed"), 1, 2, 1, 2);
+    g->addWidget(caption(QStringLiteral("Led activation mode"), QStringLiteral("Label1")), 2, 2);
+    g->addWidget(c("ComboFailLed"), 2, 3);
+    g->addWidget(caption(QStringLiteral("Output thr. (V)"), QStringLiteral("Label2")), 3, 2);
+    g->addWidget(m_threshold, 3, 3);
+    g->addWidget(caption(QStringLiteral("S.C. Delay "), QStringLiteral("Label3")), 4, 2);
+    g->addWidget(m_delay, 4, 3);
+    g->setColumnStretch(4, 1);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(status);
+    side->addWidget(power);
+    side->addStretch(1);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_outputsFrame);
+    left->addWidget(m_lampsFrame);
+    top->addLayout(left, 1);
+    top->addLayout(side);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(top);
+    layout->addWidget(maskFrame);
+    layout->addWidget(frame);
+    layout->addStretch(1);
+}
+
+void FrmPresko::EnableControls(bool on)
+{
+    for (const char* name : {"cbBaudDOUT", "labAddressDOUT", "labSafetimeDOUT"})
+        settings()->control(QLatin1String(name))->setEnabled(on);
+    weepButton()->setEnabled(on);
+    m_parity->setEnabled(on);
+    for (const char* name : {"CheckFailLed", "CheckResetTimeout", "ComboFailLed"})
+        settings()->control(QLatin1String(name))->setEnabled(on);
+    m_threshold->setEnabled(on);
+    m_delay->setEnabled(on);
+    for (QCheckBox* box : m_mask)
+        box->setEnabled(on);
+    if (m_parity->isChecked()) {
+        m_even->setEnabled(on);
+        m_odd->setEnabled(on);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Displays
+
+void FrmPresko::showOutputs(quint16 word)
+{
+    for (int k = 0; k < kOutputs; ++k) {
+        const int picture = bitOn(word, k) ? 2 : 1;
+        m_out[k]->setIcon(QIcon(Lamp::picture(picture, Lamp::Colour::Red)));
+        m_out[k]->setProperty("picture", picture);
+    }
+}
+
+void FrmPresko::showStatus(quint16 word)
+{
+    for (int i = 0; i < 5; ++i)
+        paintLamp(m_status[i], bitOn(word, kStatusBits[i]));
+}
+
+void FrmPresko::ShowLampRow(const QString& reg, int value)
+{
+    bool ok = false;
+    const int row = rowOfRegister(reg.toInt(&ok));
+    if (!ok || row < 0)
+        return;
+    for (int k = 0; k < kOutputs; ++k)
+        paintLamp(m_rows[row][k], bitOn(static_cast<quint16>(value), k));
+}
+
+void FrmPresko::ManageDOUT()
+{
+    showOutputs(bufferWord(RegOutputs));
+    for (int reg = RegDiagnostic; reg <= RegHot; ++reg)
+        ShowLampRow(QString::number(reg), bufferWord(reg));
+    m_voltage->setText(voltageText(bufferWord(RegVoltage)));
+    showStatus(bufferWord(RegStatus));
+}
+
+void FrmPresko::displayTick()
+{
+    // Until a block of this Start has come in, the buffer may hold what
+    // another page read.
+    if (m_haveBlock)
+        ManageDOUT();
+}
+
+bool FrmPresko::afterBlockRead(bool ok)
+{
+    if (ok)
+        m_haveBlock = true;
+    return ok;
+}
+
+void FrmPresko::applyReleaseRules(int release)
+{
+    (void)release; // no control depends on the release
+    m_haveBlock = false;
+}
+
+void FrmPresko::showComConf1(quint16 word)
+{
+    // Parity 0 and 3 show as none: the box clear, the options off with
+    // "Even" selected.
+    // (The options follow the box.)
+    const ParityCode parity = parityOf(word);
+    m_parity->setChecked(parity != ParityNone);
+    (parity == ParityOdd ? m_odd : m_even)->setChecked(true);
+    settings()->show(RegComConf1, static_cast<quint16>(word & 0xFF00));
+}
+
+void FrmPresko::showSysConf2(quint16 word)
+{
+    m_threshold->setText(thresholdText(word));
+    m_delay->setText(delayText(word));
+}
+
+void FrmPresko::showDeviceWord(int reg, quint16 word)
+{
+    switch (reg) {
+    case RegOutputs: showOutputs(word); break;
+    case RegComConf1: showComConf1(word); break;
+    case RegVoltage: m_voltage->setText(voltageText(word)); break;
+    case RegStatus: showStatus(word); break;
+    case RegSysConf2: showSysConf2(word); break;
+    case RegComConf2:
+    case RegSysConf:
+    case RegSafetyTime: settings()->show(reg, word); break;
+    default: ShowLampRow(QString::number(reg), word); break;
+    }
+}
+
+int FrmPresko::comConf2Low() const { return settings()->shown(RegComConf2) & 0x000F; }
+
+// ---------------------------------------------------------------------------
+// Page interface
+
+void FrmPresko::CheckFWVersion(int release)
+{
+    (void)release; // the Presko module keeps its release in 40023
+    const RegResult r = readRegister(RegRelease);
+    if (r.ok())
+        firmwareLabel()->setText(QStringLiteral("Firmware rel: ") + QString::number(r.value));
+}
+
+bool FrmPresko::ReadEEPromFlags()
+{
+    if (isPolling())
+        return false; // the polling owns the port
+    BusyCursor hourglass;
+    setStartEnabled(false);
+    auto finish = [this] {
+        closePort();
+        setStartEnabled(true);
+    };
+    if (!openPort()) { // the reason is in status field 1
+        finish();
+        return false;
+    }
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return false;
+    if (!mc.right) {
+        setStatusText(2, QStringLiteral("This module is not a Presko"));
+        if (!mc.answered)
+            setStatusText(1, QStringLiteral("No answer from the module at 40001: settings not read"));
+        finish();
+        return false;
+    }
+    QStringList failed;
+    for (int reg : deviceReadRegisters()) {
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone)
+            return false;
+        if (r.ok())
+            showDeviceWord(reg, r.value);
+        else
+            failed << QString::number(reg) + QStringLiteral(" (") + describeOutcome(r.status) + QLatin1Char(')');
+    }
+    finish();
+    m_flagsRead = true;
+    if (!failed.isEmpty())
+        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
+                             + QStringLiteral(": not shown"));
+    return failed.isEmpty();
+}
+
+bool FrmPresko::readStartSettings()
+{
+    // The module's settings are read once after the page was loaded or
+    // deactivated; the framework opens the port again for the polling.
+    if (!m_flagsRead)
+        ReadEEPromFlags();
+    return true;
+}
+
+void FrmPresko::onDeactivated() { m_flagsRead = false; }
+
+// ---------------------------------------------------------------------------
+// Register images of Write and of the settings file
+
+std::optional<int> FrmPresko::comConf1Value(QString* why) const
+{
+    const auto address = settings()->build(RegComConf1, why);
+    if (!address)
+        return std::nullopt;
+    const int parity = !m_parity->isChecked() ? ParityNone : m_even->isChecked() ? ParityEven : ParityOdd;
+    return *address | parity;
+}
+
+std::optional<int> FrmPresko::sysConf2Value(QString* why) const
+{
+    if (!isNumberText(m_threshold->text()) || !isNumberText(m_delay->text())) {
+        if (why)
+            *why = kNotNumeric;
+        return std::nullopt;
+    }
+    const auto tenths = thresholdTenths(m_threshold->text(), why);
+    const auto delay = tenths ? delayValue(m_delay->text(), why) : std::nullopt;
+    if (!delay)
+        return std::nullopt;
+    return sysConf2(*tenths, *delay);
+}
+
+std::optional<int> FrmPresko::eepromValue(int reg, QString* why)
+{
+    if (reg == RegComConf1)
+        return comConf1Value(why);
+    if (reg == RegSysConf2)
+        return sysConf2Value(why);
+    return ModelPage::eepromValue(reg, why); // the declared settings
+}
+
+QString FrmPresko::eepromRefusalText(int reg, const QString& why) const
+{
+    if (why == kNotNumeric)
+        return why;
+    return QStringLiteral("Nothing written: the value for ") + QString::number(reg) + QStringLiteral(" is not valid: ")
+           + why;
+}
+
+// ---------------------------------------------------------------------------
+// Outputs and lamps
+
+bool FrmPresko::refusedWhileActing()
+{
+    if (!isActing())
+        return false;
+    QApplication::beep();
+    setStatusText(1, QStringLiteral("Wait: the page is still talking to the module"));
+    return true;
+}
+
+void FrmPresko::buttOUTKorvik_Click(int k)
+{
+    QPointer<QPushButton> button(m_out[k]);
+    const auto toggle = [k](quint16 w) { return toggleOutput(w, k); };
+    if (isPolling()) {
+        // The framework's live edit: the polling paused, a fresh read, the
+        // write only after a good one, the polling resumed; a second click
+        // meanwhile waits its turn.
+        button->setEnabled(false);
+        editWord(RegOutputs, toggle, [button](const RegResult&) {
+            if (button)
+                button->setEnabled(true);
+        });
+        return;
+    }
+    if (refusedWhileActing())
+        return;
+    const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+    BusyCursor hourglass;
+    if (!openPort()) {
+        msgBox(QStringLiteral("Output not switched: ") + modCom().lastError(), MsgIcon::Critical);
+        return;
+    }
+    if (modifyRegister(RegOutputs, toggle).status == RegOutcome::PageGone)
+        return;
+    closePort();
+    // The page shows what the module now holds.
+    ReadEEPromFlags();
+}
+
+void FrmPresko::lampClick(LampRow row, int k)
+{
+    if (isPolling()) {
+        QApplication::beep(); // these bits change only while the page does not poll
+        return;
+    }
+    if (refusedWhileActing())
+        return;
+    int reg = RegDiagnostic;
+    std::function<quint16(quint16)> change = [k](quint16 w) { return clearDiagnostic(w, k); };
+    if (row == LampRow::Default) {
+        reg = RegDefault;
+        change = [k](quint16 w) { return toggleDefault(w, k); };
+    } else if (row == LampRow::OpenedMask) {
+        reg = RegOpenedMask;
+        change = [k](quint16 w) { return toggleOpenedMask(w, k); };
+    }
+    const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+    BusyCursor hourglass;
+    if (!openPort()) {
+        msgBox(QStringLiteral("Nothing changed: ") + modCom().lastError(), MsgIcon::Critical);
+        return;
+    }
+    const RegResult r = modifyRegister(reg, change);
+    if (r.status == RegOutcome::PageGone)
+        return;
+    closePort();
+    if (!r.ok())
+        return; // modifyRegister has said what failed
+    ShowLampRow(QString::number(reg), r.value);
+    if (row == LampRow::Diagnostic)
+        setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
+}
+
+// ---------------------------------------------------------------------------
+// Threshold and delay boxes
+
+void FrmPresko::checkTextBox(QLineEdit* box)
+{
+    if (!isNumberText(box->text())) {
+        msgBox(box == m_threshold ? QStringLiteral("Val Treshold is not numeric !")
+                                  : QStringLiteral("Delay is not numeric !"),
+               MsgIcon::Exclamation);
+        return;
+    }
+    const QString shown = withSystemDecimalSign(box->text());
+    if (shown != box->text())
+        box->setText(shown);
+}
+
+bool FrmPresko::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == m_threshold || watched == m_delay)) {
+        // Leaving the box for another control of the page, not another
+        // window taking the focus (a message box among them).
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            checkTextBox(static_cast<QLineEdit*>(watched));
+    }
+    return ModelPage::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Settings file: COM_CONF2, COM_CONF1, safety time-out, SYS_CONF, SYS_CONF2
+
+int FrmPresko::collectFileData(QString* why)
+{
+    QList<int> values;
+    for (int reg : kFileRegisters) {
+        const std::optional<int> v = eepromValue(reg, why);
+        if (!v) {
+            if (why && *why == kNotNumeric)
+                *why = QStringLiteral("the output threshold or the delay is not a number");
+            return -1;
+        }
+        values << *v;
+    }
+    auto& fd = shared().FileData;
+    for (int i = 0; i < kFileValues; ++i)
+        fd[static_cast<size_t>(i + 1)] = QString::number(values[i]);
+    return kFileValues;
+}
+
+int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0); }
+
+QString FrmPresko::checkFileData(int count) const
+{
+    if (count != kFileValues)
+        return QStringLiteral("A Presko settings file holds %1 values; this one holds %2").arg(kFileValues).arg(count);
+    const auto& fd = shared().FileData;
+    for (int i = 0; i < kFileValues; ++i) {
+        const int line = i + 1;
+        const int reg = kFileRegisters[i];
+        const QString text = fd[static_cast<size_t>(line)];
+        auto refuse = [&](const QString& why) {
+            return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
+        };
+        const auto v = fileWholeNumber(text);
+        if (!v)
+            return refuse(QStringLiteral("not a whole number"));
+        if (*v < 0 || *v > 65535)
+            return refuse(QStringLiteral("not a register value from 0 to 65535"));
+        const quint16 word = static_cast<quint16>(*v);
+        if (reg == RegComConf1) {
+            if ((word & 0x00FF) > ParityOdd)
+                return refuse(QStringLiteral("the low byte holds only the parity code 0, 1 or 2"));
+            if ((word >> 8) == 0)
+                return refuse(QStringLiteral("the module address (high byte) is from 1 to 255"));
+        } else if (reg != RegSysConf2) {
+            const QString why = settings()->check(reg, word);
+            if (!why.isEmpty())
+                return refuse(why);
+        }
+    }
+    return {};
+}
+
+void FrmPresko::SetupFormFromFile()
+{
+    // LoadData has checked every value (checkFileData) before this runs.
+    const auto& fd = shared().FileData;
+    for (int i = 0; i < kFileValues; ++i)
+        showDeviceWord(kFileRegisters[i], static_cast<quint16>(*fileWholeNumber(fd[static_cast<size_t>(i + 1)])));
+}
+
+} // namespace kalvix

@@ -1,0 +1,112 @@
+#pragma once
+// The Presko page (frmPresko, page 10, model code 13): ten digital outputs,
+// for each output a diagnostic state, a default state, open, shorted and
+// over-temperature flags and an opened-mask bit; module-wide status lamps;
+// the output supply voltage; the communication settings, system settings,
+// safety time-out, output threshold and short-circuit delay.
+//
+// Start, Stop, the polling, Write, the window events and the first
+// activation's device read are the framework's (the page's row,
+// preskomodel.cpp); the address, baud rate, system settings and safety
+// time-out are declared (preskowords.h). The module takes its configuration
+// registers as they are written: Write sends them one by one, 200 ms apart,
+// and asks for a restart of the module. The output buttons act on the
+// module at once, polling or not; the diagnostic, default-output and
+// opened-mask lamps only while the page does not poll. The settings controls
+// are off while the page polls.
+
+#include "modelpage.h"
+#include "preskowords.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kalvix {
+
+class FrmPresko : public ModelPage {
+    Q_OBJECT
+public:
+    explicit FrmPresko(QWidget* parent = nullptr);
+
+    // --- page interface ---
+    // "Firmware rel: " + 40023, read through the port as it is (never
+    // opened here); the label changes only after a good read.
+    void CheckFWVersion(int release) override;
+    // The device read: the model check, then the outputs, communication
+    // settings, voltage, lamp rows, status, safety time-out and system
+    // settings, one request each; a failed read leaves its controls and the
+    // next one follows. Ends with the port closed. False when not every
+    // register was read.
+    bool ReadEEPromFlags() override;
+    void EnableControls(bool on) override;
+    void SetupFormFromFile() override;
+    int ReadAllDataFromForm() override;
+    int collectFileData(QString* why) override;
+    QString checkFileData(int count) const override;
+    bool afterBlockRead(bool ok) override;
+
+    // --- the page's own routines ---
+    // The periodic display from ReadBuffer elements 1..8.
+    void ManageDOUT();
+    // Colours the lamp row of "40004".."40008" or "40015" from bits 0..9 of
+    // `value`; any other register does nothing.
+    void ShowLampRow(const QString& reg, int value);
+
+    bool flagsRead() const { return m_flagsRead; } // FlagsRead
+    int comConf2Low() const;                       // ComConf2Low
+
+    // The five register images of Write and of the settings file (COM_CONF1
+    // with its parity code, SYS_CONF2 from the two text boxes); nothing,
+    // with the reason, while a control holds no valid value.
+    std::optional<int> comConf1Value(QString* why = nullptr) const;
+    std::optional<int> sysConf2Value(QString* why = nullptr) const;
+
+protected:
+    void displayTick() override;
+    void applyReleaseRules(int release) override;
+    bool readStartSettings() override;
+    std::optional<int> eepromValue(int reg, QString* why) override;
+    QString eepromRefusalText(int reg, const QString& why) const override;
+    void onDeactivated() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPage();
+    void showOutputs(quint16 word);
+    void showStatus(quint16 word);
+    void showComConf1(quint16 word);
+    void showSysConf2(quint16 word);
+    void showDeviceWord(int reg, quint16 word);
+    void buttOUTKorvik_Click(int k);
+    enum class LampRow { Diagnostic, Default, OpenedMask };
+    void lampClick(LampRow row, int k);
+    void checkTextBox(QLineEdit* box);
+    // An idle action of the page (an output or lamp click) cannot start
+    // while another action waits for the module; says so.
+    bool refusedWhileActing();
+
+    std::array<QPushButton*, presko::kOutputs> m_out{};
+    // The six lamp rows: 40004..40008 and 40015.
+    std::array<std::array<QLabel*, presko::kOutputs>, 6> m_rows{};
+    std::array<QLabel*, 5> m_status{};
+    std::array<QCheckBox*, presko::kOutputs> m_mask{};
+    QGroupBox* m_outputsFrame = nullptr;
+    QGroupBox* m_lampsFrame = nullptr;
+    QLineEdit* m_voltage = nullptr;
+    QCheckBox* m_parity = nullptr;
+    QRadioButton* m_even = nullptr;
+    QRadioButton* m_odd = nullptr;
+    QLineEdit* m_threshold = nullptr;
+    QLineEdit* m_delay = nullptr;
+
+    bool m_flagsRead = false; // FlagsRead
+    bool m_haveBlock = false; // a block read succeeded since Start
+};
+
+} // namespace kalvix

@@ -1,0 +1,158 @@
+#include "preskowords.h"
+
+#include "digitaloutpages.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace kalvix::presko {
+
+QList<int> deviceReadRegisters()
+{
+    return {RegOutputs, RegComConf1, RegComConf2, RegVoltage,  RegDiagnostic, RegDefault,  RegOpen,
+            RegShorted, RegHot,      RegOpenedMask, RegStatus, RegSafetyTime, RegSysConf, RegSysConf2};
+}
+
+quint16 clearDiagnostic(quint16 word, int k) { return static_cast<quint16>(word & ~(1u << k)); }
+
+quint16 toggleDefault(quint16 word, int k) { return static_cast<quint16>(word ^ (1u << k)); }
+
+quint16 toggleOpenedMask(quint16 word, int k) { return static_cast<quint16>((word ^ (1u << k)) & kRowBits); }
+
+quint16 toggleOutput(quint16 word, int k) { return static_cast<quint16>(word ^ (1u << k)); }
+
+ParityCode parityOf(quint16 comConf1)
+{
+    switch (comConf1 & kParityBits) {
+    case 1: return ParityEven;
+    case 2: return ParityOdd;
+    default: return ParityNone;
+    }
+}
+
+namespace {
+
+// Sign, whole part (-1 when it has more than six digits), decimal digits of
+// a number text.
+struct NumberParts {
+    bool negative = false;
+    qint64 whole = 0;
+    QString decimals;
+};
+
+std::optional<NumberParts> numberParts(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)(\\d*)(?:[.,](\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt; // also "", "-", "."
+    const QString whole = m.captured(2);
+    return NumberParts{m.captured(1) == QLatin1String("-"), whole.size() <= 6 ? whole.toLongLong() : -1,
+                       m.captured(3)};
+}
+
+std::optional<int> refused(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+QString systemDecimalSign() { return QLocale().decimalPoint(); }
+
+} // namespace
+
+bool isNumberText(const QString& text) { return numberParts(text).has_value(); }
+
+QString withSystemDecimalSign(const QString& text)
+{
+    if (!isNumberText(text))
+        return text;
+    static const QRegularExpression sign(QStringLiteral("[.,]"));
+    QString out = text;
+    return out.replace(sign, systemDecimalSign());
+}
+
+std::optional<int> thresholdTenths(const QString& text, QString* why)
+{
+    const auto p = numberParts(text);
+    if (!p)
+        return refused(why, QStringLiteral("Val Treshold is not numeric !"));
+    QString decimals = p->decimals;
+    while (decimals.size() > 1 && decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    const qint64 tenths = p->whole * 10 + (decimals.isEmpty() ? 0 : decimals.at(0).digitValue());
+    if (p->whole < 0 || decimals.size() > 1 || (p->negative && tenths != 0) || tenths > 255)
+        return refused(why, QStringLiteral("Val Treshold \"%1\": the output threshold is from 0 to 25.5 V, with at "
+                                           "most one decimal")
+                                .arg(text.trimmed()));
+    return static_cast<int>(tenths);
+}
+
+std::optional<int> delayValue(const QString& text, QString* why)
+{
+    const auto p = numberParts(text);
+    if (!p)
+        return refused(why, QStringLiteral("Delay is not numeric !"));
+    const bool fraction = p->decimals.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (p->whole < 0 || fraction || (p->negative && p->whole != 0) || p->whole > 255)
+        return refused(why, QStringLiteral("Delay \"%1\": the short-circuit delay is a whole number from 0 to 255")
+                                .arg(text.trimmed()));
+    return static_cast<int>(p->whole);
+}
+
+QString thresholdText(quint16 word)
+{
+    const int tenths = word & 0xFF;
+    return QString::number(tenths / 10) + systemDecimalSign() + QString::number(tenths % 10);
+}
+
+QString delayText(quint16 word) { return QString::number(word >> 8); }
+
+quint16 sysConf2(int tenths, int delay) { return static_cast<quint16>(((delay & 0xFF) << 8) | (tenths & 0xFF)); }
+
+QString voltageText(quint16 tenths)
+{
+    const QString whole = QString::number(tenths / 10);
+    return tenths % 10 ? whole + systemDecimalSign() + QString::number(tenths % 10) : whole;
+}
+
+QList<WordDecl> settingWords()
+{
+    using Edit = FieldDecl::Edit;
+    // The settings controls are off while the page polls: every change is
+    // the page's until Write.
+    WordDecl comConf1{RegComConf1, RegComConf1, 0,
+                      {valueField(8, 8, QStringLiteral("labAddressDOUT"), QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "),
+                                  kAddressLimits)}};
+    WordDecl comConf2{RegComConf2, RegComConf2, 0, {baudListField(8, 3, QStringLiteral("cbBaudDOUT"), QString())}};
+    comConf2.extraBits = 0x000F; // written back as last read
+    WordDecl sysConf{RegSysConf,
+                     RegSysConf,
+                     0,
+                     {flagField(0, QStringLiteral("CheckResetTimeout"), QStringLiteral("Reset timeout on write"),
+                                QStringLiteral("40012.0 - Reset timeout"), Edit::Local),
+                      flagField(1, QStringLiteral("CheckFailLed"), QStringLiteral("Fail led voltage drived  "),
+                                QStringLiteral("40012.1 - Fail Led setup"), Edit::Local),
+                      codeListField(8, 2, QStringLiteral("ComboFailLed"),
+                                    QStringLiteral("40012.8-40012.9 led activation mode"),
+                                    {{0, QStringLiteral("always on")},
+                                     {1, QStringLiteral("slow blink")},
+                                     {2, QStringLiteral("fast blink")},
+                                     {3, QStringLiteral("double flash!")}})}};
+    WordDecl safety{RegSafetyTime, RegSafetyTime, 0,
+                    {valueField(0, 16, QStringLiteral("labSafetimeDOUT"), QStringLiteral("40013 - Safety Timeout"),
+                                kPreskoSafetyTimeLimits)}};
+    return {comConf1, comConf2, sysConf, safety};
+}
+
+std::optional<qint64> fileWholeNumber(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,12}$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
+    return t.toLongLong();
+}
+
+} // namespace kalvix::presko
