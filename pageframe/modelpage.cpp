@@ -139,10 +139,11 @@ void ModelPage::buildControls()
     m_firmware->setObjectName(m_row.firmwareName);
     m_firmware->setMinimumWidth(120);
 
+    // Every page has its activity clip; the gear picture only where named.
+    m_clip = new GearsClip;
+    m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
+    connect(m_clip, &GearsClip::endOfStream, this, &ModelPage::clipEnded);
     if (!m_row.gearName.isEmpty()) {
-        m_clip = new GearsClip;
-        m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
-        connect(m_clip, &GearsClip::endOfStream, this, &ModelPage::clipEnded);
         m_gearPicture = new QLabel;
         m_gearPicture->setObjectName(m_row.gearName);
     }
@@ -431,6 +432,15 @@ void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::f
             return;
     }
     m_editRunning = false;
+}
+
+bool ModelPage::runAction(const std::function<void()>& action)
+{
+    if (m_busy)
+        return false;
+    ActionScope scope(this, m_busy);
+    action();
+    return true;
 }
 
 void ModelPage::Pause(double seconds)

@@ -188,6 +188,11 @@ public:
     // The page is inside one of its actions (Start, an edit, Write EEPROM,
     // a reset, a device read) or one of their waits.
     bool isActing() const override { return m_busy || m_waits > 0 || m_editRunning; }
+    // Runs one of the page's own actions (an output write, ...) as Start,
+    // Module Reset and Write EEPROM run: while it runs, a second action and
+    // closing the page are refused. False, without running it, while
+    // another action of the page runs.
+    bool runAction(const std::function<void()>& action);
     // Waits this long letting window messages run (the Ulvane write pacing).
     static void Pause(double seconds);
 

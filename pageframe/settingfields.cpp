@@ -121,10 +121,13 @@ QString baudCodeRefusal(int code)
 
 namespace {
 
-// What a message calls a field: its tooltip's words after the register
-// ("40008 - Input Filter": "input filter"), else its control's name.
+// What a message calls a field: its title, else its tooltip's words after
+// the register ("40008 - Input Filter": "input filter"), else its control's
+// name.
 QString fieldTitle(const FieldDecl& f)
 {
+    if (!f.title.isEmpty())
+        return f.title;
     const QString t = f.tooltip.section(QStringLiteral(" - "), 1).trimmed().toLower();
     return t.isEmpty() ? f.name : t;
 }

@@ -53,6 +53,9 @@ struct FieldDecl {
     QString name2;    // Options: the option that stands for 1
     QString caption2;
     QString tooltip;
+    // What messages call the field ("safe time"); empty: the words of its
+    // tooltip after the register ("40008 - Input Filter": "input filter").
+    QString title;
     int shift = 0;    // lowest bit of the field in its word
     int width = 1;    // bits
     // Value: what may be entered and sent. Limits below 0 make the field a

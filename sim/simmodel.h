@@ -32,9 +32,10 @@ struct SimCommWord {
     int reg = 0;          // 0: the model keeps no such word
     int codeShift = 8;    // the baud code is bits codeShift .. codeShift + codeBits - 1
     int codeBits = 3;     // 3: bits 8 to 10; 8: the high byte
-    int addressShift = 0; // the address is 8 bits from here
+    int addressShift = 0; // the address is addressBits bits from here
     int addressReg = 0;   // the address's own register (0: the same word); the
                           // other bits of either word are left as they are
+    int addressBits = 8;  // the address's width
 
     // The address in the low byte; the baud code in bits 8 to 10, or in the high byte.
     static SimCommWord codeInBits8to10(int reg) { return { reg, 8, 3, 0 }; }
@@ -42,6 +43,7 @@ struct SimCommWord {
     // The baud code in bits 8 to 10 of `codeReg`, the address in the high
     // byte of `addressReg`.
     static SimCommWord splitHighBytes(int addressReg, int codeReg) { return { codeReg, 8, 3, 8, addressReg }; }
+    int addressMask() const { return (1 << addressBits) - 1; }
 };
 
 // The flag word that keeps the parity: bit `onBit` parity on, bit `oddBit`

@@ -296,7 +296,8 @@ public:
     {
         const int code = baudCodeOf(baud);
         const int c = code < 0 ? 1 : code;
-        return quint16((c << model.commWord.codeShift) | ((address & 0xFF) << model.commWord.addressShift));
+        const SimCommWord& cw = model.commWord;
+        return quint16((c << cw.codeShift) | ((address & cw.addressMask()) << cw.addressShift));
     }
 
     void setSetting(int reg, quint16 v)
@@ -414,7 +415,7 @@ public:
         if (followWord && cw.reg) {
             const quint16 w = get(cw.reg);
             const int newBaud = baudOfCode((w >> cw.codeShift) & ((1 << cw.codeBits) - 1));
-            const int newAddress = (get(cw.addressReg ? cw.addressReg : cw.reg) >> cw.addressShift) & 0xFF;
+            const int newAddress = (get(cw.addressReg ? cw.addressReg : cw.reg) >> cw.addressShift) & cw.addressMask();
             if (newBaud > 0)
                 baud = newBaud;
             if (newAddress > 0)

@@ -146,7 +146,7 @@ public:
     void setModelCode(int code);
     int modelCode() const;
     QString modelName() const;
-    void setFirmware(int release);          // low byte of 40001
+    void setFirmware(int release);          // low byte of 40001 (and the model's release register)
     int firmware() const;
     // Address and baud rate of the module; also written into the model's
     // baud/address word and its EEPROM copy. A rate without a baud code

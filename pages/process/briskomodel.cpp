@@ -13,6 +13,7 @@ PageRow briskoRow()
 {
     PageRow r = older(PageBrisko);
     r.formName = QStringLiteral("frmBrisko");
+    r.windowTitle = QStringLiteral("Brisko");
     r.generation = PageGeneration::NewerA;
     names(r, "buttStart", "buttStop", "buttReset", "buttWriteEEPROM", "Message", "labFW", "");
     r.hasGearTimer = false;
@@ -37,7 +38,8 @@ PageRow briskoRow()
     return r;
 }
 
-// The page's own list.
+// The page's own six values, read to the end of the file and checked by the
+// page (a file of another length is refused).
 SettingsList briskoSettings() { return pageBuilt(PageBrisko, 0, {show()}); }
 
 } // namespace kalvix

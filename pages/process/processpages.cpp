@@ -1,6 +1,7 @@
 #include "processpages.h"
 
 #include "dravon.h"
+#include "frmbrisko.h"
 
 namespace kalvix {
 
@@ -8,7 +9,7 @@ void registerProcessPages()
 {
     registerPageModel(dravonRow(), dravonSettings(), modelPageCreator<Dravon>());
     registerPageModel(meraltRow(), meraltSettings());
-    registerPageModel(briskoRow(), briskoSettings());
+    registerPageModel(briskoRow(), briskoSettings(), modelPageCreator<FrmBrisko>());
 }
 
 } // namespace kalvix

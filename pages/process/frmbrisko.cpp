@@ -1,0 +1,542 @@
+#include "frmbrisko.h"
+
+#include "dlgsetnewvalue.h"
+#include "processpages.h"
+#include "settingfields.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace kalvix {
+
+namespace {
+
+constexpr int kCommWord = 40002;
+constexpr int kSafeTime = 40003;
+constexpr int kFlagWord = 40004;
+constexpr int kOutput1 = 40005;
+constexpr int kStatus = 40008;
+constexpr int kRelease = 40010;
+constexpr int kDefaultCopy1 = 40069;
+constexpr int kFileLines = 6;
+constexpr EntryLimits kBriskoAddressLimits{1, 15}; // a 4-bit address field
+
+QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
+
+FieldDecl titled(FieldDecl f, const char* title)
+{
+    f.title = QLatin1String(title);
+    return f;
+}
+
+// The three setting words: their controls, limits and file lines. Every
+// change stays on the page until Write EEPROM.
+QList<WordDecl> settingWords()
+{
+    const auto local = FieldDecl::Edit::Local;
+    auto flag = [local](int bit, const char* name, const char* caption, const char* tip) {
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), QLatin1String(tip), local);
+    };
+    auto scale = [](int bit, int output, const char* zero, const char* four) {
+        return codeListField(bit, 1, el("cbStartScale", output),
+                             QStringLiteral("40068.%1 - OUTCH%2 start scale selector").arg(bit).arg(output + 1),
+                             {{0, QLatin1String(zero)}, {1, QLatin1String(four)}});
+    };
+    WordDecl flags{kFlagWord, 40068, 1,
+                   {flag(2, "CheckDelay12ms", "Answr Delay 12ms",
+                         "40068.2  - Communication delay answer 12 ms minimum.    "),
+                    flag(3, "checkParity", "Parity ", "40068.3 -  Parity "),
+                    optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
+                                 QStringLiteral("Odd"), QStringLiteral("40068.4 - Parity type"), 3, local),
+                    flag(6, "CheckResetTimer", "Reset on Write", "40068.6 - Reset safe timer on write message."),
+                    flag(7, "CheckDefaultOutputs", "Set Default Outputs",
+                         "40068.7 - Set default outputs on safe time elapsed."),
+                    scale(8, 0, "set start scale to 0mA (0V)", "set start scale to 4mA (1 or 2V)"),
+                    scale(9, 1, "set start scale to 0mA", "set start scale to 4mA"),
+                    scale(10, 2, "set start scale to 0mA", "set start scale to 4mA"),
+                    codeListField(11, 1, el("cbFullScale", 0), QStringLiteral("40068.11 - OUTCH1 full scale selector"),
+                                  {{0, QStringLiteral("set full scale to 10mA (5V)")},
+                                   {1, QStringLiteral("set full scale to 20mA (10V)")}})}};
+    WordDecl comm{kCommWord, 40066, 5,
+                  {titled(valueField(0, 4, QStringLiteral("labAddress"), QStringLiteral("ADDRESS - 40066 "),
+                                     kBriskoAddressLimits),
+                          "module address"),
+                   titled(baudListField(8, 3, QStringLiteral("cbBaud"), QStringLiteral("40066- Baud rate ")),
+                          "baud rate")}};
+    WordDecl safeTime{kSafeTime, 40067, 6,
+                      {titled(valueField(0, 16, QStringLiteral("labTimeout"), QStringLiteral("Safe time - 40067"),
+                                         kBriskoTimeoutLimits),
+                              "safe time")}};
+    return {flags, comm, safeTime};
+}
+
+// A file line that must be a whole number: an optional sign and digits.
+std::optional<qint64> wholeLine(const QString& text)
+{
+    const QString t = text.trimmed();
+    const int from = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (t.size() <= from || t.size() > 12)
+        return std::nullopt;
+    for (int i = from; i < t.size(); ++i)
+        if (!t[i].isDigit() || t[i].unicode() > '9')
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+} // namespace
+
+FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
+{
+    declareSettings(settingWords());
+    buildPage();
+
+    // The parity type follows the parity box, and stays off while the
+    // settings are.
+    settings()->onShown = [this](int reg, quint16) {
+        if (reg == kFlagWord)
+            syncOptions();
+    };
+
+    // Load: seven rates with 9600 selected, entry 0 on the scale lists, the
+    // safe time as designed ("0", which Write EEPROM refuses until the
+    // module's value or the user's is there).
+    fillBaudList(settings()->control<QComboBox>(QStringLiteral("cbBaud")), true);
+    settings()->show(kCommWord, 0x0101); // 9600 baud, address 1
+    settings()->show(kSafeTime, 0);
+    syncOptions();
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void FrmBrisko::buildPage()
+{
+    if (resetButton())
+        resetButton()->setToolTip(QStringLiteral("Module Reset"));
+    if (weepButton()) {
+        weepButton()->setText(QStringLiteral("&Write to EEPROM"));
+        weepButton()->setToolTip(QStringLiteral("Write settings to eeprom"));
+    }
+    SettingsBinder& s = *settings();
+    auto caption = [](const char* text) { return new QLabel(QLatin1String(text)); };
+
+    // One frame per output: live value, default, start scale (and full scale).
+    auto* outputs = new QHBoxLayout;
+    const char* const titles[] = {"Output 1", "Output 2", "Outputl 3"};
+    for (int i = 0; i < 3; ++i) {
+        m_frame[i] = new QGroupBox(QLatin1String(titles[i]));
+        m_frame[i]->setObjectName(el("Frame42", i));
+        auto* g = new QGridLayout(m_frame[i]);
+
+        m_txtValRam[i] = new QLineEdit(QStringLiteral("0"));
+        m_txtValRam[i]->setObjectName(el("txtValRam", i));
+        m_txtValRam[i]->setReadOnly(true);
+        m_txtValRam[i]->setAlignment(Qt::AlignRight);
+        m_txtValRam[i]->setCursor(Qt::PointingHandCursor);
+        m_txtValRam[i]->setStyleSheet(QStringLiteral("background-color: black; color: red; font-weight: bold;"));
+        m_txtValRam[i]->installEventFilter(this);
+
+        m_txtVal[i] = new QLineEdit(QStringLiteral("0"));
+        m_txtVal[i]->setObjectName(el("txtVal", i));
+        m_txtVal[i]->setToolTip(QStringLiteral("%1 - OUTCH%2 default value").arg(kDefaultCopy1 + i).arg(i + 1));
+        m_txtVal[i]->setAlignment(Qt::AlignRight);
+        m_txtVal[i]->installEventFilter(this);
+
+        g->addWidget(caption("Output"), 0, 0);
+        g->addWidget(m_txtValRam[i], 0, 1);
+        g->addWidget(caption("Default"), 1, 0);
+        g->addWidget(m_txtVal[i], 1, 1);
+        g->addWidget(caption("Start Scale"), 2, 0);
+        g->addWidget(s.control(el("cbStartScale", i)), 2, 1);
+        if (i == 0) {
+            g->addWidget(caption("Full Scale"), 3, 0);
+            g->addWidget(s.control(el("cbFullScale", 0)), 3, 1);
+        }
+        g->setRowStretch(4, 1);
+        outputs->addWidget(m_frame[i]);
+    }
+
+    // "Settings": flags, parity, errors, baud rate, address and safe time.
+    auto* settingsFrame = new QGroupBox(QStringLiteral("Settings"));
+    settingsFrame->setObjectName(QStringLiteral("FrameSettings"));
+    auto* sg = new QGridLayout(settingsFrame);
+    sg->addWidget(s.control(QStringLiteral("CheckDelay12ms")), 0, 0);
+    sg->addWidget(s.control(QStringLiteral("checkParity")), 1, 0);
+    auto* parity = new QHBoxLayout;
+    parity->addWidget(s.control(QStringLiteral("OptionEven")));
+    parity->addWidget(s.control(QStringLiteral("OptionOdd")));
+    sg->addLayout(parity, 1, 1);
+    sg->addWidget(s.control(QStringLiteral("CheckResetTimer")), 2, 0);
+    sg->addWidget(s.control(QStringLiteral("CheckDefaultOutputs")), 3, 0);
+    const char* const errors[] = {"Data Prog. Error", "EEPROM Prog. Error"};
+    for (int k = 0; k < 2; ++k) {
+        m_checkError[k] = new QCheckBox(QLatin1String(errors[k]));
+        m_checkError[k]->setObjectName(el("CheckError", k));
+        m_checkError[k]->setChecked(true);
+        m_checkError[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_checkError[k]->setFocusPolicy(Qt::NoFocus);
+        m_checkError[k]->setStyleSheet(QStringLiteral("color: red;"));
+        m_checkError[k]->setVisible(false);
+        sg->addWidget(m_checkError[k], 2 + k, 1);
+    }
+    sg->addWidget(caption("Module Baud Rate"), 0, 2);
+    sg->addWidget(s.control(QStringLiteral("cbBaud")), 0, 3);
+    sg->addWidget(caption("Module Address"), 1, 2);
+    sg->addWidget(s.control(QStringLiteral("labAddress")), 1, 3);
+    sg->addWidget(caption("Safe time"), 2, 2);
+    sg->addWidget(s.control(QStringLiteral("labTimeout")), 2, 3);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(outputs);
+    layout->addWidget(settingsFrame);
+    layout->addStretch(1);
+}
+
+void FrmBrisko::syncOptions()
+{
+    const bool on = m_controlsOn && settings()->control<QCheckBox>(QStringLiteral("checkParity"))->isChecked();
+    settings()->control(QStringLiteral("OptionEven"))->setEnabled(on);
+    settings()->control(QStringLiteral("OptionOdd"))->setEnabled(on);
+}
+
+void FrmBrisko::EnableControls(bool on)
+{
+    m_controlsOn = on;
+    for (const char* name : {"CheckDefaultOutputs", "CheckDelay12ms", "checkParity", "CheckResetTimer", "cbBaud",
+                             "labAddress", "labTimeout"})
+        settings()->control(QLatin1String(name))->setEnabled(on);
+    settings()->control(el("cbFullScale", 0))->setEnabled(on);
+    for (int i = 0; i < 3; ++i) {
+        settings()->control(el("cbStartScale", i))->setEnabled(on);
+        m_txtVal[i]->setEnabled(on);
+    }
+    if (resetButton())
+        resetButton()->setEnabled(on);
+    if (weepButton())
+        weepButton()->setEnabled(on);
+    // The parity type only with parity on; never while the settings are off
+    // (the display would otherwise offer it while polling).
+    syncOptions();
+}
+
+bool FrmBrisko::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (watched == m_txtValRam[i]) {
+            // A click on the live box: pressed and released over it.
+            if (event->type() == QEvent::MouseButtonPress
+                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_pressed[i] = true;
+            } else if (event->type() == QEvent::MouseButtonRelease
+                       && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_pressed[i]) {
+                m_pressed[i] = false;
+                if (m_txtValRam[i]->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                    txtValRam_Click(i);
+                    return true;
+                }
+            }
+        } else if (watched == m_txtVal[i]) {
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    txtVal_Check(i);
+                    return true;
+                }
+            } else if (event->type() == QEvent::FocusOut) {
+                txtVal_Check(i);
+            }
+        }
+    }
+    return ModelPage::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+void FrmBrisko::ReadFlagsAndSetForm(int word) { settings()->show(kFlagWord, static_cast<quint16>(word & 0xFFFF)); }
+
+int FrmBrisko::ReadFlagsFromForm() { return settings()->build(kFlagWord).value_or(settings()->shown(kFlagWord)); }
+
+void FrmBrisko::ManageContinueBrisko()
+{
+    const auto& b = shared().ReadBuffer;
+    ReadFlagsAndSetForm(bufferInt(b[1]));
+    for (int i = 0; i < 3; ++i)
+        m_txtValRam[i]->setText(QString::number(bufferInt(b[2 + i]) & 0xFFFF));
+}
+
+void FrmBrisko::showCommWord(int word)
+{
+    // A code the list lacks leaves the list as it is (shown by code); an
+    // address 0 leaves the label.
+    int address = word & 15;
+    if (address == 0)
+        address = settings()->control<QLabel>(QStringLiteral("labAddress"))->text().toInt() & 15;
+    settings()->show(kCommWord, static_cast<quint16>((word & 0x0700) | address));
+}
+
+// ---------------------------------------------------------------------------
+// Reading the module
+
+bool FrmBrisko::readStartSettings()
+{
+    const QScopedValueRollback starting(m_starting, true);
+    return ReadEEPromFlags();
+}
+
+bool FrmBrisko::ReadEEPromFlags()
+{
+    // The port of a polling page belongs to its polling.
+    if (isPolling())
+        return false;
+    QPointer<FrmBrisko> self(this);
+    BusyCursor busy;
+    setStartEnabled(false);
+    // Set up afresh, closed: the settings are read, and the page then polls,
+    // with 6 read and 6 write retries.
+    closePort();
+    QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
+    // Inside Start the outputs are left to the polling.
+    const bool outputs = !m_starting && !shared().StartComm;
+    if (outputs)
+        regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
+    ReadFailure failure = ReadFailure::None;
+    int failed = 0;
+    const auto v = readModuleRegisters(regs, false, &failure, &failed);
+    if (!self)
+        return false;
+    setStartEnabled(true);
+    if (!v) {
+        // Nothing of a read that failed is shown: the page keeps what it had.
+        if (failure == ReadFailure::WrongModel)
+            setStatusText(2, QStringLiteral("This module is not a Brisko"));
+        else
+            reportDeviceReadFailure(failure, failed);
+        return false;
+    }
+    if (firmwareLabel())
+        firmwareLabel()->setText(QStringLiteral("FW vers. : ") + QString::number(v->value(kRelease)));
+    const int status = v->value(kStatus);
+    m_checkError[0]->setVisible(status & 0x08);
+    m_checkError[1]->setVisible(status & 0x04);
+    ReadFlagsAndSetForm(v->value(40068));
+    settings()->show(kSafeTime, static_cast<quint16>(v->value(40067)));
+    showCommWord(v->value(40066));
+    for (int i = 0; i < 3; ++i)
+        m_txtVal[i]->setText(QString::number(v->value(kDefaultCopy1 + i)));
+    if (outputs)
+        for (int i = 0; i < 3; ++i)
+            m_txtValRam[i]->setText(QString::number(v->value(kOutput1 + i)));
+    return true;
+}
+
+void FrmBrisko::ReadOutputValues()
+{
+    if (shared().StartComm)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        const RegResult r = readRegister(kOutput1 + i);
+        if (!r.ok())
+            return; // this box and the following keep their texts
+        m_txtValRam[i]->setText(QString::number(r.value));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+std::optional<OutputText> FrmBrisko::CheckOutputValue(const QString& text)
+{
+    const OutputText v = checkOutputText(text);
+    if (!v.numeric) {
+        msgBox(QStringLiteral("Value is not numeric !"), MsgIcon::Exclamation);
+        return std::nullopt;
+    }
+    if (v.limited)
+        QApplication::beep();
+    return v;
+}
+
+void FrmBrisko::txtValRam_Click(int index)
+{
+    // The line belongs to whoever communicates now.
+    if (!isPolling() && shared().StartComm)
+        return;
+    if (isActing() && !isPolling())
+        return;
+    QPointer<FrmBrisko> self(this);
+    shared().SetNewValueText.clear();
+    const QPoint at = m_frame[index]->mapToGlobal(QPoint(0, 0)) + QPoint(9800 / 15, 3000 / 15);
+    const QString text =
+        DlgSetNewValue::ask(this, QStringLiteral("Set new value of output ") + QString::number(index), at);
+    if (!self || text.isEmpty())
+        return;
+    const std::optional<OutputText> v = CheckOutputValue(text);
+    if (!v)
+        return;
+    runAction([&] { WriteOutputValue(index, v->whole); });
+}
+
+void FrmBrisko::WriteOutputValue(int index, int value)
+{
+    const int reg = kOutput1 + index;
+    if (isPolling()) {
+        withPollingPaused([&] { writeRegister(reg, static_cast<quint16>(value)); });
+        return;
+    }
+    if (shared().StartComm)
+        return;
+    QPointer<FrmBrisko> self(this);
+    BusyCursor busy;
+    if (!openPort())
+        return; // the port's reason is in status field 1
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return;
+    if (!mc.right) {
+        // Nothing goes to a module of another model.
+        msgBox(row().wrongModelText(), MsgIcon::Critical);
+    } else {
+        const RegResult r = writeRegister(reg, static_cast<quint16>(value));
+        if (r.status == RegOutcome::PageGone)
+            return;
+        if (r.ok()) {
+            ReadOutputValues();
+            if (!self)
+                return;
+        }
+    }
+    closePort();
+}
+
+void FrmBrisko::txtVal_Check(int index)
+{
+    if (m_checking)
+        return;
+    const QScopedValueRollback checking(m_checking, true);
+    QLineEdit* box = m_txtVal[index];
+    const OutputText v = checkOutputText(box->text());
+    if (!v.numeric) {
+        box->setText(QStringLiteral("0"));
+        msgBox(QStringLiteral("Value is not numeric !"), MsgIcon::Exclamation);
+        return;
+    }
+    if (v.limited)
+        QApplication::beep();
+    box->setText(v.text);
+}
+
+// ---------------------------------------------------------------------------
+// Write EEPROM
+
+std::optional<int> FrmBrisko::defaultValue(int index, QString* why) const
+{
+    const QString text = m_txtVal[index]->text();
+    const OutputText v = checkOutputText(text);
+    if (!v.numeric || v.limited) {
+        if (why)
+            *why = QStringLiteral("the default value of output %1 \"%2\" is not a number from %3 to %4")
+                       .arg(index + 1)
+                       .arg(text)
+                       .arg(kOutputMin)
+                       .arg(kOutputMax);
+        return std::nullopt;
+    }
+    return v.whole;
+}
+
+std::optional<int> FrmBrisko::eepromValue(int reg, QString* why)
+{
+    if (reg >= kDefaultCopy1 && reg < kDefaultCopy1 + 3)
+        return defaultValue(reg - kDefaultCopy1, why);
+    return ModelPage::eepromValue(reg, why); // the declared settings
+}
+
+// ---------------------------------------------------------------------------
+// Settings file
+//
+// Six lines: the flag word (40068 layout), the defaults of outputs 1 to 3 as
+// their boxes hold them (a comma as decimal sign included), the baud/address
+// word and the safe time.
+
+int FrmBrisko::collectFileData(QString* why)
+{
+    const auto flags = settings()->build(kFlagWord, why);
+    if (!flags)
+        return -1;
+    for (int i = 0; i < 3; ++i)
+        if (!defaultValue(i, why))
+            return -1;
+    const auto comm = settings()->build(kCommWord, why);
+    const auto safeTime = comm ? settings()->build(kSafeTime, why) : std::nullopt;
+    if (!safeTime)
+        return -1;
+    auto& fd = shared().FileData;
+    fd[1] = QString::number(*flags);
+    for (int i = 0; i < 3; ++i)
+        fd[2 + i] = m_txtVal[i]->text().trimmed();
+    fd[5] = QString::number(*comm);
+    fd[6] = QString::number(*safeTime);
+    return kFileLines;
+}
+
+int FrmBrisko::ReadAllDataFromForm()
+{
+    const int n = collectFileData(nullptr);
+    return n < 0 ? 0 : n;
+}
+
+QString FrmBrisko::checkFileData(int count) const
+{
+    if (count != kFileLines)
+        return QStringLiteral("A Brisko settings file holds %1 values; this one holds %2").arg(kFileLines).arg(count);
+    const auto& fd = shared().FileData;
+    auto line = [&](int n, const QString& why) {
+        return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[n], why);
+    };
+    const struct {
+        int line;
+        int reg;
+    } words[] = {{1, kFlagWord}, {5, kCommWord}, {6, kSafeTime}};
+    for (const auto& w : words) {
+        const auto v = wholeLine(fd[w.line]);
+        if (!v)
+            return line(w.line, QStringLiteral("not a whole number"));
+        const QString why = settings()->check(w.reg, *v);
+        if (!why.isEmpty())
+            return line(w.line, why);
+    }
+    for (int n = 2; n <= 4; ++n) {
+        const OutputText v = checkOutputText(fd[n]);
+        if (!v.numeric || v.limited)
+            return line(n, QStringLiteral("a default value from %1 to %2 was expected").arg(kOutputMin).arg(kOutputMax));
+    }
+    return {};
+}
+
+void FrmBrisko::SetupFormFromFile()
+{
+    // LoadData has checked every line (checkFileData) before this runs.
+    const auto& fd = shared().FileData;
+    ReadFlagsAndSetForm(static_cast<int>(*wholeLine(fd[1])));
+    for (int i = 0; i < 3; ++i)
+        m_txtVal[i]->setText(fd[2 + i]);
+    settings()->show(kSafeTime, static_cast<quint16>(*wholeLine(fd[6])));
+    showCommWord(static_cast<int>(*wholeLine(fd[5])));
+}
+
+} // namespace kalvix
