@@ -140,19 +140,6 @@ int ARMetor::clampPercent(double value)
     return int(std::lround(value));
 }
 
-bool ARMetor::showSignedLevel(int value, int fullScale)
-{
-    if (fullScale < 1)
-        return false;
-    const double magnitude = std::abs(static_cast<double>(value));
-    const double quotient = magnitude * 100.0 / fullScale;
-    if (quotient == static_cast<double>(m_percent))
-        return false;
-    setFillColor(value < 0 ? kNegativeFill : kPositiveFill);
-    setPercent(magnitude > fullScale ? 100 : static_cast<int>(std::nearbyint(quotient)));
-    return true;
-}
-
 void ARMetor::resizeEvent(QResizeEvent*)
 {
     // The bar's width waits for the next percent set.

@@ -62,16 +62,6 @@ public:
     // not-a-number gives 0.
     static int clampPercent(double value);
 
-    // The level of a signed reading against a full scale (the analog and
-    // thermocouple pages): |value| × 100 / fullScale, compared exactly with
-    // the percent shown. Only when they differ is the meter redrawn: fill red
-    // for a negative value, light blue otherwise, then the level, 100 above
-    // the full scale, else rounded with halves to the even neighbour (so a
-    // reading that changes only its sign keeps its colour). A full scale
-    // below 1 changes nothing. True when the meter was redrawn.
-    bool showSignedLevel(int value, int fullScale);
-    static inline const QColor kNegativeFill = QColor(255, 0, 0);
-    static inline const QColor kPositiveFill = QColor(128, 128, 255);
 
     QSize sizeHint() const override;
 
@@ -102,7 +92,7 @@ private:
 };
 
 // A meter that shows a signed value against its full scale (the analog
-// input pages' raw values): the level is |value| × 100 / fullScale brought
+// input pages' raw values, the thermocouple pages' readings): the level is |value| × 100 / fullScale brought
 // to the nearest whole number (a half to the even neighbour), 100 beyond the
 // full scale; the fill is red for a negative value and light blue otherwise.
 inline const QColor kMeterNegative(255, 0, 0);

@@ -257,7 +257,7 @@ void Hobrel::ManageContinueHobrel()
         return;
     }
     for (int i = 0; i < kInputs; ++i)
-        m_barg[i]->showSignedLevel(static_cast<qint16>(bufferWord(ElemValue1 + i)), m_scales.at(i + 1));
+        showSignedLevel(m_barg[i], static_cast<qint16>(bufferWord(ElemValue1 + i)), m_scales.at(i + 1));
 }
 
 // ---------------------------------------------------------------------------

@@ -163,11 +163,13 @@ private Q_SLOTS:
         QVERIFY(showsValue(value));
         QCOMPARE(meter(0)->percent(), percent);
         QCOMPARE(meter(0)->fillColor(), red ? QColor(255, 0, 0) : QColor(128, 128, 255));
-        // Only the reading's magnitude moves the bar: its sign alone keeps the colour.
+        // The colour follows the sign also when the level stays (the rule
+        // the analog input pages share).
         if (qAbs(value) == 2000) {
             sim->setReg(40017, quint16(qint16(-value)));
             QVERIFY(showsValue(-value));
-            QCOMPARE(meter(0)->fillColor(), red ? QColor(255, 0, 0) : QColor(128, 128, 255));
+            QCOMPARE(meter(0)->percent(), percent);
+            QCOMPARE(meter(0)->fillColor(), red ? QColor(128, 128, 255) : QColor(255, 0, 0));
         }
     }
 
