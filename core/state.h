@@ -112,5 +112,10 @@ const PageInfo* modelPageInfo(int pageNumber);
 // Text uses a point or a comma as the decimal sign; anything else gives 0.
 double bufferNumber(const QVariant& v, bool* ok = nullptr);
 int bufferInt(const QVariant& v, bool* ok = nullptr);
+// ReadBuffer element `element` (1..20) as a 16-bit word.
+inline quint16 readBufferWord(int element)
+{
+    return static_cast<quint16>(bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF);
+}
 
 } // namespace kalvix

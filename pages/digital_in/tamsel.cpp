@@ -25,11 +25,6 @@ namespace {
 
 QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-quint16 bufferWord(int elementIndex)
-{
-    return static_cast<quint16>(bufferInt(shared().ReadBuffer[elementIndex]) & 0xFFFF);
-}
-
 // The controls the settings frame holds, in the order EnableControls and the
 // firmware rules name them.
 const char* const kSettingControls[] = {"OptionDIN1", "OptionDIN2", "CheckDIN1", "CheckDIN2",
@@ -186,9 +181,9 @@ void Tamsel::showLamps(quint16 status)
 
 void Tamsel::ManageContinueDIN()
 {
-    showLamps(bufferWord(ElemStatus));
+    showLamps(readBufferWord(ElemStatus));
     for (int i = 0; i < kInputs; ++i) {
-        const quint16 counter = bufferWord(ElemCounter1 + i);
+        const quint16 counter = readBufferWord(ElemCounter1 + i);
         m_tot[i]->setText(QString::number(counter));
         const int percent = meterUpdate(counter, m_barg[i]->percent());
         if (percent >= 0)
@@ -219,7 +214,7 @@ void Tamsel::ManageDIN()
     // read at Start, a settings-file load): its flag word is the page's now.
     BlockWords words{};
     for (int e = 1; e <= ElemBaudAddr; ++e)
-        words[static_cast<size_t>(e - 1)] = bufferWord(e);
+        words[static_cast<size_t>(e - 1)] = readBufferWord(e);
     showBlock(words, false);
 }
 
@@ -239,7 +234,7 @@ bool Tamsel::afterBlockRead(bool ok)
 {
     m_lastBlockOk = ok;
     if (ok)
-        settings()->show(RegFlags, bufferWord(ElemFlags));
+        settings()->show(RegFlags, readBufferWord(ElemFlags));
     return ok;
 }
 

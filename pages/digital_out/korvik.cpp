@@ -21,11 +21,6 @@ using namespace korvik;
 
 namespace {
 
-quint16 bufferWord(int elementIndex)
-{
-    return static_cast<quint16>(bufferInt(shared().ReadBuffer[elementIndex]) & 0xFFFF);
-}
-
 // Usable only above the old firmware release.
 const char* const kLaterControls[] = {"CheckDOUT4", "CheckDOUT5", "OptionDOUT1", "OptionDOUT2"};
 
@@ -170,7 +165,7 @@ void Korvik::ManageContinueDOUT()
 {
     // Outputs as the last block read left them; safe states and flags from
     // the working copies, which follow the module after every good read.
-    showOutputs(bufferWord(ElemOutputs));
+    showOutputs(readBufferWord(ElemOutputs));
     settings()->show(RegSafeStates, safeStates());
     settings()->show(RegFlags, flagWord());
 }
@@ -181,8 +176,8 @@ bool Korvik::afterBlockRead(bool ok)
 {
     m_lastBlockOk = ok;
     if (ok) {
-        settings()->show(RegSafeStates, bufferWord(ElemSafeStates));
-        settings()->show(RegFlags, bufferWord(ElemFlags));
+        settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
+        settings()->show(RegFlags, readBufferWord(ElemFlags));
     }
     return ok;
 }
@@ -199,10 +194,10 @@ void Korvik::ManageDOUT()
     // A first block read that failed leaves the buffer as another page may
     // have left it: the page keeps what it showed.
     if (m_lastBlockOk) {
-        showOutputs(bufferWord(ElemOutputs));
-        settings()->show(RegSafeStates, bufferWord(ElemSafeStates));
-        settings()->show(RegSafeTime, bufferWord(ElemSafeTime));
-        settings()->show(RegFlags, bufferWord(ElemFlags));
+        showOutputs(readBufferWord(ElemOutputs));
+        settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
+        settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
+        settings()->show(RegFlags, readBufferWord(ElemFlags));
     }
     // Address and baud rate as the module will take them at its next reset.
     const RegResult r = readRegister(RegBaudAddrEE);
@@ -220,11 +215,11 @@ void Korvik::SetupFormFromFile()
 {
     // The loader checked the four values and put them into elements 2..5;
     // the outputs (element 1) are off.
-    showOutputs(bufferWord(ElemOutputs));
-    settings()->show(RegSafeStates, bufferWord(ElemSafeStates));
-    settings()->show(RegSafeTime, bufferWord(ElemSafeTime));
-    settings()->show(RegFlags, bufferWord(ElemFlags));
-    settings()->show(RegBaudAddr, bufferWord(ElemBaudAddr));
+    showOutputs(readBufferWord(ElemOutputs));
+    settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
+    settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
+    settings()->show(RegFlags, readBufferWord(ElemFlags));
+    settings()->show(RegBaudAddr, readBufferWord(ElemBaudAddr));
 }
 
 void Korvik::onStarted() { EnableOutputButtons(true); }

@@ -28,11 +28,6 @@ namespace {
 
 QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-quint16 bufferWord(int elementIndex)
-{
-    return static_cast<quint16>(bufferInt(shared().ReadBuffer[elementIndex]) & 0xFFFF);
-}
-
 // The baud code of the rate the PC-setup page has chosen; -1 when there is none.
 int pcSetupBaudCode()
 {
@@ -226,7 +221,7 @@ void Hobrel::ManageHobrel()
         // Shown, never handled: nothing goes to the module from here.
         // 40002 itself is not shown: the page shows the EEPROM copy's.
         for (int e = 2; e <= 10; ++e)
-            settings()->show(registerOfElement(e), bufferWord(e));
+            settings()->show(registerOfElement(e), readBufferWord(e));
     }
     // Address and baud rate as the module will take them at its next reset.
     const RegResult r = readRegister(RegBaudAddrEE);
@@ -243,8 +238,8 @@ void Hobrel::ManageContinueHobrel()
     if (!m_lastBlockOk)
         return; // the message label says the read failed; the page keeps what it showed
     for (int i = 0; i < kInputs; ++i)
-        m_value[i]->setText(QString::number(static_cast<qint16>(bufferWord(ElemValue1 + i))));
-    const quint16 status = bufferWord(ElemStatus);
+        m_value[i]->setText(QString::number(static_cast<qint16>(readBufferWord(ElemValue1 + i))));
+    const quint16 status = readBufferWord(ElemStatus);
     for (int k = 0; k < 2 * kInputs; ++k)
         m_lamp[k]->setOn(((status >> (8 + k)) & 1u) != 0);
     if (m_scales.firstUnset() != 0) {
@@ -257,7 +252,7 @@ void Hobrel::ManageContinueHobrel()
         return;
     }
     for (int i = 0; i < kInputs; ++i)
-        showSignedLevel(m_barg[i], static_cast<qint16>(bufferWord(ElemValue1 + i)), m_scales.at(i + 1));
+        showSignedLevel(m_barg[i], static_cast<qint16>(readBufferWord(ElemValue1 + i)), m_scales.at(i + 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -361,7 +356,7 @@ void Hobrel::SetupFormFromFile()
     // The shared loader has checked every value against the page's lists
     // and limits before placing them.
     for (int e = 1; e <= 10; ++e)
-        settings()->show(registerOfElement(e), bufferWord(e));
+        settings()->show(registerOfElement(e), readBufferWord(e));
 }
 
 // ---------------------------------------------------------------------------
