@@ -71,7 +71,6 @@ struct SharedState {
     int GearFrame = 0;
 
     // --- owned by page families, declared here because several windows use them ---
-    std::array<int, 5> FullScaleTC{};  // 1..4
     QVariant InputMinDAQ, InputMaxDAQ, InputMinPID, InputMaxPID;
     bool ClickOnInputDAQ = false;
     bool ClickOnInputPID = false;

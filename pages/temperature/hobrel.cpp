@@ -1,9 +1,6 @@
 #include "hobrel.h"
 
-#include "armetor.h"
 #include "baudcodes.h"
-#include "dlgcalform.h"
-#include "lamp.h"
 #include "modcom.h"
 #include "state.h"
 #include "temperaturepages.h"
@@ -17,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kalvix {
@@ -37,55 +33,29 @@ int pcSetupBaudCode()
     return ok ? baudCodeOfRate(baud) : -1;
 }
 
-// The CAL buttons' tooltips, blanks as they are.
-const char* const kCalTips[kInputs] = {"Open Calibration  window", "Open Calibration window",
-                                       "Open  Calibration window", "Open Calibration  window"};
+ThermocoupleNames hobrelNames()
+{
+    // The CAL buttons' tooltips, blanks as they are.
+    return {QStringLiteral("cbInputTypeHobrel"), QStringLiteral("cbFilterHobrel"),
+            {QStringLiteral("Open Calibration  window"), QStringLiteral("Open Calibration window"),
+             QStringLiteral("Open  Calibration window"), QStringLiteral("Open Calibration  window")},
+            kSevenRatesFromRelease};
+}
 
 } // namespace
 
-Hobrel::Hobrel(QWidget* parent) : ModelPage(hobrelRow(), parent)
+Hobrel::Hobrel(QWidget* parent) : ThermocouplePage(hobrelRow(), hobrelNames(), settingWords(), parent)
 {
-    declareSettings(settingWords());
     buildPage();
 
-    // A type shown (Start, device read, settings file) or chosen sets its
-    // input's bar full scale.
-    settings()->onShown = [this](int reg, quint16) {
-        if (reg >= RegType1 && reg < RegType1 + kInputs)
-            followType(reg - RegType1 + 1);
-    };
-    settings()->onEdited = [this](const QString& field, quint16, bool) {
-        for (int i = 0; i < kInputs; ++i)
-            if (field == element("cbInputTypeHobrel", i))
-                followType(i + 1);
-    };
-
-    // Load: meters at 0, first type and filter, address 1, the PC-setup
-    // rate when the list offers it (else 9600), parity off; every input
-    // scaled for the type its list shows.
-    for (ARMetor* m : m_barg)
-        m->setPercent(0);
+    // Load: first type and filter, address 1, the PC-setup rate when the
+    // list offers it (else 9600), parity off.
     const int pcCode = pcSetupBaudCode();
     selectBaudCode(baudList(), baudList()->findData(pcCode) >= 0 ? pcCode : 1);
     settings()->show(RegFlags, 0);
-    m_scales.InitFullScaleTC();
-    for (int i = 1; i <= kInputs; ++i)
-        followType(i);
 }
 
 QComboBox* Hobrel::baudList() const { return settings()->control<QComboBox>(QStringLiteral("cbBaudHobrel")); }
-
-QComboBox* Hobrel::typeList(int input) const
-{
-    return settings()->control<QComboBox>(element("cbInputTypeHobrel", input - 1));
-}
-
-void Hobrel::followType(int input)
-{
-    const QComboBox* list = typeList(input);
-    if (list && list->currentIndex() >= 0)
-        m_scales.SetFullScaleTC(input, list->currentData().toInt());
-}
 
 // ---------------------------------------------------------------------------
 // Controls
@@ -103,53 +73,6 @@ void Hobrel::buildPage()
         return l;
     };
     auto c = [this](const QString& name) { return settings()->control(name); };
-
-    auto* inputs = new QGridLayout;
-    for (int i = 0; i < kInputs; ++i) {
-        const int n = i + 1;
-        auto* frame = new QGroupBox(QStringLiteral("Input %1").arg(n));
-        named(frame, element("Frame42", i));
-        auto* g = new QGridLayout(frame);
-
-        m_value[i] = new QLabel(QStringLiteral("00000"));
-        named(m_value[i], element("ValueHobrel", i), QStringLiteral("%1 - Input Value %2").arg(RegValue1 + i).arg(n));
-        m_value[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_value[i]->setFrameShape(QFrame::Panel);
-        m_value[i]->setFrameShadow(QFrame::Sunken);
-        m_value[i]->setMinimumWidth(70);
-
-        m_barg[i] = new ARMetor;
-        named(m_barg[i], element("BargHobrel", i), QStringLiteral("%1 - Input Value %2").arg(RegValue1 + i).arg(n));
-        m_barg[i]->setMinimumWidth(120);
-
-        auto* lamps = new QHBoxLayout;
-        for (int k : {i, i + kInputs}) {
-            m_lamp[k] = new LabelLamp;
-            const bool burnOut = k >= kInputs;
-            named(m_lamp[k], element("OverflowHobrel", k),
-                  QStringLiteral("40012.%1 - %2 input %3").arg(8 + k).arg(burnOut ? QStringLiteral("Burn-out") : QStringLiteral("Overflow")).arg(n));
-            m_lamp[k]->setFixedSize(16, 16);
-            lamps->addWidget(m_lamp[k]);
-        }
-        lamps->addStretch(1);
-
-        m_cal[i] = new QPushButton(QStringLiteral("CAL"));
-        named(m_cal[i], element("buttCal", i), QLatin1String(kCalTips[i]));
-        m_cal[i]->setAutoDefault(false);
-        connect(m_cal[i], &QPushButton::clicked, this, [this, i] { buttCal_Click(i); });
-
-        g->addWidget(heading("Input Type"), 0, 0);
-        g->addWidget(c(element("cbInputTypeHobrel", i)), 0, 1, 1, 2);
-        g->addWidget(heading("Filter"), 1, 0);
-        g->addWidget(c(element("cbFilterHobrel", i)), 1, 1);
-        g->addWidget(m_cal[i], 1, 2);
-        g->addWidget(heading("Measured Value"), 2, 0);
-        g->addWidget(m_value[i], 2, 1);
-        g->addWidget(m_barg[i], 2, 2);
-        g->addWidget(heading("Burnout"), 3, 0);
-        g->addLayout(lamps, 3, 1, 1, 2);
-        inputs->addWidget(frame, i / 2, i % 2);
-    }
 
     auto* frame = new QGroupBox(QStringLiteral("Settings"));
     named(frame, QStringLiteral("Frame41"));
@@ -172,7 +95,7 @@ void Hobrel::buildPage()
     sg->setColumnStretch(0, 1);
 
     auto* layout = new QVBoxLayout(content());
-    layout->addLayout(inputs);
+    layout->addWidget(inputsWidget());
     layout->addWidget(frame);
     layout->addStretch(1);
 }
@@ -185,7 +108,7 @@ void Hobrel::EnableControls(bool on)
     }
     for (int k = 0; k < 3; ++k)
         settings()->control(element("CheckHobrel", k))->setEnabled(on);
-    for (QPushButton* b : m_cal)
+    for (QPushButton* b : calButtons())
         b->setEnabled(on);
     // The parity type is usable only while parity is on.
     const bool parityOn = settings()->control<QCheckBox>(element("CheckHobrel", 2))->isChecked();
@@ -201,12 +124,6 @@ void Hobrel::EnableControls(bool on)
 // ---------------------------------------------------------------------------
 // Displays
 
-bool Hobrel::afterBlockRead(bool ok)
-{
-    m_lastBlockOk = ok;
-    return ok;
-}
-
 void Hobrel::showStartBlock(int index)
 {
     (void)index;
@@ -217,7 +134,7 @@ void Hobrel::ManageHobrel()
 {
     // A block read that failed leaves the buffer as another page may have
     // left it: the page keeps what it showed.
-    if (m_lastBlockOk) {
+    if (lastBlockOk()) {
         // Shown, never handled: nothing goes to the module from here.
         // 40002 itself is not shown: the page shows the EEPROM copy's.
         for (int e = 2; e <= 10; ++e)
@@ -229,30 +146,6 @@ void Hobrel::ManageHobrel()
         return;
     if (r.ok())
         settings()->show(RegBaudAddr, r.value);
-}
-
-void Hobrel::displayTick() { ManageContinueHobrel(); }
-
-void Hobrel::ManageContinueHobrel()
-{
-    if (!m_lastBlockOk)
-        return; // the message label says the read failed; the page keeps what it showed
-    for (int i = 0; i < kInputs; ++i)
-        m_value[i]->setText(QString::number(static_cast<qint16>(readBufferWord(ElemValue1 + i))));
-    const quint16 status = readBufferWord(ElemStatus);
-    for (int k = 0; k < 2 * kInputs; ++k)
-        m_lamp[k]->setOn(((status >> (8 + k)) & 1u) != 0);
-    if (m_scales.firstUnset() != 0) {
-        // Said once; the ticks that come while the box is open add none.
-        if (!m_scaleWarned) {
-            m_scaleWarned = true;
-            ui().message(QStringLiteral("FullScaleTC non inizializzato"), MsgIcon::Critical, MsgButtons::Ok,
-                         QStringLiteral("Kalvix"));
-        }
-        return;
-    }
-    for (int i = 0; i < kInputs; ++i)
-        showSignedLevel(m_barg[i], static_cast<qint16>(readBufferWord(ElemValue1 + i)), m_scales.at(i + 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,42 +164,10 @@ bool Hobrel::pageVersionCheck(int release)
 
 void Hobrel::CheckFWVersion(int release) { fillBaudList(baudList(), release >= kSevenRatesFromRelease); }
 
-Hobrel::FirmwareCheck Hobrel::CheckVersion()
-{
-    const bool wasOpen = modCom().PortOpen();
-    if (!wasOpen && !openPort())
-        return FirmwareCheck::NoAnswer; // the port's reason is in status field 1
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
-        return FirmwareCheck::PageGone;
-    FirmwareCheck result = FirmwareCheck::NoAnswer;
-    if (mc.answered && !mc.right) {
-        result = FirmwareCheck::OtherModel;
-    } else if (mc.right) {
-        const bool seven = mc.release >= kSevenRatesFromRelease;
-        result = seven ? FirmwareCheck::Usable : FirmwareCheck::TooOld;
-        fillBaudList(baudList(), seven);
-    }
-    if (!wasOpen)
-        closePort();
-    setFirmwareChecked(true);
-    return result;
-}
+void Hobrel::onModuleRelease(int release) { fillBaudList(baudList(), release >= kSevenRatesFromRelease); }
 
 // ---------------------------------------------------------------------------
 // Device read after a scan
-
-bool Hobrel::showRead(int reg, int showAs, QStringList& failed)
-{
-    const RegResult r = readRegister(reg);
-    if (r.status == RegOutcome::PageGone)
-        return false;
-    if (r.ok())
-        settings()->show(showAs, r.value);
-    else
-        failed << QString::number(reg);
-    return true;
-}
 
 void Hobrel::ReadInputType()
 {
@@ -316,19 +177,9 @@ void Hobrel::ReadInputType()
         return; // the port's reason is in status field 1
     QPointer<Hobrel> self(this);
     QStringList failed;
-    for (int ch = 1; ch <= kInputs; ++ch) {
-        const RegResult r = readRegister(RegType1 + ch - 1);
-        if (r.status == RegOutcome::PageGone)
-            return;
-        if (r.ok()) {
-            m_inputTypeCodes[static_cast<size_t>(ch)] = r.signedValue();
-            settings()->show(RegType1 + ch - 1, r.value);
-        } else {
-            failed << QString::number(RegType1 + ch - 1);
-        }
-    }
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("unable to read ") + failed.join(QStringLiteral(", ")));
+    if (!readInputTypes(failed))
+        return;
+    reportFailedReads(failed);
     ReadFlagsDirect();
     if (self)
         closePort();
@@ -344,8 +195,7 @@ void Hobrel::ReadFlagsDirect()
         if (!showRead(reg, showAs, failed))
             return;
     // Each failed read left its controls; say which.
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("unable to read ") + failed.join(QStringLiteral(", ")));
+    reportFailedReads(failed);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,31 +207,6 @@ void Hobrel::SetupFormFromFile()
     // and limits before placing them.
     for (int e = 1; e <= 10; ++e)
         settings()->show(registerOfElement(e), readBufferWord(e));
-}
-
-// ---------------------------------------------------------------------------
-// Calibration
-
-void Hobrel::buttCal_Click(int index)
-{
-    if (index < 0 || index >= kInputs || isPolling() || isActing() || shared().StartComm)
-        return;
-    switch (CheckVersion()) {
-    case FirmwareCheck::PageGone:
-        return;
-    case FirmwareCheck::TooOld:
-        msgBox(QStringLiteral("Calibration impossible, firmware version is too old "), MsgIcon::Critical);
-        return;
-    case FirmwareCheck::OtherModel:
-        msgBox(QStringLiteral("Calibration impossible,  module is not Hobrel"), MsgIcon::Critical);
-        return;
-    case FirmwareCheck::NoAnswer:
-        msgBox(QStringLiteral("Calibration impossible, unable to read"), MsgIcon::Critical);
-        return;
-    case FirmwareCheck::Usable:
-        break;
-    }
-    openCalibration(this, index);
 }
 
 } // namespace kalvix

@@ -3,20 +3,21 @@
 // declared settings (baud/address, flag word, four input types, four filters).
 
 #include "settingfields.h"
+#include "thermocouple.h"
 
 #include <QList>
 
 namespace kalvix::hobrel {
 
-inline constexpr int kInputs = 4;
+using thermocouple::kInputs;
 
 // Holding registers.
 inline constexpr int RegBaudAddr = 40002;   // (L) slave address, (H) baud code
 inline constexpr int RegFlags = 40003;      // bit 1 speed-up, 2 delay 12 ms, 3 parity on, 4 odd
-inline constexpr int RegType1 = 40004;      // 40004..40007: input types (codes 0..8)
-inline constexpr int RegFilter1 = 40008;    // 40008..40011: input filters 0..6
-inline constexpr int RegStatus = 40012;     // bit 8 + i overflow, 12 + i burn-out; 1 resets
-inline constexpr int RegValue1 = 40013;     // 40013..40016: measured values, signed
+using thermocouple::RegType1;
+using thermocouple::RegFilter1;
+using thermocouple::RegStatus;
+using thermocouple::RegValue1;
 inline constexpr int RegBaudAddrEE = 40066; // EEPROM copy of 40002, what the page shows
 
 // From this firmware release the baud list offers 1200 and 2400, and the
@@ -29,8 +30,8 @@ inline constexpr int kSevenRatesFromRelease = 3;
 inline constexpr int registerOfElement(int element) { return 40001 + element; }
 
 // The polled block 40012..40016 in ReadBuffer elements 1..5.
-inline constexpr int ElemStatus = 1;
-inline constexpr int ElemValue1 = 2;
+using thermocouple::ElemStatus;
+using thermocouple::ElemValue1;
 
 // Settings in file order: 40002, 40003, 40004..40007, 40008..40011, with
 // their EEPROM copies at + 64.

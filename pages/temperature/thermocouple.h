@@ -16,6 +16,16 @@ namespace kalvix::thermocouple {
 
 inline constexpr int kInputs = 4;
 
+// Registers both modules keep alike.
+inline constexpr int RegFlags = 40003;   // flag word (its bits are each model's)
+inline constexpr int RegType1 = 40004;   // 40004..40007: input types (codes 0..8)
+inline constexpr int RegFilter1 = 40008; // 40008..40011: input filters 0..6
+inline constexpr int RegStatus = 40012;  // bit 8 + i overflow, 12 + i burn-out; 1 resets
+inline constexpr int RegValue1 = 40013;  // 40013..40016: measured values, signed
+// The polled block 40012..40016 in ReadBuffer elements 1..5.
+inline constexpr int ElemStatus = 1;
+inline constexpr int ElemValue1 = 2;
+
 struct InputType {
     int code;      // the module's code, also the position in the list
     QString text;  // the list's entry
