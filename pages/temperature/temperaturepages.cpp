@@ -3,13 +3,14 @@
 #include "frmpemmet.h"
 #include "frmpemmet2.h"
 #include "hobrel.h"
+#include "wexlin.h"
 
 namespace kalvix {
 
 void registerTemperaturePages()
 {
     registerPageModel(hobrelRow(), hobrelSettings(), modelPageCreator<Hobrel>());
-    registerPageModel(wexlinRow(), wexlinSettings());
+    registerPageModel(wexlinRow(), wexlinSettings(), modelPageCreator<Wexlin>());
     registerPageModel(pemmetRow(), pemmetSettings(), modelPageCreator<FrmPemmet>());
     registerPageModel(pemmet2Row(), std::nullopt, modelPageCreator<FrmPemmet2>());
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The temperature pages (Hobrel, Wexlin, Pemmet, Pemmet2): their rows and
-// settings-file lists, registered once at start-up. Their page classes come
-// later.
+// settings-file lists, registered once at start-up with their page classes.
 
 #include "pagetable.h"
 

@@ -2,7 +2,9 @@
 
 #include "temperaturepages.h"
 
+#include "settingfields.h"
 #include "state.h"
+#include "wexlin.h"
 
 namespace kalvix {
 
@@ -13,12 +15,16 @@ PageRow wexlinRow()
 {
     PageRow r = older(PageWexlin);
     names(r, "StartHobrel", "StopHobrel", "ResetHobrel", "WEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
+    r.windowTitle = QStringLiteral("Wexlin WINDOW");
+    // "Firmware rel: 3": the release straight after the colon and blank.
+    r.firmwarePlainDigits = true;
     r.startBlocks = {{40002, 10}};
     r.pollBlock = {40012, 5};
     r.commDeviceKind = 6;
     r.controlsOffWhilePolling = true;
     r.resetRegister = 40012;
     r.resetWhilePolling = false;
+    // The flag word, then the four types and the four filters.
     r.eepromRegisters = range(40067, 40075);
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.scan.steps = {ScanStep::ReadInputType};
@@ -26,15 +32,12 @@ PageRow wexlinRow()
     return r;
 }
 
-// 32-bit flag word, four input types, four filters.
+// The flag word (its defined bits only), four input types (0..8), four
+// filters (0..6), as declared; loaded into ReadBuffer elements 1..9 and
+// shown from there.
 SettingsList wexlinSettings()
 {
-    QList<FileValue> v{pageFlags(-2147483648.0, 4294967295.0)};
-    for (int i = 0; i <= 3; ++i)
-        v << listIndex(el(QStringLiteral("InputTypeHobrel"), i));
-    for (int i = 0; i <= 3; ++i)
-        v << listIndex(el(QStringLiteral("FilterHobrel"), i));
-    return named(PageWexlin, 9, v, {place(1, 9, 1), show()});
+    return named(PageWexlin, 9, fileValuesOf(wexlin::settingWords()), {place(1, 9, 1), show()});
 }
 
 } // namespace kalvix
