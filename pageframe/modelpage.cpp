@@ -550,6 +550,19 @@ void ModelPage::reportDeviceReadFailure(ReadFailure failure, int reg)
     }
 }
 
+std::optional<QMap<int, int>> ModelPage::readSettingsOrReport(const QList<int>& registers, bool signedValues,
+                                                              bool* communicated)
+{
+    ReadFailure failure = ReadFailure::None;
+    int failedReg = 0;
+    auto values = readModuleRegisters(registers, signedValues, &failure, &failedReg);
+    if (!values)
+        reportDeviceReadFailure(failure, failedReg);
+    if (communicated)
+        *communicated = values || failure == ReadFailure::WrongModel;
+    return values;
+}
+
 QString ModelPage::connectionText() const
 {
     return m_row.connectionPrefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort)

@@ -148,6 +148,12 @@ public:
     // The standard report of a failed device read (status field 1); silent
     // for a wrong model, as the older pages were.
     void reportDeviceReadFailure(ReadFailure failure, int reg);
+    // The device read of a page's settings, all or nothing: the values, or
+    // none after the failure was reported; the page then keeps what it
+    // showed. `communicated`: false only when the line or the module failed
+    // (a wrong model is not a communication failure).
+    std::optional<QMap<int, int>> readSettingsOrReport(const QList<int>& registers, bool signedValues,
+                                                       bool* communicated);
 
     // Both polling timers off (display first) / on (block read first).
     void pauseTimers();

@@ -258,6 +258,7 @@ public:
     QByteArray rx;
     bool overrun = false;
     qint64 firstByteUs = 0;
+    qint64 lastReplyUs = -1;
     SimLine lineAtArrival;
     QTimer gapTimer;
 
@@ -699,6 +700,7 @@ public:
 
     void send(const QByteArray& reply)
     {
+        lastReplyUs = clock.nsecsElapsed() / 1000;
         if (pty.write(reply))
             emit q->replySent(reply);
     }
@@ -872,6 +874,8 @@ int SimModule::resetRegister() const { return d->model.resetRegister; }
 QVector<SimRequest> SimModule::requests() const { return d->log; }
 int SimModule::requestCount() const { return int(d->log.size()); }
 void SimModule::clearRequests() { d->log.clear(); }
+qint64 SimModule::nowUs() const { return d->clock.nsecsElapsed() / 1000; }
+qint64 SimModule::lastReplyUs() const { return d->lastReplyUs; }
 
 bool SimModule::setLogFile(const QString& path)
 {

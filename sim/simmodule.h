@@ -208,6 +208,11 @@ public:
     int requestCount() const;
     SimRequest lastRequest() const; // an empty entry when the log is empty
     void clearRequests();
+    // The module's monotonic clock (the one arrivedUs reads), and when the
+    // last reply was handed to the line (-1: none yet). A program cannot
+    // have heard a reply before that moment.
+    qint64 nowUs() const;
+    qint64 lastReplyUs() const;
     // Also append each request as a line to a file ("" stops).
     bool setLogFile(const QString& path);
 

@@ -204,14 +204,10 @@ bool AnalogInPage::ReadEEPromFlags()
         regs << r;
     regs << RegFlags << moreSettingsRegisters();
 
-    ReadFailure failure = ReadFailure::None;
-    int failedReg = 0;
-    const auto values = readModuleRegisters(regs, true, &failure, &failedReg);
-    if (!values) {
-        // Nothing is shown unless every register was read.
-        reportDeviceReadFailure(failure, failedReg);
-        return failure == ReadFailure::WrongModel;
-    }
+    bool communicated = false;
+    const auto values = readSettingsOrReport(regs, true, &communicated);
+    if (!values)
+        return communicated; // nothing is shown unless every register was read
     for (int r = RegFilter1; r <= RegStartScale1 + kInputs - 1; ++r)
         showWord(r, values->value(r));
     showWord(RegFlags, values->value(RegFlags));

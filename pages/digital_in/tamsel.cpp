@@ -272,14 +272,10 @@ bool Tamsel::ReadEEPromFlags()
         regs << RegCounter1 + i;
     regs << RegFilter << RegFlags << RegBaudAddrEE;
 
-    ReadFailure failure = ReadFailure::None;
-    int failedReg = 0;
-    const auto values = readModuleRegisters(regs, false, &failure, &failedReg);
-    if (!values) {
-        // Nothing read is shown: the page keeps what it showed.
-        reportDeviceReadFailure(failure, failedReg);
-        return failure == ReadFailure::WrongModel;
-    }
+    bool communicated = false;
+    const auto values = readSettingsOrReport(regs, false, &communicated);
+    if (!values)
+        return communicated; // nothing read is shown: the page keeps what it showed
     BlockWords words{};
     for (int i = 0; i < regs.size(); ++i)
         words[static_cast<size_t>(i)] = static_cast<quint16>(values->value(regs[i]) & 0xFFFF);

@@ -410,14 +410,10 @@ bool Dravon::ReadEEPromFlags()
         regs << RegScale0 + k;
     regs << RegFlags << RegUserInput << RegMeasured << RegStatus << RegCommWordEE;
 
-    ReadFailure failure = ReadFailure::None;
-    int failedReg = 0;
-    const auto values = readModuleRegisters(regs, true, &failure, &failedReg);
-    if (!values) {
-        // All or nothing: the page keeps what it showed.
-        reportDeviceReadFailure(failure, failedReg);
-        return failure == ReadFailure::WrongModel;
-    }
+    bool communicated = false;
+    const auto values = readSettingsOrReport(regs, true, &communicated);
+    if (!values)
+        return communicated; // the page keeps what it showed
     auto v = [&](int reg) { return values->value(reg); };
     const int typeFilter = v(RegTypeFilter) & 0xFFFF;
     if (const auto p = inputtypes::typePositionOf(typeFilter))

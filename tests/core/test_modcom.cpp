@@ -280,12 +280,24 @@ private slots:
         openAt(2400);
         sim->injectFault(SimFault(fault), 1);
         int v = 0;
+        // Lower bounds only, on the module's clock, from moments the program
+        // cannot precede: the call itself (a silent module) or the bad reply
+        // going out (a corrupted one). A loaded machine only widens the gap.
+        qint64 badReplyUs = -1;   // the reply to the first request, when the retry comes
+        connect(sim.get(), &SimModule::requestReceived, this, [&](const SimRequest&) {
+            if (sim->requestCount() == 2)
+                badReplyUs = sim->lastReplyUs();
+        });
+        const qint64 calledUs = sim->nowUs();
         QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
         const auto log = sim->requests();
         QCOMPARE(log.size(), 2);
-        const qint64 apartUs = log[1].arrivedUs - log[0].arrivedUs;
-        const qint64 minUs = fault == int(SimFault::BadCrc) ? 2 * mc->interFrameGapUs()
-                                                           : qint64(mc->replyTimeoutMs(8, 7)) * 1000;
+        const bool badCrc = fault == int(SimFault::BadCrc);
+        if (badCrc)
+            QVERIFY(badReplyUs >= 0);
+        const qint64 fromUs = badCrc ? badReplyUs : calledUs;
+        const qint64 apartUs = log[1].arrivedUs - fromUs;
+        const qint64 minUs = badCrc ? mc->interFrameGapUs() : qint64(mc->replyTimeoutMs(8, 7)) * 1000;
         QVERIFY2(apartUs >= minUs, qPrintable(QStringLiteral("%1 us apart, at least %2").arg(apartUs).arg(minUs)));
     }
 

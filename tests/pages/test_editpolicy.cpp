@@ -1,5 +1,5 @@
 // The one edit policy, on every page that has flag boxes and a parity option
-// on a live flag word (Tamsel, Ulvane, Gaveth): what a user's change sends,
+// on a live flag word (Tamsel, Ulvane, Korvik, Gaveth, Dravon): what a user's change sends,
 // what it never sends, and how two changes close together both reach the
 // module.
 //
@@ -13,6 +13,7 @@
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
+#include "processpages.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -63,6 +64,14 @@ const QList<FlagPage>& flagPages()
         {QStringLiteral("CheckDOUT5"), 3},  // "Parity ON/OFF"
         {QStringLiteral("OptionDOUT2"), 4}, // "Odd"
     };
+    static const FlagControls dravon = {
+        {QStringLiteral("CheckDAQ1"), 8},  // "Square Root Extr."
+        {QStringLiteral("CheckDAQ2"), 9},  // "Positive Burn Out"
+        {QStringLiteral("CheckDAQ3"), 14}, // "4 wire PT100"
+        {QStringLiteral("CheckDAQ4"), 3},  // "Parity ON/OFF"
+        {QStringLiteral("OptionDAQ2"), 4}, // "Odd"
+        {QStringLiteral("CheckDAQ5"), 2},  // "Delay 12ms"
+    };
     // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
     // Korvik: bit 8, which no control shows.
     static const QList<FlagPage> pages{
@@ -70,6 +79,7 @@ const QList<FlagPage>& flagPages()
         {PageTamsel, "Tamsel", 40009, 40073, 3, 38400, 0x0028, din},
         {PageUlvane, "Ulvane", 40020, 40084, 2, 9600, 0x0108, din},
         {PageGaveth, "Gaveth", 40003, 40067, 2, 9600, 0x0008, gaveth},
+        {PageDravon, "Dravon", 40010, 40074, 3, 9600, 0x0008, dravon},
     };
     return pages;
 }
@@ -102,6 +112,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         registerDigitalInputPages(); // rows, settings lists and creators
         registerDigitalOutPages();
         registerAnalogInPages();
+        registerProcessPages();
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
@@ -261,6 +272,7 @@ private Q_SLOTS:
             << int(PageGaveth) << "CheckGaveth(0)" << 1 << "CheckGaveth(1)" << 2;
         QTest::addRow("Gaveth CheckGaveth(1) then OptionGaveth2")
             << int(PageGaveth) << "CheckGaveth(1)" << 2 << "OptionGaveth2" << 4;
+        QTest::addRow("Dravon CheckDAQ1 then CheckDAQ3") << int(PageDravon) << "CheckDAQ1" << 8 << "CheckDAQ3" << 14;
     }
     void secondChangeIsQueued()
     {
