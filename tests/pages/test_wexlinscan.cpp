@@ -53,6 +53,7 @@ private Q_SLOTS:
         auto* page = openedPage<Wexlin>(PageWexlin);
         QVERIFY(page);
         QCOMPARE(shared().NrFinestra, PageWexlin);
+        QCOMPARE(ui.status(1), QStringLiteral("Load Wexlin window"));
         QCOMPARE(afterScan(), QStringList({"40004=1", "40005=1", "40006=1", "40007=1", "40008=1", "40009=1",
                                            "40010=1", "40011=1", "40003=1"}));
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), 1);
