@@ -399,6 +399,25 @@ QString SettingsBinder::check(int reg, qint64 value) const
     return {};
 }
 
+void SettingsBinder::keepOneTicked(const QStringList& boxes)
+{
+    auto others = editFilter;
+    editFilter = [this, boxes, others](const QString& field, quint16 bits) -> std::optional<quint16> {
+        if (bits == 0 && boxes.contains(field)) {
+            bool another = false;
+            for (const QString& name : boxes)
+                if (auto* b = control<QAbstractButton>(name); name != field && b && b->isChecked())
+                    another = true;
+            if (!another)
+                for (const WordDecl& w : m_words)
+                    for (const FieldDecl& f : w.fields)
+                        if (f.name == field)
+                            return f.mask();
+        }
+        return others ? others(field, bits) : std::optional<quint16>(bits);
+    };
+}
+
 void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits)
 {
     const int reg = w.reg;

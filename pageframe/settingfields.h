@@ -153,6 +153,10 @@ public:
     // After a user's change was applied (to the page, or to the module while
     // polling: `applied` false when the module kept its word).
     std::function<void(const QString& field, quint16 bits, bool applied)> onEdited;
+    // Of these flag boxes at least one stays ticked: the user's unticking of
+    // the last one (mouse or keyboard) is turned back. Goes before an
+    // editFilter the page already set.
+    void keepOneTicked(const QStringList& boxes);
 
 private:
     void makeControl(const WordDecl& w, const FieldDecl& f);

@@ -85,12 +85,7 @@ Lintor::Lintor(QWidget* parent) : AnalogInPage(lintorRow(), lintorNames(), linto
     startButton()->setToolTip(QStringLiteral("Start  Communication"));
 
     // The last ticked INPUT box stays ticked, however it is changed.
-    settings()->editFilter = [this](const QString& field, quint16 bits) -> std::optional<quint16> {
-        for (int k = 1; k <= kInputs; ++k)
-            if (field == lintor::box(k) && bits == 0 && !anotherInputTicked(k))
-                return static_cast<quint16>(1u << (7 + k));
-        return bits;
-    };
+    settings()->keepOneTicked({lintor::box(1), lintor::box(2), lintor::box(3), lintor::box(4)});
 }
 
 void Lintor::buildSettings()
@@ -131,14 +126,6 @@ void Lintor::buildSettings()
     layout->addWidget(inputsWidget());
     layout->addWidget(plc);
     layout->addStretch(1);
-}
-
-bool Lintor::anotherInputTicked(int box) const
-{
-    for (int k = 1; k <= kInputs; ++k)
-        if (k != box && settings()->control<QCheckBox>(lintor::box(k))->isChecked())
-            return true;
-    return false;
 }
 
 int Lintor::ReadFlagsFromForm()

@@ -35,7 +35,6 @@ protected:
 
 private:
     void buildSettings();
-    bool anotherInputTicked(int box) const;
 };
 
 namespace lintor {

@@ -79,12 +79,7 @@ Wexlin::Wexlin(QWidget* parent) : ThermocouplePage(wexlinRow(), wexlinNames(), w
     buildPage();
 
     // The last ticked INPUT box stays ticked, however it is changed.
-    settings()->editFilter = [this](const QString& field, quint16 bits) -> std::optional<quint16> {
-        for (int k = 1; k <= kInputs; ++k)
-            if (field == wexlin::box(k) && bits == 0 && !anotherInputTicked(k))
-                return static_cast<quint16>(1u << (7 + k));
-        return bits;
-    };
+    settings()->keepOneTicked({wexlin::box(1), wexlin::box(2), wexlin::box(3), wexlin::box(4)});
 
     // Load: "INPUT #1" ticked, "Scaled " selected, the first type and filter.
     settings()->show(wexlin::RegFlags, 0x0100);
@@ -127,14 +122,6 @@ void Wexlin::buildPage()
     layout->addWidget(inputsWidget());
     layout->addWidget(plc);
     layout->addStretch(1);
-}
-
-bool Wexlin::anotherInputTicked(int box) const
-{
-    for (int k = 1; k <= kInputs; ++k)
-        if (k != box && settings()->control<QCheckBox>(wexlin::box(k))->isChecked())
-            return true;
-    return false;
 }
 
 void Wexlin::EnableInputs(bool on)

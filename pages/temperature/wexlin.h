@@ -51,7 +51,6 @@ protected:
 
 private:
     void buildPage();
-    bool anotherInputTicked(int box) const;
 };
 
 namespace wexlin {
