@@ -99,6 +99,20 @@ protected:
         return true;
     }
 
+    // The requests after the scan's answered read of 40001, as "register=count or value".
+    QStringList afterScan() const
+    {
+        const QVector<sim::SimRequest> rs = sim.requests();
+        int from = 0;
+        for (int i = 0; i < rs.size(); ++i)
+            if (rs[i].reg == 40001 && rs[i].outcome == sim::SimOutcome::Answered)
+                from = i + 1;
+        QStringList out;
+        for (int i = from; i < rs.size(); ++i)
+            out << QStringLiteral("%1=%2").arg(rs[i].reg).arg(rs[i].countOrValue);
+        return out;
+    }
+
     // cleanup: the window before the module it may still talk to.
     void endProgram()
     {

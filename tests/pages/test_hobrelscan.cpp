@@ -13,25 +13,10 @@
 #include <QtTest>
 
 using namespace kalvix;
-using kalvix::sim::SimOutcome;
 using kalvix::sim::SimRequest;
 
 class TestHobrelScan : public QObject, test::ScanFixture {
     Q_OBJECT
-
-    // The requests after the scan's answered read of 40001, as "register=count or value".
-    QStringList afterScan() const
-    {
-        const QVector<SimRequest> rs = sim.requests();
-        int from = 0;
-        for (int i = 0; i < rs.size(); ++i)
-            if (rs[i].reg == 40001 && rs[i].outcome == SimOutcome::Answered)
-                from = i + 1;
-        QStringList out;
-        for (int i = from; i < rs.size(); ++i)
-            out << QStringLiteral("%1=%2").arg(rs[i].reg).arg(rs[i].countOrValue);
-        return out;
-    }
 
 private Q_SLOTS:
     void initTestCase() { scanAtStartUp(); }
