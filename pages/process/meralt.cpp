@@ -439,15 +439,20 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 
 RegResult Meralt::readWithLineFree(int reg)
 {
+    RegResult r;
     if (readTimer()->isActive()) {
-        RegResult r;
-        if (!withPollingPaused([&] { r = readRegister(reg); }))
+        if (!withPollingPaused([&] {
+                if (isPolling())
+                    r = readRegister(reg);
+            }))
             return {RegOutcome::PageGone, 0};
         return r;
     }
     if (!waitWhileBusy())
         return {RegOutcome::PageGone, 0};
-    return readRegister(reg);
+    if (isPolling()) // not stopped meanwhile
+        r = readRegister(reg);
+    return r;
 }
 
 void Meralt::showTypeFilter(quint16 word)
@@ -514,7 +519,7 @@ void Meralt::ManagePID1()
         return;
     if (r.ok())
         settings()->show(RegCommWord, r.value);
-    else
+    else if (isPolling())
         setStatusText(1, QStringLiteral("Communication failed reading 40073: address and baud rate not shown"));
 }
 
@@ -537,7 +542,7 @@ void Meralt::ManagePID2()
         return;
     if (r.ok())
         value(13)->setText(QString::number(r.signedValue()));
-    else
+    else if (isPolling())
         setStatusText(1, QStringLiteral("Communication failed reading 40083: output at power-up not shown"));
 }
 

@@ -268,6 +268,33 @@ private Q_SLOTS:
         QCOMPARE(text("FirmwPID"), QStringLiteral("Firmware rel:"));
     }
 
+    // A failed single read at Start leaves its controls and is named; the
+    // polling goes on.
+    void startSingleReadFails_data()
+    {
+        QTest::addColumn<int>("before"); // the read before the one that fails
+        QTest::addColumn<int>("failing");
+        QTest::newRow("40073") << 40002 << 40073;
+        QTest::newRow("40083") << 40011 << 40083;
+    }
+    void startSingleReadFails()
+    {
+        QFETCH(int, before);
+        QFETCH(int, failing);
+        QVERIFY(open());
+        sim->setReg(40073, 0x0311);
+        sim->setReg(40083, 900);
+        // Three tries of one read.
+        atRequest([before](const SimRequest& r) { return r.reg == before; },
+                  [this] { sim->injectFault(SimFault::Silence, 3); });
+        QVERIFY(start());
+        QCOMPARE(text("labAddressPID"), failing == 40073 ? QStringLiteral("1") : QStringLiteral("17"));
+        QCOMPARE(value(13)->text(), failing == 40083 ? QStringLiteral("0") : QStringLiteral("900"));
+        QVERIFY2(ui.status(1).contains(QString::number(failing)), qPrintable(ui.status(1)));
+        QVERIFY(m_page->isPolling());
+        QTRY_COMPARE(text("MessagePID"), QStringLiteral("OK"));
+    }
+
     // Start's full display of both blocks, 40073 and 40083.
     void fullDisplay_data()
     {
@@ -903,7 +930,9 @@ private Q_SLOTS:
         // 1200 is refused while the list holds five rates.
         m_page->CheckFWVersion(2);
         QVERIFY(refusalOf(QStringLiteral("Meralt"), exampleFile(), 8, QStringLiteral("1541")).contains("Value 8"));
-        QVERIFY(refusalOf(QStringLiteral("Meralt"), exampleFile().mid(0, 17), 1, QStringLiteral("1028")).size() > 0);
+        // A file that ends early.
+        QVERIFY(!refusalOf(QStringLiteral("Meralt"), exampleFile().mid(0, 17), 1, QStringLiteral("1028")).isEmpty());
+        QCOMPARE(values(), before);
     }
 };
 
