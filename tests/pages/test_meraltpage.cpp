@@ -641,9 +641,8 @@ private Q_SLOTS:
 
         // Idle: the rules again, nothing sent.
         sim->clearRequests();
-        m_page->CheckFWVersion(release >= 3 ? 2 : 3);
-        m_page->CheckFWVersion(release);
-        baud()->setCurrentIndex(0);
+        ctl(QStringLiteral("CheckDelay"))->setEnabled(!boxes);
+        ModelPage::fillBaudList(baud(), release < 3);
         m_page->stopButton()->click();
         QCOMPARE(baud()->count(), release >= 3 ? 7 : 5);
         QCOMPARE(ctl(QStringLiteral("CheckDelay"))->isEnabled(), boxes);
