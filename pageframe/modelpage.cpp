@@ -325,6 +325,7 @@ QString describeOutcome(RegOutcome status)
     case RegOutcome::BadReply: return QStringLiteral("bad reply");
     case RegOutcome::PortLost: return QStringLiteral("port lost");
     case RegOutcome::NotOpen: return QStringLiteral("port not open");
+    case RegOutcome::WrongModel: return QStringLiteral("another model");
     case RegOutcome::PageGone: return QStringLiteral("page closed");
     }
     return {};
@@ -401,16 +402,18 @@ RegResult ModelPage::modifyRegister(int reg, const std::function<quint16(quint16
     return writeRegister(reg, modify(got.value));
 }
 
-void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done)
+void ModelPage::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
+                         IdleEdit idle)
 {
     editWord(
         reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); },
-        std::move(done));
+        std::move(done), idle);
 }
 
-void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done)
+void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
+                         IdleEdit idle)
 {
-    m_edits.append({reg, std::move(change), std::move(done)});
+    m_edits.append({reg, std::move(change), std::move(done), idle});
     if (m_editRunning)
         return; // the running edit takes it after its own, on a fresh read
     QPointer<ModelPage> self(this);
@@ -425,6 +428,10 @@ void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::f
             });
             if (!alive || r.status == RegOutcome::PageGone)
                 return;
+        } else if (e.idle == IdleEdit::Module) {
+            r = modifyIdleRegister(e.reg, e.change);
+            if (r.status == RegOutcome::PageGone)
+                return;
         }
         if (e.done)
             e.done(r);
@@ -432,6 +439,37 @@ void ModelPage::editWord(int reg, std::function<quint16(quint16)> change, std::f
             return;
     }
     m_editRunning = false;
+}
+
+RegResult ModelPage::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify)
+{
+    if (m_polling || shared().StartComm) {
+        // The line is someone else's (or the polling's, which edits live).
+        setStatusText(1, QStringLiteral("unable to write ") + regText(reg) + QStringLiteral(": the line is in use"));
+        return {};
+    }
+    BusyCursor busy;
+    if (!openPort())
+        return {}; // the port's reason is in status field 1
+    QPointer<ModelPage> self(this);
+    RegResult r = readRegister(40001);
+    if (r.status == RegOutcome::PageGone)
+        return r;
+    if (!r.ok()) {
+        setStatusText(1, QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written"));
+    } else if (!m_row.acceptsModelCode((r.value & 0xFF00) >> 8)) {
+        // Another model's register of that number means something else.
+        setStatusText(1, m_row.wrongModelText() + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written"));
+        r = {RegOutcome::WrongModel, 0};
+    } else {
+        r = modifyRegister(reg, modify);
+        if (r.status == RegOutcome::PageGone)
+            return r;
+    }
+    if (!self || !waitWhileBusy())
+        return {RegOutcome::PageGone, 0};
+    closePort();
+    return r;
 }
 
 bool ModelPage::runAction(const std::function<void()>& action)

@@ -186,10 +186,22 @@ public:
     // read, so no edit is lost; `done` gets each edit's result (the word
     // written). Edits still queued when the polling stops are dropped (done
     // with NotOpen).
-    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done);
+    //
+    // A page whose module takes such a change also while the page is idle
+    // asks for IdleEdit::Module: an edit made while idle opens the port,
+    // checks the model (another model: WrongModel, nothing written), runs the
+    // same read-modify-write and closes the port again.
+    enum class IdleEdit { Skip, Module };
+    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
+                  IdleEdit idle = IdleEdit::Skip);
     // The same policy for a change that depends on the word the module
     // holds (an output toggled): `change` gets each fresh read.
-    void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done);
+    void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
+                  IdleEdit idle = IdleEdit::Skip);
+    // The idle read-modify-write of IdleEdit::Module on its own: port
+    // opened, model checked, `modify` applied after a good read, port
+    // closed. Refused (NotOpen) while another party communicates.
+    RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify);
 
     // The page is inside one of its actions (Start, an edit, Write EEPROM,
     // a reset, a device read) or one of their waits.
@@ -324,6 +336,7 @@ private:
         int reg;
         std::function<quint16(quint16)> change;
         std::function<void(const RegResult&)> done;
+        IdleEdit idle;
     };
     QList<PendingEdit> m_edits;   // live edits waiting their turn
     bool m_editRunning = false;

@@ -433,7 +433,8 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     // The word as the controls show it now (the page may have set some of
     // them itself), with this field's bits as they were before the change.
     const quint16 before = static_cast<quint16>((current(reg) & ~mask) | (m_shown.value(reg) & mask));
-    if (f.edit == FieldDecl::Edit::Live && m_page->isPolling()) {
+    const bool live = f.edit == FieldDecl::Edit::Live || f.edit == FieldDecl::Edit::Module;
+    if (live && m_page->isPolling()) {
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
         m_page->editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
@@ -450,6 +451,20 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     }
     // Idle (or a field sent only by Write EEPROM): the page's value changes.
     show(reg, static_cast<quint16>((before & ~mask) | apply));
+    if (f.edit == FieldDecl::Edit::Module) {
+        // The module's working register follows; the page keeps the change
+        // whatever became of it (it is also the image Write EEPROM sends).
+        QPointer<SettingsBinder> self(this);
+        const QString name = f.name;
+        m_page->editBits(
+            reg, mask, apply,
+            [self, name, apply](const RegResult& r) {
+                if (self && self->onEdited)
+                    self->onEdited(name, apply, r.ok());
+            },
+            ModelPage::IdleEdit::Module);
+        return;
+    }
     if (onEdited)
         onEdited(f.name, apply, true);
 }

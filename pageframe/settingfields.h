@@ -45,6 +45,8 @@ struct FieldDecl {
     enum class Edit {
         Live,  // read-modify-write of the working register at once
         Local, // the control only: Write EEPROM sends it later
+        Module, // as Live, and idle too: the page keeps the change and the
+                // module's working register gets it (ModelPage::IdleEdit::Module)
     };
 
     Kind kind = Kind::Flag;

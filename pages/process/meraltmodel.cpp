@@ -18,7 +18,8 @@ PageRow meraltRow()
     r.pollBlock = {40011, 12};
     r.commDeviceKind = 4;
     r.firmwareStep = FirmwareStep::EveryStart;
-    r.connectionPrefix = QStringLiteral("Connected to Meralt , ");
+    r.connectionPrefix = QStringLiteral("Connected to Meralt, ");
+    r.startClearsMessage = false; // the last block read's "OK" stays
     r.resetRegister = 40022;
     r.eepromRegisters = range(40066, 40083);
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};

@@ -2,13 +2,14 @@
 
 #include "dravon.h"
 #include "frmbrisko.h"
+#include "meralt.h"
 
 namespace kalvix {
 
 void registerProcessPages()
 {
     registerPageModel(dravonRow(), dravonSettings(), modelPageCreator<Dravon>());
-    registerPageModel(meraltRow(), meraltSettings());
+    registerPageModel(meraltRow(), meraltSettings(), modelPageCreator<Meralt>());
     registerPageModel(briskoRow(), briskoSettings(), modelPageCreator<FrmBrisko>());
 }
 

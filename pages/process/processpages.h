@@ -1,6 +1,6 @@
 #pragma once
 // The process pages (Dravon, Meralt, Brisko): their rows and settings-file
-// lists, registered once at start-up. Their page classes come later.
+// lists and page classes, registered once at start-up.
 
 #include "pagetable.h"
 

@@ -1,7 +1,7 @@
 // The one edit policy, on every page that has flag boxes and a parity option
-// on a live flag word (Tamsel, Ulvane, Korvik, Gaveth, Dravon): what a user's change sends,
-// what it never sends, and how two changes close together both reach the
-// module.
+// on a live flag word (Tamsel, Ulvane, Korvik, Gaveth, Dravon, Meralt): what
+// a user's change sends, what it never sends, and how two changes close
+// together both reach the module.
 //
 // Each row names a page and one of its controls; the page, its flag word and
 // the module come from the row's page number alone. Tamsel's "10KHz Counter"
@@ -10,10 +10,10 @@
 #include "digitalinputpages.h"
 #include "digitaloutpages.h"
 #include "frmulvane.h"
+#include "processpages.h"
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
-#include "processpages.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -39,6 +39,7 @@ struct FlagPage {
     int baud;
     quint16 word; // the module's word at the start: parity on (options usable), odd off
     FlagControls controls;
+    bool idleWritesModule = false; // idle, a change goes to the module's word too
 };
 
 const QList<FlagPage>& flagPages()
@@ -72,14 +73,22 @@ const QList<FlagPage>& flagPages()
         {QStringLiteral("OptionDAQ2"), 4}, // "Odd"
         {QStringLiteral("CheckDAQ5"), 2},  // "Delay 12ms"
     };
+    static const FlagControls meralt = {
+        {QStringLiteral("CheckDelay"), 2},      // "Delay 12ms", which the displays leave alone
+        {QStringLiteral("checkParity"), 3},     // "Parity ON/OFF"
+        {QStringLiteral("OptionOdd"), 4},       // "Odd"
+        {QStringLiteral("CheckAuto"), 10},      // "Auto"
+        {QStringLiteral("CheckResetonTx"), 15}, // "Reset on Tx": the sign bit
+    };
     // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
-    // Korvik: bit 8, which no control shows.
+    // Korvik: bit 8, which no control shows; Meralt: bit 15 set.
     static const QList<FlagPage> pages{
         {PageKorvik, "Korvik", 40005, 40069, 3, 38400, 0x0108, korvik},
         {PageTamsel, "Tamsel", 40009, 40073, 3, 38400, 0x0028, din},
         {PageUlvane, "Ulvane", 40020, 40084, 2, 9600, 0x0108, din},
         {PageGaveth, "Gaveth", 40003, 40067, 2, 9600, 0x0008, gaveth},
         {PageDravon, "Dravon", 40010, 40074, 3, 9600, 0x0008, dravon},
+        {PageMeralt, "Meralt", 40011, 40075, 3, 9600, 0x8008, meralt, true},
     };
     return pages;
 }
@@ -146,8 +155,9 @@ class TestEditPolicy : public QObject, test::PageFixture {
         return button(name);
     }
 
-    // Columns page, control, bit: every control on every page.
-    static void controlRows(const QStringList& ways = {QString()})
+    // Columns page, control, bit: every control on every page (but the
+    // pages whose idle changes go to the module, when asked).
+    static void controlRows(const QStringList& ways = {QString()}, bool idleWriters = true)
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("name");
@@ -156,6 +166,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         for (const FlagPage& p : flagPages())
             for (const auto& [name, bit] : p.controls)
                 for (const QString& way : ways)
+                    if (idleWriters || !p.idleWritesModule)
                     QTest::addRow("%s %s%s%s", p.model, qPrintable(name), way.isEmpty() ? "" : " ", qPrintable(way))
                         << p.page << name << bit << way;
     }
@@ -273,6 +284,7 @@ private Q_SLOTS:
         QTest::addRow("Gaveth CheckGaveth(1) then OptionGaveth2")
             << int(PageGaveth) << "CheckGaveth(1)" << 2 << "OptionGaveth2" << 4;
         QTest::addRow("Dravon CheckDAQ1 then CheckDAQ3") << int(PageDravon) << "CheckDAQ1" << 8 << "CheckDAQ3" << 14;
+        QTest::addRow("Meralt CheckAuto then OptionOdd") << int(PageMeralt) << "CheckAuto" << 10 << "OptionOdd" << 4;
     }
     void secondChangeIsQueued()
     {
@@ -334,7 +346,7 @@ private Q_SLOTS:
 
     // Idle, a change is the page's own: nothing is sent at the click, and
     // Write EEPROM sends it to the word's EEPROM copy.
-    void idleChangeStaysOnThePage_data() { controlRows(); }
+    void idleChangeStaysOnThePage_data() { controlRows({QString()}, false); }
     void idleChangeStaysOnThePage()
     {
         QFETCH(int, bit);

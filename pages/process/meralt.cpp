@@ -1,0 +1,801 @@
+#include "meralt.h"
+
+#include "armetor.h"
+#include "lamp.h"
+#include "processpages.h"
+#include "settingfields.h"
+#include "state.h"
+#include "ui.h"
+#include "valueentry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kalvix {
+
+using namespace meralt;
+
+namespace meralt {
+
+QList<WordDecl> settingWords()
+{
+    const auto module = FieldDecl::Edit::Module;
+    auto flag = [module](Flag f, const char* name, const char* caption, const char* tip) {
+        return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
+                         QLatin1String(tip), module);
+    };
+    WordDecl flags{RegFlags, RegFlagsEE, 0,
+                   {flag(FlagDelay, "CheckDelay", "Delay 12ms", "40011.2 - Latency Time"),
+                    flag(FlagParity, "checkParity", "Parity ON/OFF", "40011.3 - Parity ON/OFF"),
+                    optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
+                                 QStringLiteral("Odd"), QStringLiteral("40011.4 - Parity Type"), 3, module),
+                    flag(FlagSqrt, "CheckSquareRoot", "Square Root Extr.", "40011.8 - Route Square Extraction"),
+                    flag(FlagBurnOut, "CheckBurnOUt", "Positive Burn Out", "40011.9 - Positive Burn Out"),
+                    flag(FlagAuto, "CheckAuto", "Auto", "40011.10 - PID Auto Mode"),
+                    flag(FlagInverted, "CheckInv", "Inv.Action", "40011.11 - PID Inverted Action"),
+                    flag(FlagReload, "CheckReload", "Reload Register", "40011.12 - Reload Register On Comm Timeout"),
+                    flag(Flag4to20, "Check_4_20", "Output 4..20mA", "40011.13 - Output 4..20mA"),
+                    flag(FlagFourWire, "Check_4_wires", "4 wire PT100", "40011.14 - 4 Wire Reading PT100/NI100"),
+                    flag(FlagResetOnTx, "CheckResetonTx", "Reset on Tx", "40011.15 - Reset Comm Timer on Rx/Tx")}};
+    WordDecl comm{RegCommWord, RegCommWordEE, 0,
+                  {valueField(0, 8, QStringLiteral("labAddressPID"), QStringLiteral("40009(L) - Module Address"),
+                              kAddressLimits),
+                   baudListField(8, 3, QStringLiteral("comboBaudPID"), QStringLiteral("40009(H) - Module Baud Rate"))}};
+    WordDecl safeTime{RegSafeTime, RegSafeTimeEE, 0,
+                      {valueField(0, 16, QStringLiteral("labSafetimePID"), QStringLiteral("40010 - Safe TIme"),
+                                  kMeraltSafeTimeLimits)}};
+    return {flags, comm, safeTime};
+}
+
+int valueRegister(int index)
+{
+    if (index >= 0 && index <= 5)
+        return 40003 + index;
+    if (index >= 6 && index <= 9)
+        return 40012 + index - 6;
+    switch (index) {
+    case 10: return 40017;
+    case 11: return 40018;
+    case 12: return 40016;
+    case 13: return RegOutputInitEE;
+    default: return 0;
+    }
+}
+
+bool writtenWhilePolling(int index) { return index >= 6 && index <= 12; }
+
+EntryLimits valueLimits(int index, int typePosition, EntryLimits applied)
+{
+    switch (index) {
+    case 0: return inputtypes::measureFullLimits(typePosition, applied);
+    case 1: return inputtypes::measureStartLimits(typePosition, applied);
+    case 2:
+    case 3: return inputtypes::kUserScaleLimits;
+    case 4: return {9000, 11000};  // span
+    case 5: return {-1000, 1000};  // zero
+    case 7:
+    case 9: return {0, 9999};      // gain, derivative time
+    case 8: return {0, 6000};      // integral time
+    default: return {0, 10000};    // set-point, output limits, manual reset, output at power-up
+    }
+}
+
+int meterPercent(int reading)
+{
+    if (reading < 0)
+        return 0;
+    if (reading > 10000)
+        return 100;
+    // The default rounding mode takes a half to the even neighbour.
+    return static_cast<int>(std::nearbyint(reading * 100.0 / 10000.0));
+}
+
+int imageValueIndex(int k)
+{
+    if (k >= 2 && k <= 7)
+        return k - 2;
+    if (k >= 11 && k <= 14)
+        return k - 5;
+    switch (k) {
+    case 15: return 12;
+    case 16: return 10;
+    case 17: return 11;
+    case 18: return 13;
+    default: return -1;
+    }
+}
+
+} // namespace meralt
+
+namespace {
+
+const char* const kValueTips[kValues] = {
+    "40003 - Measure Full Scale", "40004 - Measure Init Scale", "40005 - User Definible Full Scale",
+    "40006 - User Definible Init Scale", "40007 - Module SPAN", "40008 - Module Zero", "40012 - PID Setpoint",
+    "40013 - PID Gain", "40014 - PID Integral Time", "40015 - PID Derivate Time", "40017 - PID Max Output Value",
+    "40018 - PID Min Output Value", "40016 - PID Manual Reset", "40083 - PID Output Init Value"};
+const char* const kValueNames[kValues] = {"measure full scale", "measure start scale", "user full scale",
+                                          "user start scale", "span", "zero", "set-point", "gain",
+                                          "integral time", "derivative time", "maximum output",
+                                          "minimum output", "manual reset", "output at power-up"};
+const char* const kStatusTips[8] = {"40022.8 - Data Programming Error", "40022.9 - Input Overflow",
+                                    "40022.10 - Input Underflow", "40022.11 - Burn Out Error",
+                                    "40022.12 - EEPROM Programming Error", "40022.13 - A/D Converter Failed",
+                                    "40022.14 - Output Overflow", "40022.15 - Output Underflow"};
+
+qint16 bufferSigned(int element) { return static_cast<qint16>(readBufferWord(element)); }
+
+// A whole number written as such: an optional sign and digits.
+std::optional<int> wholeNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (i >= t.size() || t.size() > 10)
+        return std::nullopt;
+    for (; i < t.size(); ++i)
+        if (t[i].unicode() < '0' || t[i].unicode() > '9')
+            return std::nullopt;
+    return t.toInt();
+}
+
+QString outside(const QString& what, const QString& text, EntryLimits l)
+{
+    return QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4").arg(what, text).arg(l.min).arg(l.max);
+}
+
+QString firmwareNoticeText()
+{
+    return QStringLiteral("FW Version = 1, ") + QStringLiteral("Delay 12ms and Parity checkboxes")
+           + QStringLiteral("  are disabled");
+}
+
+} // namespace
+
+Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
+{
+    declareSettings(settingWords());
+    buildPage();
+
+    // Load: meters at 0, filter 0, the mV row, "9600"; address and safe time
+    // "1" until the module or the user says otherwise.
+    for (ARMetor* m : m_barg)
+        m->setPercent(0);
+    inputtypes::selectFilter(m_types, 0);
+    inputtypes::selectType(m_types, 0);
+    ModelPage::selectBaudCode(settings()->control<QComboBox>(QStringLiteral("comboBaudPID")), 1);
+    settings()->control<QLabel>(QStringLiteral("labSafetimePID"))->setText(QStringLiteral("1"));
+    // The words stand for what their controls show from the start.
+    settings()->onShown = [this](int reg, quint16 word) {
+        if (reg == RegFlags)
+            m_output->setEnabled(!(word & FlagAuto)); // no manual output in auto mode
+    };
+    settings()->show(RegCommWord, settings()->build(RegCommWord).value_or(0));
+    settings()->show(RegFlags, 0);
+    // While the page fills its controls itself, a user's flag change is
+    // turned down: the module's word is being read.
+    settings()->editFilter = [this](const QString&, quint16 bits) -> std::optional<quint16> {
+        if (m_readingDevice)
+            return std::nullopt;
+        return bits;
+    };
+
+    // A choice of the user's (mouse or keyboard) applies the row, also when
+    // it is the entry already selected.
+    connect(m_types.types, &QComboBox::activated, this, [this] { comboInputTypePID_Click(); });
+    // Stop on an idle page applies the firmware rules again.
+    connect(stopButton(), &QPushButton::pressed, this, [this] { m_stopWasPolling = isPolling(); });
+    connect(stopButton(), &QPushButton::clicked, this, [this] {
+        if (!m_stopWasPolling && m_fwVersion != 0)
+            CheckFWVersion(m_fwVersion);
+        m_stopWasPolling = false;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void Meralt::buildPage()
+{
+    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
+        w->setObjectName(name);
+        if (!tip.isEmpty())
+            w->setToolTip(tip);
+    };
+    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
+    auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
+    auto valueLabel = [&](const QString& name, const char* tip) {
+        auto* l = new ClickableLabel(QStringLiteral("0"));
+        named(l, name, QLatin1String(tip));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(60);
+        l->setCursor(Qt::PointingHandCursor);
+        return l;
+    };
+
+    m_types.types = new QComboBox;
+    named(m_types.types, QStringLiteral("comboInputTypePID"), QStringLiteral("40002(H) - Input Type"));
+    m_types.filters = new QComboBox;
+    named(m_types.filters, QStringLiteral("comboInputFilterPID"), QStringLiteral("40002(L) - Input Filter"));
+    for (int i = 0; i < kValues; ++i) {
+        ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i), kValueTips[i]);
+        connect(l, &ClickableLabel::clicked, this, [this, i] { ValuePID_Click(i); });
+        m_value[static_cast<size_t>(i)] = l;
+    }
+    for (int i = 0; i < 4; ++i)
+        m_types.scales[static_cast<size_t>(i)] = value(i);
+    for (int i = 0; i < 2; ++i) {
+        auto* u = new QLabel;
+        named(u, QStringLiteral("UnitaMisuraPID%1").arg(i + 1));
+        m_types.units[static_cast<size_t>(i)] = u;
+    }
+    SharedState& s = shared();
+    m_types.inputMin = &s.InputMinPID;
+    m_types.inputMax = &s.InputMaxPID;
+    m_types.clickedFlag = &s.ClickOnInputPID;
+    inputtypes::fillLists(m_types);
+
+    m_output = valueLabel(QStringLiteral("OutputPID"), "40019 - PID Output");
+    connect(m_output, &ClickableLabel::clicked, this, [this] { OutputPID_Click(); });
+    m_inputTech = new QLabel(QStringLiteral("00000"));
+    named(m_inputTech, QStringLiteral("InputTechPID"), QStringLiteral("40020 - User Defined Input Value"));
+    m_inputScaled = new QLabel(QStringLiteral("00000"));
+    named(m_inputScaled, QStringLiteral("InputScaledPID"), QStringLiteral("40021 - Measured Input Value"));
+    for (int i = 0; i < 3; ++i) {
+        auto* m = new ARMetor;
+        named(m, QStringLiteral("BargPID%1").arg(i + 1));
+        m_barg[static_cast<size_t>(i)] = m;
+    }
+    for (int k = 0; k < 8; ++k) {
+        auto* lamp = new LabelLamp;
+        named(lamp, controlArrayName(QStringLiteral("StatusPID"), k), QLatin1String(kStatusTips[k]));
+        lamp->setMinimumSize(24, 16);
+        m_status[static_cast<size_t>(k)] = lamp;
+    }
+
+    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
+    auto* ig = new QGridLayout(input);
+    ig->addWidget(text("Input Type"), 0, 0);
+    ig->addWidget(m_types.types, 0, 1, 1, 2);
+    ig->addWidget(text("Input Filter"), 1, 0);
+    ig->addWidget(m_types.filters, 1, 1, 1, 2);
+    ig->addWidget(text("Full Scale"), 2, 0);
+    ig->addWidget(value(0), 2, 1);
+    ig->addWidget(m_types.units[0], 2, 2);
+    ig->addWidget(text("Start Scale"), 3, 0);
+    ig->addWidget(value(1), 3, 1);
+    ig->addWidget(m_types.units[1], 3, 2);
+
+    auto* user = new QGroupBox(QStringLiteral("User Settings"));
+    auto* ug = new QGridLayout(user);
+    ug->addWidget(text("Full Scale"), 0, 0);
+    ug->addWidget(value(2), 0, 1);
+    ug->addWidget(text("Start Scale"), 1, 0);
+    ug->addWidget(value(3), 1, 1);
+    ug->addWidget(text("User Reading"), 2, 0);
+    ug->addWidget(m_inputTech, 2, 1);
+    ug->addWidget(m_barg[0], 3, 0, 1, 2);
+
+    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
+    auto* kg = new QGridLayout(calibration);
+    kg->addWidget(text("Span"), 0, 0);
+    kg->addWidget(value(4), 0, 1);
+    kg->addWidget(text("Zero"), 1, 0);
+    kg->addWidget(value(5), 1, 1);
+
+    auto* reading = new QGroupBox(QStringLiteral("Reading (0..10000)"));
+    auto* rg = new QVBoxLayout(reading);
+    rg->addWidget(m_inputScaled);
+    rg->addWidget(m_barg[1]);
+    auto* lamps = new QHBoxLayout;
+    lamps->addWidget(text("Status Flags"));
+    for (LabelLamp* l : m_status)
+        lamps->addWidget(l);
+    lamps->addStretch(1);
+    rg->addLayout(lamps);
+
+    auto* pid = new QGroupBox(QStringLiteral("PID Settings"));
+    auto* pg = new QGridLayout(pid);
+    const struct { const char* caption; int index; } pidRows[] = {
+        {"Setpoint", 6}, {"Gain", 7}, {"Int. Time", 8}, {"Der. Time", 9},
+        {"Man Reset", 12}, {"Output Max", 10}, {"Output Min", 11}, {"Output Init", 13}};
+    int row = 0;
+    for (const auto& r : pidRows) {
+        pg->addWidget(text(r.caption), row % 4, (row / 4) * 2);
+        pg->addWidget(value(r.index), row % 4, (row / 4) * 2 + 1);
+        ++row;
+    }
+    pg->addWidget(text("PID Output"), 4, 0);
+    pg->addWidget(m_output, 4, 1);
+    pg->addWidget(m_barg[2], 4, 2, 1, 2);
+    pg->addWidget(c("CheckAuto"), 5, 0);
+    pg->addWidget(c("CheckInv"), 5, 1);
+
+    auto* comm = new QGroupBox(QStringLiteral("Settings"));
+    auto* cg = new QGridLayout(comm);
+    cg->addWidget(text("Module Baud Rate"), 0, 0);
+    cg->addWidget(c("comboBaudPID"), 0, 1);
+    cg->addWidget(text("Module Address"), 1, 0);
+    cg->addWidget(c("labAddressPID"), 1, 1);
+    cg->addWidget(text("Safe time"), 2, 0);
+    cg->addWidget(c("labSafetimePID"), 2, 1);
+    cg->addWidget(c("checkParity"), 3, 0);
+    auto* parity = new QHBoxLayout;
+    parity->addWidget(c("OptionEven"));
+    parity->addWidget(c("OptionOdd"));
+    cg->addLayout(parity, 3, 1);
+    cg->addWidget(c("CheckDelay"), 4, 0);
+    cg->addWidget(c("CheckSquareRoot"), 4, 1);
+    cg->addWidget(c("CheckBurnOUt"), 5, 0);
+    cg->addWidget(c("Check_4_wires"), 5, 1);
+    cg->addWidget(c("Check_4_20"), 6, 0);
+    cg->addWidget(c("CheckReload"), 6, 1);
+    cg->addWidget(c("CheckResetonTx"), 7, 0);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(input, 0, 0);
+    grid->addWidget(user, 0, 1);
+    grid->addWidget(calibration, 0, 2);
+    grid->addWidget(reading, 1, 0);
+    grid->addWidget(pid, 1, 1, 1, 2);
+    grid->addWidget(comm, 2, 0, 1, 2);
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(grid);
+    layout->addStretch(1);
+}
+
+void Meralt::enableLaterControls(bool on)
+{
+    settings()->control(QStringLiteral("CheckDelay"))->setEnabled(on);
+    settings()->control(QStringLiteral("checkParity"))->setEnabled(on);
+    if (!on) {
+        settings()->control(QStringLiteral("OptionEven"))->setEnabled(false);
+        settings()->control(QStringLiteral("OptionOdd"))->setEnabled(false);
+    }
+}
+
+void Meralt::firmwareNotice() { setStatusText(1, firmwareNoticeText()); }
+
+// ---------------------------------------------------------------------------
+// Input-type table
+
+void Meralt::comboInputTypePID_Click() { inputtypes::applyRow(m_types); }
+
+EntryLimits Meralt::appliedLimits() const
+{
+    const SharedState& s = shared();
+    return {bufferInt(s.InputMinPID), bufferInt(s.InputMaxPID)};
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void Meralt::ValuePID_Click(int index)
+{
+    if (index < 0 || index >= kValues)
+        return;
+    const bool live = writtenWhilePolling(index) && isPolling();
+    if (live && isActing())
+        return; // another request of the page waits for the module
+    ClickableLabel* label = value(index);
+    const QString before = label->text();
+    const EntryLimits l = valueLimits(index, m_types.types->currentIndex(), appliedLimits());
+    if (!EnterValue(label, l))
+        return;
+    writeEntered(label, writtenWhilePolling(index) ? valueRegister(index) : 0, before, l,
+                 QLatin1String(kValueNames[index]));
+}
+
+void Meralt::OutputPID_Click()
+{
+    if (isPolling() && isActing())
+        return;
+    const QString before = m_output->text();
+    if (!EnterValue(m_output, kOutputLimits))
+        return;
+    writeEntered(m_output, RegOutput, before, kOutputLimits, QStringLiteral("PID output"));
+}
+
+void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLimits limits,
+                          const QString& what)
+{
+    // The registers hold whole numbers: anything else is not taken.
+    const auto n = wholeNumber(label->text());
+    if (!n || *n < limits.min || *n > limits.max) {
+        setStatusText(1, QStringLiteral("Not changed: ") + outside(what, label->text(), limits));
+        label->setText(before);
+        return;
+    }
+    label->setText(QString::number(*n));
+    if (reg == 0 || !isPolling())
+        return; // idle: the caption only, Write EEPROM sends it
+    QPointer<QLabel> guard(label);
+    RegResult r;
+    if (!withPollingPaused([&] {
+            if (isPolling())
+                r = writeRegister(reg, static_cast<quint16>(*n));
+        }))
+        return;
+    // A write the module did not take ("unable to write" is in status field
+    // 1) leaves the caption as it was.
+    if (!r.ok() && guard)
+        label->setText(before);
+}
+
+// ---------------------------------------------------------------------------
+// Displays
+
+RegResult Meralt::readWithLineFree(int reg)
+{
+    RegResult r;
+    if (readTimer()->isActive()) {
+        if (!withPollingPaused([&] {
+                if (isPolling())
+                    r = readRegister(reg);
+            }))
+            return {RegOutcome::PageGone, 0};
+        return r;
+    }
+    if (!waitWhileBusy())
+        return {RegOutcome::PageGone, 0};
+    if (isPolling()) // not stopped meanwhile
+        r = readRegister(reg);
+    return r;
+}
+
+void Meralt::showTypeFilter(quint16 word)
+{
+    // Codes without a list entry leave the selection.
+    if (const auto p = inputtypes::typePositionOf(word))
+        inputtypes::selectType(m_types, *p);
+    inputtypes::selectFilter(m_types, word & 0xFF);
+}
+
+void Meralt::showFlagsFromModule(quint16 word)
+{
+    // The displays leave "Delay 12ms" as it is.
+    const quint16 keep = settings()->shown(RegFlags) & FlagDelay;
+    settings()->show(RegFlags, static_cast<quint16>((word & ~FlagDelay) | keep));
+}
+
+void Meralt::showStatus(quint16 status)
+{
+    for (int k = 0; k < 8; ++k)
+        m_status[static_cast<size_t>(k)]->setOn(status & (1u << (8 + k)));
+}
+
+void Meralt::showMeters(int measured, int output)
+{
+    const int p = meterPercent(measured);
+    m_barg[0]->setPercent(p);
+    m_barg[1]->setPercent(p);
+    m_barg[2]->setPercent(meterPercent(output));
+}
+
+bool Meralt::afterBlockRead(bool ok)
+{
+    m_lastBlockOk = ok;
+    return ok;
+}
+
+void Meralt::showStartBlock(int index)
+{
+    // A block read that failed leaves the buffer as another page may have
+    // left it: the page keeps what it showed.
+    if (!m_lastBlockOk)
+        return;
+    if (index == 0)
+        ManagePID1();
+    else
+        ManagePID2();
+}
+
+void Meralt::ManagePID1()
+{
+    // ReadBuffer(k) holds 40001 + k.
+    showTypeFilter(readBufferWord(1));
+    for (int k = 0; k < 6; ++k)
+        value(k)->setText(QString::number(bufferSigned(2 + k)));
+    settings()->show(RegSafeTime, readBufferWord(9));
+    showFlagsFromModule(readBufferWord(10));
+
+    // Address and baud rate as the module will take them at its next reset.
+    if (!isPolling())
+        return;
+    const RegResult r = readWithLineFree(RegCommWordEE);
+    if (r.status == RegOutcome::PageGone)
+        return;
+    if (r.ok())
+        settings()->show(RegCommWord, r.value);
+    else if (isPolling())
+        setStatusText(1, QStringLiteral("Communication failed reading 40073: address and baud rate not shown"));
+}
+
+void Meralt::ManagePID2()
+{
+    // ReadBuffer(k) holds 40010 + k.
+    for (int k = 0; k < 4; ++k)
+        value(6 + k)->setText(QString::number(bufferSigned(2 + k)));
+    value(12)->setText(QString::number(bufferSigned(6)));
+    value(10)->setText(QString::number(bufferSigned(7)));
+    value(11)->setText(QString::number(bufferSigned(8)));
+    m_output->setText(QString::number(bufferSigned(9)));
+    m_inputTech->setText(QString::number(bufferSigned(10)));
+    m_inputScaled->setText(QString::number(bufferSigned(11)));
+
+    if (!isPolling())
+        return;
+    const RegResult r = readWithLineFree(RegOutputInitEE);
+    if (r.status == RegOutcome::PageGone)
+        return;
+    if (r.ok())
+        value(13)->setText(QString::number(r.signedValue()));
+    else if (isPolling())
+        setStatusText(1, QStringLiteral("Communication failed reading 40083: output at power-up not shown"));
+}
+
+void Meralt::ManageContinuePID()
+{
+    // Until a block read succeeds the buffer is not this page's.
+    if (!m_lastBlockOk)
+        return;
+    showFlagsFromModule(readBufferWord(1));
+    m_inputTech->setText(QString::number(bufferSigned(10)));
+    m_inputScaled->setText(QString::number(bufferSigned(11)));
+    m_output->setText(QString::number(bufferSigned(9)));
+    showMeters(bufferSigned(11), bufferSigned(9));
+    showStatus(readBufferWord(12));
+}
+
+// ---------------------------------------------------------------------------
+// Firmware and Stop
+
+void Meralt::CheckFWVersion(int release)
+{
+    m_fwVersion = release;
+    enableLaterControls(release >= kSettingsFromRelease);
+    // The rebuilt list keeps the selected rate by code.
+    fillBaudList(settings()->control<QComboBox>(QStringLiteral("comboBaudPID")), release >= kSevenRatesFromRelease);
+    if (release < kSettingsFromRelease)
+        firmwareNotice();
+}
+
+void Meralt::onStopped()
+{
+    if (m_fwVersion >= kSettingsFromRelease) {
+        settings()->control(QStringLiteral("CheckDelay"))->setEnabled(true);
+        auto* parity = settings()->control<QCheckBox>(QStringLiteral("checkParity"));
+        parity->setEnabled(true);
+        settings()->control(QStringLiteral("OptionEven"))->setEnabled(parity->isChecked());
+        settings()->control(QStringLiteral("OptionOdd"))->setEnabled(parity->isChecked());
+    } else {
+        enableLaterControls(false);
+        firmwareNotice();
+    }
+    if (m_fwVersion != 0)
+        CheckFWVersion(m_fwVersion);
+}
+
+// ---------------------------------------------------------------------------
+// Device read
+
+bool Meralt::ReadEEPromFlags()
+{
+    if (isPolling() || shared().StartComm)
+        return false; // the line is the polling's (or someone else's)
+    QPointer<Meralt> self(this);
+    m_readingDevice = true;
+    BusyCursor busy;
+    if (!openPort()) {
+        m_readingDevice = false;
+        return false; // the port's reason is in status field 1
+    }
+    auto finish = [this](bool result) {
+        closePort();
+        m_readingDevice = false;
+        return result;
+    };
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return false;
+    if (!mc.answered) {
+        setStatusText(1, QStringLiteral("Communication failed reading 40001: settings not read"));
+        return finish(false);
+    }
+    if (!mc.right)
+        return finish(true); // another model: the page stays as it was, silently
+
+    // Every read is tested; a failed one leaves its own controls.
+    QList<int> regs{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
+                    40014,         40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags};
+    QMap<int, quint16> got;
+    QStringList failed;
+    for (int reg : regs) {
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone || !self)
+            return false;
+        if (r.ok())
+            got.insert(reg, r.value);
+        else
+            failed << QString::number(reg);
+    }
+
+    std::array<QString, 4> scales;
+    for (int i = 0; i < 4; ++i)
+        scales[static_cast<size_t>(i)] = value(i)->text();
+    if (got.contains(RegTypeFilter))
+        showTypeFilter(got[RegTypeFilter]);
+    for (int i = 0; i < kValues; ++i) {
+        const int reg = valueRegister(i);
+        if (got.contains(reg))
+            value(i)->setText(QString::number(static_cast<qint16>(got[reg])));
+        else if (i < 4)
+            value(i)->setText(scales[static_cast<size_t>(i)]); // not the type's defaults
+    }
+    if (got.contains(RegSafeTime))
+        settings()->show(RegSafeTime, got[RegSafeTime]);
+    if (got.contains(RegCommWordEE))
+        settings()->show(RegCommWord, got[RegCommWordEE]);
+    if (got.contains(RegFlags))
+        settings()->show(RegFlags, got[RegFlags]);
+    if (!failed.isEmpty())
+        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
+                             + QStringLiteral(": not shown"));
+    return finish(failed.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// The 18 values of Write EEPROM and the settings file
+
+int Meralt::ReadFlags() const { return static_cast<qint16>(settings()->current(RegFlags)); }
+
+std::optional<int> Meralt::imageValue(int k, QString* why) const
+{
+    auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::optional<int>();
+    };
+    auto word = [&](int reg) -> std::optional<int> {
+        const auto w = settings()->build(reg, why);
+        if (!w)
+            return std::nullopt;
+        return *w;
+    };
+    switch (k) {
+    case 1: {
+        const int type = m_types.types->currentIndex();
+        const int filter = m_types.filters->currentIndex();
+        if (type < 0)
+            return fail(QStringLiteral("no input type is selected"));
+        if (filter < 0)
+            return fail(QStringLiteral("no input filter is selected"));
+        return inputtypes::typeFilterWord(type, filter);
+    }
+    case 8: return word(RegCommWord);
+    case 9: return word(RegSafeTime);
+    case 10: return word(RegFlags);
+    default: break;
+    }
+    const int index = imageValueIndex(k);
+    if (index < 0)
+        return fail(QStringLiteral("no value %1").arg(k));
+    const QLabel* label = value(index);
+    const EntryLimits l = valueLimits(index, m_types.types->currentIndex(), appliedLimits());
+    const auto n = wholeNumber(label->text());
+    if (!n || *n < l.min || *n > l.max)
+        return fail(outside(QLatin1String(kValueNames[index]), label->text(), l));
+    return *n;
+}
+
+std::optional<int> Meralt::eepromValue(int reg, QString* why)
+{
+    const int k = reg - RegImage + 1;
+    if (k < 1 || k > kImageSize)
+        return ModelPage::eepromValue(reg, why);
+    return imageValue(k, why);
+}
+
+void Meralt::onEepromWritten()
+{
+    // Whatever the module sent meanwhile is not a reply to the polling.
+    modCom().ClearCommPort();
+}
+
+int Meralt::collectFileData(QString* why)
+{
+    std::array<QString, kImageSize + 1> texts;
+    for (int k = 1; k <= kImageSize; ++k) {
+        QString reason;
+        const auto v = imageValue(k, &reason);
+        if (!v) {
+            if (why)
+                *why = QStringLiteral("value %1 is not valid: ").arg(k) + reason;
+            return -1;
+        }
+        // The flag word is written with bit 15 as the sign.
+        texts[static_cast<size_t>(k)] = QString::number(k == 10 ? static_cast<qint16>(*v) : *v);
+    }
+    auto& fd = shared().FileData;
+    for (int k = 1; k <= kImageSize; ++k)
+        fd[static_cast<size_t>(k)] = texts[static_cast<size_t>(k)];
+    return kImageSize;
+}
+
+int Meralt::ReadFlagsFromForm() { return collectFileData(nullptr); }
+
+QString Meralt::checkFileData(int count) const
+{
+    if (count != kImageSize)
+        return QStringLiteral("A Meralt settings file holds %1 values; this one holds %2").arg(kImageSize).arg(count);
+    const auto& fd = shared().FileData;
+    auto bad = [&](int n, const QString& why) {
+        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
+    };
+    std::array<int, kImageSize + 1> v{};
+    for (int n = 1; n <= kImageSize; ++n) {
+        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
+        if (!number)
+            return bad(n, QStringLiteral("not a whole number"));
+        v[static_cast<size_t>(n)] = *number;
+    }
+    const int typeFilter = v[1];
+    const int type = (typeFilter >> 8) - 1;
+    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
+        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
+    if ((typeFilter & 0xFF) >= inputtypes::kFilters)
+        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
+    if (const QString why = settings()->check(RegCommWord, v[8]); !why.isEmpty())
+        return bad(8, why);
+    if (const QString why = settings()->check(RegSafeTime, v[9]); !why.isEmpty())
+        return bad(9, why);
+    if (v[10] < -32768 || v[10] > 32767)
+        return bad(10, QStringLiteral("the flag word must be a signed 16-bit number"));
+    if (const QString why = settings()->check(RegFlags, v[10]); !why.isEmpty())
+        return bad(10, why);
+    for (int n = 2; n <= kImageSize; ++n) {
+        const int index = imageValueIndex(n);
+        if (index < 0)
+            continue;
+        // The measure scales go by the file's own input type.
+        const EntryLimits l = valueLimits(index, type, {});
+        if (v[static_cast<size_t>(n)] < l.min || v[static_cast<size_t>(n)] > l.max)
+            return bad(n, QStringLiteral("the %1 must be from %2 to %3")
+                              .arg(QLatin1String(kValueNames[index]))
+                              .arg(l.min)
+                              .arg(l.max));
+    }
+    return {};
+}
+
+void Meralt::SetupFormFromFile()
+{
+    // LoadData has checked every value (checkFileData) before this runs.
+    const auto& fd = shared().FileData;
+    auto number = [&](int n) { return *wholeNumber(fd[static_cast<size_t>(n)]); };
+    m_readingDevice = true;
+    const int typeFilter = number(1);
+    showTypeFilter(static_cast<quint16>(typeFilter));
+    for (int k = 2; k <= 7; ++k)
+        value(imageValueIndex(k))->setText(QString::number(number(k)));
+    settings()->show(RegSafeTime, static_cast<quint16>(number(9)));
+    settings()->show(RegFlags, static_cast<quint16>(number(10)));
+    settings()->show(RegCommWord, static_cast<quint16>(number(8)));
+    for (int k = 11; k <= kImageSize; ++k)
+        value(imageValueIndex(k))->setText(QString::number(number(k)));
+    m_readingDevice = false;
+}
+
+} // namespace kalvix
