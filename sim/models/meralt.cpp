@@ -10,7 +10,7 @@
 // reset; 40017 and 40018 maximum and minimum output; 40019 output; 40020
 // input in the user scale; 40021 measured input 0..10000; 40022 status (bits
 // 8..15), writing 1 restarts the module. EEPROM copies of 40002..40019 at
-// 40066..40083: a restart puts those written into the working registers.
+// 40066..40083: a restart puts them into the working registers.
 
 #include "simmodel.h"
 
@@ -60,9 +60,8 @@ SimModelDef meralt()
 {
     SimModelDef m(4, QStringLiteral("Meralt"), 40022, SimCommWord::codeInBits8to10(40009));
     m.parity.reg = kFlags;
-    // settingsRegs left empty: a restart takes the copies written since
-    // power-on (Write EEPROM writes all of them); the others still equal
-    // their working registers.
+    for (int reg = 40002; reg <= kOutput; ++reg)
+        m.settingsRegs << reg;
     // mV, filter 0, scales 0..10000, span 10000, zero 0, safe time 10,
     // set-point 5000, gain 100, integral time 10, output 0..10000.
     m.powerOn = { { 40002, 0x0100 }, { 40003, 10000 },   { 40004, 0 },     { 40005, 10000 },

@@ -263,17 +263,19 @@ private Q_SLOTS:
         QCOMPARE(sim.reg(40011), quint16(0x070F));
     }
 
+    // A model without a declared list of settings: a restart takes the
+    // copies written since power-on, and leaves the others.
     void genericModelTakesWrittenCopies()
     {
         SimModule sim;
-        sim.setModel(QStringLiteral("Meralt"));
+        sim.setModelCode(42);
         sim.setReg(40003, 11);
         sim.setReg(40004, 22);
         QVERIFY(sim.start());
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
         QCOMPARE(line.exchange(writeReq(1, 40067, 33), 8), writeReq(1, 40067, 33));
-        QCOMPARE(line.exchange(writeReq(1, 40022, 1), 8), writeReq(1, 40022, 1)); // Meralt's reset register
+        sim.restart();
         QCOMPARE(sim.reg(40003), quint16(33));
         QCOMPARE(sim.reg(40004), quint16(22)); // its copy was never written
         QCOMPARE(sim.address(), 1);
