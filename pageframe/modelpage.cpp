@@ -601,6 +601,45 @@ std::optional<QMap<int, int>> ModelPage::readSettingsOrReport(const QList<int>& 
     return values;
 }
 
+std::optional<QMap<int, quint16>> ModelPage::readEachOrReport(const QList<int>& registers, bool* complete)
+{
+    if (complete)
+        *complete = false;
+    if (m_polling || shared().StartComm)
+        return std::nullopt; // the line is the polling's; Stop first
+    BusyCursor busy;
+    if (!openPort())
+        return std::nullopt; // the port's reason is in status field 1
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return std::nullopt;
+    if (!mc.right) {
+        closePort();
+        reportDeviceReadFailure(mc.answered ? ReadFailure::WrongModel : ReadFailure::NoAnswer, 40001);
+        if (complete)
+            *complete = mc.answered; // another model is no communication failure
+        return std::nullopt;
+    }
+    QMap<int, quint16> words;
+    QStringList failed;
+    for (int reg : registers) {
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone)
+            return std::nullopt;
+        if (r.ok())
+            words.insert(reg, r.value);
+        else
+            failed << QString::number(reg);
+    }
+    closePort();
+    if (!failed.isEmpty())
+        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
+                             + QStringLiteral(": not shown"));
+    if (complete)
+        *complete = failed.isEmpty();
+    return words;
+}
+
 QString ModelPage::connectionText() const
 {
     return m_row.connectionPrefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort)

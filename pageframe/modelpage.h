@@ -154,6 +154,12 @@ public:
     // (a wrong model is not a communication failure).
     std::optional<QMap<int, int>> readSettingsOrReport(const QList<int>& registers, bool signedValues,
                                                        bool* communicated);
+    // The device read of a page that shows each setting it could read: the
+    // model checked, then every register read even after one failed; the
+    // failed ones are named in status field 1 (": not shown"). The words
+    // read (unsigned); nothing when the port, the model check or the page
+    // failed (reported as above). `complete`: no communication failure.
+    std::optional<QMap<int, quint16>> readEachOrReport(const QList<int>& registers, bool* complete);
 
     // Both polling timers off (display first) / on (block read first).
     void pauseTimers();

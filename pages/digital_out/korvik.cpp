@@ -247,40 +247,19 @@ void Korvik::CheckFWVersion(int release)
 
 bool Korvik::ReadEEPromFlags()
 {
-    if (isPolling())
-        return false; // the polling owns the line; Stop first
-    BusyCursor busy;
-    if (!openPort())
-        return false; // the port's reason is in status field 1
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
-        return false;
-    if (!mc.right) {
-        closePort();
-        reportDeviceReadFailure(mc.answered ? ReadFailure::WrongModel : ReadFailure::NoAnswer, RegModel);
-        return mc.answered;
-    }
     // Each register is shown only when it was read; the others keep what
     // the page showed.
-    QStringList failed;
-    for (int reg : {RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE}) {
-        const RegResult r = readRegister(reg);
-        if (r.status == RegOutcome::PageGone)
-            return false;
-        if (!r.ok()) {
-            failed << QString::number(reg);
-            continue;
-        }
+    bool complete = false;
+    const auto got = readEachOrReport({RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE}, &complete);
+    if (!got)
+        return complete;
+    for (auto [reg, word] : got->asKeyValueRange()) {
         if (reg == RegOutputs)
-            showOutputs(r.value);
+            showOutputs(word);
         else
-            settings()->show(reg == RegBaudAddrEE ? RegBaudAddr : reg, r.value);
+            settings()->show(reg == RegBaudAddrEE ? RegBaudAddr : reg, word);
     }
-    closePort();
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
-                             + QStringLiteral(": not shown"));
-    return failed.isEmpty();
+    return complete;
 }
 
 // ---------------------------------------------------------------------------

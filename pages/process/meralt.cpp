@@ -593,44 +593,19 @@ void Meralt::onStopped()
 
 bool Meralt::ReadEEPromFlags()
 {
-    if (isPolling() || shared().StartComm)
-        return false; // the line is the polling's (or someone else's)
+    // Every read is tested; a failed one leaves its own controls.
+    const QList<int> regs{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
+                          40014,         40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags};
     QPointer<Meralt> self(this);
     m_readingDevice = true;
-    BusyCursor busy;
-    if (!openPort()) {
-        m_readingDevice = false;
-        return false; // the port's reason is in status field 1
-    }
-    auto finish = [this](bool result) {
-        closePort();
-        m_readingDevice = false;
-        return result;
-    };
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
+    bool complete = false;
+    const auto read = readEachOrReport(regs, &complete);
+    if (!self)
         return false;
-    if (!mc.answered) {
-        setStatusText(1, QStringLiteral("Communication failed reading 40001: settings not read"));
-        return finish(false);
-    }
-    if (!mc.right)
-        return finish(true); // another model: the page stays as it was, silently
-
-    // Every read is tested; a failed one leaves its own controls.
-    QList<int> regs{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
-                    40014,         40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags};
-    QMap<int, quint16> got;
-    QStringList failed;
-    for (int reg : regs) {
-        const RegResult r = readRegister(reg);
-        if (r.status == RegOutcome::PageGone || !self)
-            return false;
-        if (r.ok())
-            got.insert(reg, r.value);
-        else
-            failed << QString::number(reg);
-    }
+    m_readingDevice = false;
+    if (!read)
+        return complete;
+    const QMap<int, quint16>& got = *read;
 
     std::array<QString, 4> scales;
     for (int i = 0; i < 4; ++i)
@@ -650,10 +625,7 @@ bool Meralt::ReadEEPromFlags()
         settings()->show(RegCommWord, got[RegCommWordEE]);
     if (got.contains(RegFlags))
         settings()->show(RegFlags, got[RegFlags]);
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
-                             + QStringLiteral(": not shown"));
-    return finish(failed.isEmpty());
+    return complete;
 }
 
 // ---------------------------------------------------------------------------
