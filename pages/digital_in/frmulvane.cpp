@@ -367,7 +367,7 @@ QString FrmUlvane::fileRefusal() const
     };
     // Counters: inputs 2 to 8 count to 65535, inputs 9 and 10 to 2^32 - 1.
     for (int n = 1; n <= 9; ++n) {
-        const auto v = wholeNumber(fd[n]);
+        const auto v = roundedNumber(fd[n]);
         const qint64 max = n >= 8 ? 4294967295LL : 65535;
         if (!v)
             return line(n, QStringLiteral("not a number"));
@@ -381,7 +381,7 @@ QString FrmUlvane::fileRefusal() const
         int reg;
     } words[] = {{kFlagLine, 40020}, {kCommLine, 40021}, {kMeasureLine, 0}, {kFilterLine, 40019}};
     for (const auto& w : words) {
-        const auto v = wholeNumber(fd[w.line]);
+        const auto v = roundedNumber(fd[w.line]);
         if (!v)
             return line(w.line, QStringLiteral("not a number"));
         if (!wholeNumberText(fd[w.line]))
@@ -424,11 +424,11 @@ void FrmUlvane::SetupFormFromFile()
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     for (int i = 1; i <= 9; ++i)
-        m_c.TotIN[i]->setText(QString::number(*wholeNumber(fd[i])));
-    settings()->show(40020, static_cast<quint16>(*wholeNumber(fd[kFlagLine]) & 0xFFFF));
-    settings()->show(40021, static_cast<quint16>(*wholeNumber(fd[kCommLine]) & 0xFFFF));
-    SetMeasureTypeOnForm(static_cast<int>(*wholeNumber(fd[kMeasureLine])));
-    settings()->show(40019, static_cast<quint16>(*wholeNumber(fd[kFilterLine]) & 0xFFFF));
+        m_c.TotIN[i]->setText(QString::number(*roundedNumber(fd[i])));
+    settings()->show(40020, static_cast<quint16>(*roundedNumber(fd[kFlagLine]) & 0xFFFF));
+    settings()->show(40021, static_cast<quint16>(*roundedNumber(fd[kCommLine]) & 0xFFFF));
+    SetMeasureTypeOnForm(static_cast<int>(*roundedNumber(fd[kMeasureLine])));
+    settings()->show(40019, static_cast<quint16>(*roundedNumber(fd[kFilterLine]) & 0xFFFF));
 }
 
 } // namespace kalvix

@@ -120,7 +120,7 @@ std::optional<quint32> wordOf(const QVariant& element)
     return static_cast<quint32>(v & 0xFFFF);
 }
 
-std::optional<qint64> wholeNumber(const QString& text)
+std::optional<qint64> roundedNumber(const QString& text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -139,7 +139,7 @@ std::optional<qint64> wholeNumber(const QString& text)
 
 std::optional<int> int16Number(const QString& text)
 {
-    const auto n = wholeNumber(text);
+    const auto n = roundedNumber(text);
     if (!n || *n < -32768 || *n > 32767)
         return std::nullopt;
     return static_cast<int>(*n);

@@ -85,7 +85,7 @@ std::optional<quint32> wordOf(const QVariant& element);
 // --- conversions of captions and file lines ---
 // A caption or file line taken as a whole number: a decimal number with a
 // point or a comma, rounded half to even. nullopt when it is not a number.
-std::optional<qint64> wholeNumber(const QString& text);
+std::optional<qint64> roundedNumber(const QString& text);
 // The same, and within a signed 16-bit number.
 std::optional<int> int16Number(const QString& text);
 

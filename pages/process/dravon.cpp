@@ -92,24 +92,6 @@ const char* const kValueNames[9] = {"input type and filter", "measure full scale
 int bufferWord(int element) { return bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF; }
 int bufferSigned(int element) { return static_cast<qint16>(bufferWord(element)); }
 
-// A whole number written as such: an optional sign and digits.
-std::optional<int> wholeNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (i >= t.size() || t.size() > 10)
-        return std::nullopt;
-    for (; i < t.size(); ++i)
-        if (t[i].unicode() < '0' || t[i].unicode() > '9')
-            return std::nullopt;
-    return t.toInt();
-}
-
-QString outside(const QString& what, const QString& text, EntryLimits l)
-{
-    return QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4").arg(what, text).arg(l.min).arg(l.max);
-}
-
 } // namespace
 
 Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
@@ -442,21 +424,14 @@ std::optional<int> Dravon::settingValue(int k, QString* why) const
             *why = reason;
         return std::optional<int>();
     };
-    if (k == 0) {
-        const int type = m_types.types->currentIndex();
-        const int filter = m_types.filters->currentIndex();
-        if (type < 0)
-            return fail(QStringLiteral("no input type is selected"));
-        if (filter < 0)
-            return fail(QStringLiteral("no input filter is selected"));
-        return inputtypes::typeFilterWord(type, filter);
-    }
+    if (k == 0)
+        return inputtypes::selectedWord(m_types, why);
     if (k <= kScales) {
         const QLabel* label = m_value[static_cast<size_t>(k - 1)];
         const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
         const auto n = wholeNumber(label->text());
         if (!n || *n < l.min || *n > l.max)
-            return fail(outside(QLatin1String(kValueNames[k]), label->text(), l));
+            return fail(outsideLimits(QLatin1String(kValueNames[k]), label->text(), l));
         return *n;
     }
     const auto word = settings()->build(k == 7 ? RegFlags : RegCommWord, why);

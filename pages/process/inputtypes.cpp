@@ -125,4 +125,15 @@ bool selectFilter(const Binding& b, int code)
     return true;
 }
 
+std::optional<int> selectedWord(const Binding& b, QString* why)
+{
+    const int type = b.types->currentIndex();
+    const int filter = b.filters->currentIndex();
+    if (type >= 0 && filter >= 0)
+        return typeFilterWord(type, filter);
+    if (why)
+        *why = type < 0 ? QStringLiteral("no input type is selected") : QStringLiteral("no input filter is selected");
+    return std::nullopt;
+}
+
 } // namespace kalvix::inputtypes

@@ -84,5 +84,8 @@ bool selectType(const Binding& b, int position);
 // Selects the filter entry `code`; false (nothing changed) when the list
 // has none.
 bool selectFilter(const Binding& b, int code);
+// The 40002 word of the selected type and filter; nothing (and why) when a
+// list has no selection.
+std::optional<int> selectedWord(const Binding& b, QString* why);
 
 } // namespace kalvix::inputtypes

@@ -136,24 +136,6 @@ const char* const kStatusTips[8] = {"40022.8 - Data Programming Error", "40022.9
 
 qint16 bufferSigned(int element) { return static_cast<qint16>(readBufferWord(element)); }
 
-// A whole number written as such: an optional sign and digits.
-std::optional<int> wholeNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (i >= t.size() || t.size() > 10)
-        return std::nullopt;
-    for (; i < t.size(); ++i)
-        if (t[i].unicode() < '0' || t[i].unicode() > '9')
-            return std::nullopt;
-    return t.toInt();
-}
-
-QString outside(const QString& what, const QString& text, EntryLimits l)
-{
-    return QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4").arg(what, text).arg(l.min).arg(l.max);
-}
-
 QString firmwareNoticeText()
 {
     return QStringLiteral("FW Version = 1, ") + QStringLiteral("Delay 12ms and Parity checkboxes")
@@ -414,7 +396,7 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
     // The registers hold whole numbers: anything else is not taken.
     const auto n = wholeNumber(label->text());
     if (!n || *n < limits.min || *n > limits.max) {
-        setStatusText(1, QStringLiteral("Not changed: ") + outside(what, label->text(), limits));
+        setStatusText(1, QStringLiteral("Not changed: ") + outsideLimits(what, label->text(), limits));
         label->setText(before);
         return;
     }
@@ -647,15 +629,7 @@ std::optional<int> Meralt::imageValue(int k, QString* why) const
         return *w;
     };
     switch (k) {
-    case 1: {
-        const int type = m_types.types->currentIndex();
-        const int filter = m_types.filters->currentIndex();
-        if (type < 0)
-            return fail(QStringLiteral("no input type is selected"));
-        if (filter < 0)
-            return fail(QStringLiteral("no input filter is selected"));
-        return inputtypes::typeFilterWord(type, filter);
-    }
+    case 1: return inputtypes::selectedWord(m_types, why);
     case 8: return word(RegCommWord);
     case 9: return word(RegSafeTime);
     case 10: return word(RegFlags);
@@ -668,7 +642,7 @@ std::optional<int> Meralt::imageValue(int k, QString* why) const
     const EntryLimits l = valueLimits(index, m_types.types->currentIndex(), appliedLimits());
     const auto n = wholeNumber(label->text());
     if (!n || *n < l.min || *n > l.max)
-        return fail(outside(QLatin1String(kValueNames[index]), label->text(), l));
+        return fail(outsideLimits(QLatin1String(kValueNames[index]), label->text(), l));
     return *n;
 }
 

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, numeric);
         QFETCH(qint64, value);
-        const auto n = wholeNumber(text);
+        const auto n = roundedNumber(text);
         QCOMPARE(n.has_value(), numeric);
         if (numeric)
             QCOMPARE(*n, value);
