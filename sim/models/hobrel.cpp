@@ -19,6 +19,7 @@ SimModelDef hobrel()
     m.settingsRegs = QVector<int>{40002} + thermocoupleSettingsRegs();
     m.powerOn = thermocouplePowerOn();
     m.beforeRead = measureThermocouples;
+    m.animate = animateThermocouples;
     return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kalvix::sim::models {
 
@@ -39,6 +40,17 @@ void measureThermocouples(SimRegisters& regs)
         const double q = static_cast<qint16>(regs.get(kZero1 + i));
         const double v = std::clamp(std::nearbyint(raw * m / 10000.0 + q), -32768.0, 32767.0);
         regs.put(kValue1 + i, static_cast<quint16>(static_cast<qint16>(v)));
+    }
+}
+
+void animateThermocouples(SimRegisters& regs, qint64 step)
+{
+    constexpr double kPeriod = 300.0; // steps of 100 ms: half a minute a swing
+    for (int i = 0; i < kInputs; ++i) {
+        const double phase = 2.0 * std::numbers::pi * (static_cast<double>(step) / kPeriod + i / 4.0);
+        const double centre = i == kInputs - 1 ? 200.0 : 1500.0 + 500.0 * i;
+        const double raw = centre + 1000.0 * std::sin(phase);
+        regs.put(kRaw1 + i, static_cast<quint16>(static_cast<qint16>(std::lround(raw))));
     }
 }
 

@@ -19,5 +19,8 @@ QVector<int> thermocoupleSettingsRegs();
 // Every span at 10000.
 QVector<SimRegValue> thermocouplePowerOn();
 void measureThermocouples(SimRegisters& regs);
+// The demo: the four raw readings swing slowly, each a quarter turn behind
+// the one before; input 4 dips below zero.
+void animateThermocouples(SimRegisters& regs, qint64 step);
 
 } // namespace kalvix::sim::models

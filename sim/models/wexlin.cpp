@@ -21,6 +21,7 @@ SimModelDef wexlin()
     m.powerOn = thermocouplePowerOn();
     m.powerOn.append({40003, 0x0100}); // INPUT #1 selected
     m.beforeRead = measureThermocouples;
+    m.animate = animateThermocouples;
     return m;
 }
 

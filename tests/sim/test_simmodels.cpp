@@ -314,6 +314,32 @@ private Q_SLOTS:
         }
         sim.setAnimate(false);
     }
+
+    // Every model with a demo moves some of its registers (the thermocouple
+    // modules their raw readings, shown as values at the next read).
+    void everyDemoMoves_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const SimModelDef& m : simModelDefs())
+            if (m.animate)
+                QTest::newRow(qPrintable(m.name)) << m.code;
+    }
+    void everyDemoMoves()
+    {
+        QFETCH(int, code);
+        SimModule sim;
+        sim.setModelCode(code);
+        auto snapshot = [&sim] {
+            QVector<quint16> regs;
+            for (int r = 40002; r <= 40064; ++r)
+                regs << sim.reg(r);
+            return regs;
+        };
+        const QVector<quint16> before = snapshot();
+        sim.setAnimate(true);
+        QTRY_VERIFY(snapshot() != before);
+        sim.setAnimate(false);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimModels)
