@@ -1,7 +1,7 @@
 // The one edit policy, on every page that has flag boxes and a parity option
-// on a live flag word (Tamsel, Ulvane, Korvik, Gaveth, Dravon, Meralt): what
-// a user's change sends, what it never sends, and how two changes close
-// together both reach the module.
+// on a live flag word (Tamsel, Ulvane, Korvik, Gaveth, Dravon, Meralt, and
+// the Wexlin's data option): what a user's change sends, what it never
+// sends, and how two changes close together both reach the module.
 //
 // Each row names a page and one of its controls; the page, its flag word and
 // the module come from the row's page number alone. Tamsel's "10KHz Counter"
@@ -11,6 +11,7 @@
 #include "digitaloutpages.h"
 #include "frmulvane.h"
 #include "processpages.h"
+#include "temperaturepages.h"
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
@@ -81,7 +82,13 @@ const QList<FlagPage>& flagPages()
         {QStringLiteral("CheckResetonTx"), 15}, // "Reset on Tx": the sign bit
     };
     // Tamsel: bit 5 (autoreset, shown only); Ulvane: counting mode 1 in bits 8..;
-    // Korvik: bit 8, which no control shows; Meralt: bit 15 set.
+    // The Wexlin's flag word changes on the module only by its data option
+    // ("Raw" is bit 13); its boxes wait for Write EEPROM.
+    static const FlagControls wexlin = {
+        {QStringLiteral("OptionWexlin2"), 13}, // "Raw"
+    };
+    // Korvik: bit 8, which no control shows; Meralt: bit 15 set; Wexlin:
+    // "INPUT #1".
     static const QList<FlagPage> pages{
         {PageKorvik, "Korvik", 40005, 40069, 3, 38400, 0x0108, korvik},
         {PageTamsel, "Tamsel", 40009, 40073, 3, 38400, 0x0028, din},
@@ -89,6 +96,7 @@ const QList<FlagPage>& flagPages()
         {PageGaveth, "Gaveth", 40003, 40067, 2, 9600, 0x0008, gaveth},
         {PageDravon, "Dravon", 40010, 40074, 3, 9600, 0x0008, dravon},
         {PageMeralt, "Meralt", 40011, 40075, 3, 9600, 0x8008, meralt, true},
+        {PageWexlin, "Wexlin", 40003, 40067, 3, 9600, 0x0100, wexlin},
     };
     return pages;
 }
@@ -122,6 +130,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         registerDigitalOutPages();
         registerAnalogInPages();
         registerProcessPages();
+        registerTemperaturePages();
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
