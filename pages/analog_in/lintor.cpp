@@ -1,18 +1,17 @@
 #include "lintor.h"
 
 #include "analoginpages.h"
+#include "plcinterface.h"
 #include "settingfields.h"
 #include "state.h"
 #include "ui.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kalvix {
@@ -22,23 +21,23 @@ using namespace analog;
 namespace lintor {
 
 namespace {
-QString box(int i) { return controlArrayName(QStringLiteral("CheckLintor"), i); }
+const PlcInterface& plc()
+{
+    static const PlcInterface p{QStringLiteral("CheckLintor"),
+                                QStringLiteral("OptionLintor1"),
+                                QStringLiteral("OptionLintor2"),
+                                QStringLiteral("CheckGavethBitOrder"),
+                                {QStringLiteral("Speed Up Acquisition"), QString(), QString(), QString(), QString(),
+                                 QString()},
+                                QStringLiteral("Scaled Input"),
+                                QStringLiteral("Real Input"),
+                                QStringLiteral("Reversed Bit Order"),
+                                FieldDecl::Edit::Local};
+    return p;
+}
 } // namespace
 
-QList<WordDecl> settingWords()
-{
-    using Edit = FieldDecl::Edit;
-    QList<FieldDecl> fields{flagField(1, box(0), QStringLiteral("Speed Up Acquisition"),
-                                      QStringLiteral("Speed Up Acquisition"), Edit::Local)};
-    for (int k = 1; k <= kInputs; ++k)
-        fields << flagField(7 + k, box(k), QStringLiteral("INPUT #%1").arg(k), QString(), Edit::Local);
-    fields << flagField(12, box(5), QStringLiteral("STATUS"), QString(), Edit::Local)
-           << optionsField(13, QStringLiteral("OptionLintor1"), QStringLiteral("Scaled "), QStringLiteral("OptionLintor2"),
-                           QStringLiteral("Raw"), QStringLiteral("Real Input"), -1, Edit::Local)
-           << flagField(14, QStringLiteral("CheckGavethBitOrder"), QStringLiteral("Rev. Bit Order"),
-                        QStringLiteral("Reversed Bit Order"), Edit::Local);
-    return {WordDecl{RegFlags, 0, 0, fields}};
-}
+QList<WordDecl> settingWords() { return {WordDecl{RegFlags, 0, 0, plc().fields()}}; }
 
 } // namespace lintor
 
@@ -85,42 +84,17 @@ Lintor::Lintor(QWidget* parent) : AnalogInPage(lintorRow(), lintorNames(), linto
     startButton()->setToolTip(QStringLiteral("Start  Communication"));
 
     // The last ticked INPUT box stays ticked, however it is changed.
-    settings()->keepOneTicked({lintor::box(1), lintor::box(2), lintor::box(3), lintor::box(4)});
+    lintor::plc().install(*settings());
 }
 
 void Lintor::buildSettings()
 {
-    auto c = [this](const QString& name) { return settings()->control(name); };
-
-    auto* selected = new QGroupBox(QStringLiteral("Selected Registers"));
-    selected->setObjectName(QStringLiteral("Frame2"));
-    auto* sl = new QVBoxLayout(selected);
-    for (int k = 1; k <= 5; ++k)
-        sl->addWidget(c(lintor::box(k)));
-
-    auto* data = new QGroupBox(QStringLiteral("Data"));
-    data->setObjectName(QStringLiteral("Frame3"));
-    auto* dl = new QVBoxLayout(data);
-    auto* scaled = settings()->control<QRadioButton>(QStringLiteral("OptionLintor1"));
-    auto* raw = settings()->control<QRadioButton>(QStringLiteral("OptionLintor2"));
-    scaled->setToolTip(QStringLiteral("Scaled Input"));
-    dl->addWidget(scaled);
-    dl->addWidget(raw);
-    // Exactly one of the two is selected, whoever selects one.
-    auto* exclusive = new QButtonGroup(this);
-    exclusive->addButton(scaled);
-    exclusive->addButton(raw);
-
-    auto* plc = new QGroupBox(QStringLiteral("PLC Interface Settings"));
-    plc->setObjectName(QStringLiteral("Frame40"));
-    auto* pl = new QGridLayout(plc);
-    pl->addWidget(selected, 0, 0, 2, 1);
-    pl->addWidget(data, 0, 1);
-    pl->addWidget(c(QStringLiteral("CheckGavethBitOrder")), 1, 1);
+    QGroupBox* plc = lintor::plc().frame(*settings(), {QStringLiteral("Frame2"), QStringLiteral("Frame3"),
+                                                       QStringLiteral("Frame40")});
 
     // "Speed Up Acquisition" stands beside Write EEPROM and Module Reset.
     if (auto* bar = qobject_cast<QHBoxLayout*>(commBar()->layout()))
-        bar->insertWidget(bar->indexOf(weepButton()) + 1, c(lintor::box(0)));
+        bar->insertWidget(bar->indexOf(weepButton()) + 1, settings()->control(lintor::plc().box(0)));
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputsWidget());

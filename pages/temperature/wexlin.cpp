@@ -1,18 +1,17 @@
 #include "wexlin.h"
 
+#include "plcinterface.h"
 #include "settingfields.h"
 #include "state.h"
 #include "temperaturepages.h"
 #include "ui.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kalvix {
@@ -24,28 +23,28 @@ using thermocouple::RegType1;
 namespace wexlin {
 
 namespace {
-QString box(int i) { return controlArrayName(QStringLiteral("CheckWexlin"), i); }
+const PlcInterface& plc()
+{
+    // The boxes change the page only (Write EEPROM sends them); the options
+    // change bit 13 on the module at once while the page polls.
+    static const PlcInterface p{QStringLiteral("CheckWexlin"),
+                                QStringLiteral("OptionWexlin1"),
+                                QStringLiteral("OptionWexlin2"),
+                                QStringLiteral("CheckWexlinBitOrder"),
+                                {QStringLiteral("40003.1-Speed Up Acquisition"), QStringLiteral("40003.8-Channel 1"),
+                                 QStringLiteral("40003.9-Channel #2"), QStringLiteral("40003.10-Channel #3"),
+                                 QStringLiteral("40003.11- Channel #4"), QStringLiteral("40003.12-Status")},
+                                QStringLiteral("40003.13-Scaled Input"),
+                                QStringLiteral("40003.13-Real Input"),
+                                QStringLiteral("40003.14-Reversed Bit Order"),
+                                FieldDecl::Edit::Live};
+    return p;
+}
 } // namespace
 
 QList<WordDecl> settingWords()
 {
-    using Edit = FieldDecl::Edit;
-    // The boxes change the page only (Write EEPROM sends them); the options
-    // change bit 13 on the module at once while the page polls.
-    QList<FieldDecl> fields{flagField(1, box(0), QStringLiteral("Speed Up Acquisition"),
-                                      QStringLiteral("40003.1-Speed Up Acquisition"), Edit::Local)};
-    const char* const inputTips[kInputs] = {"40003.8-Channel 1", "40003.9-Channel #2", "40003.10-Channel #3",
-                                            "40003.11- Channel #4"};
-    for (int k = 1; k <= kInputs; ++k)
-        fields << flagField(7 + k, box(k), QStringLiteral("INPUT #%1").arg(k), QLatin1String(inputTips[k - 1]),
-                            Edit::Local);
-    fields << flagField(12, box(5), QStringLiteral("STATUS"), QStringLiteral("40003.12-Status"), Edit::Local)
-           << optionsField(13, QStringLiteral("OptionWexlin1"), QStringLiteral("Scaled "),
-                           QStringLiteral("OptionWexlin2"), QStringLiteral("Raw"),
-                           QStringLiteral("40003.13-Scaled Input"), -1, Edit::Live)
-           << flagField(14, QStringLiteral("CheckWexlinBitOrder"), QStringLiteral("Rev. Bit Order"),
-                        QStringLiteral("40003.14-Reversed Bit Order"), Edit::Local);
-    QList<WordDecl> words{WordDecl{RegFlags, 0, 1, fields}};
+    QList<WordDecl> words{WordDecl{RegFlags, 0, 1, plc().fields()}};
     for (int i = 0; i < kInputs; ++i)
         words << WordDecl{RegType1 + i, 0, 2 + i,
                           {codeListField(0, 16, controlArrayName(QStringLiteral("InputTypeHobrel"), i),
@@ -79,7 +78,7 @@ Wexlin::Wexlin(QWidget* parent) : ThermocouplePage(wexlinRow(), wexlinNames(), w
     buildPage();
 
     // The last ticked INPUT box stays ticked, however it is changed.
-    settings()->keepOneTicked({wexlin::box(1), wexlin::box(2), wexlin::box(3), wexlin::box(4)});
+    wexlin::plc().install(*settings());
 
     // Load: "INPUT #1" ticked, "Scaled " selected, the first type and filter.
     settings()->show(wexlin::RegFlags, 0x0100);
@@ -88,35 +87,9 @@ Wexlin::Wexlin(QWidget* parent) : ThermocouplePage(wexlinRow(), wexlinNames(), w
 
 void Wexlin::buildPage()
 {
-    auto c = [this](const QString& name) { return settings()->control(name); };
-
-    auto* selected = new QGroupBox(QStringLiteral("Selected Registers"));
-    selected->setObjectName(QStringLiteral("FrameSelected"));
-    auto* sl = new QVBoxLayout(selected);
-    for (int k = 1; k <= 5; ++k)
-        sl->addWidget(c(wexlin::box(k)));
-
-    auto* data = new QGroupBox(QStringLiteral("Data"));
-    data->setObjectName(QStringLiteral("FrameData"));
-    auto* dl = new QVBoxLayout(data);
-    auto* scaled = settings()->control<QRadioButton>(QStringLiteral("OptionWexlin1"));
-    auto* raw = settings()->control<QRadioButton>(QStringLiteral("OptionWexlin2"));
-    raw->setToolTip(QStringLiteral("40003.13-Real Input"));
-    dl->addWidget(scaled);
-    dl->addWidget(raw);
-    // Exactly one of the two is selected, whoever selects one.
-    auto* exclusive = new QButtonGroup(this);
-    exclusive->addButton(scaled);
-    exclusive->addButton(raw);
-
-    auto* plc = new QGroupBox(QStringLiteral("PLC Interface Settings"));
-    plc->setObjectName(QStringLiteral("FramePlc"));
-    auto* pl = new QGridLayout(plc);
-    pl->addWidget(selected, 0, 0, 3, 1);
-    pl->addWidget(data, 0, 1);
-    pl->addWidget(c(QStringLiteral("CheckWexlinBitOrder")), 1, 1);
-    pl->addWidget(c(wexlin::box(0)), 2, 1);
-    pl->setColumnStretch(2, 1);
+    QGroupBox* plc = wexlin::plc().frame(*settings(), {QStringLiteral("FrameSelected"), QStringLiteral("FrameData"),
+                                                       QStringLiteral("FramePlc")});
+    static_cast<QGridLayout*>(plc->layout())->addWidget(settings()->control(wexlin::plc().box(0)), 2, 1);
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputsWidget());
@@ -132,7 +105,7 @@ void Wexlin::EnableInputs(bool on)
         filterList(i)->setEnabled(on);
     }
     for (int k = 0; k <= 5; ++k)
-        settings()->control(wexlin::box(k))->setEnabled(on);
+        settings()->control(wexlin::plc().box(k))->setEnabled(on);
     settings()->control(QStringLiteral("CheckWexlinBitOrder"))->setEnabled(on);
     for (QPushButton* b : {weepButton(), resetButton()})
         if (b)

@@ -176,6 +176,8 @@ private Q_SLOTS:
         m_page->settings()->show(40003, 0x2100);
         QVERIFY(!button("OptionLintor1")->isChecked());
         QVERIFY(button("OptionLintor2")->isChecked());
+        QCOMPARE(button("OptionLintor1")->toolTip(), QStringLiteral("Scaled Input"));
+        QCOMPARE(button("OptionLintor2")->toolTip(), QStringLiteral("Real Input"));
     }
 
     // While the page polls every setting, Write EEPROM and Module Reset are

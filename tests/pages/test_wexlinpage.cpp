@@ -108,6 +108,8 @@ private Q_SLOTS:
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(3)"))->count(), 9);
         QCOMPARE(list(QStringLiteral("FilterHobrel(2)"))->count(), 7);
         QCOMPARE(ctl(QStringLiteral("CheckWexlin(4)"))->toolTip(), QStringLiteral("40003.11- Channel #4"));
+        QCOMPARE(ctl(QStringLiteral("OptionWexlin1"))->toolTip(), QStringLiteral("40003.13-Scaled Input"));
+        QCOMPARE(ctl(QStringLiteral("OptionWexlin2"))->toolTip(), QStringLiteral("40003.13-Real Input"));
         QCOMPARE(ctl(QStringLiteral("buttCal(1)"))->toolTip(), QStringLiteral("Open Cal window"));
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(m_page->fullScales().at(i), 16000);
