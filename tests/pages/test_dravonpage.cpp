@@ -72,20 +72,12 @@ class TestDravonPage : public QObject, test::PageFixture {
         registerProcessPages();
         if (!setUpPage(PageDravon, firmware, baudRate))
             return false;
-        PageWidget made = createPage(PageDravon);
-        m_widget.reset(made.widget);
-        m_page = qobject_cast<Dravon*>(made.widget);
-        if (!m_page)
-            return false;
-        m_page->resize(900, 700);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page);
+        auto page = shownPage<Dravon>(PageDravon, QSize(900, 700));
+        m_page = page.get();
+        m_widget = std::move(page);
+        return m_page != nullptr;
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
+    bool start() { return startPolling(m_page); }
     // Let the display show the module's latest block.
     bool displayed()
     {

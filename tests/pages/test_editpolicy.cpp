@@ -134,24 +134,18 @@ class TestEditPolicy : public QObject, test::PageFixture {
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
-        PageWidget made = createPage(pageNumber);
+        auto page = shownPage<ModelPage>(pageNumber, QSize(900, 700));
         clearPageCreators();
-        m_widget.reset(made.widget);
-        m_page = qobject_cast<ModelPage*>(made.widget);
+        m_page = page.get();
+        m_widget = std::move(page);
         if (!m_page)
             return false;
         // The Ulvane page paces Write EEPROM by seconds: run its pauses fast.
         if (auto* ulvane = qobject_cast<FrmUlvane*>(m_page))
             ulvane->setPauseSpeed(100);
-        m_page->resize(900, 700);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page);
+        return true;
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
+    bool start() { return startPolling(m_page); }
 
     // The row's page opened, polling when asked; the row's control (nullptr
     // when the page could not be opened or started).

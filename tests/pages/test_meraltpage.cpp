@@ -95,20 +95,12 @@ class TestMeraltPage : public QObject, test::PageFixture {
         registerProcessPages();
         if (!setUpPage(PageMeralt, firmware, baudRate))
             return false;
-        PageWidget made = createPage(PageMeralt);
-        m_widget.reset(made.widget);
-        m_page = qobject_cast<Meralt*>(made.widget);
-        if (!m_page)
-            return false;
-        m_page->resize(1000, 750);
-        m_page->show();
-        return QTest::qWaitForWindowExposed(m_page);
+        auto page = shownPage<Meralt>(PageMeralt, QSize(1000, 750));
+        m_page = page.get();
+        m_widget = std::move(page);
+        return m_page != nullptr;
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
+    bool start() { return startPolling(m_page); }
     // Let the display show the module's latest block.
     bool displayed()
     {
