@@ -116,5 +116,7 @@ inline quint16 readBufferWord(int element)
 {
     return static_cast<quint16>(bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF);
 }
+// The same word taken as a signed number.
+inline qint16 readBufferSigned(int element) { return static_cast<qint16>(readBufferWord(element)); }
 
 } // namespace kalvix

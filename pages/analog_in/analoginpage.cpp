@@ -15,12 +15,6 @@ namespace kalvix {
 
 using namespace analog;
 
-namespace {
-
-int bufferWord(int element) { return static_cast<qint16>(bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF); }
-
-} // namespace
-
 AnalogNames::AnalogNames(const QString& model)
     : scaleArray(QStringLiteral("Value") + model), filterArray(QStringLiteral("Filter") + model),
       lampArray(QStringLiteral("Overflow") + model), meterArray(QStringLiteral("Barg") + model),
@@ -126,7 +120,7 @@ std::array<int, kValueCount> AnalogInPage::valueBlock()
 {
     std::array<int, kValueCount> b{};
     for (int e = 1; e <= kValueCount; ++e)
-        b[static_cast<size_t>(e - 1)] = bufferWord(e);
+        b[static_cast<size_t>(e - 1)] = readBufferSigned(e);
     return b;
 }
 
@@ -150,11 +144,11 @@ void AnalogInPage::showSettingsBlock()
 {
     // Element k holds register 40001 + k.
     for (int i = 0; i < kInputs; ++i) {
-        showWord(RegFilter1 + i, bufferWord(RegFilter1 - 40001 + i));
-        showWord(RegFullScale1 + i, bufferWord(RegFullScale1 - 40001 + i));
+        showWord(RegFilter1 + i, readBufferSigned(RegFilter1 - 40001 + i));
+        showWord(RegFullScale1 + i, readBufferSigned(RegFullScale1 - 40001 + i));
     }
-    showWord(RegStartScale1, bufferWord(RegStartScale1 - 40001));
-    showWord(RegFlags, bufferWord(RegFlags - 40001));
+    showWord(RegStartScale1, readBufferSigned(RegStartScale1 - 40001));
+    showWord(RegFlags, readBufferSigned(RegFlags - 40001));
 }
 
 void AnalogInPage::showValueBlock()

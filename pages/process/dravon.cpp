@@ -89,8 +89,6 @@ const char* const kValueNames[9] = {"input type and filter", "measure full scale
                                     "user full scale", "user start scale", "span", "zero", "flag word",
                                     "baud rate and address"};
 
-int bufferWord(int element) { return bufferInt(shared().ReadBuffer[static_cast<size_t>(element)]) & 0xFFFF; }
-int bufferSigned(int element) { return static_cast<qint16>(bufferWord(element)); }
 
 } // namespace
 
@@ -328,15 +326,15 @@ void Dravon::showStartBlock(int index)
 
 void Dravon::ManageDAQ()
 {
-    const int typeFilter = bufferWord(1);
+    const int typeFilter = readBufferWord(1);
     if (const auto p = inputtypes::typePositionOf(typeFilter))
         inputtypes::selectType(m_types, *p);
     inputtypes::selectFilter(m_types, typeFilter & 7);
     for (int k = 0; k < kScales; ++k)
-        m_value[static_cast<size_t>(k)]->setText(QString::number(bufferSigned(2 + k)));
-    showFlagsFromModule(static_cast<quint16>(bufferWord(9)));
-    showInputs(bufferSigned(10), bufferSigned(11));
-    showStatus(static_cast<quint16>(bufferWord(12)));
+        m_value[static_cast<size_t>(k)]->setText(QString::number(readBufferSigned(2 + k)));
+    showFlagsFromModule(readBufferWord(9));
+    showInputs(readBufferSigned(10), readBufferSigned(11));
+    showStatus(readBufferWord(12));
 
     // Address and baud rate as the module will take them at its next reset.
     // Start calls this before the polling timers run.
@@ -352,16 +350,16 @@ void Dravon::ManageContinueDAQ()
     // Until a block read succeeds the buffer is not this page's.
     if (!m_lastBlockOk)
         return;
-    const int measured = bufferSigned(11);
-    showInputs(bufferSigned(10), measured);
+    const int measured = readBufferSigned(11);
+    showInputs(readBufferSigned(10), measured);
     const double p = measured * 100.0 / 10000.0;
     if (p != m_barg2->percent()) {
         const int percent = meterPercent(measured);
         m_barg1->setPercent(percent);
         m_barg2->setPercent(percent);
     }
-    showStatus(static_cast<quint16>(bufferWord(12)));
-    showFlagsFromModule(static_cast<quint16>(bufferWord(9)));
+    showStatus(readBufferWord(12));
+    showFlagsFromModule(readBufferWord(9));
 }
 
 // ---------------------------------------------------------------------------

@@ -134,7 +134,6 @@ const char* const kStatusTips[8] = {"40022.8 - Data Programming Error", "40022.9
                                     "40022.12 - EEPROM Programming Error", "40022.13 - A/D Converter Failed",
                                     "40022.14 - Output Overflow", "40022.15 - Output Underflow"};
 
-qint16 bufferSigned(int element) { return static_cast<qint16>(readBufferWord(element)); }
 
 QString firmwareNoticeText()
 {
@@ -489,7 +488,7 @@ void Meralt::ManagePID1()
     // ReadBuffer(k) holds 40001 + k.
     showTypeFilter(readBufferWord(1));
     for (int k = 0; k < 6; ++k)
-        value(k)->setText(QString::number(bufferSigned(2 + k)));
+        value(k)->setText(QString::number(readBufferSigned(2 + k)));
     settings()->show(RegSafeTime, readBufferWord(9));
     showFlagsFromModule(readBufferWord(10));
 
@@ -509,13 +508,13 @@ void Meralt::ManagePID2()
 {
     // ReadBuffer(k) holds 40010 + k.
     for (int k = 0; k < 4; ++k)
-        value(6 + k)->setText(QString::number(bufferSigned(2 + k)));
-    value(12)->setText(QString::number(bufferSigned(6)));
-    value(10)->setText(QString::number(bufferSigned(7)));
-    value(11)->setText(QString::number(bufferSigned(8)));
-    m_output->setText(QString::number(bufferSigned(9)));
-    m_inputTech->setText(QString::number(bufferSigned(10)));
-    m_inputScaled->setText(QString::number(bufferSigned(11)));
+        value(6 + k)->setText(QString::number(readBufferSigned(2 + k)));
+    value(12)->setText(QString::number(readBufferSigned(6)));
+    value(10)->setText(QString::number(readBufferSigned(7)));
+    value(11)->setText(QString::number(readBufferSigned(8)));
+    m_output->setText(QString::number(readBufferSigned(9)));
+    m_inputTech->setText(QString::number(readBufferSigned(10)));
+    m_inputScaled->setText(QString::number(readBufferSigned(11)));
 
     if (!isPolling())
         return;
@@ -534,10 +533,10 @@ void Meralt::ManageContinuePID()
     if (!m_lastBlockOk)
         return;
     showFlagsFromModule(readBufferWord(1));
-    m_inputTech->setText(QString::number(bufferSigned(10)));
-    m_inputScaled->setText(QString::number(bufferSigned(11)));
-    m_output->setText(QString::number(bufferSigned(9)));
-    showMeters(bufferSigned(11), bufferSigned(9));
+    m_inputTech->setText(QString::number(readBufferSigned(10)));
+    m_inputScaled->setText(QString::number(readBufferSigned(11)));
+    m_output->setText(QString::number(readBufferSigned(9)));
+    showMeters(readBufferSigned(11), readBufferSigned(9));
     showStatus(readBufferWord(12));
 }
 

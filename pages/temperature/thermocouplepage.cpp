@@ -158,7 +158,7 @@ void ThermocouplePage::ManageContinueHobrel()
     if (!m_lastBlockOk)
         return; // the message label says the read failed; the page keeps what it showed
     for (int i = 0; i < kInputs; ++i)
-        m_value[i]->setText(QString::number(static_cast<qint16>(readBufferWord(ElemValue1 + i))));
+        m_value[i]->setText(QString::number(readBufferSigned(ElemValue1 + i)));
     const quint16 status = readBufferWord(ElemStatus);
     for (int k = 0; k < 2 * kInputs; ++k)
         m_lamp[k]->setOn(((status >> (8 + k)) & 1u) != 0);
@@ -172,7 +172,7 @@ void ThermocouplePage::ManageContinueHobrel()
         return;
     }
     for (int i = 0; i < kInputs; ++i)
-        showSignedLevel(m_barg[i], static_cast<qint16>(readBufferWord(ElemValue1 + i)), m_scales.at(i + 1));
+        showSignedLevel(m_barg[i], readBufferSigned(ElemValue1 + i), m_scales.at(i + 1));
 }
 
 void ThermocouplePage::CleanHobrel()
