@@ -184,7 +184,7 @@ private Q_SLOTS:
         if (refusal == QLatin1String("startcomm"))
             shared().StartComm = true;
         if (refusal == QLatin1String("portopen"))
-            QVERIFY(m_page->openPort());
+            QVERIFY(m_page->link().openPort());
         m_sim->clearRequests();
 
         m_page->StartCommunication();
@@ -387,8 +387,8 @@ private Q_SLOTS:
             m_page->filter->setText(QStringLiteral("7"));
             m_page->flagWord = 0x12;
             m_page->address->setText(QStringLiteral("9"));
-            ModelPage::fillBaudList(m_page->baud, true);
-            ModelPage::selectBaudCode(m_page->baud, 3);
+            fillBaudList(m_page->baud, true);
+            selectBaudCode(m_page->baud, 3);
         }
         setModule(module);
         m_sim->clearRequests();
@@ -516,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(other.startButton()->isEnabled());
 
         // Deactivating an idle page closes its port.
-        QVERIFY(m_page->openPort());
+        QVERIFY(m_page->link().openPort());
         m_page->windowDeactivated();
         QVERIFY(!m_page->modCom().PortOpen());
 
