@@ -99,8 +99,16 @@ QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
     std::sort(filed.begin(), filed.end(),
               [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
     QList<FileValue> values;
-    for (const WordDecl* w : filed)
-        values << filelist::word(wordKey(w->reg));
+    for (const WordDecl* w : filed) {
+        // A place no word holds (a register the page does not show) is
+        // written "0" and read as whatever it holds.
+        while (values.size() + 1 < w->filePosition)
+            values << filelist::zero();
+        const bool oneSigned = w->fields.size() == 1 && w->fields.front().isSigned();
+        values << (oneSigned ? filelist::signedWord(wordKey(w->reg), w->fields.front().limits.min,
+                                                    w->fields.front().limits.max)
+                             : filelist::word(wordKey(w->reg)));
+    }
     return values;
 }
 

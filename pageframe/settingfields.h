@@ -107,7 +107,8 @@ struct WordDecl {
 QString wordKey(int reg);
 // The settings-file values of the words that have a file place, in file
 // order (each a Word value keyed by its register: the page checks and
-// builds it from the declaration).
+// builds it from the declaration). A word that is one signed number is
+// written as that number; a place before the last that no word holds is "0".
 QList<FileValue> fileValuesOf(const QList<WordDecl>& words);
 // The EEPROM copies of the words, in declaration order.
 QList<int> eepromCopiesOf(const QList<WordDecl>& words);

@@ -42,11 +42,8 @@ class TestKorvikPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Korvik> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
     QCheckBox* box(int n) const { return ctl<QCheckBox>(QStringLiteral("CheckDOUT%1").arg(n)); }
     QRadioButton* option(int n) const { return ctl<QRadioButton>(QStringLiteral("OptionDOUT%1").arg(n)); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudDOUT")); }
     void press(const QString& name) { click(ctl(name)); }
 
@@ -111,6 +108,7 @@ private Q_SLOTS:
     {
         QVERIFY(setUpPage(PageKorvik, 3, kBaud));
         m_page = std::make_unique<Korvik>();
+        pageUnderTest = m_page.get();
         m_page->resize(700, 600);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -688,6 +686,7 @@ private Q_SLOTS:
         QCOMPARE(s.readAll(), QByteArray("\"DATAFORMAT 1.0 Korvik\"\r\n\"19\"\r\n\"50\"\r\n\"137\"\r\n\"1538\"\r\n"));
 
         m_page = std::make_unique<Korvik>();
+        pageUnderTest = m_page.get();
         m_page->CheckFWVersion(3);
         QVERIFY(LoadData(saved));
         QCOMPARE(m_page->safeStates(), quint16(19));
