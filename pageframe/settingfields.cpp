@@ -286,9 +286,25 @@ void SettingsBinder::show(int reg, quint16 value)
         return;
     for (const FieldDecl& f : w->fields)
         showField(f, value);
-    m_shown[reg] = value & w->definedBits();
+    m_shown[reg] = value & (w->definedBits() | w->keptBits);
     if (onShown)
         onShown(reg, m_shown[reg]);
+}
+
+void SettingsBinder::showFileWord(int reg, quint16 value)
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return;
+    show(reg, static_cast<quint16>((value & w->definedBits()) | (m_shown.value(reg) & w->keptBits)));
+}
+
+std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
+{
+    const auto v = build(reg, why);
+    if (!v)
+        return std::nullopt;
+    return static_cast<quint16>(*v & ~word(reg)->keptBits);
 }
 
 std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* why) const
@@ -342,7 +358,7 @@ std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
         return std::nullopt;
     }
     // Bits no control shows keep what was last shown.
-    quint16 value = m_shown.value(reg) & w->extraBits;
+    quint16 value = m_shown.value(reg) & (w->extraBits | w->keptBits);
     for (const FieldDecl& f : w->fields) {
         const auto bits = fieldBits(f, why);
         if (!bits)

@@ -193,12 +193,25 @@ void Korvik::showStartBlock(int index)
 void Korvik::SetupFormFromFile()
 {
     // The loader checked the four values and put them into elements 2..5;
-    // the outputs (element 1) are off.
+    // the outputs (element 1) are off. Bits the page keeps from the module
+    // stay the module's.
     showOutputs(readBufferWord(ElemOutputs));
-    settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
-    settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
-    settings()->show(RegFlags, readBufferWord(ElemFlags));
-    settings()->show(RegBaudAddr, readBufferWord(ElemBaudAddr));
+    settings()->showFileWord(RegSafeStates, readBufferWord(ElemSafeStates));
+    settings()->showFileWord(RegSafeTime, readBufferWord(ElemSafeTime));
+    settings()->showFileWord(RegFlags, readBufferWord(ElemFlags));
+    settings()->showFileWord(RegBaudAddr, readBufferWord(ElemBaudAddr));
+}
+
+std::optional<QVariant> Korvik::pageValue(const QString& key, PageValueKind kind, QString* why) const
+{
+    // A settings file holds the declared words without the bits kept from
+    // the module, as its load checks them.
+    if (kind == PageValueKind::Word)
+        if (const WordDecl* w = settings()->word(key.toInt())) {
+            const auto v = settings()->fileWord(w->reg, why);
+            return v ? std::optional<QVariant>(static_cast<int>(*v)) : std::nullopt;
+        }
+    return ModelPage::pageValue(key, kind, why);
 }
 
 void Korvik::onStarted() { EnableOutputButtons(true); }
