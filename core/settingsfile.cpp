@@ -1,6 +1,5 @@
 #include "settingsfile.h"
 
-#include "baudcodes.h"
 #include "pageapi.h"
 #include "pageregistry.h"
 #include "state.h"
@@ -92,37 +91,7 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
         const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::Word, w);
         return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
     }
-    case FileValueKind::Caption:
-    case FileValueKind::PageFlags:
     case FileValueKind::Zero:
-        return {};
-    case FileValueKind::ListIndex: {
-        const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::ListIndex, w);
-        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
-    }
-    case FileValueKind::BaudAddress: {
-        const int address = addressOfWord(w);
-        const int code = baudCodeOfWord(w);
-        if (address < 1 || address > 255)
-            return which + QStringLiteral(": module address %1 is not between 1 and 255").arg(address);
-        if (!isBaudCode(code))
-            return which + QStringLiteral(": %1 is not a baud rate code").arg(code);
-        const QString notOffered = baudNotOffered(page, fv.controls.value(1), code);
-        return notOffered.isEmpty() ? QString() : which + QStringLiteral(": ") + notOffered;
-    }
-    case FileValueKind::TypeFilter: {
-        const int type = (w >> 8) - 1;
-        const int filter = w & 0xFF;
-        if (type < 0 || filter > 7)
-            return which + QStringLiteral(": %1 holds no input type and filter").arg(text);
-        QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::ListIndex, type);
-        if (why.isEmpty())
-            why = page.checkPageValue(fv.controls.value(1), PageValueKind::ListIndex, filter);
-        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
-    }
-    case FileValueKind::FlagBits:
-        if (w & ~0x1E)
-            return which + QStringLiteral(": %1 holds bits other than 1 to 4").arg(text);
         return {};
     }
     return {};
@@ -146,14 +115,7 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
         return n;
     };
     const QString c0 = fv.controls.value(0);
-    const QString c1 = fv.controls.value(1);
     switch (fv.kind) {
-    case FileValueKind::Caption: {
-        const auto v = get(c0, PageValueKind::Caption);
-        if (!v)
-            return std::nullopt;
-        return v->toString(); // unchanged
-    }
     case FileValueKind::Word: {
         const auto v = get(c0, PageValueKind::Word);
         if (!v)
@@ -161,55 +123,9 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
         const auto n = number(*v, c0);
         if (!n)
             return std::nullopt;
+        if (fv.isSigned && *n > 32767)
+            return numberText(*n - 65536); // the 16-bit pattern of a negative number
         return numberText(*n);
-    }
-    case FileValueKind::ListIndex: {
-        const auto v = get(c0, PageValueKind::ListIndex);
-        if (!v)
-            return std::nullopt;
-        return numberText(v->toInt());
-    }
-    case FileValueKind::BaudAddress: {
-        const auto a = get(c0, PageValueKind::Caption);
-        if (!a)
-            return std::nullopt;
-        const auto address = number(*a, c0);
-        if (!address)
-            return std::nullopt;
-        if (*address < 1 || *address > 255) {
-            if (why)
-                *why = c0 + QStringLiteral(" shows %1, not a module address from 1 to 255").arg(*address);
-            return std::nullopt;
-        }
-        const auto code = get(c1, PageValueKind::ItemData);
-        if (!code)
-            return std::nullopt;
-        return numberText((code->toInt() << 8) | *address);
-    }
-    case FileValueKind::TypeFilter: {
-        const auto t = get(c0, PageValueKind::ListIndex);
-        const auto f = t ? get(c1, PageValueKind::ListIndex) : std::nullopt;
-        if (!t || !f)
-            return std::nullopt;
-        return numberText(((t->toInt() + 1) * 256) | f->toInt());
-    }
-    case FileValueKind::FlagBits: {
-        int w = 0;
-        const int bits[4] = {2, 4, 8, 16};
-        for (int i = 0; i < 4; ++i) {
-            const auto v = get(fv.controls.value(i), PageValueKind::Checked);
-            if (!v)
-                return std::nullopt;
-            if (v->toInt() != 0)
-                w += bits[i];
-        }
-        return numberText(w);
-    }
-    case FileValueKind::PageFlags: {
-        const auto v = page.pageValue(QStringLiteral("ReadFlagsFromForm"), PageValueKind::Word, why);
-        if (v)
-            return numberText(v->toLongLong());
-        return numberText(page.ReadFlagsFromForm());
     }
     case FileValueKind::Zero:
         return QStringLiteral("0");
@@ -357,29 +273,16 @@ void clearSettingsLists() { registeredLists().clear(); }
 
 namespace filelist {
 
-FileValue caption(const QString& control, double min, double max, bool whole)
-{
-    return {FileValueKind::Caption, {control}, min, max, whole};
-}
-FileValue scale(const QString& control) { return caption(control, -32768, 65535, false); }
 FileValue word(const QString& key, double min, double max)
 {
     return {FileValueKind::Word, {key}, min, max, true};
 }
-FileValue listIndex(const QString& control) { return {FileValueKind::ListIndex, {control}, 0, 255, true}; }
-FileValue baudAddress(const QString& address, const QString& baud)
+FileValue signedWord(const QString& key, double min, double max)
 {
-    return {FileValueKind::BaudAddress, {address, baud}, 0, 0x7FF, true};
+    FileValue v = word(key, min, max);
+    v.isSigned = true;
+    return v;
 }
-FileValue typeFilter(const QString& type, const QString& filter)
-{
-    return {FileValueKind::TypeFilter, {type, filter}, 0, 65535, true};
-}
-FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd)
-{
-    return {FileValueKind::FlagBits, {a, b, c, odd}, 0, 30, true};
-}
-FileValue pageFlags(double min, double max) { return {FileValueKind::PageFlags, {}, min, max, true}; }
 FileValue zero() { return {FileValueKind::Zero, {}, -2147483648.0, 4294967295.0, true}; }
 QString el(const QString& array, int i) { return QStringLiteral("%1(%2)").arg(array).arg(i); }
 
@@ -423,13 +326,6 @@ QString settingsHeader(int pageNumber)
 {
     const SettingsList* l = settingsList(pageNumber);
     return l ? kFormat + l->modelName : QString();
-}
-
-QString baudNotOffered(const ModelPageApi& page, const QString& list, int code)
-{
-    if (!isBaudCode(code) || page.checkPageValue(list, PageValueKind::ItemData, code).isEmpty())
-        return {};
-    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
 }
 
 QString settingsField(const QString& line)

@@ -48,15 +48,11 @@ void FileSaveCommand();
 QString settingsHeader(int pageNumber);
 
 // --- the value lists (data) ---
+// A value of a list the shared routine builds and checks: a declared word
+// of the page, or a place the page keeps nothing in.
 enum class FileValueKind {
-    Caption,     // caption of controls[0], a number
-    Word,        // a word the page keeps: pageValue(controls[0], Word)
-    ListIndex,   // position of the selected entry of list controls[0]
-    BaudAddress, // caption of controls[0] (address) OR item data of list controls[1] × 256
-    TypeFilter,  // (position of controls[0] + 1) × 256 OR position of controls[1]
-    FlagBits,    // 2, 4, 8 for check boxes controls[0..2], 16 for option controls[3]
-    PageFlags,   // the page's ReadFlagsFromForm()
-    Zero,        // always "0"
+    Word, // a word the page keeps: pageValue(controls[0], Word)
+    Zero, // always "0"; read as whatever it holds
 };
 
 struct FileValue {
@@ -64,7 +60,10 @@ struct FileValue {
     QStringList controls;
     double min = -32768; // accepted range of the number
     double max = 65535;
-    bool whole = true;   // a whole number (captions of scales may have decimals)
+    bool whole = true;   // a whole number
+    // Word: the word holds one signed number, written as that number (-5000)
+    // rather than as its 16-bit pattern (60536).
+    bool isSigned = false;
     bool operator==(const FileValue&) const = default;
 };
 
@@ -103,17 +102,10 @@ void clearSettingsLists(); // tests
 
 // Builders for the value lists the page folders declare.
 namespace filelist {
-// Caption of a label, a number from min to max.
-FileValue caption(const QString& control, double min, double max, bool whole = true);
-// A scale shown in a label: any number of the register's range.
-FileValue scale(const QString& control);
 // A word the page keeps (pageValue(key, Word)).
 FileValue word(const QString& key, double min = -32768, double max = 65535);
-FileValue listIndex(const QString& control);
-FileValue baudAddress(const QString& address, const QString& baud);
-FileValue typeFilter(const QString& type, const QString& filter);
-FileValue flagBits(const QString& a, const QString& b, const QString& c, const QString& odd);
-FileValue pageFlags(double min, double max);
+// A word holding one signed number from min to max, written as that number.
+FileValue signedWord(const QString& key, double min, double max);
 FileValue zero();
 // Object name of element i of a control array: "ValueDAQ(3)".
 QString el(const QString& array, int i);
@@ -135,12 +127,5 @@ SettingsList pageBuilt(int pageNumber, int count, QList<LoadStep> load);
 QString settingsField(const QString& line);
 
 class ModelPageApi;
-
-// A file's baud code that the page's baud list `list` does not offer (1200
-// and 2400 on a page set for older firmware): "the module's firmware does not
-// offer 2400 baud". Such a rate could not be selected, and a later Write
-// EEPROM would send the rate the list still shows, so the file is refused.
-// Empty when the list holds the code or the code names no rate.
-QString baudNotOffered(const ModelPageApi& page, const QString& list, int code);
 
 } // namespace kalvix

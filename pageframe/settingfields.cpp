@@ -99,8 +99,16 @@ QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
     std::sort(filed.begin(), filed.end(),
               [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
     QList<FileValue> values;
-    for (const WordDecl* w : filed)
-        values << filelist::word(wordKey(w->reg));
+    for (const WordDecl* w : filed) {
+        // A place no word holds (a register the page does not show) is
+        // written "0" and read as whatever it holds.
+        while (values.size() + 1 < w->filePosition)
+            values << filelist::zero();
+        const bool oneSigned = w->fields.size() == 1 && w->fields.front().isSigned();
+        values << (oneSigned ? filelist::signedWord(wordKey(w->reg), w->fields.front().limits.min,
+                                                    w->fields.front().limits.max)
+                             : filelist::word(wordKey(w->reg)));
+    }
     return values;
 }
 
@@ -278,9 +286,25 @@ void SettingsBinder::show(int reg, quint16 value)
         return;
     for (const FieldDecl& f : w->fields)
         showField(f, value);
-    m_shown[reg] = value & w->definedBits();
+    m_shown[reg] = value & (w->definedBits() | w->keptBits);
     if (onShown)
         onShown(reg, m_shown[reg]);
+}
+
+void SettingsBinder::showFileWord(int reg, quint16 value)
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return;
+    show(reg, static_cast<quint16>((value & w->definedBits()) | (m_shown.value(reg) & w->keptBits)));
+}
+
+std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
+{
+    const auto v = build(reg, why);
+    if (!v)
+        return std::nullopt;
+    return static_cast<quint16>(*v & ~word(reg)->keptBits);
 }
 
 std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* why) const
@@ -334,7 +358,7 @@ std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
         return std::nullopt;
     }
     // Bits no control shows keep what was last shown.
-    quint16 value = m_shown.value(reg) & w->extraBits;
+    quint16 value = m_shown.value(reg) & (w->extraBits | w->keptBits);
     for (const FieldDecl& f : w->fields) {
         const auto bits = fieldBits(f, why);
         if (!bits)

@@ -87,7 +87,7 @@ FieldDecl valueField(int shift, int width, const QString& name, const QString& t
 FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
                         QList<QPair<int, QString>> items);
 // A baud list in bits shift..shift+width-1; its entries are the page's
-// (ModelPage::fillBaudList), five or seven rates by firmware.
+// (fillBaudList, baudlist.h), five or seven rates by firmware.
 FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip);
 
 struct WordDecl {
@@ -96,8 +96,12 @@ struct WordDecl {
     int filePosition = 0; // value number in the settings file (0: not in the file)
     QList<FieldDecl> fields;
     // Bits the module defines beyond the fields' (kept as they come, e.g. a
-    // flag no control shows).
+    // flag no control shows); a settings file holds them too.
     quint16 extraBits = 0;
+    // Bits the page does not define but keeps as the module gave them: Write
+    // EEPROM sends them back as last read. A settings file neither holds nor
+    // sets them (check() refuses them; the file's word is fileWord()).
+    quint16 keptBits = 0;
 
     int eeprom() const { return eepromReg ? eepromReg : reg + 64; }
     quint16 definedBits() const;
@@ -107,7 +111,8 @@ struct WordDecl {
 QString wordKey(int reg);
 // The settings-file values of the words that have a file place, in file
 // order (each a Word value keyed by its register: the page checks and
-// builds it from the declaration).
+// builds it from the declaration). A word that is one signed number is
+// written as that number; a place before the last that no word holds is "0".
 QList<FileValue> fileValuesOf(const QList<WordDecl>& words);
 // The EEPROM copies of the words, in declaration order.
 QList<int> eepromCopiesOf(const QList<WordDecl>& words);
@@ -131,14 +136,19 @@ public:
     const WordDecl* wordOfCopy(int reg) const;
 
     // Shows a word on its controls; nothing is sent. Bits beyond the fields
-    // (extraBits) are kept as the word's own.
+    // (extraBits, keptBits) are kept as the word's own.
     void show(int reg, quint16 value);
+    // Shows a word from a settings file (checked by check()): the bits the
+    // page keeps from the module stay as they were.
+    void showFileWord(int reg, quint16 value);
+    // The word a settings file holds: build() without the kept bits.
+    std::optional<quint16> fileWord(int reg, QString* why = nullptr) const;
     // The word the controls stand for, checked as check() does; nothing
     // (with the reason) when a control holds no valid value.
     std::optional<quint16> build(int reg, QString* why = nullptr) const;
-    // Why `value` cannot stand in this word (bits it does not define, a
-    // number outside its limits, a code its list does not hold); empty when
-    // it can.
+    // Why `value` cannot stand in this word (bits it does not define, kept
+    // bits among them; a number outside its limits, a code its list does not
+    // hold); empty when it can. The message names the value and the reason.
     QString check(int reg, qint64 value) const;
     // The last word shown or written (what a refused edit goes back to).
     quint16 shown(int reg) const { return m_shown.value(reg); }

@@ -3,6 +3,7 @@
 #include "armetor.h"
 #include "lamp.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 
 #include <QComboBox>
@@ -22,10 +23,10 @@ AnalogNames::AnalogNames(const QString& model)
 {
 }
 
-AnalogInPage::AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl> ownWords, QWidget* parent)
+AnalogInPage::AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl> words, QWidget* parent)
     : ModelPage(row, parent), m_names(std::move(names))
 {
-    declareSettings(ownWords + inputWords(m_names.filterArray, m_names.scaleArray, m_names.tips));
+    declareSettings(words);
     // Nothing of the device read is shown unless every register was read.
     declareDeviceRead({inputSettingsRegisters(), DeviceReadDecl::Policy::AllOrNothing, {}});
     buildInputs();
@@ -41,12 +42,6 @@ void AnalogInPage::buildInputs()
     auto* row = new QHBoxLayout(m_inputs);
     row->setContentsMargins(0, 0, 0, 0);
 
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-        return w;
-    };
     auto valueLabel = [&](const QString& name, const QString& tip) {
         auto* l = new QLabel(QStringLiteral("00000"));
         named(l, name, tip);

@@ -61,9 +61,9 @@ public:
     const AnalogNames& names() const { return m_names; }
 
 protected:
-    // Declares `ownWords` (the page's flag word, ...) and the inputs' words,
-    // and builds the four frames in `inputs`.
-    AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl> ownWords, QWidget* parent);
+    // Declares `words` (the page's own words and its inputs' words,
+    // analog::inputWords) and builds the four frames in `inputs`.
+    AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl> words, QWidget* parent);
 
     void showStartBlock(int index) override;
     void displayTick() override { showValues(); }

@@ -54,9 +54,19 @@ bool lampOn(quint16 status, int lamp);
 // "40016.8 - Overflow input 1", "40016.9 - Underflow input 1", ...
 QString lampTooltip(int lamp);
 
+// Places in the settings file (both pages): 1 the baud/address word (the
+// Lintor page, which shows none, writes "0"), 2 the flag word, then the
+// filters, the full scales and the start scales of inputs 1 to 4.
+inline constexpr int kBaudAddrFilePlace = 1;
+inline constexpr int kFlagsFilePlace = 2;
+inline constexpr int kFilterFilePlace = 3;
+inline constexpr int kFullScaleFilePlace = 7;
+inline constexpr int kStartScaleFilePlace = 11;
+inline constexpr int kFileValues = 14;
+
 // The filter and scale words of the four inputs, their controls named after
 // the page: filters `filterArray`(0..3), scales `scaleArray`(index table),
-// with the page's tooltips by input.
+// with the page's tooltips by input, and their places in the settings file.
 struct InputTooltips {
     QStringList filter; // inputs 1..4
     QStringList start;

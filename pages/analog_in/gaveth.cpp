@@ -2,6 +2,7 @@
 
 #include "analoginpages.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 
 #include <QCheckBox>
@@ -19,31 +20,7 @@ using namespace analog;
 
 namespace gaveth {
 
-QList<WordDecl> settingWords()
-{
-    auto box = [](int bit, int index, const char* caption, const char* tip) {
-        return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
-                         QLatin1String(tip));
-    };
-    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 0,
-                         {valueField(0, 8, QStringLiteral("AddressGaveth"), QStringLiteral("40002(L) - Module Address"),
-                                     kAddressLimits),
-                          baudListField(8, 3, QStringLiteral("BaudGaveth"), QStringLiteral("40002(H) - Module Baud Rate"))}};
-    WordDecl flags{RegFlags, 0, 0,
-                   {box(1, 0, "Speed Up Acquisition", "40003.1 - Speed Up Acquisition"),
-                    box(2, 1, "Delay 12ms", "40003.2 - Latency Time"),
-                    box(3, 2, "Parity ON/OFF", "40003.3 - Parity ON/OFF"),
-                    optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"),
-                                 QStringLiteral("OptionGaveth2"), QStringLiteral("Odd"),
-                                 QStringLiteral("40003.4 - Parity Type"), 3)}};
-    return {baudAddress, flags};
-}
-
-} // namespace gaveth
-
-namespace {
-
-AnalogNames gavethNames()
+AnalogNames names()
 {
     AnalogNames n(QStringLiteral("Gaveth"));
     for (int i = 0; i < kInputs; ++i) {
@@ -58,9 +35,30 @@ AnalogNames gavethNames()
     return n;
 }
 
-} // namespace
+QList<WordDecl> settingWords()
+{
+    auto box = [](int bit, int index, const char* caption, const char* tip) {
+        return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
+                         QLatin1String(tip));
+    };
+    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, kBaudAddrFilePlace,
+                         {valueField(0, 8, QStringLiteral("AddressGaveth"), QStringLiteral("40002(L) - Module Address"),
+                                     kAddressLimits),
+                          baudListField(8, 3, QStringLiteral("BaudGaveth"), QStringLiteral("40002(H) - Module Baud Rate"))}};
+    WordDecl flags{RegFlags, 0, kFlagsFilePlace,
+                   {box(1, 0, "Speed Up Acquisition", "40003.1 - Speed Up Acquisition"),
+                    box(2, 1, "Delay 12ms", "40003.2 - Latency Time"),
+                    box(3, 2, "Parity ON/OFF", "40003.3 - Parity ON/OFF"),
+                    optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"),
+                                 QStringLiteral("OptionGaveth2"), QStringLiteral("Odd"),
+                                 QStringLiteral("40003.4 - Parity Type"), 3)}};
+    const AnalogNames n = names();
+    return QList<WordDecl>{baudAddress, flags} + inputWords(n.filterArray, n.scaleArray, n.tips);
+}
 
-Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gavethNames(), gaveth::settingWords(), parent)
+} // namespace gaveth
+
+Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gaveth::names(), gaveth::settingWords(), parent)
 {
     // The device read goes on with address and baud rate from 40066.
     declareDeviceRead({inputSettingsRegisters() << RegBaudAddrEE, DeviceReadDecl::Policy::AllOrNothing, {}});
@@ -75,33 +73,19 @@ Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gavethNames(), gavet
 void Gaveth::buildSettings()
 {
     auto c = [this](const QString& name) { return settings()->control(name); };
-    auto* frame = new QGroupBox;
-    frame->setObjectName(QStringLiteral("FrameGavethSettings"));
-    auto* g = new QGridLayout(frame);
-    for (int i = 0; i < 3; ++i)
-        g->addWidget(c(controlArrayName(QStringLiteral("CheckGaveth"), i)), i, 0);
-    auto* parity = new QHBoxLayout;
-    parity->addWidget(c(QStringLiteral("OptionGaveth1")));
-    parity->addWidget(c(QStringLiteral("OptionGaveth2")));
-    parity->addStretch(1);
-    g->addLayout(parity, 3, 0);
+    auto box = [&](int i) { return c(controlArrayName(QStringLiteral("CheckGaveth"), i)); };
+    SettingsGroup group(QStringLiteral("FrameGavethSettings"), QString());
+    group.flagsBesideEntries(
+        {box(0), box(1), box(2)}, {c(QStringLiteral("OptionGaveth1")), c(QStringLiteral("OptionGaveth2"))},
+        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")), c(QStringLiteral("AddressGaveth"))},
+         {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")), c(QStringLiteral("BaudGaveth"))}});
     // Parity off at load: the parity type is not usable.
     c(QStringLiteral("OptionGaveth1"))->setEnabled(false);
     c(QStringLiteral("OptionGaveth2"))->setEnabled(false);
 
-    auto* addressLabel = new QLabel(QStringLiteral("Module Address"));
-    addressLabel->setObjectName(QStringLiteral("Label11"));
-    auto* baudLabel = new QLabel(QStringLiteral("Module Baud Rate"));
-    baudLabel->setObjectName(QStringLiteral("Label12"));
-    g->addWidget(addressLabel, 0, 1);
-    g->addWidget(c(QStringLiteral("AddressGaveth")), 1, 1);
-    g->addWidget(baudLabel, 2, 1);
-    g->addWidget(c(QStringLiteral("BaudGaveth")), 3, 1);
-    g->setColumnStretch(0, 1);
-
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputsWidget());
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 

@@ -44,7 +44,10 @@ private:
 };
 
 namespace gaveth {
-// The page's own words: baud/address 40002 (shown from 40066) and flags 40003.
+// The page's control names and tooltips.
+AnalogNames names();
+// The page's words: baud/address 40002 (shown from 40066), flags 40003, and
+// the inputs' filters and scales, each with its place in the settings file.
 QList<WordDecl> settingWords();
 inline constexpr int kSevenRatesFromRelease = 2;
 } // namespace gaveth

@@ -3,6 +3,8 @@
 #include "analoginpages.h"
 
 #include "analogmap.h"
+#include "gaveth.h"
+#include "settingfields.h"
 #include "state.h"
 
 namespace kalvix {
@@ -27,20 +29,13 @@ PageRow gavethRow()
     return r;
 }
 
-// Baud/address (an address from 1 to 255, a rate the list offers), flags
-// (bits 1 to 4 only), four filters (0..6), full scales, start scales (whole
-// numbers from -10000 to 10000).
+// Baud/address, flags, four filters, full scales, start scales, as
+// declared; loaded as two blocks (40002.., then 40013.. with the status and
+// input values cleared).
 SettingsList gavethSettings()
 {
-    QList<FileValue> v{baudAddress(QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth")),
-                       flagBits(el(QStringLiteral("CheckGaveth"), 0), el(QStringLiteral("CheckGaveth"), 1),
-                                el(QStringLiteral("CheckGaveth"), 2), QStringLiteral("OptionGaveth2"))};
-    for (int i = 0; i < analog::kInputs; ++i)
-        v << listIndex(el(QStringLiteral("FilterGaveth"), i));
-    for (const auto& indexes : {analog::kFullScaleIndex, analog::kStartScaleIndex})
-        for (int i : indexes)
-            v << caption(el(QStringLiteral("ValueGaveth"), i), analog::kScaleLimits.min, analog::kScaleLimits.max);
-    return named(PageGaveth, 14, v, {place(1, 11, 1), place(12, 14, 1), clear(4, 12), show()});
+    return named(PageGaveth, analog::kFileValues, fileValuesOf(gaveth::settingWords()),
+                 {place(1, 11, 1), place(12, 14, 1), clear(4, 12), show()});
 }
 
 } // namespace kalvix

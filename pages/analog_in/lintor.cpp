@@ -37,13 +37,7 @@ const PlcInterface& plc()
 }
 } // namespace
 
-QList<WordDecl> settingWords() { return {WordDecl{RegFlags, 0, 0, plc().fields()}}; }
-
-} // namespace lintor
-
-namespace {
-
-AnalogNames lintorNames()
+AnalogNames names()
 {
     AnalogNames n(QStringLiteral("Lintor"));
     // The tooltips as the page has always shown them, leading blanks and all.
@@ -62,6 +56,17 @@ AnalogNames lintorNames()
     return n;
 }
 
+QList<WordDecl> settingWords()
+{
+    const AnalogNames n = names();
+    return QList<WordDecl>{WordDecl{RegFlags, 0, kFlagsFilePlace, plc().fields()}}
+           + inputWords(n.filterArray, n.scaleArray, n.tips);
+}
+
+} // namespace lintor
+
+namespace {
+
 // The controls LintorEnableControls switches besides the buttons, in order.
 QStringList settingControls()
 {
@@ -78,7 +83,7 @@ QStringList settingControls()
 
 } // namespace
 
-Lintor::Lintor(QWidget* parent) : AnalogInPage(lintorRow(), lintorNames(), lintor::settingWords(), parent)
+Lintor::Lintor(QWidget* parent) : AnalogInPage(lintorRow(), lintor::names(), lintor::settingWords(), parent)
 {
     buildSettings();
     startButton()->setToolTip(QStringLiteral("Start  Communication"));

@@ -38,7 +38,10 @@ private:
 };
 
 namespace lintor {
-// The flag word 40003.
+// The page's control names and tooltips.
+AnalogNames names();
+// The flag word 40003 and the inputs' filters and scales, each with its
+// place in the settings file (place 1, register 40002, the page shows not).
 QList<WordDecl> settingWords();
 } // namespace lintor
 

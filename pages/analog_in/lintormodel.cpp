@@ -3,6 +3,7 @@
 #include "analoginpages.h"
 
 #include "analogmap.h"
+#include "lintor.h"
 #include "settingfields.h"
 #include "state.h"
 
@@ -29,17 +30,12 @@ PageRow lintorRow()
     return r;
 }
 
-// "0", the flag word (bits 1, 8..14 only), four filters (0..6), full scales,
-// start scales (whole numbers from -10000 to 10000); shown in two steps.
+// "0" (40002, which the page does not show), the flag word, four filters,
+// full scales, start scales, as declared; shown in two steps.
 SettingsList lintorSettings()
 {
-    QList<FileValue> v{zero(), word(wordKey(analog::RegFlags))};
-    for (int i = 0; i < analog::kInputs; ++i)
-        v << listIndex(el(QStringLiteral("FilterLintor"), i));
-    for (const auto& indexes : {analog::kFullScaleIndex, analog::kStartScaleIndex})
-        for (int i : indexes)
-            v << caption(el(QStringLiteral("ValueLintor"), i), analog::kScaleLimits.min, analog::kScaleLimits.max);
-    return named(PageLintor, 14, v, {place(1, 11, 1), show(1), place(12, 14, 1), clear(4, 12), show(2)});
+    return named(PageLintor, analog::kFileValues, fileValuesOf(lintor::settingWords()),
+                 {place(1, 11, 1), show(1), place(12, 14, 1), clear(4, 12), show(2)});
 }
 
 } // namespace kalvix

@@ -1,3 +1,4 @@
+#include "settingsgroup.h"
 #include "tamsel.h"
 
 #include "armetor.h"
@@ -73,12 +74,6 @@ Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
 
 void Tamsel::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
-
     // "Inputs Settings": per input its name, lamp, overflow lamp, counter and meter.
     auto* inputs = new QGroupBox(QStringLiteral("Inputs Settings"));
     inputs->setObjectName(QStringLiteral("FrameInputs"));
@@ -128,39 +123,25 @@ void Tamsel::buildPage()
     ig->setColumnStretch(4, 1);
 
     // "Settings": flags, parity, filter, address, baud rate.
-    auto* frame = new QGroupBox(QStringLiteral("Settings"));
-    frame->setObjectName(QStringLiteral("FrameSettings"));
-    auto* sg = new QGridLayout(frame);
+    SettingsGroup group(QStringLiteral("FrameSettings"));
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     c("CheckDIN3")->setVisible(false);
     c("OptionDIN1")->setEnabled(false);
     c("OptionDIN2")->setEnabled(false);
     fillBaudList(settings()->control<QComboBox>(QStringLiteral("BaudDIN")), false); // until CheckFWVersion
 
-    auto* parityRow = new QHBoxLayout;
-    parityRow->addWidget(c("OptionDIN1"));
-    parityRow->addWidget(c("OptionDIN2"));
-    parityRow->addStretch(1);
-    auto heading = [](const char* text) { return new QLabel(QString::fromLatin1(text)); };
-
-    sg->addWidget(c("CheckDIN1"), 0, 0);
-    sg->addWidget(c("CheckDIN2"), 1, 0);
-    sg->addWidget(c("CheckDIN4"), 2, 0);
-    sg->addWidget(c("CheckDIN5"), 3, 0);
-    sg->addWidget(c("CheckDIN6"), 4, 0);
-    sg->addLayout(parityRow, 5, 0);
-    sg->addWidget(c("CheckDIN3"), 6, 0);
-    sg->addWidget(heading("Inputs Filter (mSec)"), 0, 1);
-    sg->addWidget(c("FilterDIN"), 1, 1);
-    sg->addWidget(heading("Module Address"), 2, 1);
-    sg->addWidget(c("AddressDIN"), 3, 1);
-    sg->addWidget(heading("Module Baud Rate"), 4, 1);
-    sg->addWidget(c("BaudDIN"), 5, 1);
-    sg->setColumnStretch(0, 1);
+    // The hidden autoreset box stands under the parity row.
+    group.column(0, 0, {c("CheckDIN1"), c("CheckDIN2"), c("CheckDIN4"), c("CheckDIN5"), c("CheckDIN6")});
+    group.row(5, 0, {c("OptionDIN1"), c("OptionDIN2")});
+    group.column(6, 0, {c("CheckDIN3")});
+    group.entriesStacked(0, 1, {{headingLabel(QStringLiteral("Inputs Filter (mSec)")), c("FilterDIN")},
+                                {headingLabel(QStringLiteral("Module Address")), c("AddressDIN")},
+                                {headingLabel(QStringLiteral("Module Baud Rate")), c("BaudDIN")}});
+    group.grid()->setColumnStretch(0, 1);
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputs);
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 

@@ -4,6 +4,7 @@
 #include "lamp.h"
 #include "modelpage.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,19 +159,17 @@ UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& setti
     sg->setRowStretch(6, 1);
     lower->addWidget(inSet);
 
-    auto* modSet = new QGroupBox(QStringLiteral("Settings"), content);
-    auto* mgs = new QGridLayout(modSet);
+    SettingsGroup modSet;
+    modSet.frame()->setParent(content);
     QWidget* BaudDIN = settings.control(QStringLiteral("BaudDIN"));
-    BaudDIN->setParent(modSet);
+    BaudDIN->setParent(modSet.frame());
     QWidget* AddressDIN = settings.control(QStringLiteral("AddressDIN"));
-    AddressDIN->setParent(modSet);
+    AddressDIN->setParent(modSet.frame());
     AddressDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    mgs->addWidget(fixedLabel(QStringLiteral("Module Baud Rate"), modSet), 0, 0);
-    mgs->addWidget(BaudDIN, 0, 1);
-    mgs->addWidget(fixedLabel(QStringLiteral("Module Address"), modSet), 1, 0);
-    mgs->addWidget(AddressDIN, 1, 1);
-    mgs->setRowStretch(2, 1);
-    lower->addWidget(modSet);
+    modSet.entriesBeside(0, 0, {{fixedLabel(QStringLiteral("Module Baud Rate"), modSet.frame()), BaudDIN},
+                                {fixedLabel(QStringLiteral("Module Address"), modSet.frame()), AddressDIN}});
+    modSet.grid()->setRowStretch(2, 1);
+    lower->addWidget(modSet.frame());
     top->addLayout(lower);
 
     return c;

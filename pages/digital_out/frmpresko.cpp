@@ -2,6 +2,7 @@
 
 #include "digitaloutpages.h"
 #include "lamp.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 
@@ -131,12 +132,6 @@ FrmPresko::FrmPresko(QWidget* parent) : ModelPage(preskoRow(), parent)
 
 void FrmPresko::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-        return w;
-    };
     auto caption = [&](const QString& text, const QString& name, const QString& tip = QString()) {
         auto* l = new QLabel(text);
         named(l, name, tip);
@@ -232,9 +227,8 @@ void FrmPresko::buildPage()
     (new QVBoxLayout(power))->addWidget(m_voltage);
 
     // Settings.
-    auto* frame = new QGroupBox(QStringLiteral("Settings"));
-    frame->setObjectName(QStringLiteral("FrameSettings"));
-    auto* g = new QGridLayout(frame);
+    SettingsGroup group(QStringLiteral("FrameSettings"));
+    QGridLayout* g = group.grid();
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     m_parity = new QCheckBox(QStringLiteral("Parity ON/OFF"));
     named(m_parity, QStringLiteral("checkParity"));
@@ -259,18 +253,10 @@ void FrmPresko::buildPage()
         connect(box, &QLineEdit::returnPressed, this, [this, box] { checkTextBox(box); });
     }
 
-    auto* parityRow = new QHBoxLayout;
-    parityRow->addWidget(m_parity);
-    parityRow->addWidget(m_even);
-    parityRow->addWidget(m_odd);
-    parityRow->addStretch(1);
-    g->addLayout(parityRow, 0, 0, 1, 2);
-    g->addWidget(caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), 1, 0);
-    g->addWidget(c("labAddressDOUT"), 1, 1);
-    g->addWidget(caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), 2, 0);
-    g->addWidget(c("cbBaudDOUT"), 2, 1);
-    g->addWidget(caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), 3, 0);
-    g->addWidget(c("labSafetimeDOUT"), 3, 1);
+    group.row(0, 0, {m_parity, m_even, m_odd}, true, 2);
+    group.entriesBeside(1, 0, {{caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), c("labAddressDOUT")},
+                               {caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), c("cbBaudDOUT")},
+                               {caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), c("labSafetimeDOUT")}});
     g->addWidget(c("CheckResetTimeout"), 0, 2, 1, 2);
     g->addWidget(c("CheckFailLed"), 1, 2, 1, 2);
     g->addWidget(caption(QStringLiteral("Led activation mode"), QStringLiteral("Label1")), 2, 2);
@@ -295,7 +281,7 @@ void FrmPresko::buildPage()
     auto* layout = new QVBoxLayout(content());
     layout->addLayout(top);
     layout->addWidget(maskFrame);
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "digitaloutpages.h"
 #include "lamp.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 
@@ -75,11 +76,6 @@ Korvik::Korvik(QWidget* parent) : ModelPage(korvikRow(), parent)
 
 void Korvik::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
     // A row of five bit buttons over their names: "Out-1", "Safe-1", ...
     auto bitGroup = [&](const char* title, const char* buttonName, int reg, const char* tip,
                         const char* labelArray, const char* labelText, auto& buttons, void (Korvik::*click)(int)) {
@@ -104,36 +100,19 @@ void Korvik::buildPage()
     QGroupBox* safe = bitGroup("Safe State Settings", "SafeKorvik", RegSafeStates, "Safe State Output ",
                                "LabelOUTsafe", "Safe-", m_safe, &Korvik::SafeKorvik_Click);
 
-    auto* frame = new QGroupBox(QStringLiteral("Settings"));
-    auto* sg = new QGridLayout(frame);
+    SettingsGroup group;
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
-    auto heading = [&](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text));
-        named(l, QString::fromLatin1(name));
-        return l;
-    };
-    auto* parityRow = new QHBoxLayout;
-    parityRow->addWidget(c("OptionDOUT1"));
-    parityRow->addWidget(c("OptionDOUT2"));
-    parityRow->addStretch(1);
-    sg->addWidget(c("CheckDOUT1"), 0, 0);
-    sg->addWidget(c("CheckDOUT2"), 1, 0);
-    sg->addWidget(c("CheckDOUT3"), 2, 0);
-    sg->addWidget(c("CheckDOUT4"), 3, 0);
-    sg->addWidget(c("CheckDOUT5"), 4, 0);
-    sg->addLayout(parityRow, 5, 0);
-    sg->addWidget(heading("Label37", "Safe time "), 0, 1);
-    sg->addWidget(c("SafetimeDOUT"), 1, 1);
-    sg->addWidget(heading("Label36", "Module Address"), 2, 1);
-    sg->addWidget(c("AddressDOUT"), 3, 1);
-    sg->addWidget(heading("Label35", "Module Baud Rate"), 4, 1);
-    sg->addWidget(c("BaudDOUT"), 5, 1);
-    sg->setColumnStretch(0, 1);
+    group.flagsBesideEntries(
+        {c("CheckDOUT1"), c("CheckDOUT2"), c("CheckDOUT3"), c("CheckDOUT4"), c("CheckDOUT5")},
+        {c("OptionDOUT1"), c("OptionDOUT2")},
+        {{headingLabel(QStringLiteral("Safe time "), QStringLiteral("Label37")), c("SafetimeDOUT")},
+         {headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label36")), c("AddressDOUT")},
+         {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), c("BaudDOUT")}});
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(outputs);
     layout->addWidget(safe);
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 
@@ -219,12 +198,25 @@ void Korvik::showStartBlock(int index)
 void Korvik::SetupFormFromFile()
 {
     // The loader checked the four values and put them into elements 2..5;
-    // the outputs (element 1) are off.
+    // the outputs (element 1) are off. Bits the page keeps from the module
+    // stay the module's.
     showOutputs(readBufferWord(ElemOutputs));
-    settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
-    settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
-    settings()->show(RegFlags, readBufferWord(ElemFlags));
-    settings()->show(RegBaudAddr, readBufferWord(ElemBaudAddr));
+    settings()->showFileWord(RegSafeStates, readBufferWord(ElemSafeStates));
+    settings()->showFileWord(RegSafeTime, readBufferWord(ElemSafeTime));
+    settings()->showFileWord(RegFlags, readBufferWord(ElemFlags));
+    settings()->showFileWord(RegBaudAddr, readBufferWord(ElemBaudAddr));
+}
+
+std::optional<QVariant> Korvik::pageValue(const QString& key, PageValueKind kind, QString* why) const
+{
+    // A settings file holds the declared words without the bits kept from
+    // the module, as its load checks them.
+    if (kind == PageValueKind::Word)
+        if (const WordDecl* w = settings()->word(key.toInt())) {
+            const auto v = settings()->fileWord(w->reg, why);
+            return v ? std::optional<QVariant>(static_cast<int>(*v)) : std::nullopt;
+        }
+    return ModelPage::pageValue(key, kind, why);
 }
 
 void Korvik::onStarted() { EnableOutputButtons(true); }

@@ -10,12 +10,15 @@ QList<WordDecl> settingWords()
         return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
                          QLatin1String(tip));
     };
-    // The safe states have no control of the binder: the word is kept whole.
-    WordDecl safeStates{RegSafeStates, 0, 1, {}, 0xFFFF};
+    // The safe states have no control of the binder (the page's buttons show
+    // them): bits 0..4, one for each output. The module's other bits are
+    // kept as read; a settings file does not set them.
+    WordDecl safeStates{RegSafeStates, 0, 1, {}, kAllOutputs, static_cast<quint16>(~kAllOutputs)};
     WordDecl safeTime{RegSafeTime, 0, 2,
                       {valueField(0, 16, QStringLiteral("SafetimeDOUT"), QStringLiteral("40004 - Safe Time"),
                                   kKorvikSafeTimeLimits)}};
-    // Bits 1, 5 and the high byte have no control; they are kept as they come.
+    // Bits 1, 5 and the high byte have no control: kept as the module gave
+    // them; a settings file does not set them.
     WordDecl flags{RegFlags, 0, 3,
                    {flag(FlagSafeState, "CheckDOUT1", "Safe State Set", "40005.7 - Safe state Off/On"),
                     flag(FlagNegate, "CheckDOUT2", "Negate Outputs", "40005.0 - Negate Outputs"),
@@ -25,6 +28,7 @@ QList<WordDecl> settingWords()
                     optionsField(4, QStringLiteral("OptionDOUT1"), QStringLiteral("Even"),
                                  QStringLiteral("OptionDOUT2"), QStringLiteral("Odd"),
                                  QStringLiteral("40005.4 - Parity Type"), 3)},
+                   0,
                    0xFF22};
     WordDecl baudAddress{RegBaudAddr, 0, 4,
                          {valueField(0, 8, QStringLiteral("AddressDOUT"), QStringLiteral("40006(L) - Module Address"),

@@ -11,6 +11,7 @@
 namespace kalvix::korvik {
 
 inline constexpr int kOutputs = 5;
+inline constexpr quint16 kAllOutputs = 0x001F; // bits 0..4 of the output and safe-state words
 
 // Holding registers.
 inline constexpr int RegModel = 40001;      // model code (H), firmware release (L)
@@ -51,7 +52,7 @@ inline quint16 outputMask(int n) { return static_cast<quint16>(1u << n); }
 // A switch of one output or safe state: the other 15 bits as they are.
 inline quint16 toggled(quint16 word, int n) { return word ^ outputMask(n); }
 // "Safe State Set" follows the safe states: on while any output has one.
-inline bool anySafeState(quint16 safeStates) { return (safeStates & 0x1F) != 0; }
+inline bool anySafeState(quint16 safeStates) { return (safeStates & kAllOutputs) != 0; }
 
 // The setting registers: safe states 40003 (the buttons are the page's own),
 // safe time 40004, flag word 40005 and baud/address 40006, with their

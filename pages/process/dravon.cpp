@@ -4,6 +4,7 @@
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 #include "valueentry.h"
@@ -138,11 +139,6 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
 
 void Dravon::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
 
@@ -218,21 +214,11 @@ void Dravon::buildPage()
     ig->addWidget(text("Input Filter"), 3, 0);
     ig->addWidget(m_types.filters, 3, 1, 1, 2);
 
-    auto* comm = new QGroupBox(QStringLiteral("Settings"));
-    auto* cg = new QGridLayout(comm);
-    cg->addWidget(text("Module Baud Rate"), 0, 0);
-    cg->addWidget(c("BaudDAQ"), 0, 1);
-    cg->addWidget(text("Module Address"), 1, 0);
-    cg->addWidget(c("AddressDAQ"), 1, 1);
-    cg->addWidget(c("CheckDAQ1"), 2, 0);
-    cg->addWidget(c("CheckDAQ2"), 3, 0);
-    cg->addWidget(c("CheckDAQ3"), 4, 0);
-    cg->addWidget(c("CheckDAQ5"), 2, 1);
-    cg->addWidget(c("CheckDAQ4"), 3, 1);
-    auto* parity = new QHBoxLayout;
-    parity->addWidget(c("OptionDAQ1"));
-    parity->addWidget(c("OptionDAQ2"));
-    cg->addLayout(parity, 4, 1);
+    SettingsGroup comm;
+    comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("BaudDAQ")}, {text("Module Address"), c("AddressDAQ")}});
+    comm.column(2, 0, {c("CheckDAQ1"), c("CheckDAQ2"), c("CheckDAQ3")});
+    comm.column(2, 1, {c("CheckDAQ5"), c("CheckDAQ4")});
+    comm.row(4, 1, {c("OptionDAQ1"), c("OptionDAQ2")}, false);
 
     auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
     auto* kg = new QGridLayout(calibration);
@@ -250,7 +236,7 @@ void Dravon::buildPage()
     auto* grid = new QGridLayout;
     grid->addWidget(input, 0, 0);
     grid->addWidget(user, 0, 1);
-    grid->addWidget(comm, 1, 0);
+    grid->addWidget(comm.frame(), 1, 0);
     grid->addWidget(output, 1, 1);
     grid->addWidget(calibration, 2, 0);
     auto* layout = new QVBoxLayout(content());

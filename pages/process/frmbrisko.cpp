@@ -3,6 +3,7 @@
 #include "dlgsetnewvalue.h"
 #include "processpages.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 
@@ -171,17 +172,10 @@ void FrmBrisko::buildPage()
     }
 
     // "Settings": flags, parity, errors, baud rate, address and safe time.
-    auto* settingsFrame = new QGroupBox(QStringLiteral("Settings"));
-    settingsFrame->setObjectName(QStringLiteral("FrameSettings"));
-    auto* sg = new QGridLayout(settingsFrame);
-    sg->addWidget(s.control(QStringLiteral("CheckDelay12ms")), 0, 0);
-    sg->addWidget(s.control(QStringLiteral("checkParity")), 1, 0);
-    auto* parity = new QHBoxLayout;
-    parity->addWidget(s.control(QStringLiteral("OptionEven")));
-    parity->addWidget(s.control(QStringLiteral("OptionOdd")));
-    sg->addLayout(parity, 1, 1);
-    sg->addWidget(s.control(QStringLiteral("CheckResetTimer")), 2, 0);
-    sg->addWidget(s.control(QStringLiteral("CheckDefaultOutputs")), 3, 0);
+    SettingsGroup group(QStringLiteral("FrameSettings"));
+    group.column(0, 0, {s.control(QStringLiteral("CheckDelay12ms")), s.control(QStringLiteral("checkParity"))});
+    group.row(1, 1, {s.control(QStringLiteral("OptionEven")), s.control(QStringLiteral("OptionOdd"))}, false);
+    group.column(2, 0, {s.control(QStringLiteral("CheckResetTimer")), s.control(QStringLiteral("CheckDefaultOutputs"))});
     const char* const errors[] = {"Data Prog. Error", "EEPROM Prog. Error"};
     for (int k = 0; k < 2; ++k) {
         m_checkError[k] = new QCheckBox(QLatin1String(errors[k]));
@@ -191,18 +185,15 @@ void FrmBrisko::buildPage()
         m_checkError[k]->setFocusPolicy(Qt::NoFocus);
         m_checkError[k]->setStyleSheet(QStringLiteral("color: red;"));
         m_checkError[k]->setVisible(false);
-        sg->addWidget(m_checkError[k], 2 + k, 1);
+        group.grid()->addWidget(m_checkError[k], 2 + k, 1);
     }
-    sg->addWidget(caption("Module Baud Rate"), 0, 2);
-    sg->addWidget(s.control(QStringLiteral("cbBaud")), 0, 3);
-    sg->addWidget(caption("Module Address"), 1, 2);
-    sg->addWidget(s.control(QStringLiteral("labAddress")), 1, 3);
-    sg->addWidget(caption("Safe time"), 2, 2);
-    sg->addWidget(s.control(QStringLiteral("labTimeout")), 2, 3);
+    group.entriesBeside(0, 2, {{caption("Module Baud Rate"), s.control(QStringLiteral("cbBaud"))},
+                               {caption("Module Address"), s.control(QStringLiteral("labAddress"))},
+                               {caption("Safe time"), s.control(QStringLiteral("labTimeout"))}});
 
     auto* layout = new QVBoxLayout(content());
     layout->addLayout(outputs);
-    layout->addWidget(settingsFrame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 

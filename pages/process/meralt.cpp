@@ -4,6 +4,7 @@
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 #include "valueentry.h"
@@ -193,11 +194,6 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 
 void Meralt::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
     auto valueLabel = [&](const QString& name, const char* tip) {
@@ -309,26 +305,13 @@ void Meralt::buildPage()
     pg->addWidget(c("CheckAuto"), 5, 0);
     pg->addWidget(c("CheckInv"), 5, 1);
 
-    auto* comm = new QGroupBox(QStringLiteral("Settings"));
-    auto* cg = new QGridLayout(comm);
-    cg->addWidget(text("Module Baud Rate"), 0, 0);
-    cg->addWidget(c("comboBaudPID"), 0, 1);
-    cg->addWidget(text("Module Address"), 1, 0);
-    cg->addWidget(c("labAddressPID"), 1, 1);
-    cg->addWidget(text("Safe time"), 2, 0);
-    cg->addWidget(c("labSafetimePID"), 2, 1);
-    cg->addWidget(c("checkParity"), 3, 0);
-    auto* parity = new QHBoxLayout;
-    parity->addWidget(c("OptionEven"));
-    parity->addWidget(c("OptionOdd"));
-    cg->addLayout(parity, 3, 1);
-    cg->addWidget(c("CheckDelay"), 4, 0);
-    cg->addWidget(c("CheckSquareRoot"), 4, 1);
-    cg->addWidget(c("CheckBurnOUt"), 5, 0);
-    cg->addWidget(c("Check_4_wires"), 5, 1);
-    cg->addWidget(c("Check_4_20"), 6, 0);
-    cg->addWidget(c("CheckReload"), 6, 1);
-    cg->addWidget(c("CheckResetonTx"), 7, 0);
+    SettingsGroup comm;
+    comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("comboBaudPID")}, {text("Module Address"), c("labAddressPID")},
+                              {text("Safe time"), c("labSafetimePID")}});
+    comm.column(3, 0, {c("checkParity")});
+    comm.row(3, 1, {c("OptionEven"), c("OptionOdd")}, false);
+    comm.pairs(4, {c("CheckDelay"), c("CheckSquareRoot"), c("CheckBurnOUt"), c("Check_4_wires"), c("Check_4_20"),
+                   c("CheckReload"), c("CheckResetonTx")});
 
     auto* grid = new QGridLayout;
     grid->addWidget(input, 0, 0);
@@ -336,7 +319,7 @@ void Meralt::buildPage()
     grid->addWidget(calibration, 0, 2);
     grid->addWidget(reading, 1, 0);
     grid->addWidget(pid, 1, 1, 1, 2);
-    grid->addWidget(comm, 2, 0, 1, 2);
+    grid->addWidget(comm.frame(), 2, 0, 1, 2);
     auto* layout = new QVBoxLayout(content());
     layout->addLayout(grid);
     layout->addStretch(1);

@@ -30,14 +30,13 @@ constexpr int kFileLines = 6;
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
 
-// A file's value: a whole number that fits a 16-bit word.
+// A file's value: a whole number written as such that fits a 16-bit word.
 std::optional<quint16> fileWord(const QString& text)
 {
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < -32768 || v > 65535)
+    const std::optional<int> v = wholeNumber(text);
+    if (!v || *v < -32768 || *v > 65535)
         return std::nullopt;
-    return static_cast<quint16>(v & 0xFFFF);
+    return static_cast<quint16>(*v & 0xFFFF);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "baudcodes.h"
 #include "modcom.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "temperaturepages.h"
 #include "ui.h"
@@ -62,41 +63,17 @@ QComboBox* Hobrel::baudList() const { return settings()->control<QComboBox>(QStr
 
 void Hobrel::buildPage()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
-    auto heading = [](const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text));
-        l->setObjectName(QStringLiteral("labelHobrel"));
-        return l;
-    };
     auto c = [this](const QString& name) { return settings()->control(name); };
-
-    auto* frame = new QGroupBox(QStringLiteral("Settings"));
-    named(frame, QStringLiteral("Frame41"));
-    auto* sg = new QGridLayout(frame);
-    auto* address = heading("Module Address");
-    address->setObjectName(QStringLiteral("Label14"));
-    auto* baud = heading("Module Baud Rate");
-    baud->setObjectName(QStringLiteral("Label15"));
-    auto* parity = new QHBoxLayout;
-    parity->addWidget(c(QStringLiteral("OptionEven")));
-    parity->addWidget(c(QStringLiteral("OptionOdd")));
-    parity->addStretch(1);
-    for (int k = 0; k < 3; ++k)
-        sg->addWidget(c(element("CheckHobrel", k)), k, 0);
-    sg->addLayout(parity, 3, 0);
-    sg->addWidget(address, 0, 1);
-    sg->addWidget(c(QStringLiteral("labAddressHobrel")), 1, 1);
-    sg->addWidget(baud, 2, 1);
-    sg->addWidget(baudList(), 3, 1);
-    sg->setColumnStretch(0, 1);
+    SettingsGroup group(QStringLiteral("Frame41"));
+    group.flagsBesideEntries(
+        {c(element("CheckHobrel", 0)), c(element("CheckHobrel", 1)), c(element("CheckHobrel", 2))},
+        {c(QStringLiteral("OptionEven")), c(QStringLiteral("OptionOdd"))},
+        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label14")), c(QStringLiteral("labAddressHobrel"))},
+         {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label15")), baudList()}});
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputsWidget());
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "lamp.h"
 #include "navigation.h"
+#include "settingsgroup.h"
 #include "shellhost.h"
 #include "state.h"
 #include "ui.h"
@@ -60,9 +61,7 @@ void RtdPage::setChannelCount(int count) { m_channelCount = count == 3 ? 3 : kCh
 
 QGridLayout* RtdPage::buildModuleFrame(const CommTips& tips)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Settings"));
-    frame->setObjectName(QStringLiteral("Frame40"));
-    auto* g = new QGridLayout(frame);
+    SettingsGroup group(QStringLiteral("Frame40"));
 
     m_address = new ClickableLabel(QStringLiteral("1"));
     m_address->setObjectName(QStringLiteral("labModuleAddress"));
@@ -93,26 +92,14 @@ QGridLayout* RtdPage::buildModuleFrame(const CommTips& tips)
     syncParityOptions();
     connect(m_parity, &QCheckBox::toggled, this, [this] { syncParityOptions(); });
 
-    auto caption = [](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text));
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto* options = new QHBoxLayout;
-    options->addWidget(m_parity);
-    options->addWidget(m_even);
-    options->addWidget(m_odd);
-    options->addStretch(1);
-    g->addWidget(caption("Label11", "Module Address"), 0, 0);
-    g->addWidget(m_address, 0, 1);
-    g->addWidget(caption("Label12", "Module Baud Rate"), 1, 0);
-    g->addWidget(m_baud, 1, 1);
-    g->addLayout(options, 2, 0, 1, 2);
-    g->setColumnStretch(2, 1);
+    group.entriesBeside(0, 0, {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")), m_address},
+                               {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")), m_baud}});
+    group.row(2, 0, {m_parity, m_even, m_odd}, true, 2);
+    group.grid()->setColumnStretch(2, 1);
     auto* layout = static_cast<QVBoxLayout*>(content()->layout());
-    layout->addWidget(frame);
+    layout->addWidget(group.frame());
     layout->addStretch(1);
-    return g;
+    return group.grid();
 }
 
 QGridLayout* RtdPage::makeChannelFrame(int c)

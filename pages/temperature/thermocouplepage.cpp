@@ -5,6 +5,7 @@
 #include "lamp.h"
 #include "modcom.h"
 #include "settingfields.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 
@@ -76,11 +77,6 @@ void ThermocouplePage::followType(int input)
 
 void ThermocouplePage::buildInputs()
 {
-    auto named = [](QWidget* w, const QString& name, const QString& tip = QString()) {
-        w->setObjectName(name);
-        if (!tip.isEmpty())
-            w->setToolTip(tip);
-    };
     auto heading = [](const char* text) {
         auto* l = new QLabel(QString::fromLatin1(text));
         l->setObjectName(QStringLiteral("labelHobrel"));

@@ -3,6 +3,7 @@
 // save that never spoils an existing file.
 #include "allpagemodels.h"
 #include "framepage.h"
+#include "gaveth.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
 #include "state.h"
@@ -41,25 +42,27 @@ QByteArray fileOf(const QStringList& fields)
 // A page that only has the controls of the Gaveth value list, by name.
 class GavethPage : public ModelPage {
 public:
+    // The Gaveth page's declared words; the settings file goes by them.
     GavethPage() : ModelPage(*pageRow(PageGaveth))
     {
-        auto add = [this](QWidget* w, const QString& name) {
-            w->setObjectName(name);
+        declareSettings(gaveth::settingWords());
+        auto add = [this](const QString& name) {
+            QWidget* w = settings()->control(name);
             w->setParent(content());
             return w;
         };
-        address = static_cast<QLabel*>(add(new QLabel(QStringLiteral("1")), QStringLiteral("AddressGaveth")));
-        baud = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("BaudGaveth")));
+        address = static_cast<QLabel*>(add(QStringLiteral("AddressGaveth")));
+        address->setText(QStringLiteral("1"));
+        baud = static_cast<QComboBox*>(add(QStringLiteral("BaudGaveth")));
         fillBaudList(baud, true);
         for (int i = 0; i < 3; ++i)
-            checks[i] = static_cast<QCheckBox*>(add(new QCheckBox, QStringLiteral("CheckGaveth(%1)").arg(i)));
-        odd = static_cast<QRadioButton*>(add(new QRadioButton, QStringLiteral("OptionGaveth2")));
-        for (int i = 0; i < 4; ++i) {
-            filters[i] = static_cast<QComboBox*>(add(new QComboBox, QStringLiteral("FilterGaveth(%1)").arg(i)));
-            filters[i]->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-        }
+            checks[i] = static_cast<QCheckBox*>(add(QStringLiteral("CheckGaveth(%1)").arg(i)));
+        add(QStringLiteral("OptionGaveth1"));
+        odd = static_cast<QRadioButton*>(add(QStringLiteral("OptionGaveth2")));
+        for (int i = 0; i < 4; ++i)
+            filters[i] = static_cast<QComboBox*>(add(QStringLiteral("FilterGaveth(%1)").arg(i)));
         for (int i : {0, 1, 6, 7, 10, 11, 14, 15})
-            add(new QLabel(QString::number(100 + i)), QStringLiteral("ValueGaveth(%1)").arg(i));
+            static_cast<QLabel*>(add(QStringLiteral("ValueGaveth(%1)").arg(i)))->setText(QString::number(100 + i));
     }
     int shown = 0;
     void showFileValues(int) override { ++shown; }
@@ -406,7 +409,8 @@ private Q_SLOTS:
         QCOMPARE(settingsHeader(PageUlvane), QStringLiteral("DATAFORMAT 1.0 Ulvane"));
     }
 
-    // The Gaveth list: flag bits, list positions, placement into the buffer.
+    // The Gaveth list, from its declared words: baud/address, flag bits,
+    // filters, scales, placement into the buffer.
     void gavethList()
     {
         m_page.reset();
@@ -440,7 +444,7 @@ private Q_SLOTS:
         bad.replace("\"2\"\r\n\"0\"", "\"7\"\r\n\"0\"");
         write(QStringLiteral("bad.txt"), bad);
         QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
-        QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("FilterGaveth(1) has no entry 7")));
+        QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("7 is not an entry of FilterGaveth(1)")));
     }
 
     // A page with its own list: FileData starts empty for every load, the page

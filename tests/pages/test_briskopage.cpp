@@ -48,14 +48,6 @@ class TestBriskoPage : public QObject, test::PageFixture {
     QQueue<std::optional<QString>> m_answers;
     QStringList m_captions;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
-    QString text(const QString& name) const
-    {
-        if (auto* l = m_page->findChild<QLabel*>(name))
-            return l->text();
-        return ctl<QLineEdit>(name)->text();
-    }
     QStringList singleReads() const
     {
         QStringList out;
@@ -88,6 +80,7 @@ class TestBriskoPage : public QObject, test::PageFixture {
         sim->setReg(40007, 33);
         PageWidget made = createPage(PageBrisko);
         m_page.reset(qobject_cast<FrmBrisko*>(made.widget));
+        pageUnderTest = m_page.get();
         if (!m_page)
             return false;
         m_page->resize(900, 600);

@@ -33,14 +33,10 @@ class TestDravonPage : public QObject, test::PageFixture {
     Dravon* m_page = nullptr;
     QTemporaryDir m_dir;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page, name); }
     QLabel* value(int i) const { return ctl<QLabel>(controlArrayName(QStringLiteral("ValueDAQ"), i)); }
     QComboBox* types() const { return ctl<QComboBox>(QStringLiteral("InputTypeDAQ")); }
     QComboBox* filters() const { return ctl<QComboBox>(QStringLiteral("InputFilterDAQ")); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudDAQ")); }
-    QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
     QStringList values() const
     {
         QStringList out;

@@ -32,11 +32,7 @@ class TestGavethPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Gaveth> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudGaveth")); }
-    QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
 
     bool open()
     {

@@ -37,11 +37,6 @@ class TestHobrelPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Hobrel> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
-    QComboBox* list(const QString& name) const { return ctl<QComboBox>(name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
-    bool checked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
     ARMetor* meter(int i) const { return ctl<ARMetor>(QStringLiteral("BargHobrel(%1)").arg(i)); }
     QStringList entries(const QString& name) const
     {
@@ -64,6 +59,7 @@ class TestHobrelPage : public QObject, test::PageFixture {
             return false;
         shared().CommSettings = pcSetup;
         m_page.reset(qobject_cast<Hobrel*>(createPage(PageHobrel).widget));
+        pageUnderTest = m_page.get();
         shared().CommSettings = QStringLiteral("38400,n,8,1");
         if (!m_page)
             return false;

@@ -42,11 +42,8 @@ class TestKorvikPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Korvik> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
     QCheckBox* box(int n) const { return ctl<QCheckBox>(QStringLiteral("CheckDOUT%1").arg(n)); }
     QRadioButton* option(int n) const { return ctl<QRadioButton>(QStringLiteral("OptionDOUT%1").arg(n)); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudDOUT")); }
     void press(const QString& name) { click(ctl(name)); }
 
@@ -111,6 +108,7 @@ private Q_SLOTS:
     {
         QVERIFY(setUpPage(PageKorvik, 3, kBaud));
         m_page = std::make_unique<Korvik>();
+        pageUnderTest = m_page.get();
         m_page->resize(700, 600);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -688,12 +686,39 @@ private Q_SLOTS:
         QCOMPARE(s.readAll(), QByteArray("\"DATAFORMAT 1.0 Korvik\"\r\n\"19\"\r\n\"50\"\r\n\"137\"\r\n\"1538\"\r\n"));
 
         m_page = std::make_unique<Korvik>();
+        pageUnderTest = m_page.get();
         m_page->CheckFWVersion(3);
         QVERIFY(LoadData(saved));
         QCOMPARE(m_page->safeStates(), quint16(19));
         QCOMPARE(m_page->flagWord(), quint16(137));
         QCOMPARE(baud()->currentText(), QStringLiteral("1200"));
         QCOMPARE(text(QStringLiteral("AddressDOUT")), QStringLiteral("2"));
+    }
+
+    // Bits the page has no control for are the module's: kept from a device
+    // read into Write EEPROM, but neither saved to a file nor taken from one.
+    void keptBitsStayOutOfFiles()
+    {
+        setModule(0, 0x0101, 77, 0x0188, 0x0202);
+        m_page->CheckFWVersion(3);
+        QVERIFY(m_page->ReadEEPromFlags());
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+        QVERIFY(SaveData(saved));
+        QFile s(saved);
+        QVERIFY(s.open(QIODevice::ReadOnly));
+        QCOMPARE(s.readAll(), QByteArray("\"DATAFORMAT 1.0 Korvik\"\r\n\"1\"\r\n\"77\"\r\n\"136\"\r\n\"514\"\r\n"));
+
+        // Another file: its safe states and flags, the module's own bits kept.
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        QVERIFY(writeSettingsFile(other, {"DATAFORMAT 1.0 Korvik", "2", "50", "9", "514"}));
+        QVERIFY(LoadData(other));
+        sim->clearRequests();
+        press(QStringLiteral("WEEPDOUT"));
+        QCOMPARE(writesDone(), QStringList({"40067=258", "40068=50", "40069=265", "40070=514"}));
+        QVERIFY(LoadData(saved));
+        QCOMPARE(m_page->safeStates(), quint16(0x0101));
+        QCOMPARE(m_page->flagWord(), quint16(0x0188));
     }
 
     // A bad settings file changes nothing and says why.
@@ -712,6 +737,13 @@ private Q_SLOTS:
         QTest::newRow("2400 on old firmware") << QStringList({"3", "50", "136", "1794"}) << "2400";
         QTest::newRow("bits above the code") << QStringList({"3", "50", "136", "2050"}) << "Value 4";
         QTest::newRow("three values") << QStringList({"3", "50", "136"}) << "4 values";
+        // Bits of no output or flag of the page.
+        QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"}) << "Value 1: 35 sets bits the module does not define (0x0020)";
+        QTest::newRow("safe states 65535") << QStringList({"65535", "50", "136", "514"}) << "Value 1: 65535 sets bits";
+        QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"}) << "Value 3: 65535 sets bits the module does not define (0xff22)";
+        QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"}) << "Value 3: 138 sets bits";
+        QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"}) << "Value 3: 168 sets bits";
+        QTest::newRow("flag bit 8") << QStringList({"3", "50", "392", "514"}) << "(0x0100)";
     }
     void badSettingsFiles()
     {

@@ -35,10 +35,6 @@ class TestLintorPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Lintor> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
-    QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
 
     bool open()
     {

@@ -39,14 +39,10 @@ class TestMeraltPage : public QObject, test::PageFixture {
     std::unique_ptr<QWidget> m_widget;
     Meralt* m_page = nullptr;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page, name); }
     QLabel* value(int i) const { return ctl<QLabel>(controlArrayName(QStringLiteral("ValuePID"), i)); }
     QComboBox* types() const { return ctl<QComboBox>(QStringLiteral("comboInputTypePID")); }
     QComboBox* filters() const { return ctl<QComboBox>(QStringLiteral("comboInputFilterPID")); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("comboBaudPID")); }
-    QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
     QStringList values() const
     {
         QStringList out;

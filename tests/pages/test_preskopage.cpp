@@ -662,6 +662,9 @@ private Q_SLOTS:
         QTest::newRow("parity code 3") << QStringList{"256", "51203", "40000", "0", "0"} << "parity";
         QTest::newRow("address 0") << QStringList{"256", "2", "40000", "0", "0"} << "address";
         QTest::newRow("time-out 70000") << QStringList{"256", "51202", "70000", "0", "0"} << "65535";
+        QTest::newRow("time-out -1") << QStringList{"256", "51202", "-1", "0", "0"} << "value 3";
+        QTest::newRow("SYS_CONF2 65536") << QStringList{"256", "51202", "40000", "0", "65536"} << "value 5";
+        QTest::newRow("SYS_CONF2 -32768") << QStringList{"256", "51202", "40000", "0", "-32768"} << "value 5";
         QTest::newRow("SYS_CONF bit 2") << QStringList{"256", "51202", "40000", "4", "0"} << "bits";
         QTest::newRow("decimals") << QStringList{"256", "51202", "40000", "0", "12.5"} << "whole number";
         QTest::newRow("letters") << QStringList{"256", "51202", "40000", "x", "0"} << "whole number";

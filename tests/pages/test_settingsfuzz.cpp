@@ -1,30 +1,35 @@
-// The settings-file loader against mutated files on the Tamsel and Ulvane
-// pages. A valid file saved by the page is mutated a few thousand times with
-// a fixed-seed generator (bytes, lines, numbers at and past each limit,
-// letters, blanks, separators, quotes, header, line ends, encodings). Every
-// file either loads completely (one success message, and the page then saves
-// the values the file holds) or is refused with one message and changes
-// nothing: controls, ReadBuffer and FileData as they were.
+// The settings-file loader against mutated files on every page with a
+// settings file. A valid file saved by the page is mutated a few thousand
+// times with a fixed-seed generator (bytes, lines, numbers at and past each
+// limit, undefined bits, letters, blanks, separators, quotes, header, line
+// ends, encodings). Every file either loads completely (one success message;
+// the page then saves the values the file holds, and its Write EEPROM takes
+// them as they stand) or is refused with one message and changes nothing:
+// controls, what the next Write EEPROM would send, ReadBuffer and FileData
+// as they were.
 //
 // The seed is printed; KALVIX_FUZZ_SEED=<n> runs another sequence.
-#include "digitalinputpages.h"
+#include "allpagemodels.h"
 #include "frmulvane.h"
+#include "modelpage.h"
+#include "pagefactory.h"
 #include "navigation.h"
 #include "pageapi.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
 #include "settingfields.h"
 #include "state.h"
-#include "tamsel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -81,17 +86,37 @@ QMap<QString, QString> pageControls(QWidget* page)
     return out;
 }
 
+// What the page's next Write EEPROM would send: each register's value, or
+// why the Write would refuse it. Nothing is sent.
+struct WriteView : ModelPage {
+    using ModelPage::eepromRegisters;
+    using ModelPage::eepromValue;
+};
+
+QMap<int, QString> nextWrite(ModelPage* page)
+{
+    QMap<int, QString> out;
+    const QList<int> regs = (page->*(&WriteView::eepromRegisters))();
+    for (int reg : regs) {
+        QString why;
+        const std::optional<int> v = (page->*(&WriteView::eepromValue))(reg, &why);
+        out.insert(reg, v ? QString::number(*v) : QStringLiteral("refused: ") + why);
+    }
+    return out;
+}
+
 struct Snapshot {
     QMap<QString, QString> controls;
+    QMap<int, QString> write; // what Write EEPROM would send
     std::array<QVariant, 21> readBuffer;
     std::array<QVariant, 10> readBufferA;
     std::array<QVariant, 10> readBufferB;
     std::array<QString, 21> fileData;
 
-    static Snapshot take(QWidget* page)
+    static Snapshot take(ModelPage* page)
     {
         const SharedState& s = shared();
-        Snapshot t{pageControls(page), s.ReadBuffer, {}, {}, s.FileData};
+        Snapshot t{pageControls(page), nextWrite(page), s.ReadBuffer, {}, {}, s.FileData};
         std::copy(s.ReadBufferA.begin(), s.ReadBufferA.end(), t.readBufferA.begin());
         std::copy(s.ReadBufferB.begin(), s.ReadBufferB.end(), t.readBufferB.begin());
         return t;
@@ -103,6 +128,9 @@ struct Snapshot {
         for (auto it = controls.begin(); it != controls.end(); ++it)
             if (o.controls.value(it.key()) != it.value())
                 out << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value(), o.controls.value(it.key()));
+        for (auto it = write.begin(); it != write.end(); ++it)
+            if (o.write.value(it.key()) != it.value())
+                out << QStringLiteral("Write EEPROM %1: %2 -> %3").arg(it.key()).arg(it.value(), o.write.value(it.key()));
         if (controlsOnly)
             return out;
         auto cmp = [&out](const char* name, const auto& a, const auto& b) {
@@ -168,7 +196,7 @@ QString escaped(const QByteArray& bytes)
 // Makes mutated copies of a valid file.
 class Mutator {
 public:
-    explicit Mutator(quint32 seed) : m_rng(seed) {}
+    Mutator(quint32 seed, QString model) : m_rng(seed), m_model(std::move(model)) {}
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -324,15 +352,17 @@ private:
             }
             break;
         }
-        case 12: { // the header
+        case 12: { // the header: this model's in another spelling, or another model's
             if (n == 0)
                 break;
-            const char* const headers[] = {"\"DATAFORMAT 1.0 tamsel\"", "\"DATAFORMAT 1.0 Ulvane\"",
-                                           "\"DATAFORMAT 1.0 Tamsel\"", "\"DATAFORMAT 1.1 Tamsel\"",
-                                           "\"DATAFORMAT 1.0  Ulvane\"", "\"DATAFORMAT 1.0 Ulvane \"",
-                                           "DATAFORMAT 1.0 Ulvane", "DATAFORMAT 1.0 Tamsel", "\"\"", "",
-                                           "\xEF\xBB\xBF\"DATAFORMAT 1.0 Tamsel\"",
-                                           "\xEF\xBB\xBF\"DATAFORMAT 1.0 Ulvane\"", "\"DATAFORMAT 1.0 Korvik\""};
+            const QByteArray m = m_model.toLatin1();
+            const QByteArray other = m == "Tamsel" ? "Ulvane" : "Tamsel";
+            const QByteArray headers[] = {"\"DATAFORMAT 1.0 " + m.toLower() + '"', "\"DATAFORMAT 1.0 " + other + '"',
+                                          "\"DATAFORMAT 1.0 " + m + '"', "\"DATAFORMAT 1.1 " + m + '"',
+                                          "\"DATAFORMAT 1.0  " + m + '"', "\"DATAFORMAT 1.0 " + m + " \"",
+                                          "DATAFORMAT 1.0 " + m, "DATAFORMAT 1.0 " + other, "\"\"", "",
+                                          "\xEF\xBB\xBF\"DATAFORMAT 1.0 " + m + '"',
+                                          "\xEF\xBB\xBF\"DATAFORMAT 1.0 " + other + '"', "\"DATAFORMAT 1.0 Korvik\""};
             lines[0] = headers[pick(static_cast<int>(std::size(headers)))];
             *done << QStringLiteral("header \"%1\"").arg(escaped(lines[0]));
             break;
@@ -433,7 +463,93 @@ private:
     }
 
     std::mt19937 m_rng;
+    QString m_model; // the page's model name, for the header mutations
 };
+
+// A page with a settings file as the fuzz test sets it up.
+struct FuzzPage {
+    int number;
+    const char* model;
+    int values;           // value lines the page writes
+    QSet<int> wordLines;  // lines holding a 16-bit word (-1 and 65535 alike)
+    int release;          // CheckFWVersion's release; -1: not called
+    std::function<void(ModelPage*)> setUp; // settings other than the defaults
+    QSet<int> placeLines = {}; // lines the page only places, saved as "0" whatever was loaded (never sent)
+};
+
+void setCaption(ModelPage* page, const QString& name, const QString& text)
+{
+    auto* l = page->findChild<QLabel*>(name);
+    QVERIFY2(l, qPrintable(name));
+    l->setText(text);
+}
+
+void setText(ModelPage* page, const QString& name, const QString& text)
+{
+    auto* e = page->findChild<QLineEdit*>(name);
+    QVERIFY2(e, qPrintable(name));
+    e->setText(text);
+}
+
+const QList<FuzzPage>& fuzzPages()
+{
+    static const QList<FuzzPage> list = {
+        {PageTamsel, "Tamsel", 3, {1, 2, 3}, 3,
+         [](ModelPage* page) {
+             // Filter 30, fast counting, parity on with odd parity, address 9 at 2400.
+             page->settings()->show(40008, 30);
+             page->settings()->show(40009, 0x0098);
+             page->settings()->show(40010, 0x0709);
+         }},
+        {PageKorvik, "Korvik", 4, {1, 3, 4}, 3,
+         [](ModelPage* page) {
+             // Safe states 1 and 3, safe time 50, safe state set with parity
+             // odd, address 2 at 19200.
+             page->settings()->show(40003, 0x0005);
+             page->settings()->show(40004, 50);
+             page->settings()->show(40005, 0x0098);
+             page->settings()->show(40006, 0x0202);
+         }},
+        {PageDravon, "Dravon", 9, {1, 8, 9}, 50,
+         [](ModelPage* page) { setCaption(page, QStringLiteral("ValueDAQ(4)"), QStringLiteral("10000")); }},
+        {PageMeralt, "Meralt", 18, {}, 50,
+         [](ModelPage* page) {
+             setCaption(page, QStringLiteral("ValuePID(4)"), QStringLiteral("10000"));
+             setCaption(page, QStringLiteral("labSafetimePID"), QStringLiteral("50"));
+         }},
+        {PageGaveth, "Gaveth", 14, {1, 2}, 50, {}},
+        {PageHobrel, "Hobrel", 10, {1, 2}, 50, {}},
+        {PageUlvane, "Ulvane", 13, {10, 11, 12, 13}, 2,
+         [](ModelPage* page) {
+             for (int k = 0; k < 10; ++k)
+                 setCaption(page, QStringLiteral("TotIN(%1)").arg(k), QString::number(k * 7000 + 3));
+             page->settings()->show(40019, 5);
+             page->settings()->show(40020, 0x0118);
+             page->settings()->show(40021, 0x0105);
+             static_cast<FrmUlvane*>(page)->SetMeasureTypeOnForm(0x3912);
+         }},
+        {PageWexlin, "Wexlin", 9, {1}, -1, {}},
+        {PageLintor, "Lintor", 14, {2}, -1, {}, {1}},
+        {PagePemmet, "Pemmet", 6, {1, 2, 3, 4, 5, 6}, -1, {}},
+        {PagePresko, "Presko", 5, {1, 2, 3, 4, 5}, -1,
+         [](ModelPage* page) {
+             // Address 200, 38400 with the low nibble 15, safety time-out
+             // 40000, fail LED with slow blink, 2.5 V and delay 3.
+             page->settings()->show(40010, 0xC800);
+             page->settings()->show(40011, 0x030F);
+             page->settings()->show(40013, 40000);
+             page->settings()->show(40012, 0x0102);
+             setText(page, QStringLiteral("txtValTreshold"), QStringLiteral("2.5"));
+             setText(page, QStringLiteral("txtDelay"), QStringLiteral("3"));
+         }},
+        {PageBrisko, "Brisko", 6, {1, 5, 6}, -1,
+         [](ModelPage* page) {
+             setCaption(page, QStringLiteral("labTimeout"), QStringLiteral("120"));
+             setText(page, QStringLiteral("txtVal(1)"), QStringLiteral("12,5"));
+         }},
+    };
+    return list;
+}
 
 } // namespace
 
@@ -441,9 +557,11 @@ class TestSettingsFuzz : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::ScriptedUserInterface> m_ui;
-    QTemporaryDir m_dir;
+    // In memory where the system offers it: a load that is accepted is
+    // saved twice, and each save waits for the disk.
+    std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
 
     static QByteArray readAll(const QString& file)
     {
@@ -469,8 +587,8 @@ class TestSettingsFuzz : public QObject {
     // Checks one file on `page`; empty when the loader behaved, else what
     // went wrong. `wordLines`: value lines holding a 16-bit word (the same
     // word whether written signed or not).
-    QString tryFile(QWidget* page, const QString& model, int values, const QSet<int>& wordLines,
-                    const QByteArray& bytes, bool* loaded)
+    QString tryFile(ModelPage* page, const QString& model, int values, const QSet<int>& wordLines,
+                    const QSet<int>& placeLines, const QByteArray& bytes, bool* loaded)
     {
         const QString file = path("fuzz.txt");
         const QString resaved = path("resaved.txt");
@@ -499,6 +617,10 @@ class TestSettingsFuzz : public QObject {
         if (shown[0] != success)
             return QStringLiteral("loaded with the message \"%1\"").arg(shown[0]);
         const Snapshot afterLoad = Snapshot::take(page);
+        // A loaded file is one the page's Write EEPROM takes as it stands.
+        for (auto it = afterLoad.write.begin(); it != afterLoad.write.end(); ++it)
+            if (it.value().startsWith(QStringLiteral("refused")))
+                return QStringLiteral("loaded, but Write EEPROM would refuse %1: %2").arg(it.key()).arg(it.value());
         // The page saves what the file holds.
         m_ui->clear();
         if (!SaveData(resaved))
@@ -511,6 +633,8 @@ class TestSettingsFuzz : public QObject {
                 .arg(got.size())
                 .arg(values);
         for (int k = 1; k <= values; ++k) {
+            if (placeLines.contains(k))
+                continue;
             const auto w = number(want[k - 1]);
             const auto g = number(got[k - 1]);
             bool same = w && g;
@@ -533,26 +657,27 @@ class TestSettingsFuzz : public QObject {
         return {};
     }
 
-    void fuzz(QWidget* page, int pageNumber, const QString& model, int values, const QSet<int>& wordLines)
+    void fuzz(ModelPage* page, int pageNumber, const QString& model, int values, const QSet<int>& wordLines,
+              const QSet<int>& placeLines)
     {
         const QString base = path("base.txt");
-        QVERIFY(SaveData(base));
+        QVERIFY2(SaveData(base), qPrintable(m_ui->messageTexts().join(QLatin1Char('|'))));
         const QByteArray valid = readAll(base);
         QVERIFY(valid.startsWith("\"DATAFORMAT 1.0 " + model.toLatin1() + "\"\r\n"));
         QCOMPARE(fileValues(valid).size(), values);
         bool loaded = false;
-        const QString baseFault = tryFile(page, model, values, wordLines, valid, &loaded);
+        const QString baseFault = tryFile(page, model, values, wordLines, placeLines, valid, &loaded);
         QVERIFY2(baseFault.isEmpty() && loaded, qPrintable(baseFault));
 
         // Each page its own sequence from the one seed.
         const quint32 seed = fuzzSeed() + static_cast<quint32>(pageNumber) * 0x9E3779B9u;
         qInfo("%s: KALVIX_FUZZ_SEED=%u (sequence %u), %d files", qPrintable(model), fuzzSeed(), seed, kFilesPerPage);
-        Mutator mutator(seed);
+        Mutator mutator(seed, model);
         int accepted = 0, refused = 0, failures = 0;
         for (int i = 0; i < kFilesPerPage; ++i) {
             QStringList done;
             const QByteArray bytes = mutator.mutate(valid, &done);
-            const QString fault = tryFile(page, model, values, wordLines, bytes, &loaded);
+            const QString fault = tryFile(page, model, values, wordLines, placeLines, bytes, &loaded);
             (loaded ? accepted : refused) += 1;
             if (fault.isEmpty())
                 continue;
@@ -560,7 +685,7 @@ class TestSettingsFuzz : public QObject {
                 qWarning().noquote() << QStringLiteral("%1 file %2 (%3): %4\n%5")
                                             .arg(model)
                                             .arg(i)
-                                            .arg(done.join(QStringLiteral(", ")), fault, escaped(bytes));
+                                            .arg(done.join(QStringLiteral(", ")), QString(fault).replace(QChar(0), QStringLiteral("\\x00")), escaped(bytes));
         }
         qInfo("%s: %d files tried, %d loaded, %d refused, %d broke the rule", qPrintable(model), kFilesPerPage,
               accepted, refused, failures);
@@ -572,8 +697,13 @@ class TestSettingsFuzz : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        registerDigitalInputPages(); // rows and settings lists
-        QVERIFY(m_dir.isValid());
+        test::registerAllPageModels(); // rows, settings lists and page windows
+        const QString shm = QStringLiteral("/dev/shm");
+        if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
+            m_dir = std::make_unique<QTemporaryDir>(shm + QStringLiteral("/kalvix-fuzz-XXXXXX"));
+        if (!m_dir || !m_dir->isValid())
+            m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
         m_ui = std::make_unique<test::ScriptedUserInterface>();
     }
     void cleanupTestCase()
@@ -582,32 +712,33 @@ private Q_SLOTS:
         m_ui.reset();
     }
 
-    void tamselFiles()
+    // One row per page with a settings file: a page in a state worth
+    // saving, then the mutated copies of its own save.
+    void pageFiles_data()
     {
-        freshState(PageTamsel);
-        auto page = std::make_unique<Tamsel>();
-        QCOMPARE(pages::loaded(PageTamsel), static_cast<ModelPageApi*>(page.get()));
-        page->CheckFWVersion(3);
-        // Filter 30, fast counting, parity on with odd parity, address 9 at 2400.
-        page->settings()->show(40008, 30);
-        page->settings()->show(40009, 0x0098);
-        page->settings()->show(40010, 0x0709);
-        fuzz(page.get(), PageTamsel, QStringLiteral("Tamsel"), 3, {1, 2, 3});
+        QTest::addColumn<int>("number");
+        for (const FuzzPage& p : fuzzPages())
+            QTest::newRow(p.model) << p.number;
     }
-
-    void ulvaneFiles()
+    void pageFiles()
     {
-        freshState(PageUlvane);
-        auto page = std::make_unique<FrmUlvane>();
-        QCOMPARE(pages::loaded(PageUlvane), static_cast<ModelPageApi*>(page.get()));
-        page->CheckFWVersion(2);
-        for (int k = 0; k < 10; ++k)
-            page->findChild<QLabel*>(QStringLiteral("TotIN(%1)").arg(k))->setText(QString::number(k * 7000 + 3));
-        page->settings()->show(40019, 5);
-        page->settings()->show(40020, 0x0118);
-        page->settings()->show(40021, 0x0105);
-        page->SetMeasureTypeOnForm(0x3912);
-        fuzz(page.get(), PageUlvane, QStringLiteral("Ulvane"), 13, {10, 11, 12, 13});
+        QFETCH(int, number);
+        const FuzzPage* p = nullptr;
+        for (const FuzzPage& f : fuzzPages())
+            if (f.number == number)
+                p = &f;
+        QVERIFY(p);
+        freshState(number);
+        const PageWidget made = createPage(number);
+        std::unique_ptr<QWidget> owner(made.widget);
+        auto* page = qobject_cast<ModelPage*>(made.widget);
+        QVERIFY(page);
+        QCOMPARE(pages::loaded(number), made.api);
+        if (p->release >= 0)
+            page->CheckFWVersion(p->release);
+        if (p->setUp)
+            p->setUp(page);
+        fuzz(page, number, QString::fromLatin1(p->model), p->values, p->wordLines, p->placeLines);
     }
 };
 

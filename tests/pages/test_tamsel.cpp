@@ -50,14 +50,6 @@ class TestTamsel : public QObject, test::PageFixture {
     test::ScriptedUserInterface* m_ui = &ui;
     std::unique_ptr<Tamsel> m_page;
 
-    template <class T>
-    T* ctl(const QString& name) const
-    {
-        T* w = m_page->findChild<T*>(name);
-        if (!w)
-            qFatal("no control %s", qPrintable(name));
-        return w;
-    }
     QCheckBox* box(int n) const { return ctl<QCheckBox>(QStringLiteral("CheckDIN%1").arg(n)); }
     QRadioButton* option(int n) const { return ctl<QRadioButton>(QStringLiteral("OptionDIN%1").arg(n)); }
     QLabel* label(const QString& name) const { return ctl<QLabel>(name); }
@@ -132,6 +124,7 @@ private Q_SLOTS:
         m_sim = sim.get();
 
         m_page = std::make_unique<Tamsel>();
+        pageUnderTest = m_page.get();
         m_page->resize(700, 500);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -185,6 +178,7 @@ private Q_SLOTS:
         big.setPixelSize(20);
         QApplication::setFont(big);
         m_page = std::make_unique<Tamsel>();
+        pageUnderTest = m_page.get();
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
         QApplication::setFont(before);
@@ -759,6 +753,7 @@ private Q_SLOTS:
         // settings as saved.
         m_page.reset();
         m_page = std::make_unique<Tamsel>();
+        pageUnderTest = m_page.get();
         m_page->show();
         m_page->CheckFWVersion(3);
         for (int i = 1; i <= 6; ++i)

@@ -35,11 +35,6 @@ class TestWexlinPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Wexlin> m_page;
 
-    template <class T = QWidget>
-    T* ctl(const QString& name) const { return control<T>(m_page.get(), name); }
-    QComboBox* list(const QString& name) const { return ctl<QComboBox>(name); }
-    QString text(const QString& name) const { return ctl<QLabel>(name)->text(); }
-    bool checked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
     ARMetor* meter(int i) const { return ctl<ARMetor>(QStringLiteral("BargHobrel(%1)").arg(i)); }
     LabelLamp* lamp(int k) const { return ctl<LabelLamp>(QStringLiteral("OverflowHobrel(%1)").arg(k)); }
     // The boxes CheckWexlin(0..5) and CheckWexlinBitOrder that are ticked.

@@ -7,6 +7,7 @@
 #include "modcom.h"
 #include "scanfixture.h"
 #include "temperaturepages.h"
+#include "twopointcal.h"
 #include "wexlin.h"
 
 #include <QPushButton>
@@ -63,23 +64,10 @@ private Q_SLOTS:
         QVERIFY(!page->isPolling());
 
         // Calibrate input 2: the module reads 250 and 1000 where 240 and 990 are right.
-        setCalFormRunner([this](DlgCalForm& dlg) {
-            dlg.timerStartComm()->stop();
-            dlg.timerStartComm_Timer();
-            sim.setReg(40018, 250);
-            dlg.buttRead_Click(0);
-            dlg.findChild<QLineEdit*>(QStringLiteral("tbValueToSet(0)"))->setText(QStringLiteral("240"));
-            sim.setReg(40018, 1000);
-            dlg.buttRead_Click(1);
-            dlg.findChild<QLineEdit*>(QStringLiteral("tbValueToSet(1)"))->setText(QStringLiteral("990"));
-            dlg.buttCalibra_Click();
-            dlg.OKButton_Click();
-        });
+        test::scriptTwoPointCalibration(sim);
         press(QStringLiteral("buttCal(1)"));
-        QCOMPARE(sim.reg(40022), quint16(65526));
-        QCOMPARE(sim.reg(40026), quint16(10000));
-        QCOMPARE(sim.reg(40086), quint16(65526));
-        QCOMPARE(sim.reg(40090), quint16(10000));
+        const QString missing = test::twoPointCalibrationMissing(sim);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
         // Change the settings, write them and reset: the module restarts with them.
         list(QStringLiteral("InputTypeHobrel(1)"))->setCurrentIndex(2);

@@ -21,11 +21,16 @@
 #include "state.h"
 #include "valueentry.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QQueue>
 #include <QRadioButton>
 #include <QString>
@@ -114,6 +119,7 @@ protected:
         owned->show();
         if (!QTest::qWaitForWindowExposed(owned.get()))
             return nullptr;
+        pageUnderTest = owned.get();
         return owned;
     }
     // Start pressed: true when the page polls and the module answered a few
@@ -253,6 +259,23 @@ protected:
             qFatal("no control %s", qPrintable(name));
         return w;
     }
+    // The controls of the page under test (pageUnderTest), by objectName.
+    template <class T = QWidget>
+    T* ctl(const QString& name) const
+    {
+        return control<T>(pageUnderTest, name);
+    }
+    // The caption of a label, or the text of an entry box.
+    QString text(const QString& name) const
+    {
+        if (auto* e = pageUnderTest->findChild<QLineEdit*>(name); e && !pageUnderTest->findChild<QLabel*>(name))
+            return e->text();
+        return ctl<QLabel>(name)->text();
+    }
+    bool checked(const QString& name) const { return ctl<QAbstractButton>(name)->isChecked(); }
+    QAbstractButton* button(const QString& name) const { return ctl<QAbstractButton>(name); }
+    QComboBox* list(const QString& name) const { return ctl<QComboBox>(name); }
+
     // A left click where the user would click: on a check box or option
     // button its indicator, elsewhere the middle.
     static void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
@@ -265,6 +288,9 @@ protected:
         return indicator ? QPoint(8, w->height() / 2) : w->rect().center();
     }
 
+    // The page whose controls ctl() and its kin find: the one shownPage()
+    // made last, or the one a test made otherwise and set here.
+    QPointer<QWidget> pageUnderTest;
     std::unique_ptr<sim::SimModule> sim;
     ScriptedUserInterface ui;
     QTemporaryDir files; // the settings files of loadFile() and savedFile()
