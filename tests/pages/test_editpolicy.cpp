@@ -206,10 +206,12 @@ private Q_SLOTS:
 
         QCOMPARE(requestsOn(m_fp.reg), QStringList({"03", "06=" + hexWord(expected)}));
         QCOMPARE(writes().size(), 1);
-        // Nothing between the read and the write: the polling waited.
+        // Nothing between the edit's read and its write: the polling waited.
+        // The edit reads the one word; a polled block may start at the same
+        // register (Meralt) and is no part of the edit.
         const QVector<SimRequest> log = sim->requests();
         for (int i = 0; i < log.size(); ++i)
-            if (log[i].isRead() && log[i].reg == m_fp.reg) {
+            if (log[i].isRead() && log[i].reg == m_fp.reg && log[i].countOrValue == 1) {
                 QVERIFY(i + 1 < log.size());
                 QVERIFY(log[i + 1].isWrite());
             }
