@@ -237,6 +237,17 @@ void LeggiModuloWait()
     }
 }
 
+namespace {
+
+// The number of a register given as text ("40005"); 0, which no request
+// takes, when the text is not a holding register.
+int registerNumber(const QString& reg)
+{
+    return registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt();
+}
+
+} // namespace
+
 bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
 {
     try {
@@ -255,7 +266,7 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
                    MsgIcon::Critical);
             return false;
         }
-        const ModCom::Result result = mc.WritePLC(reg.trimmed().toInt(), quint16(value & 0xFFFF));
+        const ModCom::Result result = mc.WritePLC(registerNumber(reg), quint16(value & 0xFFFF));
         mc.waitWhileBusy();
         if (!result.ok()) {
             setStatusText(1, QStringLiteral("unable to write ") + reg);
@@ -274,7 +285,7 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
 int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok)
 {
     ModCom& mc = page.modCom();
-    const ModCom::Result result = mc.ReadPLC(registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt());
+    const ModCom::Result result = mc.ReadPLC(registerNumber(reg));
     mc.waitWhileBusy();
     if (ok)
         *ok = result.ok();
