@@ -356,15 +356,14 @@ RegResult ModelPage::readRegister(int reg)
     QPointer<ModelPage> self(this);
     QPointer<ModCom> com(m_modCom);
     ++m_waits;
-    qint16 v = 0;
-    com->ReadPLC(regText(reg), v, 1, 5);
+    const ModCom::Result got = com->ReadPLC(reg);
     if (com)
         com->waitWhileBusy();
     if (!self)
         return {RegOutcome::PageGone, 0};
     --m_waits;
-    r.status = statusOf(m_modCom->lastOutcome());
-    r.value = r.ok() ? static_cast<quint16>(v) : 0;
+    r.status = statusOf(got.outcome);
+    r.value = r.ok() ? got.word() : 0;
     return r;
 }
 
@@ -375,13 +374,13 @@ RegResult ModelPage::writeRegister(int reg, quint16 value)
         QPointer<ModelPage> self(this);
         QPointer<ModCom> com(m_modCom);
         ++m_waits;
-        com->WritePLC(regText(reg), value);
+        const ModCom::Result done = com->WritePLC(reg, value);
         if (com)
             com->waitWhileBusy();
         if (!self)
             return {RegOutcome::PageGone, value};
         --m_waits;
-        r.status = statusOf(m_modCom->lastOutcome());
+        r.status = statusOf(done.outcome);
     }
     if (!r.ok())
         setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
@@ -884,10 +883,10 @@ void ModelPage::ModuleReset()
     // all (the port went away) is a failure.
     QPointer<ModelPage> self(this);
     auto writeReset = [&]() {
-        const int r = m_modCom->WritePLC(reg, 1);
+        const ModCom::Result r = m_modCom->WritePLC(m_row.resetRegister, 1);
         if (!self || !waitWhileBusy())
             return false;
-        return r == -1 || m_modCom->PortOpen();
+        return r.ok() || m_modCom->PortOpen();
     };
     auto failed = [&]() {
         setStatusText(1, QStringLiteral("unable to write ") + reg);
