@@ -3,7 +3,7 @@
 // once, and neither a click in the page nor the main window losing and
 // regaining the keyboard sends anything or clears the connection text. The
 // Pemmet2 page, which the scan does not open, reads its module at its first
-// opening by its label.
+// opening by its label, and a Start pressed during that read runs after it.
 #include "allpagemodels.h"
 #include "modelpage.h"
 #include "navlabel.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace kalvix;
@@ -146,7 +147,17 @@ private Q_SLOTS:
 
         auto* label = w->findChild<NavLabel*>(QStringLiteral("labPemmet2"));
         QVERIFY(label);
+        // Start pressed while the activation read waits for its first reply.
+        bool pressed = false;
+        QMetaObject::Connection during = connect(&sim, &sim::SimModule::requestReceived, this, [&] {
+            disconnect(during);
+            if (auto* opening = openedPage<ModelPage>(PagePemmet2)) {
+                pressed = opening->modCom().PortOpen();
+                opening->startButton()->click();
+            }
+        });
         QTest::mouseClick(label, Qt::LeftButton);
+        disconnect(during);
 
         auto* page = openedPage<ModelPage>(PagePemmet2);
         QVERIFY(page);
@@ -155,13 +166,11 @@ private Q_SLOTS:
         QVERIFY2(sent.size() > 1 && sent.first() == QStringLiteral("40001=1"), qPrintable(sent.join(' ')));
         QVERIFY2(!ui.status(1).contains(QStringLiteral("failed")), qPrintable(ui.status(1)));
         QVERIFY(page->settingsKnown());
-        QVERIFY(!page->modCom().PortOpen());
 
-        // Its Start polls too.
-        const int before = sim.requestCount();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        // The Start pressed during the read ran after it.
+        QVERIFY(pressed);
         QTRY_VERIFY(page->isPolling());
-        QTRY_VERIFY(since(before).count(QStringLiteral("40002=5")) >= 2);
+        QTRY_VERIFY(since(from).count(QStringLiteral("40002=5")) >= 2);
         page->StopCommunication();
     }
 };
