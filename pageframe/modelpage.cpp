@@ -658,6 +658,13 @@ bool ModelPage::startRefused() const
 
 void ModelPage::StartCommunication()
 {
+    // A Start pressed while the page still reads its module (its activation
+    // read, the scan's read, an action) is not dropped: it runs as soon as
+    // the read is over.
+    if (!m_polling && (isActing() || m_activating || shared().ScanRunning)) {
+        startAfterRead();
+        return;
+    }
     if (startRefused())
         return;
     ActionScope action(this, m_busy);
@@ -771,6 +778,27 @@ void ModelPage::StartCommunication()
         setMessageLabel(QString());
 }
 
+void ModelPage::startAfterRead()
+{
+    if (!m_startAfterRead) {
+        m_startAfterRead = new QTimer(this);
+        m_startAfterRead->setInterval(20);
+        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
+            if (isActing() || m_activating || shared().ScanRunning)
+                return; // still reading
+            m_startAfterRead->stop();
+            if (m_polling)
+                return; // started meanwhile
+            if (startRefused()) {
+                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                return;
+            }
+            StartCommunication();
+        });
+    }
+    m_startAfterRead->start();
+}
+
 void ModelPage::failStart(bool showMessage)
 {
     if (showMessage)
@@ -793,7 +821,22 @@ bool ModelPage::readStartSettings()
 {
     if (!m_row.startReadsSettings)
         return true;
-    return ReadEEPromFlags();
+    return readSettingsFromModule();
+}
+
+bool ModelPage::readSettingsFromModule()
+{
+    QPointer<ModelPage> self(this);
+    // A read refused because the page polls reads nothing and fails nothing.
+    const bool polled = m_polling;
+    const bool ok = ReadEEPromFlags();
+    if (!self)
+        return false;
+    if (ok)
+        m_settingsUnread = false;
+    else if (!polled && !m_polling)
+        m_settingsUnread = true;
+    return ok;
 }
 
 void ModelPage::showStartBlock(int index)
@@ -1004,6 +1047,16 @@ void ModelPage::WriteEEprom()
         return; // the line belongs to whoever communicates now
     if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
         return; // these pages write only while idle
+    if (m_settingsUnread) {
+        // What the page shows are its defaults, not the module's settings.
+        msgBox(QStringLiteral("EEProm not updated! The settings were not read from the module, so the page "
+                              "shows its defaults. Read them first: ")
+                   + (m_row.startReadsSettings ? QStringLiteral("press Start, which reads them,")
+                                               : QStringLiteral("run Check Connection from the Options menu,"))
+                   + QStringLiteral(" or load a settings file."),
+               MsgIcon::Exclamation);
+        return;
+    }
     // Every value is built before anything is sent.
     const std::optional<QList<int>> values = collectEepromValues(regs);
     if (!values)
@@ -1130,13 +1183,17 @@ bool ModelPage::otherPartyCommunicates() const { return someoneElseCommunicates(
 
 void ModelPage::windowActivated()
 {
+    // Activated again from inside its own activation read: nothing more.
+    if (m_activating)
+        return;
+    ActionScope activating(this, m_activating);
     SharedState& s = shared();
     switch (m_row.generation) {
     case PageGeneration::Older:
         break;
     case PageGeneration::NewerB:
         if (!s.RtdFlagsRead && !m_polling && !s.StartComm) {
-            ReadEEPromFlags();
+            readSettingsFromModule();
             s.RtdFlagsRead = true;
             m_pageRead = true;
         }
@@ -1148,10 +1205,11 @@ void ModelPage::windowActivated()
         if (s.StartComm && !m_polling && !otherPartyCommunicates())
             s.StartComm = false;
         if (!s.PageActivated && !m_polling && !s.StartComm) {
-            setStartEnabled(false);
+            // Start stays pressable during the read; a press waits for it.
+            setStartEnabled(true);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
-            ReadEEPromFlags();
+            readSettingsFromModule();
             s.PageActivated = true;
             m_pageRead = true;
             setStartEnabled(true);
@@ -1169,8 +1227,9 @@ void ModelPage::windowDeactivated()
     if (m_controlTimer)
         m_controlTimer->stop();
     // The port of a polling page stays open under its running timers, and
-    // an action in progress keeps its port.
-    if (!m_polling && !m_busy)
+    // a read or an action in progress (its activation read among them)
+    // keeps its port: the read closes it at its end.
+    if (!m_polling && !isActing() && !m_activating)
         closePort();
     m_firmwareChecked = false;
     SharedState& s = shared();

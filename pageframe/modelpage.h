@@ -64,6 +64,7 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
+    void settingsLoadedFromFile() override { m_settingsUnread = false; }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
     // The scan's hand-over as the row's scan opening declares it. A page
     // with more to do (its channel count by model code) overrides and calls this.
@@ -71,6 +72,15 @@ public:
     {
         openForScan(*this, m_row.scan, modelCode, release);
     }
+
+    // The device read of the page's settings (ReadEEPromFlags) with its
+    // outcome kept: a failed read leaves the page's values unknown until a
+    // read succeeds or a settings file is loaded; Write EEPROM refuses
+    // meanwhile rather than write the page's defaults as the module's.
+    bool readSettingsFromModule();
+    // False only after such a failed read (a page that reads nothing at
+    // activation writes what the user set on it).
+    bool settingsKnown() const { return !m_settingsUnread; }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -299,6 +309,8 @@ private:
     // A Start that cannot go on: the wrong-model message (showMessage), the
     // page idle again with its port closed.
     void failStart(bool showMessage);
+    // Runs Start once the page's read under way is over.
+    void startAfterRead();
     // Opens the port as it is set up; the reason in status field 1 when it
     // cannot.
     bool openAsSetUp();
@@ -337,6 +349,9 @@ private:
     bool m_firmwareChecked = false;
     bool m_pageRead = false;      // newer pages: settings read at activation
     int m_waits = 0;              // waits of this page under way
+    bool m_activating = false;    // inside its activation (and its read)
+    bool m_settingsUnread = false; // its last settings read failed
+    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
     SettingsBinder* m_settings = nullptr;
     struct PendingEdit {
         int reg;
