@@ -151,14 +151,13 @@ void txnOverhead(SimHost& host, int baud, const char* name)
         return;
     const int n = baud >= 38400 ? 200 : 100;
     QVector<double> ms;
-    QVariant values[kCount];
     QElapsedTimer t;
     for (int i = 0; i < n; ++i) {
         spin(5);   // the line is quiet before each read: no inter-frame wait is due
         t.start();
-        const int r = mc.ReadPLC(kFirst, values, kCount);
+        const ModCom::Result r = mc.ReadPLC(kFirst, kCount);
         const double took = double(t.nsecsElapsed()) / 1e6;
-        if (r == -1)
+        if (r.ok())
             ms.append(took);
     }
     if (ms.size() < n / 2) {
@@ -178,7 +177,7 @@ void pollRate(SimHost& host, int baud, const char* rateName, const char* ratioNa
     bool counting = true;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &mc, [&] {
-        mc.readBlockAsync(kFirst, kCount, [&](bool ok, const QVector<quint16>&) { good += ok && counting ? 1 : 0; });
+        mc.readBlockAsync(kFirst, kCount, [&](const ModCom::Result& r) { good += r.ok() && counting ? 1 : 0; });
     });
     timer.start(50);
     spin(10000);
@@ -204,8 +203,8 @@ void pollRecovery(SimHost& host)
     QVector<qint64> goodAt;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &mc, [&] {
-        mc.readBlockAsync(kFirst, kCount, [&](bool ok, const QVector<quint16>&) {
-            if (!ok)
+        mc.readBlockAsync(kFirst, kCount, [&](const ModCom::Result& r) {
+            if (!r.ok())
                 return;
             const qint64 now = clock.nsecsElapsed() / 1000;
             goodAt.append(now);
@@ -243,10 +242,9 @@ void silentPort(SimHost& host, int baud, const char* name)
     spin(50);
     QVector<double> ms;
     for (int i = 0; i < 5; ++i) {
-        QString text;
         QElapsedTimer t;
         t.start();
-        mc.ReadPLC(QStringLiteral("40001"), text, 1, 5);
+        mc.ReadPLC(40001);
         ms.append(double(t.nsecsElapsed()) / 1e6);
         spin(50);
     }
@@ -277,7 +275,7 @@ void stall(SimHost& host)
     });
     QTimer block;
     QObject::connect(&block, &QTimer::timeout, &mc, [&] {
-        mc.readBlockAsync(kFirst, kCount, [](bool, const QVector<quint16>&) {});
+        mc.readBlockAsync(kFirst, kCount, [](const ModCom::Result&) {});
     });
     QTimer single;
     int singles = 0, singleGood = 0;
@@ -286,9 +284,8 @@ void stall(SimHost& host)
         if (inSingle)
             return;   // a page's handler is not entered twice by its own timer
         inSingle = true;
-        int v = 0;
         ++singles;
-        singleGood += mc.ReadPLC(QStringLiteral("40001"), v, 1, 5) == -1 ? 1 : 0;
+        singleGood += mc.ReadPLC(40001).ok() ? 1 : 0;
         inSingle = false;
     });
     heartbeat.start(10);

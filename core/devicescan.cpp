@@ -228,21 +228,16 @@ void CheckIfDeviceIsOnLine()
                     closeIfOpen(com);
                     com.CommPort = port;
                     com.setPortOpen(true);
-                    QString answer;
-                    com.ReadPLC(QStringLiteral("40001"), answer, 1, 5);
+                    const ModCom::Result answer = com.ReadPLC(40001);
                     com.waitWhileBusy();
-                    if (!answer.isEmpty() && answer != QLatin1String("0")) {
-                        bool ok = false;
-                        const int v = answer.toInt(&ok);
-                        // Only a module code lets the pages be chosen; a
-                        // negative or garbled answer keeps the scan's guard.
-                        if (ok && v > 0) {
-                            s.StartComm = false;
-                            EnableNavigation();
-                            found = v;
-                            end = ScanEnd::Found;
-                            break;
-                        }
+                    // Only a module code lets the pages be chosen; no answer,
+                    // 0 or a negative word keeps the scan's guard.
+                    if (answer.ok() && answer.signedWord() > 0) {
+                        s.StartComm = false;
+                        EnableNavigation();
+                        found = answer.signedWord();
+                        end = ScanEnd::Found;
+                        break;
                     }
                 }
                 if (s.EscPressed == 1) {

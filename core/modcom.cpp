@@ -42,10 +42,7 @@ struct Job {
     int tries = 1;                 // total tries
     int triesDone = 0;
     bool finished = false;
-    bool ok = false;
-    QVector<quint16> words;
-    QString why;
-    ModCom::Outcome outcome = ModCom::Outcome::Ok;
+    ModCom::Result result;
     ModCom::BlockDone done;        // block reads
 };
 
@@ -71,8 +68,7 @@ public:
     QString device;
     QString lastError;
     PortCheck openCheck;               // why the last open failed (None: it did not)
-    QString lastRequestError;
-    ModCom::Outcome lastOutcome = ModCom::Outcome::Ok;
+    QString settingsError;             // why the last settings could not be applied
     SerialSettings applied;            // what the port is set to
     QString appliedText;
     int marginMs = 100;                // reply margin, read when the port opens
@@ -97,13 +93,13 @@ public:
     {
         SerialSettings s;
         if (!parseSerialSettings(text, &s)) {
-            lastRequestError = QStringLiteral("Invalid serial settings \"%1\"").arg(text);
+            settingsError = QStringLiteral("Invalid serial settings \"%1\"").arg(text);
             return false;
         }
         if (text == appliedText)
             return true;
         if (!applySerialSettings(*port, s)) {
-            lastRequestError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
+            settingsError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
                                    .arg(device, text, port->errorString());
             appliedText.clear();
             port->clearError();
@@ -142,7 +138,7 @@ public:
         appliedText.clear();
         marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
-            lastError = lastRequestError;
+            lastError = settingsError;
             closePort();
             return false;
         }
@@ -224,7 +220,7 @@ public:
         if (held == current)
             held.reset();
         if (!applySettings(q->Settings)) {
-            finish(false, {}, lastRequestError, ModCom::Outcome::NotOpen);
+            finish(false, {}, settingsError, ModCom::Outcome::NotOpen);
             return;
         }
         waitForQuietLine();
@@ -360,18 +356,15 @@ public:
                 ModCom::Outcome outcome)
     {
         job->finished = true;
-        job->ok = ok;
-        job->words = words;
-        job->why = why;
-        job->outcome = ok ? ModCom::Outcome::Ok : outcome;
-        lastOutcome = job->outcome;
-        if (!ok)
-            lastRequestError = why;
+        job->result.outcome = ok ? ModCom::Outcome::Ok : outcome;
+        if (ok)
+            job->result.words = words;
+        job->result.why = ok ? QString() : why;
         if (job->block && job->done) {
             // Callbacks run from the event loop, never inside a port signal, so
             // they may close the port or destroy this ModCom.
             QMetaObject::invokeMethod(
-                q, [job] { auto done = std::move(job->done); done(job->ok, job->words); },
+                q, [job] { auto done = std::move(job->done); done(job->result); },
                 Qt::QueuedConnection);
         }
     }
@@ -410,38 +403,22 @@ public:
             self->d->waiters.removeOne(&loop);
     }
 
-    // Runs a single request to its end. False when it failed (or the ModCom
-    // went away meanwhile).
-    static bool runSingle(ModCom* self, const JobPtr& job)
+    // Runs a single request to its end and gives its own result (a failure
+    // when the ModCom went away meanwhile).
+    static ModCom::Result runSingle(ModCom* self, const JobPtr& job)
     {
-        if (!self->d->port) {
-            self->d->lastRequestError = QStringLiteral("Port not open");
-            self->d->lastOutcome = ModCom::Outcome::NotOpen;
-            return false;
-        }
-        QPointer<ModCom> alive(self);
+        if (!self->d->port)
+            return {ModCom::Outcome::NotOpen, {}, QStringLiteral("Port not open")};
         self->d->enqueue(job);
         busyWait(self, [&job] { return job->finished; });
-        if (alive && job->finished)
-            self->d->lastOutcome = job->outcome; // a block read may have ended since
-        return job->finished && job->ok;
+        if (!job->finished)
+            return {ModCom::Outcome::PortLost, {}, QStringLiteral("Closed")};
+        return job->result;
     }
 
-    static bool readWords(ModCom* self, int wireAddress, int count, QVector<quint16>* words)
+    static bool soundBlock(int wireAddress, int count)
     {
-        if (wireAddress < 0 || count < 1 || count > rtu::MaxReadCount || wireAddress + count > 0x10000) {
-            self->d->lastRequestError = QStringLiteral("Invalid register or count");
-            self->d->lastOutcome = ModCom::Outcome::NotOpen;
-            return false;
-        }
-        const auto slave = quint8(self->Address);
-        const auto expect = rtu::Expect::read(slave, quint16(wireAddress), quint16(count));
-        auto job = self->d->makeJob(false, expect, rtu::readRequest(slave, quint16(wireAddress), quint16(count)),
-                                    self->NumOfReadRetries);
-        if (!runSingle(self, job))
-            return false;
-        *words = job->words;
-        return true;
+        return wireAddress >= 0 && count >= 1 && count <= rtu::MaxReadCount && wireAddress + count <= 0x10000;
     }
 };
 
@@ -468,70 +445,31 @@ bool ModCom::setPortOpen(bool open)
 bool ModCom::PortOpen() const { return d->port != nullptr; }
 QString ModCom::lastError() const { return d->lastError; }
 PortCheck ModCom::openCheck() const { return d->openCheck; }
-QString ModCom::lastRequestError() const { return d->lastRequestError; }
-ModCom::Outcome ModCom::lastOutcome() const { return d->lastOutcome; }
 QString ModCom::devicePath() const { return d->port ? d->device : comPortDevice(CommPort); }
 bool ModCom::CommBusy() const { return d->busy(); }
 
-int ModCom::ReadPLC(const QString& reg, qint16& value, int /*size*/, int /*ioType*/)
-{
-    QVector<quint16> w;
-    if (!ModComPrivate::readWords(this, registerToWireAddress(reg), 1, &w))
-        return 0;
-    value = static_cast<qint16>(w.at(0));
-    return -1;
-}
-
-int ModCom::ReadPLC(const QString& reg, int& value, int /*size*/, int ioType)
-{
-    QVector<quint16> w;
-    if (!ModComPrivate::readWords(this, registerToWireAddress(reg), 1, &w))
-        return 0;
-    value = ioType == 5 ? int(static_cast<qint16>(w.at(0))) : int(w.at(0));
-    return -1;
-}
-
-int ModCom::ReadPLC(const QString& reg, QString& text, int size, int ioType)
-{
-    int v = 0;
-    if (ReadPLC(reg, v, size, ioType) != -1)
-        return 0;
-    text = QString::number(v);
-    return -1;
-}
-
-int ModCom::ReadPLC(const QString& reg, QVariant& value, int size, int ioType)
-{
-    int v = 0;
-    if (ReadPLC(reg, v, size, ioType) != -1)
-        return 0;
-    value = v;
-    return -1;
-}
-
-int ModCom::ReadPLC(int firstRegister, QVariant* values, int size, int ioType)
-{
-    QVector<quint16> w;
-    if (!values
-        || !ModComPrivate::readWords(this, registerToWireAddress(QString::number(firstRegister)), size, &w))
-        return 0;
-    for (int i = 0; i < size; ++i)
-        values[i] = ioType == 5 ? int(static_cast<qint16>(w.at(i))) : int(w.at(i));
-    return -1;
-}
-
-int ModCom::WritePLC(const QString& reg, int value, int /*flag*/, int /*ioType*/)
+ModCom::Result ModCom::ReadPLC(int reg, int count)
 {
     const int addr = registerToWireAddress(reg);
-    if (addr < 0) {
-        d->lastRequestError = QStringLiteral("Invalid register \"%1\"").arg(reg);
-        return 0;
-    }
+    if (!ModComPrivate::soundBlock(addr, count))
+        return {Outcome::NotOpen, {}, QStringLiteral("Invalid register or count")};
     const auto slave = quint8(Address);
-    const auto v = quint16(value & 0xFFFF);
-    const auto expect = rtu::Expect::write(slave, quint16(addr), v);
-    auto job = d->makeJob(false, expect, rtu::writeRequest(slave, quint16(addr), v), NumOfWriteRetries);
-    return ModComPrivate::runSingle(this, job) ? -1 : 0;
+    const auto expect = rtu::Expect::read(slave, quint16(addr), quint16(count));
+    auto job = d->makeJob(false, expect, rtu::readRequest(slave, quint16(addr), quint16(count)), NumOfReadRetries);
+    return ModComPrivate::runSingle(this, job);
+}
+
+ModCom::Result ModCom::WritePLC(int reg, quint16 value)
+{
+    const int addr = registerToWireAddress(reg);
+    if (addr < 0)
+        return {Outcome::NotOpen, {}, QStringLiteral("Invalid register %1").arg(reg)};
+    const auto slave = quint8(Address);
+    const auto expect = rtu::Expect::write(slave, quint16(addr), value);
+    auto job = d->makeJob(false, expect, rtu::writeRequest(slave, quint16(addr), value), NumOfWriteRetries);
+    Result r = ModComPrivate::runSingle(this, job);
+    r.words = {value};
+    return r;
 }
 
 void ModCom::ClearCommPort()
@@ -543,11 +481,12 @@ void ModCom::ClearCommPort()
 
 void ModCom::readBlockAsync(int firstRegister, int count, BlockDone done)
 {
-    const int addr = registerToWireAddress(QString::number(firstRegister));
-    if (!d->port || addr < 0 || count < 1 || count > rtu::MaxReadCount || addr + count > 0x10000) {
-        d->lastRequestError = d->port ? QStringLiteral("Invalid register or count") : QStringLiteral("Port not open");
+    const int addr = registerToWireAddress(firstRegister);
+    if (!d->port || !ModComPrivate::soundBlock(addr, count)) {
+        const Result failed{Outcome::NotOpen, {},
+                            d->port ? QStringLiteral("Invalid register or count") : QStringLiteral("Port not open")};
         if (done)
-            QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [done, failed] { done(failed); }, Qt::QueuedConnection);
         return;
     }
     const auto slave = quint8(Address);
@@ -628,14 +567,17 @@ bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
         && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
+int registerToWireAddress(int reg)
+{
+    return reg >= 40001 && reg <= 49999 ? reg - 40001 : -1;
+}
+
 int registerToWireAddress(const QString& reg)
 {
     const QString t = reg.trimmed();
     bool ok = false;
     const int n = t.toInt(&ok);
-    if (!ok || t.size() != 5 || n < 40001 || n > 49999)
-        return -1;
-    return n - 40001;
+    return ok && t.size() == 5 ? registerToWireAddress(n) : -1;
 }
 
 } // namespace kalvix

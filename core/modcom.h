@@ -17,7 +17,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -54,9 +53,7 @@ public:
     // Why the last open failed, when the port itself refused (busy, no
     // permission, not found): what a user is told after "COMn: ".
     PortCheck openCheck() const;
-    // Why the last failed request failed ("No reply", "Bad reply: CRC error", ...).
-    QString lastRequestError() const;
-    // What became of the last single request or block read.
+    // What became of one request.
     enum class Outcome {
         Ok,        // answered as asked
         Silent,    // no reply after every try
@@ -65,37 +62,41 @@ public:
         PortLost,  // the port closed or went away under the request
         NotOpen,   // nothing was sent: the port is not open, or the request is invalid
     };
-    Outcome lastOutcome() const;
+    Q_ENUM(Outcome)
+    // One request's own result: nothing another request does changes it.
+    struct Result {
+        Outcome outcome = Outcome::NotOpen;
+        QVector<quint16> words; // the words read (0..65535) when ok; a write: the word it carries
+        QString why;            // why it failed ("No reply", "Bad reply: CRC error", ...)
+
+        bool ok() const { return outcome == Outcome::Ok; }
+        // Word i of the reply, 0 when there is none.
+        quint16 word(int i = 0) const { return i >= 0 && i < words.size() ? words.at(i) : 0; }
+        qint16 signedWord(int i = 0) const { return static_cast<qint16>(word(i)); }
+    };
     QString devicePath() const;   // path the current CommPort maps to
 
     // A request is on the line (or held for it).
     bool CommBusy() const;
 
-    // --- single requests: -1 success, 0 failure ---
-    // reg: "40001".."49999" (register 4xxxx is wire address xxxx-1).
-    // ioType 5: values delivered as signed 16-bit, otherwise 0..65535.
-    // On failure the receiver keeps what it held (a text receiver stays as it
-    // was: "" stays "").
-    int ReadPLC(const QString& reg, qint16& value, int size = 1, int ioType = 0);
-    int ReadPLC(const QString& reg, int& value, int size = 1, int ioType = 0);
-    int ReadPLC(const QString& reg, QString& text, int size = 1, int ioType = 0);
-    int ReadPLC(const QString& reg, QVariant& value, int size = 1, int ioType = 0);
-    // A block of `size` registers into values[0..size-1] (waits like the others).
-    int ReadPLC(int firstRegister, QVariant* values, int size, int ioType = 0);
-    // Function 06. flag/ioType are accepted for the callers that pass them;
-    // the value is sent as its low 16 bits either way.
-    int WritePLC(const QString& reg, int value, int flag = 0, int ioType = 0);
+    // --- single requests: each waits for its own answer (see above) ---
+    // Function 03: `count` holding registers from `reg` (40001..49999;
+    // register 4xxxx is wire address xxxx-1).
+    Result ReadPLC(int reg, int count = 1);
+    // Function 06, one register.
+    Result WritePLC(int reg, quint16 value);
     // Discard pending input.
     void ClearCommPort();
 
     // --- timed block read: never waits ---
     // Starts at once when the line is free; otherwise it is held (a newer
     // hold replaces an older one) and runs as soon as the line is free.
-    // `done` runs once, from the event loop (never inside the call): ok and the
-    // words (raw 0..65535), or !ok (no answer, bad answer, port closed or
-    // lost). It does not run for a held read that a newer one replaced, nor
-    // after the ModCom is destroyed.
-    using BlockDone = std::function<void(bool ok, const QVector<quint16>& words)>;
+    // `done` runs once, from the event loop (never inside the call), with the
+    // read's own result: the words, or the outcome that says why there are
+    // none (no answer, bad answer, refused, port closed or lost, not open).
+    // It does not run for a held read that a newer one replaced, nor after
+    // the ModCom is destroyed.
+    using BlockDone = std::function<void(const Result& result)>;
     void readBlockAsync(int firstRegister, int count, BlockDone done);
 
     // The busy wait: returns when nothing is on the line or held, letting
@@ -131,7 +132,9 @@ bool parseSerialSettings(const QString& text, SerialSettings* out);
 // when the port refuses one of them (its errorString() says why).
 bool applySerialSettings(QSerialPort& port, const SerialSettings& settings);
 
-// "40001" -> 0; -1 when the text is not a holding register 40001..49999.
+// 40001 -> 0; -1 when the number is not a holding register 40001..49999.
+int registerToWireAddress(int reg);
+// The same for a register written as text ("40001"): five digits only.
 int registerToWireAddress(const QString& reg);
 
 } // namespace kalvix

@@ -131,6 +131,9 @@ public:
     // display calls of one load (1, then 2 on the Lintor page). Default:
     // SetupFormFromFile.
     virtual void showFileValues(int step) { (void)step; SetupFormFromFile(); }
+    // Settings-file load: every value of the file is shown; the page's
+    // values are now the file's (not its defaults).
+    virtual void settingsLoadedFromFile() {}
     // Pages that build their own value list: checks FileData 1..count before
     // anything is shown; empty when good, else the reason.
     virtual QString checkFileData(int count) const { (void)count; return {}; }

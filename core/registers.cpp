@@ -116,26 +116,25 @@ void readExtra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k
     }
     page->modCom().readBlockAsync(
         req.extra.first + k, 1,
-        [n, page, token, req, k, allOk](bool ok, const QVector<quint16>& words) {
+        [n, page, token, req, k, allOk](const ModCom::Result& r) {
             if (!liveState(n, page, token))
                 return;
-            ok = ok && words.size() == 1;
+            const bool ok = r.ok() && r.words.size() == 1;
             if (ok && stillPolling(n))
-                req.target[req.extra.element - 1 + k] = wordValue(words[0], 5);
+                req.target[req.extra.element - 1 + k] = wordValue(r.word(), 5);
             readExtra(n, page, token, req, k + 1, allOk && ok);
         });
 }
 
-void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req, bool ok,
-               const QVector<quint16>& words)
+void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req, const ModCom::Result& r)
 {
     if (!liveState(n, page, token))
         return;
-    ok = ok && words.size() == req.count;
+    const bool ok = r.ok() && r.words.size() == req.count;
     // A failed read leaves the buffer as it was.
     if (ok && stillPolling(n)) {
         for (int i = 0; i < req.count; ++i)
-            req.target[i] = wordValue(words[i], req.ioType);
+            req.target[i] = wordValue(r.word(i), req.ioType);
     }
     if (req.extra.count > 0 && req.extra.element >= 1
         && req.capacity >= req.extra.element + req.extra.count - 1) {
@@ -160,12 +159,12 @@ void startRead(int n, PollState& st, const BlockRequest& req)
     if (!requestIsSound(req)) {
         // Nothing sensible to ask the module for (no block set, or a block
         // longer than the page's buffer): report a failed read, send nothing.
-        blockDone(n, page, token, req, false, {});
+        blockDone(n, page, token, req, {ModCom::Outcome::NotOpen, {}, QStringLiteral("No block to read")});
         return;
     }
     page->modCom().readBlockAsync(req.first, req.count,
-                                  [n, page, token, req](bool ok, const QVector<quint16>& words) {
-                                      blockDone(n, page, token, req, ok, words);
+                                  [n, page, token, req](const ModCom::Result& r) {
+                                      blockDone(n, page, token, req, r);
                                   });
 }
 
@@ -238,6 +237,17 @@ void LeggiModuloWait()
     }
 }
 
+namespace {
+
+// The number of a register given as text ("40005"); 0, which no request
+// takes, when the text is not a holding register.
+int registerNumber(const QString& reg)
+{
+    return registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt();
+}
+
+} // namespace
+
 bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
 {
     try {
@@ -256,9 +266,9 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
                    MsgIcon::Critical);
             return false;
         }
-        const int result = mc.WritePLC(reg, value);
+        const ModCom::Result result = mc.WritePLC(registerNumber(reg), quint16(value & 0xFFFF));
         mc.waitWhileBusy();
-        if (result != -1) {
+        if (!result.ok()) {
             setStatusText(1, QStringLiteral("unable to write ") + reg);
             return false;
         }
@@ -275,12 +285,11 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
 int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok)
 {
     ModCom& mc = page.modCom();
-    qint16 value = 0;
-    const int result = mc.ReadPLC(reg, value, 1, 5);
+    const ModCom::Result result = mc.ReadPLC(registerNumber(reg));
     mc.waitWhileBusy();
     if (ok)
-        *ok = result == -1;
-    return value;
+        *ok = result.ok();
+    return result.signedWord();
 }
 
 void Delay(int ms)

@@ -422,6 +422,7 @@ bool LoadData(const QString& fileName)
         }
     }
 
+    page->settingsLoadedFromFile();
     msgBox(QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update ") + list->modelName,
            MsgIcon::Information);
     return true;

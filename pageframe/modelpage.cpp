@@ -230,7 +230,39 @@ QTimer* ModelPage::readTimer() const { return m_actions->readTimer(); }
 
 QTimer* ModelPage::displayTimer() const { return m_actions->displayTimer(); }
 
-void ModelPage::StartCommunication() { m_actions->StartCommunication(); }
+void ModelPage::StartCommunication()
+{
+    // A Start pressed while the page still reads its module is not
+    // dropped: it runs as soon as the read is over.
+    if (!isPolling() && readingModule()) {
+        startAfterRead();
+        return;
+    }
+    m_actions->StartCommunication();
+}
+
+bool ModelPage::readingModule() const { return isActing() || m_activating || shared().ScanRunning; }
+
+void ModelPage::startAfterRead()
+{
+    if (!m_startAfterRead) {
+        m_startAfterRead = new QTimer(this);
+        m_startAfterRead->setInterval(20);
+        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
+            if (readingModule())
+                return; // still reading
+            m_startAfterRead->stop();
+            if (isPolling())
+                return; // started meanwhile
+            if (m_actions->startRefused()) {
+                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                return;
+            }
+            StartCommunication();
+        });
+    }
+    m_startAfterRead->start();
+}
 
 void ModelPage::StopCommunication() { m_actions->StopCommunication(); }
 
@@ -249,7 +281,22 @@ bool ModelPage::readStartSettings()
 {
     if (!m_row.startReadsSettings)
         return true;
-    return ReadEEPromFlags();
+    return readSettingsFromModule();
+}
+
+bool ModelPage::readSettingsFromModule()
+{
+    QPointer<ModelPage> self(this);
+    // A read refused because the page polls reads nothing and fails nothing.
+    const bool polled = isPolling();
+    const bool ok = ReadEEPromFlags();
+    if (!self)
+        return false;
+    if (ok)
+        m_settingsUnread = false;
+    else if (!polled && !isPolling())
+        m_settingsUnread = true;
+    return ok;
 }
 
 void ModelPage::showStartBlock(int index)
@@ -393,13 +440,25 @@ void ModelPage::showGearFrame(int frame)
 
 void ModelPage::windowActivated()
 {
+    // Activated again from inside its own activation read: nothing more.
+    if (m_activating)
+        return;
+    QPointer<ModelPage> self(this);
+    m_activating = true;
+    activate();
+    if (self)
+        m_activating = false;
+}
+
+void ModelPage::activate()
+{
     SharedState& s = shared();
     switch (m_row.generation) {
     case PageGeneration::Older:
         break;
     case PageGeneration::NewerB:
         if (!s.RtdFlagsRead && !isPolling() && !s.StartComm) {
-            ReadEEPromFlags();
+            readSettingsFromModule();
             s.RtdFlagsRead = true;
         }
         s.NrFinestra = m_row.pageNumber;
@@ -410,10 +469,11 @@ void ModelPage::windowActivated()
         if (s.StartComm && !isPolling() && !someoneElseCommunicates(this))
             s.StartComm = false;
         if (!s.PageActivated && !isPolling() && !s.StartComm) {
-            setStartEnabled(false);
+            // Start stays pressable during the read; a press waits for it.
+            setStartEnabled(true);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
-            ReadEEPromFlags();
+            readSettingsFromModule();
             s.PageActivated = true;
             setStartEnabled(true);
         }
@@ -430,8 +490,9 @@ void ModelPage::windowDeactivated()
     if (QTimer* control = m_actions->controlTimer())
         control->stop();
     // The port of a polling page stays open under its running timers, and
-    // an action in progress keeps its port.
-    if (!isPolling() && !m_actions->busy())
+    // a read or an action in progress (its activation read among them)
+    // keeps its port: the read closes it at its end.
+    if (!isPolling() && !isActing() && !m_activating)
         m_link->closePort();
     m_actions->setFirmwareChecked(false);
     SharedState& s = shared();

@@ -86,6 +86,7 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
+    void settingsLoadedFromFile() override { m_settingsUnread = false; }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
     // The scan's hand-over as the row's scan opening declares it. A page
     // with more to do (its channel count by model code) overrides and calls this.
@@ -96,6 +97,15 @@ public:
     // The device read: the page's declared reads (declareDeviceRead), run
     // by the framework. A page with a device read of its own overrides it.
     bool ReadEEPromFlags() override;
+
+    // The device read of the page's settings (ReadEEPromFlags) with its
+    // outcome kept: a failed read leaves the page's values unknown until a
+    // read succeeds or a settings file is loaded; Write EEPROM refuses
+    // meanwhile rather than write the page's defaults as the module's.
+    bool readSettingsFromModule();
+    // False only after such a failed read (a page that reads nothing at
+    // activation writes what the user set on it).
+    bool settingsKnown() const override { return !m_settingsUnread; }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -221,6 +231,13 @@ private:
     bool polls() const override { return isPolling(); }
     bool pollingPausedFor(const std::function<void()>& change) override;
 
+    // The page still reads its module (its activation read, the scan's
+    // read, an action).
+    bool readingModule() const;
+    // Runs Start once the page's read under way is over.
+    void startAfterRead();
+    // Activate, inside windowActivated's guard.
+    void activate();
     void buildControls();
     void gearTimerTick();
     void clipEnded();
@@ -232,6 +249,9 @@ private:
     PageValues m_values;
     std::optional<DeviceReadDecl> m_deviceRead;
     bool m_deviceReading = false;
+    bool m_activating = false;     // inside its activation (and its read)
+    bool m_settingsUnread = false; // its last settings read failed
+    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;

@@ -154,15 +154,14 @@ RegResult ModuleLink::readRegister(int reg)
     QPointer<ModuleLink> self(this);
     QPointer<ModCom> com(m_modCom);
     ++m_waits;
-    qint16 v = 0;
-    com->ReadPLC(regText(reg), v, 1, 5);
+    const ModCom::Result got = com->ReadPLC(reg);
     if (com)
         com->waitWhileBusy();
     if (!self)
         return {RegOutcome::PageGone, 0};
     --m_waits;
-    r.status = statusOf(m_modCom->lastOutcome());
-    r.value = r.ok() ? static_cast<quint16>(v) : 0;
+    r.status = statusOf(got.outcome);
+    r.value = r.ok() ? got.word() : 0;
     return r;
 }
 
@@ -182,13 +181,13 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value)
         QPointer<ModuleLink> self(this);
         QPointer<ModCom> com(m_modCom);
         ++m_waits;
-        com->WritePLC(regText(reg), value);
+        const ModCom::Result done = com->WritePLC(reg, value);
         if (com)
             com->waitWhileBusy();
         if (!self)
             return {RegOutcome::PageGone, value};
         --m_waits;
-        r.status = statusOf(m_modCom->lastOutcome());
+        r.status = statusOf(done.outcome);
     }
     if (!r.ok())
         setStatusText(1, QStringLiteral("unable to write ") + regText(reg));

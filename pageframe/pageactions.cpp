@@ -351,10 +351,10 @@ void PageActions::ModuleReset()
     QPointer<PageActions> self(this);
     ModCom& com = m_link.modCom();
     auto writeReset = [&]() {
-        const int r = com.WritePLC(reg, 1);
+        const ModCom::Result r = com.WritePLC(m_row.resetRegister, 1);
         if (!self || !m_link.waitWhileBusy())
             return false;
-        return r == -1 || com.PortOpen();
+        return r.ok() || com.PortOpen();
     };
     auto failed = [&]() {
         setStatusText(1, QStringLiteral("unable to write ") + reg);
@@ -471,6 +471,16 @@ void PageActions::WriteEEprom()
         return; // the line belongs to whoever communicates now
     if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
         return; // these pages write only while idle
+    if (!m_hooks.settingsKnown()) {
+        // What the page shows are its defaults, not the module's settings.
+        msgBox(QStringLiteral("EEProm not updated! The settings were not read from the module, so the page "
+                              "shows its defaults. Read them first: ")
+                   + (m_row.startReadsSettings ? QStringLiteral("press Start, which reads them,")
+                                               : QStringLiteral("run Check Connection from the Options menu,"))
+                   + QStringLiteral(" or load a settings file."),
+               MsgIcon::Exclamation);
+        return;
+    }
     // Every value is built before anything is sent.
     const std::optional<QList<int>> values = collectEepromValues(regs);
     if (!values)

@@ -71,8 +71,11 @@ public:
     // Module Reset and Write EEPROM enabled as the polling state allows.
     void syncResetButton();
 
-private:
+    // Start would do nothing now: an action runs, the line is someone's, or
+    // the port is open.
     bool startRefused() const;
+
+private:
     // A Start that cannot go on: the wrong-model message (showMessage), the
     // page idle again with its port closed.
     void failStart(bool showMessage);

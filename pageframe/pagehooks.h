@@ -50,6 +50,8 @@ public:
     virtual void onStopped() = 0;
 
     // --- Write EEPROM ---
+    // False after a failed settings read: the page shows its defaults.
+    virtual bool settingsKnown() const = 0;
     virtual QList<int> eepromRegisters() const = 0;
     virtual std::optional<int> eepromValue(int reg, QString* why) = 0;
     virtual QString eepromRefusalText(int reg, const QString& why) const = 0;

@@ -1,4 +1,5 @@
 #include "pagetable.h"
+#include "modelpage.h"
 
 #include "pageregistry.h"
 #include "shellhost.h"
@@ -24,7 +25,10 @@ void runScanSteps(ModelPageApi& page, const QList<ScanStep>& steps, int release)
             page.CheckFWVersion(release);
             break;
         case ScanStep::ReadSettings:
-            page.ReadEEPromFlags();
+            if (auto* framed = dynamic_cast<ModelPage*>(&page))
+                framed->readSettingsFromModule();
+            else
+                page.ReadEEPromFlags();
             break;
         case ScanStep::ReadInputType:
             page.ReadInputType();
@@ -74,8 +78,10 @@ void openForScan(ModelPageApi& page, const ScanOpening& how, int modelCode, int 
 
     if (how.readBeforeShowing) {
         runScanSteps(page, how.steps, release);
-        host->showPage(n);
+        // Marked as read before it is shown: its activation, which comes
+        // with the showing, must not read the module a second time.
         s.PageActivated = true;
+        host->showPage(n);
         host->choosePage(n);
         return;
     }

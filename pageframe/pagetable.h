@@ -83,7 +83,7 @@ struct ScanOpening {
     // serves a smaller variant says so).
     QMap<int, QString> notices;
     // The steps run on the loaded page before it is shown; then the page is
-    // shown, PageActivated set, and the page chosen.
+    // marked read (PageActivated), shown and chosen.
     bool readBeforeShowing = false;
     // NrFinestra set to the page once it was chosen.
     bool makesCurrent = false;

@@ -715,7 +715,12 @@ void MDIForm1::showPage(int pageNumber)
 
 void MDIForm1::subWindowActivated(QMdiSubWindow* sub)
 {
-    if (sub == m_active)
+    // No active child only means the main window lost the keyboard (a
+    // message box, the scan window, another program): the page in front
+    // stays the active one and is not deactivated. It is deactivated when
+    // another child window becomes the active one, and activated again only
+    // after that.
+    if (!sub || sub == m_active)
         return;
     QPointer<QMdiSubWindow> previous = m_active;
     m_active = sub;
@@ -763,7 +768,20 @@ void MDIForm1::setMainWindowEnabled(bool on)
 
 void MDIForm1::showScanWindow() { m_scanWindow->showForScan(); }
 void MDIForm1::raiseScanWindow() { m_scanWindow->bringToFront(); }
-void MDIForm1::hideScanWindow() { m_scanWindow->hideAfterScan(); }
+void MDIForm1::hideScanWindow()
+{
+    m_scanWindow->hideAfterScan();
+    // The main window takes the keyboard back, and the page the scan left
+    // in front keeps it: its shortcuts (Alt+S) work at once. The page is
+    // already the active child, so this activates nothing again.
+    activateWindow();
+    raise();
+    if (m_active && m_active->isVisible()) {
+        m_mdi->setActiveSubWindow(m_active);
+        if (QWidget* w = m_active->widget())
+            w->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
 
 // ------------------------------------------------------------------ commands
 

@@ -411,7 +411,7 @@ bool FrmPresko::ReadEEPromFlags()
     if (isPolling())
         return false; // the polling owns the port
     BusyCursor hourglass;
-    setStartEnabled(false);
+    // Start stays pressable: a press during the read waits for it.
     auto finish = [this] {
         link().closePort();
         setStartEnabled(true);
@@ -453,7 +453,7 @@ bool FrmPresko::readStartSettings()
     // The module's settings are read once after the page was loaded or
     // deactivated; the framework opens the port again for the polling.
     if (!m_flagsRead)
-        ReadEEPromFlags();
+        readSettingsFromModule();
     return true;
 }
 
@@ -541,7 +541,7 @@ void FrmPresko::buttOUTKorvik_Click(int k)
         return;
     link().closePort();
     // The page shows what the module now holds.
-    ReadEEPromFlags();
+    readSettingsFromModule();
 }
 
 void FrmPresko::lampClick(LampRow row, int k)

@@ -286,7 +286,7 @@ void FrmBrisko::showCommWord(int word)
 bool FrmBrisko::readStartSettings()
 {
     const QScopedValueRollback starting(m_starting, true);
-    return ReadEEPromFlags();
+    return readSettingsFromModule();
 }
 
 bool FrmBrisko::ReadEEPromFlags()
@@ -296,7 +296,7 @@ bool FrmBrisko::ReadEEPromFlags()
         return false;
     QPointer<FrmBrisko> self(this);
     BusyCursor busy;
-    setStartEnabled(false);
+    // Start stays pressable: a press during the read waits for it.
     // Set up afresh, closed: the settings are read, and the page then polls,
     // with 6 read and 6 write retries.
     link().closePort();

@@ -78,8 +78,6 @@ CalFormRunner& runner()
     return r;
 }
 
-QString regText(int reg) { return QString::number(reg); }
-
 // The dialog is inside a command for the scope's length; a second command
 // meanwhile is ignored.
 class Acting {
@@ -229,10 +227,10 @@ bool DlgCalForm::openPort(bool* opened)
 
 std::optional<qint16> DlgCalForm::readWord(int reg)
 {
-    qint16 v = 0;
-    if (m_modCom->ReadPLC(regText(reg), v, 1, 5) != -1)
+    const ModCom::Result r = m_modCom->ReadPLC(reg);
+    if (!r.ok())
         return std::nullopt;
-    return v;
+    return r.signedWord();
 }
 
 // ---------------------------------------------------------------------------
@@ -306,14 +304,14 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
     if (!openPort(&port.opened))
         return WriteOutcome::NoPort;
     setStatus(QStringLiteral("Try to write values"));
-    // A negative value goes as its 16-bit pattern (value + 65536).
+    // A negative value goes as its 16-bit pattern.
     const int ch = CalChannel;
     const QList<QPair<int, qint64>> writes = {
         {zeroRegister(ch), q}, {spanRegister(ch), m}, {zeroRegister(ch) + 64, q}, {spanRegister(ch) + 64, m}};
     for (const auto& [reg, value] : writes) {
-        if (m_modCom->WritePLC(regText(reg), static_cast<int>(value < 0 ? value + 65536 : value)) != -1) {
+        if (!m_modCom->WritePLC(reg, static_cast<quint16>(value & 0xFFFF)).ok()) {
             // The module keeps what it had from here on: nothing more is sent.
-            setStatus(QStringLiteral("Unable To write ") + regText(reg));
+            setStatus(QStringLiteral("Unable To write ") + QString::number(reg));
             return WriteOutcome::Failed;
         }
     }

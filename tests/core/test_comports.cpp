@@ -59,9 +59,7 @@ private slots:
         QCOMPARE(mc.openCheck().problem, PortProblem::NotFound);
         QVERIFY2(mc.lastError().contains(path) && mc.lastError().contains(QStringLiteral("not found")),
                  qPrintable(mc.lastError()));
-        int value = 7;
-        QCOMPARE(mc.ReadPLC(QStringLiteral("40001"), value), 0);
-        QCOMPARE(value, 7);
+        QCOMPARE(mc.ReadPLC(40001).outcome, ModCom::Outcome::NotOpen);
     }
 
     // The reasons from what the system says about a failed open. The serial

@@ -31,6 +31,8 @@ qint64 cpuTimeUs()
 // every frame that reached it).
 int heard(const SimModule& sim) { return sim.requestCount(); }
 
+using Outcome = ModCom::Outcome;
+
 } // namespace
 
 class TestModCom : public QObject {
@@ -73,30 +75,33 @@ private slots:
     {
         openAt(38400);
         QVERIFY(mc->PortOpen());
-        QString text;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), text, 1, 5), -1);
-        QCOMPARE(text, QString::number(kTamselCode * 256 + 3));
+        const ModCom::Result id = mc->ReadPLC(40001);
+        QCOMPARE(id.outcome, Outcome::Ok);
+        QCOMPARE(id.words, QVector<quint16>{quint16(kTamselCode * 256 + 3)});
         QVERIFY(!mc->CommBusy());
 
-        QCOMPARE(mc->WritePLC(QStringLiteral("40070"), 1234), -1);
+        const ModCom::Result written = mc->WritePLC(40070, 1234);
+        QCOMPARE(written.outcome, Outcome::Ok);
+        QCOMPARE(written.word(), quint16(1234));
         QCOMPARE(sim->reg(40070), quint16(1234));
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40070"), v, 1, 5), -1);
-        QCOMPARE(v, 1234);
+        const ModCom::Result back = mc->ReadPLC(40070);
+        QVERIFY(back.ok());
+        QCOMPARE(back.word(), quint16(1234));
 
         for (int i = 0; i < 12; ++i)
             sim->setReg(40100 + i, quint16(100 + i));
-        QVariant values[12];
-        QCOMPARE(mc->ReadPLC(40100, values, 12), -1);
+        const ModCom::Result block = mc->ReadPLC(40100, 12);
+        QVERIFY(block.ok());
+        QCOMPARE(block.words.size(), 12);
         for (int i = 0; i < 12; ++i)
-            QCOMPARE(values[i].toInt(), 100 + i);
+            QCOMPARE(int(block.word(i)), 100 + i);
 
         QVector<quint16> got;
         int calls = 0;
-        mc->readBlockAsync(40100, 12, [&](bool ok, const QVector<quint16>& w) {
+        mc->readBlockAsync(40100, 12, [&](const ModCom::Result& r) {
             ++calls;
-            QVERIFY(ok);
-            got = w;
+            QCOMPARE(r.outcome, Outcome::Ok);
+            got = r.words;
         });
         QTRY_COMPARE(calls, 1);
         QCOMPARE(got.size(), 12);
@@ -118,7 +123,9 @@ private slots:
 
         mc->setPortOpen(false);
         QVERIFY(!mc->PortOpen());
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), 0);
+        QCOMPARE(mc->ReadPLC(40001).outcome, Outcome::NotOpen);
+        QCOMPARE(mc->WritePLC(40070, 1).outcome, Outcome::NotOpen);
+        QCOMPARE(heard(*sim), 5);
     }
 
     // A module (or an adapter, bridge or pseudo-terminal) that answers the
@@ -141,20 +148,20 @@ private slots:
         for (int i = 0; i < 4; ++i)
             sim->setReg(40002 + i, quint16(500 + i));
 
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v, 1, 5), -1);
-        QCOMPARE(v, kTamselCode * 256 + 3);
-        QCOMPARE(mc->WritePLC(QStringLiteral("40070"), 77), -1);
+        const ModCom::Result id = mc->ReadPLC(40001);
+        QVERIFY(id.ok());
+        QCOMPARE(int(id.word()), kTamselCode * 256 + 3);
+        QVERIFY(mc->WritePLC(40070, 77).ok());
         QCOMPARE(sim->reg(40070), quint16(77));
 
         // The polled block, as a page's read timer asks for it.
         QVector<quint16> got;
         bool answered = false;
         int calls = 0;
-        mc->readBlockAsync(40002, 4, [&](bool ok, const QVector<quint16>& w) {
+        mc->readBlockAsync(40002, 4, [&](const ModCom::Result& r) {
             ++calls;
-            answered = ok;
-            got = w;
+            answered = r.ok();
+            got = r.words;
         });
         QTRY_COMPARE(calls, 1);
         QVERIFY(answered);
@@ -178,47 +185,42 @@ private slots:
         openAt(38400);
         sim->setReg(40080, quint16(word));
         sim->setReg(40081, quint16(word));
-        int i = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40080"), i, 1, 5), -1);
-        QCOMPARE(i, asSigned);
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40080"), i), -1);
-        QCOMPARE(i, word);
-        qint16 s = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40080"), s, 1, 5), -1);
-        QCOMPARE(int(s), asSigned);
-        QString text;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40080"), text, 1, 5), -1);
-        QCOMPARE(text, QString::number(asSigned));
-        QVariant var;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40080"), var), -1);
-        QCOMPARE(var.toInt(), word);
-        QVariant block[2];
-        QCOMPARE(mc->ReadPLC(40080, block, 2, 5), -1);
-        QCOMPARE(block[1].toInt(), asSigned);
-        QCOMPARE(mc->ReadPLC(40080, block, 2), -1);
-        QCOMPARE(block[1].toInt(), word);
+        const ModCom::Result one = mc->ReadPLC(40080);
+        QVERIFY(one.ok());
+        QCOMPARE(int(one.word()), word);
+        QCOMPARE(int(one.signedWord()), asSigned);
+        const ModCom::Result two = mc->ReadPLC(40080, 2);
+        QVERIFY(two.ok());
+        QCOMPARE(int(two.word(1)), word);
+        QCOMPARE(int(two.signedWord(1)), asSigned);
 
-        // A negative value goes out as its low 16 bits.
-        QCOMPARE(mc->WritePLC(QStringLiteral("40082"), asSigned), -1);
+        // A negative value goes out as its 16-bit pattern.
+        QVERIFY(mc->WritePLC(40082, quint16(asSigned)).ok());
         QCOMPARE(int(sim->reg(40082)), word);
     }
 
-    // No answer: result 0, the receivers keep what they held, not busy.
-    void noAnswerLeavesReceivers()
+    // No answer: the request says so and why, carries no words read, and
+    // the line is free. A request that cannot go out says that instead.
+    void noAnswer()
     {
         openAt(38400);
         sim->injectFault(SimFault::Silence, -1);
-        QString empty, zero = QStringLiteral("0");
-        int number = 77;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), empty, 1, 5), 0);
-        QCOMPARE(empty, QString());
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), zero, 1, 5), 0);
-        QCOMPARE(zero, QStringLiteral("0"));
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), number, 1, 5), 0);
-        QCOMPARE(number, 77);
-        QCOMPARE(mc->WritePLC(QStringLiteral("40070"), 5), 0);
+        const ModCom::Result read = mc->ReadPLC(40001);
+        QCOMPARE(read.outcome, Outcome::Silent);
+        QVERIFY(read.words.isEmpty());
+        QCOMPARE(read.word(), quint16(0));
+        QCOMPARE(read.why, QStringLiteral("No reply"));
+        const ModCom::Result write = mc->WritePLC(40070, 5);
+        QCOMPARE(write.outcome, Outcome::Silent);
+        QCOMPARE(write.why, QStringLiteral("No reply"));
         QVERIFY(!mc->CommBusy());
-        QCOMPARE(mc->lastRequestError(), QStringLiteral("No reply"));
+
+        const int heardBefore = heard(*sim);
+        QCOMPARE(mc->ReadPLC(30001).outcome, Outcome::NotOpen);       // not a holding register
+        QCOMPARE(mc->ReadPLC(40001, 0).outcome, Outcome::NotOpen);    // no register at all
+        QCOMPARE(mc->ReadPLC(40001, 126).outcome, Outcome::NotOpen);  // more than a reply holds
+        QCOMPARE(mc->WritePLC(50000, 1).outcome, Outcome::NotOpen);
+        QCOMPARE(heard(*sim), heardBefore);
     }
 
     // Each fault the module can show, with the tries it costs.
@@ -227,41 +229,41 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("write");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<int>("requests");
-        QTest::newRow("silent port: every try, then failure") << int(SimFault::Silence) << -1 << false << 0 << 3;
-        QTest::newRow("silent once: second try answers") << int(SimFault::Silence) << 1 << false << -1 << 2;
-        QTest::newRow("CRC error once: retried") << int(SimFault::BadCrc) << 1 << false << -1 << 2;
-        QTest::newRow("CRC error always: failure") << int(SimFault::BadCrc) << -1 << false << 0 << 3;
-        QTest::newRow("exception: failure, no retry") << int(SimFault::Exception) << 1 << false << 0 << 1;
-        QTest::newRow("write CRC error once: retried") << int(SimFault::BadCrc) << 1 << true << -1 << 2;
-        QTest::newRow("write exception: failure") << int(SimFault::Exception) << 1 << true << 0 << 1;
-        QTest::newRow("wrong model is still a good reply") << int(SimFault::WrongModel) << 1 << false << -1 << 1;
+        QTest::newRow("silent port: every try, then failure") << int(SimFault::Silence) << -1 << false << Outcome::Silent << 3;
+        QTest::newRow("silent once: second try answers") << int(SimFault::Silence) << 1 << false << Outcome::Ok << 2;
+        QTest::newRow("CRC error once: retried") << int(SimFault::BadCrc) << 1 << false << Outcome::Ok << 2;
+        QTest::newRow("CRC error always: failure") << int(SimFault::BadCrc) << -1 << false << Outcome::BadReply << 3;
+        QTest::newRow("exception: failure, no retry") << int(SimFault::Exception) << 1 << false << Outcome::Refused << 1;
+        QTest::newRow("write CRC error once: retried") << int(SimFault::BadCrc) << 1 << true << Outcome::Ok << 2;
+        QTest::newRow("write exception: failure") << int(SimFault::Exception) << 1 << true << Outcome::Refused << 1;
+        QTest::newRow("wrong model is still a good reply") << int(SimFault::WrongModel) << 1 << false << Outcome::Ok << 1;
     }
     void faults()
     {
         QFETCH(int, fault);
         QFETCH(int, count);
         QFETCH(bool, write);
-        QFETCH(int, result);
+        QFETCH(Outcome, outcome);
         QFETCH(int, requests);
         openAt(38400);
         sim->setReg(40070, 4321);
         sim->injectFault(SimFault(fault), count, fault == int(SimFault::WrongModel) ? 9 : 0);
-        QString text;
-        const int r = write ? mc->WritePLC(QStringLiteral("40070"), 99) : mc->ReadPLC(QStringLiteral("40001"), text, 1, 5);
-        QCOMPARE(r, result);
+        const ModCom::Result r = write ? mc->WritePLC(40070, 99) : mc->ReadPLC(40001);
+        QCOMPARE(r.outcome, outcome);
+        QCOMPARE(r.why.isEmpty(), r.ok());
         QCOMPARE(heard(*sim), requests);
         QVERIFY(!mc->CommBusy());
-        if (!write && result == -1)
-            QCOMPARE(text.toInt() >> 8, fault == int(SimFault::WrongModel) ? 9 : kTamselCode);
-        if (!write && result == 0)
-            QCOMPARE(text, QString());
+        if (!write && r.ok())
+            QCOMPARE(r.word() >> 8, fault == int(SimFault::WrongModel) ? 9 : kTamselCode);
+        if (!write && !r.ok())
+            QVERIFY(r.words.isEmpty());
         // The line is usable at once afterwards.
         sim->clearFaults();
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40070"), v), -1);
-        QCOMPARE(v, write && result == -1 ? 99 : 4321);
+        const ModCom::Result next = mc->ReadPLC(40070);
+        QVERIFY(next.ok());
+        QCOMPARE(int(next.word()), write && r.ok() ? 99 : 4321);
     }
 
     // After a bad frame the retry waits for 3.5 quiet characters after the
@@ -279,7 +281,6 @@ private slots:
         QFETCH(int, fault);
         openAt(2400);
         sim->injectFault(SimFault(fault), 1);
-        int v = 0;
         // Lower bounds only, on the module's clock, from moments the program
         // cannot precede: the call itself (a silent module) or the bad reply
         // going out (a corrupted one). A loaded machine only widens the gap.
@@ -289,7 +290,7 @@ private slots:
                 badReplyUs = sim->lastReplyUs();
         });
         const qint64 calledUs = sim->nowUs();
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
+        QVERIFY(mc->ReadPLC(40001).ok());
         const auto log = sim->requests();
         QCOMPARE(log.size(), 2);
         const bool badCrc = fault == int(SimFault::BadCrc);
@@ -319,9 +320,9 @@ private slots:
         sim->setReg(40070, 111);
         const int timeout = mc->replyTimeoutMs(8, 7);
         sim->injectFault(SimFault::Late, 1, timeout + 60);
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40070"), v), 0);   // timed out
-        QCOMPARE(v, 0);
+        const ModCom::Result timedOut = mc->ReadPLC(40070);
+        QCOMPARE(timedOut.outcome, Outcome::Silent);
+        QVERIFY(timedOut.words.isEmpty());
         sim->setReg(40070, 222);
         QSignalSpy sent(sim.get(), &SimModule::replySent);
         QVERIFY(sent.wait(1000));   // the stale reply (111) is on its way
@@ -329,10 +330,11 @@ private slots:
             QThread::msleep(30);    // it reaches the driver; nobody reads it
         else
             QTest::qWait(30);
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40070"), v), -1);
-        QCOMPARE(v, 222);
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40070"), v), -1);
-        QCOMPARE(v, 222);
+        for (int i = 0; i < 2; ++i) {
+            const ModCom::Result r = mc->ReadPLC(40070);
+            QVERIFY(r.ok());
+            QCOMPARE(r.word(), quint16(222));
+        }
     }
 
     // Block-read ticks that come while a request is on the line are held, at
@@ -343,9 +345,9 @@ private slots:
         sim->injectFault(SimFault::Late, 1, 60);   // the first read is slow, within its time-out
         QVector<int> done;
         auto tick = [&](int id) {
-            mc->readBlockAsync(40002, 4 + id, [&done, id](bool ok, const QVector<quint16>& w) {
-                QVERIFY(ok);
-                QCOMPARE(w.size(), 4 + id);
+            mc->readBlockAsync(40002, 4 + id, [&done, id](const ModCom::Result& r) {
+                QVERIFY(r.ok());
+                QCOMPARE(r.words.size(), 4 + id);
                 done.append(id);
             });
         };
@@ -372,8 +374,8 @@ private slots:
         openAt(38400);
         sim->injectFault(SimFault::Late, 1, 80);
         QStringList order;
-        mc->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
-            QVERIFY(ok);
+        mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {
+            QVERIFY(r.ok());
             order << QStringLiteral("block1");
         });
         int beats = 0;
@@ -381,15 +383,15 @@ private slots:
         connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
         heartbeat.start(10);
         QTimer::singleShot(20, mc.get(), [&] {
-            mc->readBlockAsync(40010, 1, [&](bool ok, const QVector<quint16>&) {
-                QVERIFY(ok);
+            mc->readBlockAsync(40010, 1, [&](const ModCom::Result& r) {
+                QVERIFY(r.ok());
                 order << QStringLiteral("block2");
             });
         });
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v, 1, 5), -1);
+        const ModCom::Result single = mc->ReadPLC(40001);
+        QVERIFY(single.ok());
         order << QStringLiteral("single");
-        QCOMPARE(v, kTamselCode * 256 + 3);
+        QCOMPARE(int(single.word()), kTamselCode * 256 + 3);
         QVERIFY2(beats >= 4, "window messages must run during the wait");
         mc->waitWhileBusy();
         QVERIFY(!mc->CommBusy());
@@ -399,6 +401,45 @@ private slots:
         QCOMPARE(log[0].reg, 40002);
         QCOMPARE(log[1].reg, 40001);   // the single request went before the later tick
         QCOMPARE(log[2].reg, 40010);
+    }
+
+    // A block read that ends while a single request waits (and the other
+    // way round) never lends the single request its outcome or its words:
+    // each reports what became of itself.
+    void eachRequestKeepsItsOutcome_data()
+    {
+        QTest::addColumn<bool>("singleFirst");
+        QTest::newRow("silent single read, polled block answered during its wait") << true;
+        QTest::newRow("silent polled block, single read answered after it") << false;
+    }
+    void eachRequestKeepsItsOutcome()
+    {
+        QFETCH(bool, singleFirst);
+        openAt(38400);
+        sim->injectFault(SimFault::Silence, mc->NumOfReadRetries);   // every try of the first request
+        ModCom::Result block;
+        int calls = 0;
+        auto tick = [&] {
+            mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {
+                ++calls;
+                block = r;
+            });
+        };
+        if (singleFirst)
+            QTimer::singleShot(20, mc.get(), tick);   // a polling tick during the single read's wait
+        else
+            tick();
+        const ModCom::Result single = mc->ReadPLC(40001);
+        mc->waitWhileBusy();
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(single.outcome, singleFirst ? Outcome::Silent : Outcome::Ok);
+        QCOMPARE(single.words.isEmpty(), singleFirst);
+        QCOMPARE(block.outcome, singleFirst ? Outcome::Ok : Outcome::Silent);
+        QCOMPARE(block.words.size(), singleFirst ? 12 : 0);
+        const auto log = sim->requests();
+        QCOMPARE(log.size(), mc->NumOfReadRetries + 1);
+        QCOMPARE(log.first().reg, singleFirst ? 40001 : 40002);
+        QCOMPARE(log.last().reg, singleFirst ? 40002 : 40001);
     }
 
     // The adapter is pulled (while a request is on the line, or while the
@@ -422,16 +463,16 @@ private slots:
         if (during == QLatin1String("block")) {
             int calls = 0;
             bool okSeen = true;
-            mc->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
+            mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {
                 ++calls;
-                okSeen = ok;
+                okSeen = r.ok();
             });
             QTRY_COMPARE(calls, 1);
             QVERIFY(!okSeen);
         } else if (during == QLatin1String("single")) {
-            QString text;
-            QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), text, 1, 5), 0);
-            QCOMPARE(text, QString());
+            const ModCom::Result r = mc->ReadPLC(40001);
+            QVERIFY(!r.ok());
+            QVERIFY(r.words.isEmpty());
         } else {
             sim->vanish();
         }
@@ -448,9 +489,9 @@ private slots:
 
         QVERIFY(sim->comeBack());
         QVERIFY2(mc->setPortOpen(true), qPrintable(mc->lastError()));
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v, 1, 5), -1);
-        QCOMPARE(v, kTamselCode * 256 + 3);
+        const ModCom::Result again = mc->ReadPLC(40001);
+        QVERIFY(again.ok());
+        QCOMPARE(int(again.word()), kTamselCode * 256 + 3);
     }
 
     // Closing the port or destroying the ModCom with requests on the line.
@@ -459,13 +500,13 @@ private slots:
         openAt(38400);
         sim->injectFault(SimFault::Silence, -1);
         int calls = 0;
-        mc->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
+        mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {
             ++calls;
-            QVERIFY(!ok);
+            QCOMPARE(r.outcome, Outcome::PortLost);
         });
-        mc->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {   // held
+        mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {   // held
             ++calls;
-            QVERIFY(!ok);
+            QCOMPARE(r.outcome, Outcome::PortLost);
         });
         QVERIFY(mc->CommBusy());
         mc->setPortOpen(false);
@@ -477,9 +518,7 @@ private slots:
         // A single request's wait returns when the port closes under it.
         QVERIFY(mc->setPortOpen(true));
         QTimer::singleShot(30, mc.get(), [&] { mc->setPortOpen(false); });
-        int v = 5;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), 0);
-        QCOMPARE(v, 5);
+        QCOMPARE(mc->ReadPLC(40001).outcome, Outcome::PortLost);
     }
 
     void destroyWhileInFlight()
@@ -489,12 +528,11 @@ private slots:
         auto* raw = mc.release();
         QPointer<ModCom> guard(raw);
         int calls = 0;
-        raw->readBlockAsync(40002, 12, [&](bool, const QVector<quint16>&) { ++calls; });
+        raw->readBlockAsync(40002, 12, [&](const ModCom::Result&) { ++calls; });
         QTimer::singleShot(30, [raw] { delete raw; });
-        QString text;
-        QCOMPARE(raw->ReadPLC(QStringLiteral("40001"), text, 1, 5), 0);   // waits behind the block read
+        const ModCom::Result gone = raw->ReadPLC(40001);   // waits behind the block read
         QVERIFY(guard.isNull());
-        QCOMPARE(text, QString());
+        QCOMPARE(gone.outcome, Outcome::PortLost);
         QTest::qWait(20);
         QCOMPARE(calls, 0);   // dropped with its ModCom
 
@@ -505,12 +543,12 @@ private slots:
         raw->Settings = QStringLiteral("38400,n,8,1");
         QVERIFY(raw->setPortOpen(true));
         sim->clearFaults();
-        raw->readBlockAsync(40002, 12, [&](bool ok, const QVector<quint16>&) {
+        raw->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {
             ++calls;
-            QVERIFY(ok);
+            QVERIFY(r.ok());
             delete raw;
         });
-        raw->readBlockAsync(40002, 12, [&](bool, const QVector<quint16>&) { ++calls; });   // held
+        raw->readBlockAsync(40002, 12, [&](const ModCom::Result&) { ++calls; });   // held
         QTRY_VERIFY(guard.isNull());
         QTest::qWait(20);
         QCOMPARE(calls, 1);
@@ -521,18 +559,17 @@ private slots:
     void settingsTakenPerRequest()
     {
         openAt(38400);
-        int v = 0;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
+        QVERIFY(mc->ReadPLC(40001).ok());
         mc->Settings = QStringLiteral("9600,n,8,1");
         mc->NumOfReadRetries = 1;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), 0);
+        QVERIFY(!mc->ReadPLC(40001).ok());
         QCOMPARE(sim->requests().last().baud, 9600);
         sim->setBaud(9600);
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
+        QVERIFY(mc->ReadPLC(40001).ok());
         mc->Address = 2;   // nobody there
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), 0);
+        QCOMPARE(mc->ReadPLC(40001).outcome, Outcome::Silent);
         mc->Address = 1;
-        QCOMPARE(mc->ReadPLC(QStringLiteral("40001"), v), -1);
+        QVERIFY(mc->ReadPLC(40001).ok());
     }
 };
 

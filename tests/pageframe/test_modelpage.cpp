@@ -340,6 +340,40 @@ private Q_SLOTS:
         QVERIFY(idle());
     }
 
+    // A page's register read or write reports its own outcome, also when
+    // a polling block read, answered, ends while it waits: a silent read is
+    // no "Ok 0" and a silent write says it was not written.
+    void registerAccessKeepsItsOutcome_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+    void registerAccessKeepsItsOutcome()
+    {
+        QFETCH(bool, write);
+        startPolling();
+        m_page->readTimer()->stop();
+        m_page->modCom().waitWhileBusy();
+        m_ui->clear();
+        m_sim->clearRequests();
+        const int tries = write ? m_page->modCom().NumOfWriteRetries : m_page->modCom().NumOfReadRetries;
+        m_sim->injectFault(SimFault::Silence, tries);
+        m_page->readTimer()->start(); // its first tick comes during the silent tries
+        const RegResult r = write ? m_page->link().writeRegister(40008, 9) : m_page->link().readRegister(40008);
+        QCOMPARE(r.status, RegOutcome::Silent);
+        if (write)
+            QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40008"));
+        else
+            QCOMPARE(r.value, quint16(0));
+        QCOMPARE(m_sim->reg(40008), quint16(5));
+        QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        const auto log = m_sim->requests();
+        QVERIFY(log.size() > tries);
+        QCOMPARE(log.first().reg, 40008);
+        QCOMPARE(log.at(tries).reg, shared().ReadStartAddress.value_or(0)); // the block, after every try
+    }
+
     // Module Reset and Write EEPROM in both branches.
     void resetAndWriteEeprom_data()
     {

@@ -6,6 +6,10 @@
 // Each row names a page and one of its controls; the page, its flag word and
 // the module come from the row's page number alone. Tamsel's "10KHz Counter"
 // (CheckDIN1) goes by its own rule and has its own test in test_tamsel.
+//
+// KALVIX_TEST_GROUP="Gaveth-Wexlin" keeps the rows of those pages only, so
+// that several runs of this program share the rows side by side; unset, every
+// row runs.
 #include "analoginpages.h"
 #include "digitalinputpages.h"
 #include "digitaloutpages.h"
@@ -17,6 +21,7 @@
 #include "pagefixture.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -101,6 +106,25 @@ const QList<FlagPage>& flagPages()
     return pages;
 }
 
+// The pages this run takes its rows from (all when no group is set).
+QStringList groupPages()
+{
+    return qEnvironmentVariable("KALVIX_TEST_GROUP").split(QLatin1Char('-'), Qt::SkipEmptyParts);
+}
+
+bool inGroup(const char* model)
+{
+    const QStringList group = groupPages();
+    return group.isEmpty() || group.contains(QLatin1String(model));
+}
+
+// A test function none of whose rows belong to this run's pages.
+#define SKIP_WITHOUT_ROWS()                                                                        \
+    do {                                                                                           \
+        if (!QTest::currentDataTag())                                                              \
+            QSKIP("no rows of this run's pages");                                                  \
+    } while (false)
+
 const FlagPage& flagPage(int page)
 {
     for (const FlagPage& p : flagPages())
@@ -167,7 +191,7 @@ class TestEditPolicy : public QObject, test::PageFixture {
         QTest::addColumn<int>("bit");
         QTest::addColumn<QString>("way");
         for (const FlagPage& p : flagPages())
-            for (const auto& [name, bit] : p.controls)
+            for (const auto& [name, bit] : inGroup(p.model) ? p.controls : FlagControls())
                 for (const QString& way : ways)
                     if (idleWriters || !p.idleWritesModule)
                     QTest::addRow("%s %s%s%s", p.model, qPrintable(name), way.isEmpty() ? "" : " ", qPrintable(way))
@@ -175,6 +199,16 @@ class TestEditPolicy : public QObject, test::PageFixture {
     }
 
 private Q_SLOTS:
+    // A group that names a page without rows would quietly run nothing of it.
+    void initTestCase()
+    {
+        for (const QString& model : groupPages()) {
+            const bool known = std::any_of(flagPages().begin(), flagPages().end(),
+                                           [&](const FlagPage& p) { return model == QLatin1String(p.model); });
+            QVERIFY2(known, qPrintable(QStringLiteral("KALVIX_TEST_GROUP names %1, which has no rows").arg(model)));
+        }
+    }
+
     void cleanup()
     {
         if (m_page && m_page->isPolling())
@@ -191,6 +225,7 @@ private Q_SLOTS:
     void userChangeWritesOneBit_data() { controlRows({"mouse", "Space"}); }
     void userChangeWritesOneBit()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, bit);
         QFETCH(QString, way);
         QAbstractButton* b = openRow(true);
@@ -206,10 +241,12 @@ private Q_SLOTS:
 
         QCOMPARE(requestsOn(m_fp.reg), QStringList({"03", "06=" + hexWord(expected)}));
         QCOMPARE(writes().size(), 1);
-        // Nothing between the read and the write: the polling waited.
+        // Nothing between the edit's read and its write: the polling waited.
+        // The edit reads the one word; a polled block may start at the same
+        // register (Meralt) and is no part of the edit.
         const QVector<SimRequest> log = sim->requests();
         for (int i = 0; i < log.size(); ++i)
-            if (log[i].isRead() && log[i].reg == m_fp.reg) {
+            if (log[i].isRead() && log[i].reg == m_fp.reg && log[i].countOrValue == 1) {
                 QVERIFY(i + 1 < log.size());
                 QVERIFY(log[i + 1].isWrite());
             }
@@ -226,6 +263,7 @@ private Q_SLOTS:
     void noCommittedChangeSendsNothing_data() { controlRows(); }
     void noCommittedChangeSendsNothing()
     {
+        SKIP_WITHOUT_ROWS();
         QAbstractButton* b = openRow(true);
         QVERIFY(b);
         const bool was = b->isChecked();
@@ -248,6 +286,7 @@ private Q_SLOTS:
     void programChangesNeverWrite_data() { controlRows(); }
     void programChangesNeverWrite()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, bit);
         // Start shows the module's word (parity on) over the page's own.
         QAbstractButton* b = openRow(true);
@@ -274,23 +313,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("firstBit");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("secondBit");
-        for (int page : {PageTamsel, PageUlvane}) {
-            const char* model = page == PageTamsel ? "Tamsel" : "Ulvane";
-            QTest::addRow("%s CheckDIN2 then CheckDIN5", model) << page << "CheckDIN2" << 0 << "CheckDIN5" << 2;
-            QTest::addRow("%s CheckDIN5 then CheckDIN4", model) << page << "CheckDIN5" << 2 << "CheckDIN4" << 1;
-            QTest::addRow("%s CheckDIN4 then OptionDIN2", model) << page << "CheckDIN4" << 1 << "OptionDIN2" << 4;
-        }
-        QTest::addRow("Korvik CheckDOUT2 then CheckDOUT1") << int(PageKorvik) << "CheckDOUT2" << 0 << "CheckDOUT1" << 7;
-        QTest::addRow("Korvik CheckDOUT3 then OptionDOUT2") << int(PageKorvik) << "CheckDOUT3" << 6 << "OptionDOUT2" << 4;
-        QTest::addRow("Gaveth CheckGaveth(0) then CheckGaveth(1)")
-            << int(PageGaveth) << "CheckGaveth(0)" << 1 << "CheckGaveth(1)" << 2;
-        QTest::addRow("Gaveth CheckGaveth(1) then OptionGaveth2")
-            << int(PageGaveth) << "CheckGaveth(1)" << 2 << "OptionGaveth2" << 4;
-        QTest::addRow("Dravon CheckDAQ1 then CheckDAQ3") << int(PageDravon) << "CheckDAQ1" << 8 << "CheckDAQ3" << 14;
-        QTest::addRow("Meralt CheckAuto then OptionOdd") << int(PageMeralt) << "CheckAuto" << 10 << "OptionOdd" << 4;
+        struct Pair {
+            int page;
+            const char* model;
+            const char* first;
+            int firstBit;
+            const char* second;
+            int secondBit;
+        };
+        static const Pair pairs[] = {
+            {PageTamsel, "Tamsel", "CheckDIN2", 0, "CheckDIN5", 2},
+            {PageTamsel, "Tamsel", "CheckDIN5", 2, "CheckDIN4", 1},
+            {PageTamsel, "Tamsel", "CheckDIN4", 1, "OptionDIN2", 4},
+            {PageUlvane, "Ulvane", "CheckDIN2", 0, "CheckDIN5", 2},
+            {PageUlvane, "Ulvane", "CheckDIN5", 2, "CheckDIN4", 1},
+            {PageUlvane, "Ulvane", "CheckDIN4", 1, "OptionDIN2", 4},
+            {PageKorvik, "Korvik", "CheckDOUT2", 0, "CheckDOUT1", 7},
+            {PageKorvik, "Korvik", "CheckDOUT3", 6, "OptionDOUT2", 4},
+            {PageGaveth, "Gaveth", "CheckGaveth(0)", 1, "CheckGaveth(1)", 2},
+            {PageGaveth, "Gaveth", "CheckGaveth(1)", 2, "OptionGaveth2", 4},
+            {PageDravon, "Dravon", "CheckDAQ1", 8, "CheckDAQ3", 14},
+            {PageMeralt, "Meralt", "CheckAuto", 10, "OptionOdd", 4},
+        };
+        for (const Pair& p : pairs)
+            if (inGroup(p.model))
+                QTest::addRow("%s %s then %s", p.model, p.first, p.second)
+                    << p.page << QString::fromLatin1(p.first) << p.firstBit << QString::fromLatin1(p.second)
+                    << p.secondBit;
     }
     void secondChangeIsQueued()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, page);
         QFETCH(QString, first);
         QFETCH(int, firstBit);
@@ -329,6 +382,7 @@ private Q_SLOTS:
     void failedReadWritesNothing_data() { controlRows(); }
     void failedReadWritesNothing()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, bit);
         QAbstractButton* b = openRow(true);
         QVERIFY(b);
@@ -352,6 +406,7 @@ private Q_SLOTS:
     void idleChangeStaysOnThePage_data() { controlRows({QString()}, false); }
     void idleChangeStaysOnThePage()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, bit);
         QAbstractButton* b = openRow(false);
         QVERIFY(b);
