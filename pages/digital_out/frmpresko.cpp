@@ -567,14 +567,20 @@ void FrmPresko::lampClick(LampRow row, int k)
     if (refusedWhileActing())
         return;
     int reg = RegDiagnostic;
-    std::function<quint16(quint16)> change = [k](quint16 w) { return clearDiagnostic(w, k); };
+    std::function<quint16(quint16)> rule = [k](quint16 w) { return clearDiagnostic(w, k); };
     if (row == LampRow::Default) {
         reg = RegDefault;
-        change = [k](quint16 w) { return toggleDefault(w, k); };
+        rule = [k](quint16 w) { return toggleDefault(w, k); };
     } else if (row == LampRow::OpenedMask) {
         reg = RegOpenedMask;
-        change = [k](quint16 w) { return toggleOpenedMask(w, k); };
+        rule = [k](quint16 w) { return toggleOpenedMask(w, k); };
     }
+    // A word with bit 15 set goes back to the module as it came.
+    quint16 read = 0;
+    auto change = [&read, rule](quint16 w) {
+        read = w;
+        return lampWordTaken(w) ? rule(w) : w;
+    };
     const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
     BusyCursor hourglass;
     if (!openPort()) {
@@ -586,8 +592,11 @@ void FrmPresko::lampClick(LampRow row, int k)
         return;
     closePort();
     if (!r.ok())
-        return; // modifyRegister has said what failed
-    ShowLampRow(QString::number(reg), r.value);
+        return; // modifyRegister has said what failed (the notice would hide it)
+    // Only the clicked lamp, and only when its bit changed.
+    if (r.value != read)
+        paintLamp(m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k],
+                  bitOn(r.value, k));
     if (row == LampRow::Diagnostic)
         setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
 }
