@@ -166,9 +166,10 @@ void FrmPresko::buildPage()
     lg->setHorizontalSpacing(0);
     for (int r = 0; r < 6; ++r) {
         const RowInfo& info = kRowInfo[r];
-        lg->addWidget(caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
-                              QLatin1String(info.tooltip)),
-                      2 * r + 1, 0);
+        QLabel* rowCaption = caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
+                                     QLatin1String(info.tooltip));
+        rowCaption->setContentsMargins(0, 0, 8, 0); // the lamps stand close together, not against the caption
+        lg->addWidget(rowCaption, 2 * r + 1, 0);
         const bool clickable = r == kDamageRow || r == kDefaultRow || r == kMaskRow;
         for (int k = 0; k < kOutputs; ++k) {
             auto* number = caption(QString::number(k + 1), element(info.numbers, k));
