@@ -893,7 +893,8 @@ void ModelPage::StopCommunication()
     setStartEnabled(true);
     if (m_row.controlsOffWhilePolling)
         EnableControls(true);
-    syncResetButton();
+    if (m_row.stopEnablesReset)
+        syncResetButton();
     EnableNavigation();
     haltGears();
     if (m_row.stopResetsLabels) {
