@@ -516,9 +516,13 @@ void FileSaveCommand()
 {
     if (!communicationStopped())
         return;
-    const QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
-    if (!name.isEmpty())
-        SaveData(name);
+    QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
+    if (name.isEmpty())
+        return;
+    // Open lists *.txt only: a name typed without an extension gets ".txt".
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QStringLiteral(".txt");
+    SaveData(name);
 }
 
 } // namespace kalvix

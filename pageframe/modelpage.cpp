@@ -230,39 +230,9 @@ QTimer* ModelPage::readTimer() const { return m_actions->readTimer(); }
 
 QTimer* ModelPage::displayTimer() const { return m_actions->displayTimer(); }
 
-void ModelPage::StartCommunication()
-{
-    // A Start pressed while the page still reads its module is not
-    // dropped: it runs as soon as the read is over.
-    if (!isPolling() && readingModule()) {
-        startAfterRead();
-        return;
-    }
-    m_actions->StartCommunication();
-}
+void ModelPage::StartCommunication() { m_actions->StartCommunication(); }
 
 bool ModelPage::readingModule() const { return isActing() || m_activating || shared().ScanRunning; }
-
-void ModelPage::startAfterRead()
-{
-    if (!m_startAfterRead) {
-        m_startAfterRead = new QTimer(this);
-        m_startAfterRead->setInterval(20);
-        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
-            if (readingModule())
-                return; // still reading
-            m_startAfterRead->stop();
-            if (isPolling())
-                return; // started meanwhile
-            if (m_actions->startRefused()) {
-                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
-                return;
-            }
-            StartCommunication();
-        });
-    }
-    m_startAfterRead->start();
-}
 
 void ModelPage::StopCommunication() { m_actions->StopCommunication(); }
 

@@ -231,11 +231,7 @@ private:
     bool polls() const override { return isPolling(); }
     bool pollingPausedFor(const std::function<void()>& change) override;
 
-    // The page still reads its module (its activation read, the scan's
-    // read, an action).
-    bool readingModule() const;
-    // Runs Start once the page's read under way is over.
-    void startAfterRead();
+    bool readingModule() const override;
     // Activate, inside windowActivated's guard.
     void activate();
     void buildControls();
@@ -251,7 +247,6 @@ private:
     bool m_deviceReading = false;
     bool m_activating = false;     // inside its activation (and its read)
     bool m_settingsUnread = false; // its last settings read failed
-    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;

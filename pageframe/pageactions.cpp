@@ -146,6 +146,12 @@ bool PageActions::startRefused() const
 
 void PageActions::StartCommunication()
 {
+    // A Start pressed while the page still reads its module is not
+    // dropped: it runs as soon as the read is over.
+    if (!m_polling && m_hooks.readingModule()) {
+        startAfterRead();
+        return;
+    }
     if (startRefused())
         return;
     ActionScope action(this, m_busy);
@@ -260,6 +266,27 @@ void PageActions::StartCommunication()
         m_hooks.showMessage(QString());
 }
 
+void PageActions::startAfterRead()
+{
+    if (!m_startAfterRead) {
+        m_startAfterRead = new QTimer(this);
+        m_startAfterRead->setInterval(20);
+        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
+            if (m_hooks.readingModule())
+                return; // still reading
+            m_startAfterRead->stop();
+            if (m_polling)
+                return; // started meanwhile
+            if (startRefused()) {
+                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                return;
+            }
+            StartCommunication();
+        });
+    }
+    m_startAfterRead->start();
+}
+
 void PageActions::failStart(bool showMessage)
 {
     if (showMessage)
@@ -318,7 +345,8 @@ void PageActions::StopCommunication()
     m_hooks.switchStart(true);
     if (m_row.controlsOffWhilePolling)
         m_hooks.enableSettings(true);
-    syncResetButton();
+    if (m_row.stopEnablesReset)
+        syncResetButton();
     EnableNavigation();
     m_hooks.haltGears();
     if (m_row.stopResetsLabels) {

@@ -76,6 +76,8 @@ public:
     bool startRefused() const;
 
 private:
+    // Runs Start once the page's read under way is over.
+    void startAfterRead();
     // A Start that cannot go on: the wrong-model message (showMessage), the
     // page idle again with its port closed.
     void failStart(bool showMessage);
@@ -99,6 +101,7 @@ private:
     bool m_polling = false;
     bool m_busy = false; // an action of this page runs
     bool m_firmwareChecked = false;
+    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
 };
 
 } // namespace kalvix

@@ -35,6 +35,9 @@ public:
     virtual bool pollingPausedFor(const std::function<void()>& change) = 0;
 
     // --- Start ---
+    // The page still reads its module (its activation read, the scan's
+    // read, an action): a Start pressed now waits for the read.
+    virtual bool readingModule() const = 0;
     virtual void checkFirmware(int release) = 0;   // CheckFWVersion
     virtual void applyReleaseRules(int release) = 0;
     virtual bool pageVersionCheck(int release) = 0;

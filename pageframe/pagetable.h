@@ -141,6 +141,7 @@ struct PageRow {
     // --- Module Reset ---
     int resetRegister = 0;          // 0: no reset button or one without an action
     bool resetWhilePolling = true;  // false: the button is off while polling
+    bool stopEnablesReset = true;   // false: after Stop the button stays as polling left it
 
     // --- Write EEPROM ---
     QList<int> eepromRegisters;     // written in this order; values: ModelPage::eepromValue

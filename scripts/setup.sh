@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Kalvix set-up on Debian 12: installs what the build needs, configures, builds,
-# then either starts the program ("run") or runs the test suite ("test").
+# Kalvix set-up on Debian 12: installs what the build needs with apt (through
+# sudo when not root), configures, builds, then either starts the program
+# ("run") or runs the test suite ("test").
 set -euo pipefail
 mode=${1:-run}
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${KALVIX_BUILD_DIR:-$here/build}
+case "$mode" in
+run | test) ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 # Qt: only the modules the build links (base: Core, Gui, Widgets, Test; SerialPort).
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev mbpoll)
@@ -18,18 +26,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${missing[@]}"
 fi
 
-# The test set-up (and so CI) builds with warnings as errors.
-werror=OFF
-[ "$mode" = test ] && werror=ON
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVIX_WERROR=$werror
-cmake --build "$build" -j"$(nproc)"
+# One build folder with one set of flags (warnings as errors, as CI builds)
+# for both modes, so neither rebuilds what the other built.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVIX_WERROR=ON
 
 case "$mode" in
 test)
+    cmake --build "$build" -j"$(nproc)"
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;
 run)
+    # Only what is run: the program and the simulator.
+    cmake --build "$build" -j"$(nproc)" --target kalvix kalvix-sim
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "Kalvix is built ($build/kalvix), but it needs a display to start and none is set" >&2
+        echo "(neither DISPLAY nor WAYLAND_DISPLAY). Run this from a desktop session, or" >&2
+        echo "with 'xvfb-run bash scripts/setup.sh run' for a virtual one." >&2
+        exit 1
+    fi
     # Without hardware, start a simulated module on COM1 so there is something to find.
     if [ -z "${KALVIX_COM1:-}" ] && [ ! -e /dev/ttyUSB0 ] && [ -x "$build/kalvix-sim" ]; then
         link="${XDG_RUNTIME_DIR:-/tmp}/kalvix-demo-com1"
@@ -40,9 +55,5 @@ run)
         export KALVIX_COM1="$link"
     fi
     "$build/kalvix"
-    ;;
-*)
-    echo "usage: $0 run|test" >&2
-    exit 2
     ;;
 esac

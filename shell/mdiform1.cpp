@@ -478,6 +478,7 @@ void MDIForm1::chooseModel(int pageNumber)
     PageEntry* e = entry(pageNumber);
     if (!e || !bringToFront(e->sub))
         return; // this model's page is not part of the program yet
+    growToShow(e->sub);
     s.NrFinestra = pageNumber;
     m_open->setEnabled(true);
     m_save->setEnabled(true);
@@ -640,13 +641,11 @@ ModelPageApi* MDIForm1::loadPage(int pageNumber)
     sub->hide();
     m_mdi->addSubWindow(sub);
     sub->hide();
-    // As large as the page asks, but never beyond the visible workspace.
-    // (the workspace may not be laid out yet while the program starts, so
-    // the screen bounds it too).
-    QSize room = m_mdi->viewport()->size();
-    if (room.width() < 200 || room.height() < 200)
-        room = screen()->availableSize() - QSize(0, 160);
-    const QSize size = sub->sizeHint().boundedTo(room);
+    // As large as the page asks, but within the screen (less the main
+    // window's menus and bars) and never smaller than its controls need:
+    // chooseModel() then grows the main window to show it whole.
+    const QSize room = screen()->availableSize() - QSize(0, 160);
+    const QSize size = sub->sizeHint().boundedTo(room).expandedTo(sub->minimumSizeHint());
     sub->resize(size);
     sub->move(0, 0);
     sub->onClosed = [this, pageNumber] { pageUnloaded(pageNumber); };
@@ -688,6 +687,21 @@ QMdiSubWindow* MDIForm1::pageSubWindow(int pageNumber) const
 {
     auto it = m_pages.find(pageNumber);
     return it == m_pages.end() ? nullptr : it->second.sub.data();
+}
+
+void MDIForm1::growToShow(QMdiSubWindow* sub)
+{
+    // The page's height of the main window is a least: a page that needs
+    // more room gets it, up to the screen.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect page = sub->geometry(); // in the workspace
+    const int wider = page.right() + 1 - m_mdi->viewport()->width();
+    const int taller = page.bottom() + 1 - m_mdi->viewport()->height();
+    if (wider <= 0 && taller <= 0)
+        return;
+    const QSize grown = (size() + QSize(qMax(0, wider), qMax(0, taller))).boundedTo(screen()->availableSize());
+    resize(grown);
 }
 
 bool MDIForm1::bringToFront(QMdiSubWindow* sub)

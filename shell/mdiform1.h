@@ -130,6 +130,7 @@ private:
     // the other family's hidden.
     void showFamilyLabels();
     void applyHeight(int twips);
+    void growToShow(QMdiSubWindow* sub);
     void markCurrent(int pageNumber);
 
     ModelPageApi* loadPage(int pageNumber);

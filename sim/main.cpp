@@ -67,7 +67,10 @@ constexpr Command kCommands[] = {
 QString helpText()
 {
     QString t = QStringLiteral("A simulated Velmar module (Modbus RTU slave) behind a pseudo-terminal.\n\n"
-                               "Commands on standard input, one a line:\n");
+                               "Models (--model NAME, model code in brackets):\n ");
+    for (const SimModelInfo& m : simModels())
+        t += QStringLiteral(" %1 (%2)").arg(m.name).arg(m.code);
+    t += QStringLiteral("\n\nCommands on standard input, one a line:\n");
     auto row = [&t](const QString& left, const QString& what, const QString& example) {
         t += QStringLiteral("  %1 %2\n  %3 e.g.: %4\n").arg(left.leftJustified(28), what, QString(28, QLatin1Char(' ')), example);
     };
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(helpText());
     p.addHelpOption();
-    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name (Tamsel, Ulvane, ...)."), QStringLiteral("NAME"));
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name, one of the models listed above."), QStringLiteral("NAME"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Model code instead of a name."), QStringLiteral("N"));
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Path of the link to the device end."), QStringLiteral("PATH"));
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Slave address (default 1)."), QStringLiteral("N"), QStringLiteral("1"));

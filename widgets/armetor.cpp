@@ -82,7 +82,7 @@ void ARMetor::setCaptionFont(const QFont& font) { m_caption->setFont(font); }
 
 bool ARMetor::setPercent(int percent)
 {
-    if (percent < 0 || percent > 100) {
+    if (percent > 100) {
         ui().message(kPercentMessage, MsgIcon::Critical);
         return false;
     }

@@ -6,8 +6,9 @@
 // covers the whole meter), picMeter (the black bar area) and in it shpMeter
 // (the bar, anchored at the bar area's top-left corner).
 //
-// A percent outside 0..100 is refused with "Percent must be between 0 and
-// 100." and nothing changes; callers clamp with ARMetor::clampPercent().
+// A percent above 100 is refused with "Percent must be between 0 and 100."
+// and nothing changes; one below 0 is taken and draws no bar. Callers clamp
+// with ARMetor::clampPercent().
 
 #include "clicktracker.h"
 
@@ -35,8 +36,8 @@ public:
 
     int percent() const { return m_percent; }
     // Stores the percent, recomputes the bar and emits changed() once. A value
-    // below 0 or above 100 shows kPercentMessage and returns false; nothing
-    // changes and changed() is not emitted.
+    // above 100 shows kPercentMessage and returns false; nothing changes and
+    // changed() is not emitted. Below 0 the bar is empty.
     bool setPercent(int percent);
 
     // The caption's font (QWidget::font() stays the meter's own).

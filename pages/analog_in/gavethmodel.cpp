@@ -15,6 +15,7 @@ using namespace filelist;
 PageRow gavethRow()
 {
     PageRow r = older(PageGaveth);
+    r.windowTitle = QStringLiteral("Gaveth WINDOW");
     names(r, "StartGaveth", "StopGaveth", "ResetGaveth", "WEEPGaveth", "MessageGaveth", "FirmwGaveth", "Ingranaggi5");
     r.hasControlTimer = true;
     r.startBlocks = {{analog::kSettingsBlock, analog::kSettingsCount}, {analog::kValueBlock, analog::kValueCount}};

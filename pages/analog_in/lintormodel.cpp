@@ -15,6 +15,7 @@ using namespace filelist;
 PageRow lintorRow()
 {
     PageRow r = older(PageLintor);
+    r.windowTitle = QStringLiteral("Lintor WINDOW");
     names(r, "StartLintor", "StopLintor", "ResetLintor", "WEEPLintor", "MessageLintor", "FirmwLintor", "Ingranaggi7");
     r.hasControlTimer = true;
     r.startBlocks = {{analog::kSettingsBlock, analog::kSettingsCount}, {analog::kValueBlock, analog::kValueCount}};

@@ -161,9 +161,10 @@ void FrmPresko::buildPage()
     lg->setHorizontalSpacing(0);
     for (int r = 0; r < 6; ++r) {
         const RowInfo& info = kRowInfo[r];
-        lg->addWidget(caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
-                              QLatin1String(info.tooltip)),
-                      2 * r + 1, 0);
+        QLabel* rowCaption = caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
+                                     QLatin1String(info.tooltip));
+        rowCaption->setContentsMargins(0, 0, 8, 0); // the lamps stand close together, not against the caption
+        lg->addWidget(rowCaption, 2 * r + 1, 0);
         const bool clickable = r == kDamageRow || r == kDefaultRow || r == kMaskRow;
         for (int k = 0; k < kOutputs; ++k) {
             auto* number = caption(QString::number(k + 1), element(info.numbers, k));
@@ -553,14 +554,20 @@ void FrmPresko::lampClick(LampRow row, int k)
     if (refusedWhileActing())
         return;
     int reg = RegDiagnostic;
-    std::function<quint16(quint16)> change = [k](quint16 w) { return clearDiagnostic(w, k); };
+    std::function<quint16(quint16)> rule = [k](quint16 w) { return clearDiagnostic(w, k); };
     if (row == LampRow::Default) {
         reg = RegDefault;
-        change = [k](quint16 w) { return toggleDefault(w, k); };
+        rule = [k](quint16 w) { return toggleDefault(w, k); };
     } else if (row == LampRow::OpenedMask) {
         reg = RegOpenedMask;
-        change = [k](quint16 w) { return toggleOpenedMask(w, k); };
+        rule = [k](quint16 w) { return toggleOpenedMask(w, k); };
     }
+    // A word with bit 15 set goes back to the module as it came.
+    quint16 read = 0;
+    auto change = [&read, rule](quint16 w) {
+        read = w;
+        return lampWordTaken(w) ? rule(w) : w;
+    };
     const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
     BusyCursor hourglass;
     if (!link().openPort()) {
@@ -572,8 +579,11 @@ void FrmPresko::lampClick(LampRow row, int k)
         return;
     link().closePort();
     if (!r.ok())
-        return; // modifyRegister has said what failed
-    ShowLampRow(QString::number(reg), r.value);
+        return; // modifyRegister has said what failed (the notice would hide it)
+    // Only the clicked lamp, and only when its bit changed.
+    if (r.value != read)
+        paintLamp(m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k],
+                  bitOn(r.value, k));
     if (row == LampRow::Diagnostic)
         setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
 }

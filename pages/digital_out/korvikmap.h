@@ -49,8 +49,14 @@ inline const QString kOldFirmwareNotice =
 
 // Bit of output (or safe state) n, 0..4.
 inline quint16 outputMask(int n) { return static_cast<quint16>(1u << n); }
-// A switch of one output or safe state: the other 15 bits as they are.
-inline quint16 toggled(quint16 word, int n) { return word ^ outputMask(n); }
+// A switch of one output or safe state. On: the other bits as they are.
+// Off: the other outputs' bits 0..7 kept and the high byte cleared (a word
+// of five outputs has nothing there).
+inline quint16 toggled(quint16 word, int n)
+{
+    const quint16 mask = outputMask(n);
+    return (word & mask) ? static_cast<quint16>(word & (0xFF - mask)) : static_cast<quint16>(word | mask);
+}
 // "Safe State Set" follows the safe states: on while any output has one.
 inline bool anySafeState(quint16 safeStates) { return (safeStates & kAllOutputs) != 0; }
 

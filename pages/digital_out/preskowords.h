@@ -66,6 +66,8 @@ inline constexpr quint16 kRowBits = 0x03FF;
 inline bool bitOn(quint16 word, int bit) { return (word >> bit) & 1u; }
 
 // --- lamp clicks: the word written back for a click on lamp k ---
+// A word read with bit 15 set is written back unchanged.
+inline bool lampWordTaken(quint16 word) { return !(word & 0x8000u); }
 quint16 clearDiagnostic(quint16 word, int k);   // bit k cleared, the rest as read
 quint16 toggleDefault(quint16 word, int k);     // bit k inverted
 quint16 toggleOpenedMask(quint16 word, int k);  // bit k inverted, bits 10..15 written 0

@@ -129,13 +129,17 @@ void FrmPemmet::setChannelCount(int count)
 
 void FrmPemmet::applyChannelRules()
 {
-    // The channels the module has are usable while the page does not poll.
+    // The channels the module has are usable while the page does not poll;
+    // the value kind, burn-out and range controls are switched with them
+    // only from release 18 (below it they stay usable while polling).
+    const bool newer = newCoding(m_firmwareRelease);
     for (int c = 0; c < kChannels; ++c) {
-        const bool on = c < channelCount() && m_settingsOn;
-        for (QWidget* w : {static_cast<QWidget*>(m_sensor[c]), static_cast<QWidget*>(m_dump[c]),
-                           static_cast<QWidget*>(m_conv[c]), static_cast<QWidget*>(m_range[c]),
+        const bool present = c < channelCount();
+        for (QWidget* w : {static_cast<QWidget*>(m_sensor[c]), static_cast<QWidget*>(m_dump[c])})
+            w->setEnabled(present && m_settingsOn);
+        for (QWidget* w : {static_cast<QWidget*>(m_conv[c]), static_cast<QWidget*>(m_range[c]),
                            static_cast<QWidget*>(m_burned[c])})
-            w->setEnabled(on);
+            w->setEnabled(present && (m_settingsOn || !newer));
     }
 }
 

@@ -181,9 +181,16 @@ void Hobrel::ReadFlagsDirect()
 void Hobrel::SetupFormFromFile()
 {
     // The shared loader has checked every value against the page's lists
-    // and limits before placing them.
+    // and limits before placing them. Unlike a device read, a file leaves
+    // the parity options usable or not as they were.
+    QList<QPair<QWidget*, bool>> options;
+    for (const char* name : {"OptionEven", "OptionOdd"})
+        if (QWidget* w = settings()->control(QString::fromLatin1(name)))
+            options << qMakePair(w, w->isEnabled());
     for (int e = 1; e <= 10; ++e)
         settings()->show(registerOfElement(e), readBufferWord(e));
+    for (const auto& [w, enabled] : options)
+        w->setEnabled(enabled);
 }
 
 } // namespace kalvix

@@ -13,6 +13,7 @@ using namespace filelist;
 PageRow hobrelRow()
 {
     PageRow r = older(PageHobrel);
+    r.windowTitle = QStringLiteral("Hobrel WINDOW");
     names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
     r.startBlocks = {{40002, 10}};
     r.pollBlock = {40012, 5};

@@ -24,6 +24,7 @@ PageRow pemmet2Row()
     r.reselectStart = false;
     r.resetRegister = 0;          // the reset button has no action
     r.resetWhilePolling = false;
+    r.stopEnablesReset = false;   // only Write EEPROM enables it again
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText.clear();     // no success message
     // The configuration registers themselves (no EEPROM copies): the four

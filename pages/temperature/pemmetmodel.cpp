@@ -27,6 +27,7 @@ PageRow pemmetRow()
     r.readIntervalMs = 500;
     r.resetRegister = 0;          // the reset button has no action
     r.resetWhilePolling = false;
+    r.stopEnablesReset = false;   // only Write EEPROM enables it again
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText.clear();     // no success message
     // The configuration registers themselves (no EEPROM copies): SYS_CONF,

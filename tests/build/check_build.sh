@@ -4,7 +4,7 @@
 # - the set-up script installs no Qt development package for a module the
 #   build does not ask for;
 # - the project configures without the Qt modules it does not ask for;
-# - the test set-up (and so CI) builds with warnings as errors.
+# - the set-up (and so CI) configures both modes alike, with warnings as errors.
 #   check_build.sh SOURCE_DIR
 set -eu
 src=$1
@@ -38,6 +38,8 @@ cmake -S "$src" -B "$tmp" -DKALVIX_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON 
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6SerialBus=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Network=ON \
     >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; fail "the project does not configure"; }
 grep -q -- "-Werror" "$tmp/compile_commands.json" || fail "KALVIX_WERROR=ON does not turn warnings into errors"
-grep -q -- '-DKALVIX_WERROR=\$werror' "$src/scripts/setup.sh" && grep -q 'mode" = test ] && werror=ON' "$src/scripts/setup.sh" \
-    || fail "scripts/setup.sh test does not build with KALVIX_WERROR=ON"
+# One configure line for both modes, with warnings as errors: "run" after
+# "test" (or the reverse) rebuilds nothing.
+[ "$(grep -c -- '^cmake -S ' "$src/scripts/setup.sh")" = 1 ] && grep -q -- '^cmake -S .*-DKALVIX_WERROR=ON' "$src/scripts/setup.sh" \
+    || fail "scripts/setup.sh does not configure both modes alike with KALVIX_WERROR=ON"
 echo "check_build: ok"

@@ -393,6 +393,26 @@ private Q_SLOTS:
         QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
     }
 
+    // File > Save: a name without an extension is saved as name.txt, one
+    // with an extension as typed.
+    void saveAddsTxt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << "pump3" << "pump3.txt";
+        QTest::newRow("txt") << "pump3.txt" << "pump3.txt";
+        QTest::newRow("other extension") << "pump3.cfg" << "pump3.cfg";
+    }
+    void saveAddsTxt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        m_ui->saveNames.enqueue(path(typed));
+        FileSaveCommand();
+        QVERIFY(QFile::exists(path(saved)));
+        QCOMPARE(QDir(QFileInfo(path(saved)).absolutePath()).entryList(QDir::Files).size(), 1);
+    }
+
     void nothingWhileCommunicatingOrWithoutAFile()
     {
         shared().StartComm = true;

@@ -458,6 +458,8 @@ private Q_SLOTS:
         QCOMPARE(list("cbInputTypeHobrel(0)")->currentIndex(), 0);
         // Seven rates: 2400 and address 1; flag 18 ticks speed-up and selects odd.
         m_page->CheckFWVersion(3);
+        click(ctl(QStringLiteral("CheckHobrel(2)"))); // parity on: the options usable
+        QVERIFY(ctl(QStringLiteral("OptionOdd"))->isEnabled());
         said = loadFile(load18);
         QCOMPARE(said, QStringList{"Data correctly loaded! Press 'WRITE EEPROM' to update Hobrel"});
         QCOMPARE(list("cbBaudHobrel")->currentText(), QStringLiteral("2400"));
@@ -466,6 +468,17 @@ private Q_SLOTS:
         QVERIFY(!checked("CheckHobrel(1)"));
         QVERIFY(!checked("CheckHobrel(2)"));
         QVERIFY(checked("OptionOdd"));
+        // The file's parity bit leaves the options usable or not as they were.
+        QVERIFY(ctl(QStringLiteral("OptionOdd"))->isEnabled() && ctl(QStringLiteral("OptionEven"))->isEnabled());
+        QStringList parityOn = load18;
+        parityOn[1] = QStringLiteral("8");
+        click(ctl(QStringLiteral("CheckHobrel(2)"))); // ticked and cleared by hand: options off
+        click(ctl(QStringLiteral("CheckHobrel(2)")));
+        QVERIFY(!ctl(QStringLiteral("OptionEven"))->isEnabled());
+        QCOMPARE(loadFile(parityOn).size(), 1);
+        QVERIFY(checked("CheckHobrel(2)") && checked("OptionEven"));
+        QVERIFY(!ctl(QStringLiteral("OptionOdd"))->isEnabled() && !ctl(QStringLiteral("OptionEven"))->isEnabled());
+        said = loadFile(load18);
         QCOMPARE(list("cbInputTypeHobrel(3)")->currentIndex(), 4);
         QCOMPARE(m_page->fullScales().at(4), 17500);
         QCOMPARE(list("cbFilterHobrel(3)")->currentIndex(), 6);

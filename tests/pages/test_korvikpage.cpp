@@ -375,7 +375,8 @@ private Q_SLOTS:
     }
 
     // Live edits while polling: a read, then at once the write of the word
-    // with only that bit changed (outputs switched off keep bits 8..15).
+    // with only that bit changed; an output or safe state switched off also
+    // clears bits 8..15 of its word, a flag never touches the other bits.
     void liveEdits_data()
     {
         QTest::addColumn<QString>("control");
@@ -384,7 +385,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("after");
         QTest::addColumn<bool>("keyboard");
         QTest::newRow("OutKorvik3 on") << "OutKorvik3" << 40002 << 0x0003 << 0x0007 << false;
-        QTest::newRow("OutKorvik3 off keeps bit 8") << "OutKorvik3" << 40002 << 0x0107 << 0x0103 << false;
+        QTest::newRow("OutKorvik3 off clears bit 8") << "OutKorvik3" << 40002 << 0x0107 << 0x0003 << false;
         QTest::newRow("OutKorvik5 by keyboard") << "OutKorvik5" << 40002 << 0x8000 << 0x8010 << true;
         QTest::newRow("CheckDOUT2 on 0108") << "CheckDOUT2" << 40005 << 0x0108 << 0x0109 << false;
         QTest::newRow("CheckDOUT5 off 0108") << "CheckDOUT5" << 40005 << 0x0108 << 0x0100 << false;
@@ -419,7 +420,7 @@ private Q_SLOTS:
 
     // A safe-state switch while polling writes 40003, then "Safe State Set"
     // follows the safe states into 40005 bit 7; the flag word's other bits
-    // are kept.
+    // are kept, a safe state switched off clears the high byte of 40003.
     void safeStatesWhilePolling()
     {
         setModule(0, 0x0000, 20, 0x0100, 0x0101);
@@ -437,8 +438,8 @@ private Q_SLOTS:
         };
         switchSafe(2, 0x0002, true, 0x0180);
         switchSafe(2, 0x0000, false, 0x0100); // bit 8 kept
-        sim->setReg(40003, 0x0003);
-        switchSafe(1, 0x0002, true, 0x0180);
+        sim->setReg(40003, 0x1003);
+        switchSafe(1, 0x0002, true, 0x0180); // switched off: bit 12 cleared with it
         QTRY_COMPARE(pictures("SafeKorvik"), QStringLiteral("01000"));
         QVERIFY(m_page->isPolling());
     }

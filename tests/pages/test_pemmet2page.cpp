@@ -170,9 +170,15 @@ private Q_SLOTS:
         box(el("chkComp", 0))->click();
         QVERIFY(pollRounds(2));
         QCOMPARE(writes().size(), before);
+        QVERIFY(!m_page->resetButton()->isEnabled());
         m_page->stopButton()->click();
         QVERIFY(!m_page->isPolling());
         QVERIFY(list(el("cbUnits", 0))->isEnabled() && m_page->weepButton()->isEnabled());
+        // Module Reset has no action here: Stop leaves it off, Write EEPROM
+        // brings it back.
+        QVERIFY(!m_page->resetButton()->isEnabled());
+        writeEeprom();
+        QTRY_VERIFY(m_page->resetButton()->isEnabled());
     }
 };
 

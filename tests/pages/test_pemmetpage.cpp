@@ -183,6 +183,37 @@ private Q_SLOTS:
         QVERIFY(list("cbUnits")->isEnabled() && list(el("cbSensorType", 0))->isEnabled());
     }
 
+    // While polling, the value kind, burn-out and range controls are switched
+    // with the settings only from release 18; below it they stay usable.
+    // Module Reset (no action) stays off from Start until a Write EEPROM.
+    void controlSwitchingByFirmware_data()
+    {
+        QTest::addColumn<int>("firmware");
+        QTest::newRow("17") << 17;
+        QTest::newRow("18") << 18;
+    }
+    void controlSwitchingByFirmware()
+    {
+        QFETCH(int, firmware);
+        QVERIFY(open(firmware));
+        QVERIFY(activateAndStartOverLeftover());
+        const bool switched = firmware >= 18;
+        for (int c = 0; c < 4; ++c) {
+            QVERIFY(!list(el("cbSensorType", c))->isEnabled() && !list(el("cbDumpFactor", c))->isEnabled());
+            for (const char* name : {"chkConv", "chkBurnedSensor", "cbRangePT100"})
+                QVERIFY2(control<QWidget>(m_page, el(name, c))->isEnabled() != switched, name);
+        }
+        QVERIFY(!m_page->resetButton()->isEnabled());
+        m_page->stopButton()->click();
+        QVERIFY(!m_page->isPolling());
+        for (int c = 0; c < 4; ++c)
+            for (const char* name : {"cbSensorType", "cbDumpFactor", "chkConv", "chkBurnedSensor", "cbRangePT100"})
+                QVERIFY2(control<QWidget>(m_page, el(name, c))->isEnabled(), name);
+        QVERIFY(!m_page->resetButton()->isEnabled());
+        writeEeprom();
+        QTRY_VERIFY(m_page->resetButton()->isEnabled());
+    }
+
     // The sensor lists follow the firmware class even when they were filled
     // already: a module with newer firmware found at Start refills them.
     void listsFollowFirmwareClass()

@@ -520,21 +520,26 @@ private Q_SLOTS:
     }
 
     // The lamps of 40004, 40005 and 40015 change their bit on the module
-    // while the page does not poll: after a good read, the word as read
-    // (bit 15 too) with the one change, the lamp showing the word written.
+    // while the page does not poll: after a good read, the word as read with
+    // the one change and the clicked lamp repainted; a word with bit 15 set
+    // goes back unchanged and no lamp changes. Every diagnostic click that
+    // reached the module says "Diagnostic Led can only be set to 0".
     void lampClick_data()
     {
         QTest::addColumn<QString>("lamp");
         QTest::addColumn<int>("reg");
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("after");
-        QTest::addColumn<QString>("row");
-        QTest::newRow("diagnostic set bit") << el("shDamage", 0) << 40004 << 0x8005 << 0x8004 << "GGRGGGGGGG";
-        QTest::newRow("diagnostic clear bit") << el("shDamage", 1) << 40004 << 0x0005 << 0x0005 << "RGRGGGGGGG";
-        QTest::newRow("default set") << el("shDefault", 3) << 40005 << 0x8000 << 0x8008 << "GGGRGGGGGG";
-        QTest::newRow("default clear") << el("shDefault", 9) << 40005 << 0x0200 << 0x0000 << "GGGGGGGGGG";
-        QTest::newRow("opened mask") << el("shOpenedMask", 1) << 40015 << 0xFC00 << 0x0002 << "GRGGGGGGGG";
-        QTest::newRow("opened mask clear") << el("shOpenedMask", 0) << 40015 << 0x0401 << 0x0000 << "GGGGGGGGGG";
+        QTest::addColumn<QString>("row"); // the row as it shows 0x0204 before the click
+        QTest::newRow("diagnostic set bit") << el("shDamage", 2) << 40004 << 0x0005 << 0x0001 << "GGGGGGGGGR";
+        QTest::newRow("diagnostic clear bit") << el("shDamage", 1) << 40004 << 0x0005 << 0x0005 << "GGRGGGGGGR";
+        QTest::newRow("diagnostic bit 15") << el("shDamage", 0) << 40004 << 0x8005 << 0x8005 << "GGRGGGGGGR";
+        QTest::newRow("default set") << el("shDefault", 3) << 40005 << 0x0000 << 0x0008 << "GGRRGGGGGR";
+        QTest::newRow("default clear") << el("shDefault", 9) << 40005 << 0x0200 << 0x0000 << "GGRGGGGGGG";
+        QTest::newRow("default bit 15") << el("shDefault", 3) << 40005 << 0x8000 << 0x8000 << "GGRGGGGGGR";
+        QTest::newRow("opened mask") << el("shOpenedMask", 1) << 40015 << 0x7C00 << 0x0002 << "GRRGGGGGGR";
+        QTest::newRow("opened mask clear") << el("shOpenedMask", 0) << 40015 << 0x0401 << 0x0000 << "GGRGGGGGGR";
+        QTest::newRow("opened mask bit 15") << el("shOpenedMask", 1) << 40015 << 0xFC00 << 0xFC00 << "GGRGGGGGGR";
     }
     void lampClick()
     {
@@ -543,6 +548,7 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, after);
         QFETCH(QString, row);
+        m_page->ShowLampRow(QString::number(reg), 0x0204);
         sim->setReg(reg, quint16(before));
         click(ctl(lamp));
         QCOMPARE(requestsOn(reg), QStringList({"03", "06=" + hexWord(after)}));

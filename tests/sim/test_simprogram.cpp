@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY2(lines[1].contains("reg=40003 count=1 -> silenced (fault silence)"), qPrintable(lines[1]));
     }
 
-    // --help lists every standard-input command and every fault kind, each
+    // --help names every model and lists every standard-input command and every fault kind, each
     // with an example, and every example is a command the simulator takes.
     void helpListsEveryCommandWithAWorkingExample()
     {
@@ -126,6 +126,10 @@ private Q_SLOTS:
             QVERIFY2(documented(QLatin1String(cmd), QLatin1String(cmd)), cmd);
         for (const kalvix::sim::SimFaultKind& k : kalvix::sim::simFaultKinds())
             QVERIFY2(documented(k.name, QStringLiteral("fault ") + k.name), qPrintable(k.name));
+        // Every model it takes is named, with its code.
+        const QString all = lines.join(QLatin1Char('\n'));
+        for (const kalvix::sim::SimModelInfo& m : kalvix::sim::simModels())
+            QVERIFY2(all.contains(QStringLiteral(" %1 (%2)").arg(m.name).arg(m.code)), qPrintable(m.name));
 
         QTemporaryDir dir;
         QProcess p;

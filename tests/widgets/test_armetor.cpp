@@ -38,9 +38,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("value");
         QTest::newRow("101") << 101;
-        QTest::newRow("-1") << -1;
         QTest::newRow("int max") << std::numeric_limits<int>::max();
-        QTest::newRow("int min") << std::numeric_limits<int>::min();
     }
     void refusesOutOfRange()
     {
@@ -62,6 +60,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("percent");
         QTest::addColumn<int>("columns");
+        QTest::newRow("int min: taken, no bar") << std::numeric_limits<int>::min() << 0;
+        QTest::newRow("-1: taken, no bar") << -1 << 0;
         QTest::newRow("0") << 0 << 0;
         QTest::newRow("25") << 25 << 50;
         QTest::newRow("50") << 50 << 100;
