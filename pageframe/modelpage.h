@@ -1,19 +1,31 @@
 #pragma once
 // ModelPage: the skeleton every model page repeats, written once.
 //
-// The framework owns the page's ModCom1, its Start/Stop/Module Reset/Write
-// EEPROM buttons, message and firmware labels, activity clip, the polling
-// timers and (where the row says) the scroll area; it runs Start in its three
-// generations, the polling, Stop, Module Reset and Write EEPROM in their
-// polling and idle branches, and the window events. A page is its PageRow
-// (pagetable.h), its register map, its own controls and the hooks below.
+// The page widget with the framework's controls (Start/Stop/Module
+// Reset/Write EEPROM buttons, message and firmware labels, activity clip,
+// where the row says the scroll area), the window events and the hooks the
+// pages override. It is made of parts, each with one job, whose calls run
+// one way:
+//   PageActions  Start, Stop, Module Reset, Write EEPROM, polling timers, pauses
+//   EditQueue    the edit policy for a setting the user changes
+//   ModuleLink   ModCom1: port, model check, typed requests, device reads, waits
+//   PageValues   the page's values by name for the settings files
+// The actions and the edit queue reach the page only through PageHooks,
+// which ModelPage implements. A page is its PageRow (pagetable.h), its
+// register map, its own controls and the hooks below.
 //
 // How a page registers itself: see pagetable.h.
 
-#include "modcom.h"
+#include "baudlist.h"
+#include "devicereaddecl.h"
+#include "editqueue.h"
+#include "modulelink.h"
+#include "pageactions.h"
 #include "pageapi.h"
 #include "pagefactory.h"
+#include "pagehooks.h"
 #include "pagetable.h"
+#include "pagevalues.h"
 #include "regresult.h"
 
 #include <QMap>
@@ -36,7 +48,7 @@ class GearsClip;
 class SettingsBinder;
 struct WordDecl;
 
-class ModelPage : public QWidget, public ModelPageApi {
+class ModelPage : public QWidget, public ModelPageApi, protected PageHooks {
     Q_OBJECT
 public:
     explicit ModelPage(const PageRow& row, QWidget* parent = nullptr);
@@ -44,20 +56,30 @@ public:
 
     const PageRow& row() const { return m_row; }
 
+    // --- the parts the page is made of ---
+    // The line to the module: port, model check, typed requests, device
+    // reads and their waits.
+    ModuleLink& link() const { return *m_link; }
+    // Start / Stop / Module Reset / Write EEPROM, the polling timers, the
+    // pauses and the page's own actions (runAction).
+    PageActions& actions() const { return *m_actions; }
+    // The edit policy for a setting changed by the user.
+    EditQueue& edits() const { return *m_edits; }
+
     // --- ModelPageApi ---
     int pageNumber() const override { return m_row.pageNumber; }
     QString modelName() const override { return m_row.modelName; }
-    ModCom& modCom() override { return *m_modCom; }
+    ModCom& modCom() override;
     void setMessageLabel(const QString& text) override;
     QString messageLabel() const override;
     void setStartEnabled(bool on) override;
     void stopTimers() override;
-    bool isPolling() const override { return m_polling; }
+    bool isPolling() const override;
+    bool isActing() const override;
     void windowActivated() override;
     void windowDeactivated() override;
-    // Generic lookups by control name: QLabel caption, QComboBox item data or
-    // position, QAbstractButton checked. Pages add their own words by
-    // overriding and falling back to these.
+    // Generic lookups by control name (PageValues). Pages add their own
+    // words by overriding and falling back to these.
     std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
                                       QString* why = nullptr) const override;
     bool setPageValue(const QString& key, PageValueKind kind, const QVariant& value) override;
@@ -72,6 +94,9 @@ public:
     {
         openForScan(*this, m_row.scan, modelCode, release);
     }
+    // The device read: the page's declared reads (declareDeviceRead), run
+    // by the framework. A page with a device read of its own overrides it.
+    bool ReadEEPromFlags() override;
 
     // The device read of the page's settings (ReadEEPromFlags) with its
     // outcome kept: a failed read leaves the page's values unknown until a
@@ -80,7 +105,7 @@ public:
     bool readSettingsFromModule();
     // False only after such a failed read (a page that reads nothing at
     // activation writes what the user set on it).
-    bool settingsKnown() const { return !m_settingsUnread; }
+    bool settingsKnown() const override { return !m_settingsUnread; }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -93,11 +118,9 @@ public:
     QWidget* activityClip() const; // MediaPlayer1
     // A page in a scroll area asks for room for all of its controls.
     QSize sizeHint() const override;
-    QTimer* readTimer() const { return m_readTimer; }       // TimerLetturaSeriale
-    QTimer* displayTimer() const { return m_displayTimer; } // TimerGestioneLetture
-    QTimer* gearTimer() const { return m_gearTimer; }       // TimerIngranaggi
-    QTimer* controlTimer() const { return m_controlTimer; } // TimerControllo
-    QScrollArea* scroller() const { return m_scroller; }    // Scroller1
+    QTimer* readTimer() const;    // TimerLetturaSeriale
+    QTimer* displayTimer() const; // TimerGestioneLetture
+    QScrollArea* scroller() const { return m_scroller; } // Scroller1
     // Where the page puts its own controls (inside Scroller1 when the row has
     // one). Give it a layout of your own.
     QWidget* content() const { return m_content; }
@@ -112,183 +135,80 @@ public:
     // Declares the page's settings and makes their controls (once, in the
     // page's constructor).
     SettingsBinder* declareSettings(QList<WordDecl> words);
-
-    // FirmwareChecked of the pages that apply their rules once.
-    bool firmwareChecked() const { return m_firmwareChecked; }
-    void setFirmwareChecked(bool on) { m_firmwareChecked = on; }
-
-    // Connection text for status field 2: prefix + "COM1,9600,n,8,1  Module Address:1",
-    // the values read back from ModCom1.
-    QString connectionText() const;
+    // Declares the page's device read (devicereaddecl.h).
+    void declareDeviceRead(DeviceReadDecl read);
+    // The declared device read waits for the module.
+    bool deviceReading() const { return m_deviceReading; }
 
 public Q_SLOTS:
-    // Click handlers of the four framework buttons.
+    // Click handlers of the four framework buttons (PageActions).
     void StartCommunication();
     void StopCommunication();
     void ModuleReset();
     void WriteEEprom();
 
 public:
-    // --- shared steps a page may call from its own handlers ---
-    // Port set-up from the connection state (retries by generation); newer
-    // pages and Ulvane touch the port only while it is closed. No open.
-    void SetupModcomOCX();
-    // Set-up and open when closed. False when the port cannot be opened
-    // (the reason is then in status field 1).
-    bool openPort();
-    void closePort();
-    struct ModelCheck {
-        bool answered = false; // 40001 was read
-        bool right = false;    // and carries one of the page's model codes
-        int word = 0;          // 40001 as read (0 when no answer)
-        int release = 0;       // its low byte
-        bool gone = false;     // the page went away during the read
-    };
-    // Reads 40001 (signed) on the open port and checks the model code.
-    ModelCheck checkModel();
-    // Device read helper: opens the port when closed, checks the model,
-    // reads each register in turn (stopping at the first failed read) and
-    // closes the port it opened. The values only when all reads succeeded;
-    // otherwise nothing is returned and `failure` says why.
-    enum class ReadFailure { None, NoPort, WrongModel, NoAnswer, ReadFailed };
-    std::optional<QMap<int, int>> readModuleRegisters(const QList<int>& registers,
-                                                      bool signedValues = true,
-                                                      ReadFailure* failure = nullptr,
-                                                      int* failedRegister = nullptr);
-    // The standard report of a failed device read (status field 1); silent
-    // for a wrong model, as the older pages were.
-    void reportDeviceReadFailure(ReadFailure failure, int reg);
-    // The device read of a page's settings, all or nothing: the values, or
-    // none after the failure was reported; the page then keeps what it
-    // showed. `communicated`: false only when the line or the module failed
-    // (a wrong model is not a communication failure).
-    std::optional<QMap<int, int>> readSettingsOrReport(const QList<int>& registers, bool signedValues,
-                                                       bool* communicated);
-    // The device read of a page that shows each setting it could read: the
-    // model checked, then every register read even after one failed; the
-    // failed ones are named in status field 1 (": not shown"). The words
-    // read (unsigned); nothing when the port, the model check or the page
-    // failed (reported as above). `complete`: no communication failure.
-    std::optional<QMap<int, quint16>> readEachOrReport(const QList<int>& registers, bool* complete);
-
-    // Both polling timers off (display first) / on (block read first).
-    void pauseTimers();
-    void resumeTimers();
-    // A change sent while the page polls: both timers off and the line free
-    // before `change` runs; the line free again and the timers on after it,
-    // if the page still polls. False when the page went away meanwhile.
-    bool withPollingPaused(const std::function<void()>& change);
-    // The busy wait on ModCom1, the page marked as acting meanwhile. False
-    // when the page went away during the wait: touch nothing of it then.
-    bool waitWhileBusy();
-
-    // --- typed register access on the open port, with the busy wait ---
-    // Every call marks the page as acting for its wait (closing it is
-    // refused meanwhile) and answers PageGone when the page went away all
-    // the same: the caller then returns without touching the page.
-    RegResult readRegister(int reg);
-    // A write the module did not confirm also puts "unable to write " + reg
-    // into status field 1.
-    RegResult writeRegister(int reg, quint16 value);
-    // Reads `reg`, and only after a good read writes modify(word). The
-    // result holds the word written (or the failed read's status; then
-    // "unable to read " + reg + ": nothing written" is in status field 1).
-    RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
-
-    // The one edit policy for a setting the user changes while the page
-    // polls: bits `mask` of `reg` become `bits` on the module, through a
-    // read-modify-write with the polling paused. An edit that comes while
-    // another waits for the module is queued and runs after it, on a fresh
-    // read, so no edit is lost; `done` gets each edit's result (the word
-    // written). Edits still queued when the polling stops are dropped (done
-    // with NotOpen).
-    //
-    // A page whose module takes such a change also while the page is idle
-    // asks for IdleEdit::Module: an edit made while idle opens the port,
-    // checks the model (another model: WrongModel, nothing written), runs the
-    // same read-modify-write and closes the port again.
-    enum class IdleEdit { Skip, Module };
-    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
-                  IdleEdit idle = IdleEdit::Skip);
-    // The same policy for a change that depends on the word the module
-    // holds (an output toggled): `change` gets each fresh read.
-    void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
-                  IdleEdit idle = IdleEdit::Skip);
-    // The idle read-modify-write of IdleEdit::Module on its own: port
-    // opened, model checked, `modify` applied after a good read, port
-    // closed. Refused (NotOpen) while another party communicates.
-    RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify);
-
-    // The page is inside one of its actions (Start, an edit, Write EEPROM,
-    // a reset, a device read) or one of their waits.
-    bool isActing() const override { return m_busy || m_waits > 0 || m_editRunning; }
-    // Runs one of the page's own actions (an output write, ...) as Start,
-    // Module Reset and Write EEPROM run: while it runs, a second action and
-    // closing the page are refused. False, without running it, while
-    // another action of the page runs.
-    bool runAction(const std::function<void()>& action);
-    // Waits this long letting window messages run (the Ulvane write pacing).
-    static void Pause(double seconds);
-
     // Activity clip.
     void LoadGears();
-    void PlayGears();
-    void haltGears();
-
-    // Fills a baud list: seven rates (with 1200 and 2400) or five; keeps the
-    // selected code when the new list holds it.
-    static void fillBaudList(QComboBox* list, bool sevenRates);
-    // Selects the entry whose item data is `code` (the last match wins); no
-    // match leaves the selection.
-    static void selectBaudCode(QComboBox* list, int code);
+    void PlayGears() override;
+    void haltGears() override;
 
 protected:
     // --- hooks: a page overrides only where it differs ---
     // Start, after block `index` of row().startBlocks was read: show it
     // (ManageDIN, ...). It may read more registers; a Stop during such a
     // wait ends Start. Default: displayTick().
-    virtual void showStartBlock(int index);
+    void showStartBlock(int index) override;
     // TimerGestioneLetture tick: the periodic display from the buffers.
-    virtual void displayTick() {}
+    void displayTick() override {}
     // Start, right model: the page's own enable rules for the release.
-    virtual void applyReleaseRules(int release) { (void)release; }
+    void applyReleaseRules(int release) override { (void)release; }
     // FirmwareStep::PageCheck: the page's own check; false refuses Start
     // (the page says why).
-    virtual bool pageVersionCheck(int release) { (void)release; return true; }
+    bool pageVersionCheck(int release) override { (void)release; return true; }
     // Start, right model: the reads of the module's settings that Start
     // does. Default: ReadEEPromFlags() when row().startReadsSettings.
     // False abandons Start (port closed, page idle).
-    virtual bool readStartSettings();
+    bool readStartSettings() override;
     // Start's page extras, after the timers run and Start is disabled.
-    virtual void onStarted() {}
+    void onStarted() override {}
     // A Start that failed after the port was opened, once the page is idle again.
-    virtual void onStartFailed() {}
+    void onStartFailed() override {}
     // Stop: before anything is switched / after everything was.
-    virtual void onStopping() {}
-    virtual void onStopped() {}
+    void onStopping() override {}
+    void onStopped() override {}
     // Write EEPROM: the value of one register of row().eepromRegisters;
     // nothing (with the reason) when the page cannot build it, which stops
     // the write before anything is sent.
     // Default: the declared setting whose EEPROM copy `reg` is, built and
     // checked from its controls.
-    virtual std::optional<int> eepromValue(int reg, QString* why);
+    std::optional<int> eepromValue(int reg, QString* why) override;
     // Write EEPROM: what the user is told when eepromValue refused `reg`
     // for `why`. Default: "EEProm not updated! The value for <reg> is not
     // valid: <why>".
-    virtual QString eepromRefusalText(int reg, const QString& why) const;
+    QString eepromRefusalText(int reg, const QString& why) const override;
     // Write EEPROM: the registers written, in order. Default:
     // row().eepromRegisters. A page whose list depends on the module it
     // found (its channel count) narrows it here.
-    virtual QList<int> eepromRegisters() const { return m_row.eepromRegisters; }
+    QList<int> eepromRegisters() const override { return m_row.eepromRegisters; }
     // Write EEPROM: every register was written and confirmed.
-    virtual void onEepromWritten() {}
+    void onEepromWritten() override {}
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.
-    virtual PolledBlock pollingBlock() const { return m_row.pollBlock; }
+    PolledBlock pollingBlock() const override { return m_row.pollBlock; }
     // Write EEPROM: the pause before a write (rows with eepromPausesMs).
-    // Default: Pause(). Pages may run it on a clock of their own (tests).
-    virtual void eepromPause(double seconds) { Pause(seconds); }
+    // Default: PageActions::Pause(). Pages may run it on a clock of their own (tests).
+    void eepromPause(double seconds) override;
+    // The declared device read shows what it read: `words` holds each
+    // register read (all of them, or under EachShown those that could be
+    // read), the unshown ones left out; `order` is the declared order.
+    // Default: showDeviceWord for each, in that order.
+    virtual void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words);
+    // One word of the declared device read. Default: the declared setting
+    // of that register, or of which it is the EEPROM copy; nothing for any
+    // other register.
+    virtual void showDeviceWord(int reg, quint16 word);
     // Window events beyond the framework's.
     virtual void onActivated() {}
     virtual void onDeactivated() {}
@@ -300,35 +220,33 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // --- PageHooks not overridden by pages ---
+    void switchStart(bool on) override { setStartEnabled(on); }
+    void switchReset(bool on) override;
+    void switchWeep(bool on) override;
+    void showMessage(const QString& text) override { setMessageLabel(text); }
+    void showFirmware(const QString& text) override;
+    void enableSettings(bool on) override { EnableControls(on); }
+    void checkFirmware(int release) override { CheckFWVersion(release); }
+    bool polls() const override { return isPolling(); }
+    bool pollingPausedFor(const std::function<void()>& change) override;
+
+    bool readingModule() const override;
+    // Activate, inside windowActivated's guard.
+    void activate();
     void buildControls();
-    void readTimerTick();
-    void displayTimerTick();
     void gearTimerTick();
     void clipEnded();
-    bool startRefused() const;
-    // A Start that cannot go on: the wrong-model message (showMessage), the
-    // page idle again with its port closed.
-    void failStart(bool showMessage);
-    // Runs Start once the page's read under way is over.
-    void startAfterRead();
-    // Opens the port as it is set up; the reason in status field 1 when it
-    // cannot.
-    bool openAsSetUp();
-    // A port that would not open, in a message box: which port and why.
-    void reportPortRefused();
-    // The idle path of Module Reset and Write EEPROM: timers off, port open,
-    // model checked. False, after the wrong-model message and with the port
-    // closed again, when the module is not the page's.
-    bool openCheckedModule();
-    void finishReset(bool wasPolling);
-    bool writeSequence(const QList<int>& regs, const QList<int>& values);
-    std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
-    void setActionButtons(bool on);
-    bool otherPartyCommunicates() const;
-    void syncResetButton();
 
     PageRow m_row;
-    ModCom* m_modCom = nullptr;
+    ModuleLink* m_link = nullptr;
+    PageActions* m_actions = nullptr;
+    EditQueue* m_edits = nullptr;
+    PageValues m_values;
+    std::optional<DeviceReadDecl> m_deviceRead;
+    bool m_deviceReading = false;
+    bool m_activating = false;     // inside its activation (and its read)
+    bool m_settingsUnread = false; // its last settings read failed
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;
@@ -337,30 +255,10 @@ private:
     QLabel* m_firmware = nullptr;
     QLabel* m_gearPicture = nullptr;
     GearsClip* m_clip = nullptr;
-    QTimer* m_readTimer = nullptr;
-    QTimer* m_displayTimer = nullptr;
-    QTimer* m_gearTimer = nullptr;
-    QTimer* m_controlTimer = nullptr;
     QScrollArea* m_scroller = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_commBar = nullptr;
-    bool m_polling = false;
-    bool m_busy = false;          // an action of this page runs
-    bool m_firmwareChecked = false;
-    bool m_pageRead = false;      // newer pages: settings read at activation
-    int m_waits = 0;              // waits of this page under way
-    bool m_activating = false;    // inside its activation (and its read)
-    bool m_settingsUnread = false; // its last settings read failed
-    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
     SettingsBinder* m_settings = nullptr;
-    struct PendingEdit {
-        int reg;
-        std::function<quint16(quint16)> change;
-        std::function<void(const RegResult&)> done;
-        IdleEdit idle;
-    };
-    QList<PendingEdit> m_edits;   // live edits waiting their turn
-    bool m_editRunning = false;
 };
 
 // The page factory's creator of a page class: Page(QWidget* parent).

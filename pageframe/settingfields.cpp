@@ -225,7 +225,7 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
         auto* list = new QComboBox;
         name(list, f.name, f.tooltip);
         if (f.items.isEmpty()) {
-            ModelPage::fillBaudList(list, false);
+            fillBaudList(list, false);
         } else {
             for (const auto& [code, text] : f.items)
                 list->addItem(text, code);
@@ -273,7 +273,7 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            ModelPage::selectBaudCode(c, v); // by item data; none leaves the selection
+            selectBaudCode(c, v); // by item data; none leaves the selection
         }
         break;
     }
@@ -461,7 +461,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     if (live && m_page->isPolling()) {
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
-        m_page->editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
+        m_page->edits().editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
             if (!self)
                 return;
             if (r.ok())
@@ -480,13 +480,13 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         // whatever became of it (it is also the image Write EEPROM sends).
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
-        m_page->editBits(
+        m_page->edits().editBits(
             reg, mask, apply,
             [self, name, apply](const RegResult& r) {
                 if (self && self->onEdited)
                     self->onEdited(name, apply, r.ok());
             },
-            ModelPage::IdleEdit::Module);
+            EditQueue::IdleEdit::Module);
         return;
     }
     if (onEdited)

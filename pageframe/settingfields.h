@@ -87,7 +87,7 @@ FieldDecl valueField(int shift, int width, const QString& name, const QString& t
 FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
                         QList<QPair<int, QString>> items);
 // A baud list in bits shift..shift+width-1; its entries are the page's
-// (ModelPage::fillBaudList), five or seven rates by firmware.
+// (fillBaudList, baudlist.h), five or seven rates by firmware.
 FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip);
 
 struct WordDecl {

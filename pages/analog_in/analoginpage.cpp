@@ -27,6 +27,8 @@ AnalogInPage::AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl
     : ModelPage(row, parent), m_names(std::move(names))
 {
     declareSettings(words);
+    // Nothing of the device read is shown unless every register was read.
+    declareDeviceRead({inputSettingsRegisters(), DeviceReadDecl::Policy::AllOrNothing, {}});
     buildInputs();
 }
 
@@ -186,22 +188,13 @@ void AnalogInPage::showStartBlock(int index)
 // ---------------------------------------------------------------------------
 // Device read
 
-bool AnalogInPage::ReadEEPromFlags()
+QList<int> AnalogInPage::inputSettingsRegisters()
 {
     QList<int> regs;
     for (int r = RegFilter1; r <= RegStartScale1 + kInputs - 1; ++r)
         regs << r;
-    regs << RegFlags << moreSettingsRegisters();
-
-    bool communicated = false;
-    const auto values = readSettingsOrReport(regs, true, &communicated);
-    if (!values)
-        return communicated; // nothing is shown unless every register was read
-    for (int r = RegFilter1; r <= RegStartScale1 + kInputs - 1; ++r)
-        showWord(r, values->value(r));
-    showWord(RegFlags, values->value(RegFlags));
-    showMoreSettings(*values);
-    return true;
+    regs << RegFlags;
+    return regs;
 }
 
 } // namespace kalvix

@@ -56,7 +56,6 @@ public:
     // The periodic display of the value block: values, lamps and meters.
     void showValues();
 
-    bool ReadEEPromFlags() override;
     bool afterBlockRead(bool ok) override;
 
     const AnalogNames& names() const { return m_names; }
@@ -69,10 +68,9 @@ protected:
     void showStartBlock(int index) override;
     void displayTick() override { showValues(); }
 
-    // The device read's further registers after 40004..40015 and 40003
-    // (the Gaveth page: 40066), and how the page shows them.
-    virtual QList<int> moreSettingsRegisters() const { return {}; }
-    virtual void showMoreSettings(const QMap<int, int>& values) { (void)values; }
+    // The device read of both pages: 40004..40015, then the flag word
+    // 40003; a page that reads more declares these and its own.
+    static QList<int> inputSettingsRegisters();
     // After the settings block was shown at Start (the Gaveth page reads
     // address and baud rate from 40066).
     virtual void afterSettingsBlock() {}

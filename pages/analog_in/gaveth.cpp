@@ -60,6 +60,8 @@ QList<WordDecl> settingWords()
 
 Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gaveth::names(), gaveth::settingWords(), parent)
 {
+    // The device read goes on with address and baud rate from 40066.
+    declareDeviceRead({inputSettingsRegisters() << RegBaudAddrEE, DeviceReadDecl::Policy::AllOrNothing, {}});
     buildSettings();
     // A rate the user chose replaces one the device read could not show.
     settings()->onEdited = [this](const QString& field, quint16, bool) {
@@ -104,14 +106,18 @@ void Gaveth::afterSettingsBlock()
 {
     // Start, right after the settings block: address and baud rate from
     // 40066, shown only when it was read.
-    const RegResult r = readRegister(RegBaudAddrEE);
+    const RegResult r = link().readRegister(RegBaudAddrEE);
     if (r.ok())
         showBaudAddress(r.value);
 }
 
-QList<int> Gaveth::moreSettingsRegisters() const { return {RegBaudAddrEE}; }
-
-void Gaveth::showMoreSettings(const QMap<int, int>& values) { showBaudAddress(values.value(RegBaudAddrEE)); }
+void Gaveth::showDeviceWord(int reg, quint16 word)
+{
+    if (reg == RegBaudAddrEE)
+        showBaudAddress(word);
+    else
+        AnalogInPage::showDeviceWord(reg, word); // the declared settings
+}
 
 void Gaveth::CheckFWVersion(int release)
 {
@@ -120,7 +126,7 @@ void Gaveth::CheckFWVersion(int release)
     if (m_unshownBaudCode)
         selectBaudCode(list, *m_unshownBaudCode); // no entry with it: the selection stays
     m_unshownBaudCode.reset();
-    setFirmwareChecked(true);
+    actions().setFirmwareChecked(true);
 }
 
 void Gaveth::SetupFormFromFile()

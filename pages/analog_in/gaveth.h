@@ -31,8 +31,7 @@ public:
     void SetupFormFromFile() override;
 
 protected:
-    QList<int> moreSettingsRegisters() const override;
-    void showMoreSettings(const QMap<int, int>& values) override;
+    void showDeviceWord(int reg, quint16 word) override;
     void afterSettingsBlock() override;
 
 private:

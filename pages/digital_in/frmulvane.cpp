@@ -176,16 +176,16 @@ void FrmUlvane::SetMeasureTypeOnForm(int word)
 
 bool FrmUlvane::ReadOtherRegisters()
 {
-    const RegResult flags = readRegister(40020);
+    const RegResult flags = link().readRegister(40020);
     if (!flags.ok())
         return false;
     settings()->show(40020, flags.value);
-    const RegResult filter = readRegister(40019);
+    const RegResult filter = link().readRegister(40019);
     if (filter.status == RegOutcome::PageGone)
         return false;
     if (filter.ok())
         settings()->show(40019, filter.value);
-    const RegResult comm = readRegister(40085);
+    const RegResult comm = link().readRegister(40085);
     if (comm.ok())
         settings()->show(40021, comm.value);
     return comm.status != RegOutcome::PageGone;
@@ -193,7 +193,7 @@ bool FrmUlvane::ReadOtherRegisters()
 
 bool FrmUlvane::ReadMeasureType()
 {
-    const RegResult word = readRegister(40018);
+    const RegResult word = link().readRegister(40018);
     if (!word.ok())
         return false;
     SetMeasureTypeOnForm(word.signedValue());
@@ -202,15 +202,15 @@ bool FrmUlvane::ReadMeasureType()
 
 bool FrmUlvane::ReadEEPromFlags()
 {
-    SetupModcomOCX();
-    const bool opened = openPort();
+    link().SetupModcomOCX();
+    const bool opened = link().openPort();
     if (ShellHost* host = shellHost())
         host->setHomeEntryEnabled(false);
     DisableNavigation();
     bool ok = false;
     {
         BusyCursor hourglass;
-        const ModelCheck check = opened ? checkModel() : ModelCheck{};
+        const ModuleLink::ModelCheck check = opened ? link().checkModel() : ModuleLink::ModelCheck{};
         if (check.right) {
             ok = ReadOtherRegisters();
             ok = ReadMeasureType() && ok;
@@ -218,7 +218,7 @@ bool FrmUlvane::ReadEEPromFlags()
         EnableNavigation();
         if (ShellHost* host = shellHost())
             host->setHomeEntryEnabled(true);
-        closePort();
+        link().closePort();
     }
     return ok;
 }
@@ -306,7 +306,7 @@ void FrmUlvane::setPauseSpeed(double speed) { m_pauseSpeed = speed > 0 ? speed :
 void FrmUlvane::Pause(double nSecond)
 {
     emit pauseStarted(nSecond);
-    ModelPage::Pause(nSecond / m_pauseSpeed);
+    PageActions::Pause(nSecond / m_pauseSpeed);
 }
 
 void FrmUlvane::eepromPause(double seconds) { Pause(seconds); }

@@ -40,6 +40,13 @@ const char* const kLaterControls[] = {"CheckDIN3", "CheckDIN4", "CheckDIN5", "Ch
 Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
 {
     declareSettings(settingWords());
+    // The device read: the block's registers, with address and baud rate
+    // as the module will take them at its next reset.
+    QList<int> deviceRead{RegStatus};
+    for (int i = 0; i < kInputs; ++i)
+        deviceRead << RegCounter1 + i;
+    deviceRead << RegFilter << RegFlags << RegBaudAddrEE;
+    declareDeviceRead({deviceRead, DeviceReadDecl::Policy::AllOrNothing, {}});
     buildPage();
 
     // "10KHz Counter" goes by FastCounting, not by the box or the module:
@@ -241,27 +248,15 @@ void Tamsel::CheckFWVersion(int release)
 {
     firmwareLabel()->setText(QStringLiteral("FW. Release: ") + QString::number(release));
     fillBaudList(settings()->control<QComboBox>(QStringLiteral("BaudDIN")), release >= kSevenRatesFromRelease);
-    setFirmwareChecked(true);
+    actions().setFirmwareChecked(true);
 }
 
-bool Tamsel::ReadEEPromFlags()
+void Tamsel::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words)
 {
-    // The block's registers, with address and baud rate as the module will
-    // take them at its next reset.
-    QList<int> regs{RegStatus};
-    for (int i = 0; i < kInputs; ++i)
-        regs << RegCounter1 + i;
-    regs << RegFilter << RegFlags << RegBaudAddrEE;
-
-    bool communicated = false;
-    const auto values = readSettingsOrReport(regs, false, &communicated);
-    if (!values)
-        return communicated; // nothing read is shown: the page keeps what it showed
-    BlockWords words{};
-    for (int i = 0; i < regs.size(); ++i)
-        words[static_cast<size_t>(i)] = static_cast<quint16>(values->value(regs[i]) & 0xFFFF);
-    showBlock(words, true);
-    return true;
+    BlockWords block{};
+    for (int i = 0; i < order.size(); ++i)
+        block[static_cast<size_t>(i)] = words.value(order[i]);
+    showBlock(block, true);
 }
 
 void Tamsel::onActivated() { m_fastCounting = 0; }
@@ -276,7 +271,7 @@ void Tamsel::OverFlowIN_Click(int input)
     // The overflow bit is cleared on the module like any live edit; the lamp
     // shows the word written.
     const quint16 bit = static_cast<quint16>(1u << (8 + input));
-    editBits(RegStatus, bit, 0, [this, input](const RegResult& r) {
+    edits().editBits(RegStatus, bit, 0, [this, input](const RegResult& r) {
         if (!r.ok())
             return;
         shared().ReadBuffer[ElemStatus] = static_cast<int>(r.value);
@@ -292,8 +287,8 @@ void Tamsel::TotIN_Click(int input)
     if (!EnterValue(m_tot[input], kCounterPresetLimits) || !isPolling())
         return;
     const int value = bufferInt(shared().ChangeValueResult);
-    withPollingPaused([&] {
-        if (writeRegister(RegCounter1 + input, static_cast<quint16>(value)).ok())
+    actions().withPollingPaused([&] {
+        if (link().writeRegister(RegCounter1 + input, static_cast<quint16>(value)).ok())
             shared().ReadBuffer[ElemCounter1 + input] = value;
     });
 }

@@ -32,7 +32,6 @@ public:
 
     // --- page interface ---
     void CheckFWVersion(int release) override;
-    bool ReadEEPromFlags() override;
     void EnableControls(bool on) override;
     // The full display from ReadBuffer elements 1..9.
     void ManageDIN();
@@ -52,6 +51,7 @@ protected:
     void displayTick() override;
     void applyReleaseRules(int release) override;
     void onActivated() override;
+    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words) override;
 
 private:
     void buildPage();

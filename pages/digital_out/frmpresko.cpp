@@ -402,7 +402,7 @@ int FrmPresko::comConf2Low() const { return settings()->shown(RegComConf2) & 0x0
 void FrmPresko::CheckFWVersion(int release)
 {
     (void)release; // the Presko module keeps its release in 40023
-    const RegResult r = readRegister(RegRelease);
+    const RegResult r = link().readRegister(RegRelease);
     if (r.ok())
         firmwareLabel()->setText(QStringLiteral("Firmware rel: ") + QString::number(r.value));
 }
@@ -414,14 +414,14 @@ bool FrmPresko::ReadEEPromFlags()
     BusyCursor hourglass;
     // Start stays pressable: a press during the read waits for it.
     auto finish = [this] {
-        closePort();
+        link().closePort();
         setStartEnabled(true);
     };
-    if (!openPort()) { // the reason is in status field 1
+    if (!link().openPort()) { // the reason is in status field 1
         finish();
         return false;
     }
-    const ModelCheck mc = checkModel();
+    const ModuleLink::ModelCheck mc = link().checkModel();
     if (mc.gone)
         return false;
     if (!mc.right) {
@@ -433,7 +433,7 @@ bool FrmPresko::ReadEEPromFlags()
     }
     QStringList failed;
     for (int reg : deviceReadRegisters()) {
-        const RegResult r = readRegister(reg);
+        const RegResult r = link().readRegister(reg);
         if (r.status == RegOutcome::PageGone)
             return false;
         if (r.ok())
@@ -524,7 +524,7 @@ void FrmPresko::buttOUTKorvik_Click(int k)
         // write only after a good one, the polling resumed; a second click
         // meanwhile waits its turn.
         button->setEnabled(false);
-        editWord(RegOutputs, toggle, [button](const RegResult&) {
+        edits().editWord(RegOutputs, toggle, [button](const RegResult&) {
             if (button)
                 button->setEnabled(true);
         });
@@ -534,13 +534,13 @@ void FrmPresko::buttOUTKorvik_Click(int k)
         return;
     const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
     BusyCursor hourglass;
-    if (!openPort()) {
+    if (!link().openPort()) {
         msgBox(QStringLiteral("Output not switched: ") + modCom().lastError(), MsgIcon::Critical);
         return;
     }
-    if (modifyRegister(RegOutputs, toggle).status == RegOutcome::PageGone)
+    if (link().modifyRegister(RegOutputs, toggle).status == RegOutcome::PageGone)
         return;
-    closePort();
+    link().closePort();
     // The page shows what the module now holds.
     readSettingsFromModule();
 }
@@ -570,14 +570,14 @@ void FrmPresko::lampClick(LampRow row, int k)
     };
     const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
     BusyCursor hourglass;
-    if (!openPort()) {
+    if (!link().openPort()) {
         msgBox(QStringLiteral("Nothing changed: ") + modCom().lastError(), MsgIcon::Critical);
         return;
     }
-    const RegResult r = modifyRegister(reg, change);
+    const RegResult r = link().modifyRegister(reg, change);
     if (r.status == RegOutcome::PageGone)
         return;
-    closePort();
+    link().closePort();
     if (!r.ok())
         return; // modifyRegister has said what failed (the notice would hide it)
     // Only the clicked lamp, and only when its bit changed.

@@ -53,6 +53,11 @@ void BitButton::setOn(bool on)
 Korvik::Korvik(QWidget* parent) : ModelPage(korvikRow(), parent)
 {
     declareSettings(settingWords());
+    // The device read: each register is shown only when it was read; the
+    // others keep what the page showed.
+    declareDeviceRead({{RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE},
+                       DeviceReadDecl::Policy::EachShown,
+                       {}});
     buildPage();
 
     // The safe-state word's pictures follow the working copy wherever it is
@@ -179,7 +184,7 @@ void Korvik::ManageDOUT()
         settings()->show(RegFlags, readBufferWord(ElemFlags));
     }
     // Address and baud rate as the module will take them at its next reset.
-    const RegResult r = readRegister(RegBaudAddrEE);
+    const RegResult r = link().readRegister(RegBaudAddrEE);
     if (r.ok())
         settings()->show(RegBaudAddr, r.value);
 }
@@ -237,21 +242,12 @@ void Korvik::CheckFWVersion(int release)
         setStatusText(1, kOldFirmwareNotice);
 }
 
-bool Korvik::ReadEEPromFlags()
+void Korvik::showDeviceWord(int reg, quint16 word)
 {
-    // Each register is shown only when it was read; the others keep what
-    // the page showed.
-    bool complete = false;
-    const auto got = readEachOrReport({RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE}, &complete);
-    if (!got)
-        return complete;
-    for (auto [reg, word] : got->asKeyValueRange()) {
-        if (reg == RegOutputs)
-            showOutputs(word);
-        else
-            settings()->show(reg == RegBaudAddrEE ? RegBaudAddr : reg, word);
-    }
-    return complete;
+    if (reg == RegOutputs)
+        showOutputs(word);
+    else
+        ModelPage::showDeviceWord(reg, word); // the declared settings
 }
 
 // ---------------------------------------------------------------------------
@@ -263,7 +259,7 @@ void Korvik::OutKorvik_Click(int n)
     // module's word as read, not the picture.
     if (!isPolling())
         return;
-    editWord(RegOutputs, [n](quint16 w) { return toggled(w, n); }, [this](const RegResult& r) {
+    edits().editWord(RegOutputs, [n](quint16 w) { return toggled(w, n); }, [this](const RegResult& r) {
         if (!r.ok())
             return;
         shared().ReadBuffer[ElemOutputs] = static_cast<int>(r.value);
@@ -283,7 +279,7 @@ void Korvik::SafeKorvik_Click(int n)
         return;
     }
     // The flag follows only a safe-state word the module took.
-    editWord(RegSafeStates, [n](quint16 w) { return toggled(w, n); }, [follow](const RegResult& r) {
+    edits().editWord(RegSafeStates, [n](quint16 w) { return toggled(w, n); }, [follow](const RegResult& r) {
         if (r.ok())
             follow(r.value);
     });
@@ -297,7 +293,7 @@ void Korvik::WriteSafeStateFlag()
         return;
     }
     QPointer<SettingsBinder> binder(settings());
-    editBits(RegFlags, FlagSafeState, bit, [binder](const RegResult& r) {
+    edits().editBits(RegFlags, FlagSafeState, bit, [binder](const RegResult& r) {
         if (binder)
             binder->show(RegFlags, r.ok() ? r.value : binder->shown(RegFlags));
     });

@@ -50,7 +50,6 @@ public:
 
     // --- page interface ---
     void CheckFWVersion(int release) override;
-    bool ReadEEPromFlags() override;
     void SetupFormFromFile() override;
     bool afterBlockRead(bool ok) override;
     std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
@@ -66,6 +65,7 @@ public:
     quint16 flagWord() const;
 
 protected:
+    void showDeviceWord(int reg, quint16 word) override;
     void showStartBlock(int index) override;
     void displayTick() override;
     void applyReleaseRules(int release) override;

@@ -96,6 +96,11 @@ const char* const kValueNames[9] = {"input type and filter", "measure full scale
 Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
 {
     declareSettings(settingWords());
+    QList<int> deviceRead{RegTypeFilter};
+    for (int k = 0; k < kScales; ++k)
+        deviceRead << RegScale0 + k;
+    deviceRead << RegFlags << RegUserInput << RegMeasured << RegStatus << RegCommWordEE;
+    declareDeviceRead({deviceRead, DeviceReadDecl::Policy::AllOrNothing, {}});
     buildPage();
 
     // Load: filter 0 and the mV row; then the page's own mV limits, scales
@@ -326,7 +331,7 @@ void Dravon::ManageDAQ()
     // Start calls this before the polling timers run.
     if (!isPolling())
         return;
-    const RegResult r = readRegister(RegCommWordEE);
+    const RegResult r = link().readRegister(RegCommWordEE);
     if (r.ok())
         settings()->show(RegCommWord, r.value);
 }
@@ -363,37 +368,28 @@ void Dravon::CheckFWVersion(int release)
     if (m_readBaudCode)
         selectBaudCode(baud, *m_readBaudCode);
     m_readBaudCode.reset();
-    setFirmwareChecked(true);
+    actions().setFirmwareChecked(true);
 }
 
 // ---------------------------------------------------------------------------
 // Device read
 
-bool Dravon::ReadEEPromFlags()
+void Dravon::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words)
 {
-    QList<int> regs{RegTypeFilter};
-    for (int k = 0; k < kScales; ++k)
-        regs << RegScale0 + k;
-    regs << RegFlags << RegUserInput << RegMeasured << RegStatus << RegCommWordEE;
-
-    bool communicated = false;
-    const auto values = readSettingsOrReport(regs, true, &communicated);
-    if (!values)
-        return communicated; // the page keeps what it showed
-    auto v = [&](int reg) { return values->value(reg); };
-    const int typeFilter = v(RegTypeFilter) & 0xFFFF;
+    (void)order;
+    auto v = [&](int reg) { return static_cast<qint16>(words.value(reg)); };
+    const int typeFilter = words.value(RegTypeFilter);
     if (const auto p = inputtypes::typePositionOf(typeFilter))
         inputtypes::selectType(m_types, *p);
     inputtypes::selectFilter(m_types, typeFilter & 7);
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(v(RegScale0 + k)));
-    settings()->show(RegFlags, static_cast<quint16>(v(RegFlags)));
+    settings()->show(RegFlags, words.value(RegFlags));
     showInputs(v(RegUserInput), v(RegMeasured));
-    showStatus(static_cast<quint16>(v(RegStatus)));
-    const auto comm = static_cast<quint16>(v(RegCommWordEE));
+    showStatus(words.value(RegStatus));
+    const quint16 comm = words.value(RegCommWordEE);
     settings()->show(RegCommWord, comm);
     m_readBaudCode = (comm >> 8) & 7;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

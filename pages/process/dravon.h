@@ -75,7 +75,6 @@ public:
 
     // --- page interface ---
     void CheckFWVersion(int release) override;
-    bool ReadEEPromFlags() override;
     void SetupFormFromFile() override;
     int ReadFlagsFromForm() override { return ReadEPRFLGFromForm(); }
     int collectFileData(QString* why) override;
@@ -95,6 +94,7 @@ public:
     const inputtypes::Binding& inputTypes() const { return m_types; }
 
 protected:
+    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinueDAQ(); }
     void applyReleaseRules(int release) override;

@@ -299,24 +299,24 @@ bool FrmBrisko::ReadEEPromFlags()
     // Start stays pressable: a press during the read waits for it.
     // Set up afresh, closed: the settings are read, and the page then polls,
     // with 6 read and 6 write retries.
-    closePort();
+    link().closePort();
     QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
     // Inside Start the outputs are left to the polling.
     const bool outputs = !m_starting && !shared().StartComm;
     if (outputs)
         regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
-    ReadFailure failure = ReadFailure::None;
+    ModuleLink::ReadFailure failure = ModuleLink::ReadFailure::None;
     int failed = 0;
-    const auto v = readModuleRegisters(regs, false, &failure, &failed);
+    const auto v = link().readModuleRegisters(regs, false, &failure, &failed);
     if (!self)
         return false;
     setStartEnabled(true);
     if (!v) {
         // Nothing of a read that failed is shown: the page keeps what it had.
-        if (failure == ReadFailure::WrongModel)
+        if (failure == ModuleLink::ReadFailure::WrongModel)
             setStatusText(2, QStringLiteral("This module is not a Brisko"));
         else
-            reportDeviceReadFailure(failure, failed);
+            link().reportDeviceReadFailure(failure, failed);
         return false;
     }
     if (firmwareLabel())
@@ -340,7 +340,7 @@ void FrmBrisko::ReadOutputValues()
     if (shared().StartComm)
         return;
     for (int i = 0; i < 3; ++i) {
-        const RegResult r = readRegister(kOutput1 + i);
+        const RegResult r = link().readRegister(kOutput1 + i);
         if (!r.ok())
             return; // this box and the following keep their texts
         m_txtValRam[i]->setText(QString::number(r.value));
@@ -379,30 +379,30 @@ void FrmBrisko::txtValRam_Click(int index)
     const std::optional<OutputText> v = CheckOutputValue(text);
     if (!v)
         return;
-    runAction([&] { WriteOutputValue(index, v->whole); });
+    actions().runAction([&] { WriteOutputValue(index, v->whole); });
 }
 
 void FrmBrisko::WriteOutputValue(int index, int value)
 {
     const int reg = kOutput1 + index;
     if (isPolling()) {
-        withPollingPaused([&] { writeRegister(reg, static_cast<quint16>(value)); });
+        actions().withPollingPaused([&] { link().writeRegister(reg, static_cast<quint16>(value)); });
         return;
     }
     if (shared().StartComm)
         return;
     QPointer<FrmBrisko> self(this);
     BusyCursor busy;
-    if (!openPort())
+    if (!link().openPort())
         return; // the port's reason is in status field 1
-    const ModelCheck mc = checkModel();
+    const ModuleLink::ModelCheck mc = link().checkModel();
     if (mc.gone)
         return;
     if (!mc.right) {
         // Nothing goes to a module of another model.
         msgBox(row().wrongModelText(), MsgIcon::Critical);
     } else {
-        const RegResult r = writeRegister(reg, static_cast<quint16>(value));
+        const RegResult r = link().writeRegister(reg, static_cast<quint16>(value));
         if (r.status == RegOutcome::PageGone)
             return;
         if (r.ok()) {
@@ -411,7 +411,7 @@ void FrmBrisko::WriteOutputValue(int index, int value)
                 return;
         }
     }
-    closePort();
+    link().closePort();
 }
 
 void FrmBrisko::txtVal_Check(int index)

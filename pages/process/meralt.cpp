@@ -147,6 +147,11 @@ QString firmwareNoticeText()
 Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 {
     declareSettings(settingWords());
+    // The device read: every read is tested; a failed one leaves its own controls.
+    declareDeviceRead({{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013, 40014,
+                        40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags},
+                       DeviceReadDecl::Policy::EachShown,
+                       {}});
     buildPage();
 
     // Load: meters at 0, filter 0, the mV row, "9600"; address and safe time
@@ -155,7 +160,7 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
         m->setPercent(0);
     inputtypes::selectFilter(m_types, 0);
     inputtypes::selectType(m_types, 0);
-    ModelPage::selectBaudCode(settings()->control<QComboBox>(QStringLiteral("comboBaudPID")), 1);
+    selectBaudCode(settings()->control<QComboBox>(QStringLiteral("comboBaudPID")), 1);
     settings()->control<QLabel>(QStringLiteral("labSafetimePID"))->setText(QStringLiteral("1"));
     // The words stand for what their controls show from the start.
     settings()->onShown = [this](int reg, quint16 word) {
@@ -167,7 +172,7 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
     // While the page fills its controls itself, a user's flag change is
     // turned down: the module's word is being read.
     settings()->editFilter = [this](const QString&, quint16 bits) -> std::optional<quint16> {
-        if (m_readingDevice)
+        if (ReadingDevice())
             return std::nullopt;
         return bits;
     };
@@ -387,9 +392,9 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
         return; // idle: the caption only, Write EEPROM sends it
     QPointer<QLabel> guard(label);
     RegResult r;
-    if (!withPollingPaused([&] {
+    if (!actions().withPollingPaused([&] {
             if (isPolling())
-                r = writeRegister(reg, static_cast<quint16>(*n));
+                r = link().writeRegister(reg, static_cast<quint16>(*n));
         }))
         return;
     // A write the module did not take ("unable to write" is in status field
@@ -405,18 +410,14 @@ RegResult Meralt::readWithLineFree(int reg)
 {
     RegResult r;
     if (readTimer()->isActive()) {
-        if (!withPollingPaused([&] {
+        if (!actions().withPollingPaused([&] {
                 if (isPolling())
-                    r = readRegister(reg);
+                    r = link().readRegister(reg);
             }))
             return {RegOutcome::PageGone, 0};
         return r;
     }
-    if (!waitWhileBusy())
-        return {RegOutcome::PageGone, 0};
-    if (isPolling()) // not stopped meanwhile
-        r = readRegister(reg);
-    return r;
+    return link().readWhilePolling(reg);
 }
 
 void Meralt::showTypeFilter(quint16 word)
@@ -555,22 +556,9 @@ void Meralt::onStopped()
 // ---------------------------------------------------------------------------
 // Device read
 
-bool Meralt::ReadEEPromFlags()
+void Meralt::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& got)
 {
-    // Every read is tested; a failed one leaves its own controls.
-    const QList<int> regs{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
-                          40014,         40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags};
-    QPointer<Meralt> self(this);
-    m_readingDevice = true;
-    bool complete = false;
-    const auto read = readEachOrReport(regs, &complete);
-    if (!self)
-        return false;
-    m_readingDevice = false;
-    if (!read)
-        return complete;
-    const QMap<int, quint16>& got = *read;
-
+    (void)order;
     std::array<QString, 4> scales;
     for (int i = 0; i < 4; ++i)
         scales[static_cast<size_t>(i)] = value(i)->text();
@@ -589,7 +577,6 @@ bool Meralt::ReadEEPromFlags()
         settings()->show(RegCommWord, got[RegCommWordEE]);
     if (got.contains(RegFlags))
         settings()->show(RegFlags, got[RegFlags]);
-    return complete;
 }
 
 // ---------------------------------------------------------------------------

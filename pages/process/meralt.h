@@ -101,7 +101,6 @@ public:
 
     // --- page interface ---
     void CheckFWVersion(int release) override;
-    bool ReadEEPromFlags() override;
     void SetupFormFromFile() override;
     int ReadFlagsFromForm() override;
     int collectFileData(QString* why) override;
@@ -122,11 +121,13 @@ public:
     // The release CheckFWVersion last received (0 before the first).
     int FWVersion() const { return m_fwVersion; }
     // The page fills its controls by program (device read, file load).
-    bool ReadingDevice() const { return m_readingDevice; }
+    // A settings-file load or the device read fills the controls.
+    bool ReadingDevice() const { return m_readingDevice || deviceReading(); }
 
     const inputtypes::Binding& inputTypes() const { return m_types; }
 
 protected:
+    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& got) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinuePID(); }
     std::optional<int> eepromValue(int reg, QString* why) override;

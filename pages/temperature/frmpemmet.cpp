@@ -257,7 +257,7 @@ bool FrmPemmet::ReadEEPromFlags()
 bool FrmPemmet::readSettings()
 {
     zeroValues();
-    ModelCheck mc;
+    ModuleLink::ModelCheck mc;
     bool gone = false;
     if (!deviceModelCheck(QStringLiteral("This is not a Yarvel or Pemmet"), &mc, &gone))
         return false;
@@ -267,7 +267,7 @@ bool FrmPemmet::readSettings()
     m_firmwareRelease = mc.release;
     fillSensorLists();
 
-    const RegResult comm = readRegister(RegComConf1);
+    const RegResult comm = link().readRegister(RegComConf1);
     if (comm.status == RegOutcome::PageGone)
         return false;
     // Start reads no more: the port stays open for the polling.
@@ -275,26 +275,26 @@ bool FrmPemmet::readSettings()
         return true;
     if (comm.ok())
         showComConf1(comm.value);
-    const RegResult sys = readRegister(RegSysConf);
+    const RegResult sys = link().readRegister(RegSysConf);
     if (sys.status == RegOutcome::PageGone)
         return false;
     if (sys.ok())
         showSysConf(sys.value);
     for (int c = 0; c < channelCount(); ++c) {
-        const RegResult cfg = readRegister(cfgRegister(c));
+        const RegResult cfg = link().readRegister(cfgRegister(c));
         if (cfg.status == RegOutcome::PageGone)
             return false;
         if (cfg.ok())
             showChannel(c, cfg.value);
         else
             reportUnreadable(cfgRegister(c));
-        const RegResult range = readRegister(rangeRegister(c));
+        const RegResult range = link().readRegister(rangeRegister(c));
         if (range.status == RegOutcome::PageGone)
             return false;
         if (range.ok())
             showRange(c, range.value);
     }
-    closePort();
+    link().closePort();
     return true;
 }
 

@@ -132,7 +132,7 @@ void FrmPemmet2::showChannel(int i, quint16 w)
 bool FrmPemmet2::readSettings()
 {
     zeroValues();
-    ModelCheck mc;
+    ModuleLink::ModelCheck mc;
     bool gone = false;
     if (!deviceModelCheck(QStringLiteral("This is not a Pemmet2"), &mc, &gone))
         return false;
@@ -147,7 +147,7 @@ bool FrmPemmet2::readSettings()
     }
     setListsFilled(true);
 
-    const RegResult comm = readRegister(RegComConf1);
+    const RegResult comm = link().readRegister(RegComConf1);
     if (comm.status == RegOutcome::PageGone)
         return false;
     // Start reads no more: the port stays open for the polling.
@@ -157,7 +157,7 @@ bool FrmPemmet2::readSettings()
         showAddress(comm.value >> 8);
         showParityCode(comm.value & 3);
     }
-    const RegResult baud = readRegister(RegComConf2);
+    const RegResult baud = link().readRegister(RegComConf2);
     if (baud.status == RegOutcome::PageGone)
         return false;
     if (baud.ok())
@@ -165,7 +165,7 @@ bool FrmPemmet2::readSettings()
     else
         reportUnreadable(RegComConf2);
     for (int i = 0; i < channelCount(); ++i) {
-        const RegResult w = readRegister(RegChannel1 + i);
+        const RegResult w = link().readRegister(RegChannel1 + i);
         if (w.status == RegOutcome::PageGone)
             return false;
         if (w.ok())
@@ -173,7 +173,7 @@ bool FrmPemmet2::readSettings()
         else
             reportUnreadable(RegChannel1 + i);
     }
-    closePort();
+    link().closePort();
     return true;
 }
 

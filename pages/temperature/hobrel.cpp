@@ -118,7 +118,7 @@ void Hobrel::ManageHobrel()
             settings()->show(registerOfElement(e), readBufferWord(e));
     }
     // Address and baud rate as the module will take them at its next reset.
-    const RegResult r = readRegister(RegBaudAddrEE);
+    const RegResult r = link().readRegister(RegBaudAddrEE);
     if (r.status == RegOutcome::PageGone)
         return;
     if (r.ok())
@@ -132,9 +132,9 @@ bool Hobrel::pageVersionCheck(int release)
 {
     // Start has just read 40001 on the open port: its release serves the
     // check. Whatever it finds, Start goes on.
-    if (!firmwareChecked()) {
+    if (!actions().firmwareChecked()) {
         fillBaudList(baudList(), release >= kSevenRatesFromRelease);
-        setFirmwareChecked(true);
+        actions().setFirmwareChecked(true);
     }
     return true;
 }
@@ -150,7 +150,7 @@ void Hobrel::ReadInputType()
 {
     // The scan has read 40001 already: straight to the settings.
     BusyCursor busy;
-    if (!openPort())
+    if (!link().openPort())
         return; // the port's reason is in status field 1
     QPointer<Hobrel> self(this);
     QStringList failed;
@@ -159,7 +159,7 @@ void Hobrel::ReadInputType()
     reportFailedReads(failed);
     ReadFlagsDirect();
     if (self)
-        closePort();
+        link().closePort();
 }
 
 void Hobrel::ReadFlagsDirect()

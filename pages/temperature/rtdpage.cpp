@@ -218,7 +218,7 @@ bool RtdPage::deviceRead(const std::function<bool()>& body)
     bool ok = false;
     {
         BusyCursor hourglass;
-        ok = openPort() && body();
+        ok = link().openPort() && body();
     }
     EnableNavigation();
     if (ShellHost* host = shellHost())
@@ -226,17 +226,17 @@ bool RtdPage::deviceRead(const std::function<bool()>& body)
     return self && ok;
 }
 
-bool RtdPage::deviceModelCheck(const QString& wrongModel, ModelCheck* check, bool* gone)
+bool RtdPage::deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck* check, bool* gone)
 {
-    *check = checkModel();
+    *check = link().checkModel();
     *gone = check->gone;
     if (check->gone)
         return false;
     if (check->right)
         return true;
-    closePort();
+    link().closePort();
     if (!check->answered)
-        reportDeviceReadFailure(ReadFailure::NoAnswer, 40001);
+        link().reportDeviceReadFailure(ModuleLink::ReadFailure::NoAnswer, 40001);
     else
         setStatusText(2, wrongModel);
     return false;

@@ -101,7 +101,7 @@ protected:
     // when it is the page's model. Otherwise the port is closed, and a
     // module that did not answer is reported in status field 1; `wrongModel`
     // goes into status field 2 for another model. `gone`: the page went away.
-    bool deviceModelCheck(const QString& wrongModel, ModelCheck* check, bool* gone);
+    bool deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck* check, bool* gone);
 
     // Shown by the display timer once a good block came since Start.
     virtual void showValues() = 0;

@@ -187,9 +187,9 @@ void ThermocouplePage::CleanHobrel()
 ThermocouplePage::FirmwareCheck ThermocouplePage::CheckVersion()
 {
     const bool wasOpen = modCom().PortOpen();
-    if (!wasOpen && !openPort())
+    if (!wasOpen && !link().openPort())
         return FirmwareCheck::NoAnswer; // the port's reason is in status field 1
-    const ModelCheck mc = checkModel();
+    const ModuleLink::ModelCheck mc = link().checkModel();
     if (mc.gone)
         return FirmwareCheck::PageGone;
     FirmwareCheck result = FirmwareCheck::NoAnswer;
@@ -200,8 +200,8 @@ ThermocouplePage::FirmwareCheck ThermocouplePage::CheckVersion()
         onModuleRelease(mc.release);
     }
     if (!wasOpen)
-        closePort();
-    setFirmwareChecked(true);
+        link().closePort();
+    actions().setFirmwareChecked(true);
     return result;
 }
 
@@ -232,7 +232,7 @@ void ThermocouplePage::buttCal_Click(int index)
 
 bool ThermocouplePage::showRead(int reg, int showAs, QStringList& failed)
 {
-    const RegResult r = readRegister(reg);
+    const RegResult r = link().readRegister(reg);
     if (r.status == RegOutcome::PageGone)
         return false;
     if (r.ok())
@@ -246,7 +246,7 @@ bool ThermocouplePage::readInputTypes(QStringList& failed)
 {
     for (int ch = 1; ch <= kInputs; ++ch) {
         const int reg = RegType1 + ch - 1;
-        const RegResult r = readRegister(reg);
+        const RegResult r = link().readRegister(reg);
         if (r.status == RegOutcome::PageGone)
             return false;
         if (r.ok()) {

@@ -155,7 +155,7 @@ void Wexlin::ReadInputType()
 {
     // The scan has found model code 12 already: straight to the settings.
     BusyCursor busy;
-    if (!openPort())
+    if (!link().openPort())
         return; // the port's reason is in status field 1
     QPointer<Wexlin> self(this);
     QStringList failed;
@@ -168,7 +168,7 @@ void Wexlin::ReadInputType()
         return;
     reportFailedReads(failed);
     if (self)
-        closePort();
+        link().closePort();
 }
 
 bool Wexlin::ReadFlagsDirect(QStringList& failed) { return showRead(wexlin::RegFlags, wexlin::RegFlags, failed); }

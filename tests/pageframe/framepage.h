@@ -69,11 +69,11 @@ public:
     bool ReadEEPromFlags() override
     {
         ++deviceReads;
-        ReadFailure why = ReadFailure::None;
+        ModuleLink::ReadFailure why = ModuleLink::ReadFailure::None;
         int reg = 0;
-        const auto v = readModuleRegisters({40008, 40009, 40074}, true, &why, &reg);
+        const auto v = link().readModuleRegisters({40008, 40009, 40074}, true, &why, &reg);
         if (!v) {
-            reportDeviceReadFailure(why, reg);
+            link().reportDeviceReadFailure(why, reg);
             return false;
         }
         filter->setText(QString::number(v->value(40008)));

@@ -184,7 +184,7 @@ private Q_SLOTS:
         if (refusal == QLatin1String("startcomm"))
             shared().StartComm = true;
         if (refusal == QLatin1String("portopen"))
-            QVERIFY(m_page->openPort());
+            QVERIFY(m_page->link().openPort());
         m_sim->clearRequests();
 
         m_page->StartCommunication();
@@ -360,7 +360,7 @@ private Q_SLOTS:
         const int tries = write ? m_page->modCom().NumOfWriteRetries : m_page->modCom().NumOfReadRetries;
         m_sim->injectFault(SimFault::Silence, tries);
         m_page->readTimer()->start(); // its first tick comes during the silent tries
-        const RegResult r = write ? m_page->writeRegister(40008, 9) : m_page->readRegister(40008);
+        const RegResult r = write ? m_page->link().writeRegister(40008, 9) : m_page->link().readRegister(40008);
         QCOMPARE(r.status, RegOutcome::Silent);
         if (write)
             QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40008"));
@@ -421,8 +421,8 @@ private Q_SLOTS:
             m_page->filter->setText(QStringLiteral("7"));
             m_page->flagWord = 0x12;
             m_page->address->setText(QStringLiteral("9"));
-            ModelPage::fillBaudList(m_page->baud, true);
-            ModelPage::selectBaudCode(m_page->baud, 3);
+            fillBaudList(m_page->baud, true);
+            selectBaudCode(m_page->baud, 3);
         }
         setModule(module);
         m_sim->clearRequests();
@@ -550,7 +550,7 @@ private Q_SLOTS:
         QVERIFY(other.startButton()->isEnabled());
 
         // Deactivating an idle page closes its port.
-        QVERIFY(m_page->openPort());
+        QVERIFY(m_page->link().openPort());
         m_page->windowDeactivated();
         QVERIFY(!m_page->modCom().PortOpen());
 

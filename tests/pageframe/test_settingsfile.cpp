@@ -153,7 +153,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         shared().NrFinestra = PageTamsel;
         m_page = std::make_unique<FramePage>();
-        ModelPage::fillBaudList(m_page->baud, true);
+        fillBaudList(m_page->baud, true);
     }
     void cleanup() { m_page.reset(); }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         m_page->filter->setText(QStringLiteral("12"));
         m_page->flagWord = 0x19;
         m_page->address->setText(QStringLiteral("17"));
-        ModelPage::selectBaudCode(m_page->baud, 3);
+        selectBaudCode(m_page->baud, 3);
         QVERIFY(SaveData(path(QStringLiteral("t.txt"))));
         QCOMPARE(read(QStringLiteral("t.txt")),
                  QByteArray("\"DATAFORMAT 1.0 Tamsel\"\r\n\"12\"\r\n\"25\"\r\n\"785\"\r\n"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         m_page->filter->setText(QStringLiteral("1"));
         m_page->flagWord = 0;
         m_page->address->setText(QStringLiteral("1"));
-        ModelPage::selectBaudCode(m_page->baud, 1);
+        selectBaudCode(m_page->baud, 1);
         for (int e = 1; e <= 9; ++e)
             shared().ReadBuffer[static_cast<size_t>(e)] = 77;
         QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, fiveRates);
         if (fiveRates)
-            ModelPage::fillBaudList(m_page->baud, false);
+            fillBaudList(m_page->baud, false);
         m_page->filter->setText(QStringLiteral("33"));
         m_page->flagWord = 0x44;
         shared().ReadBuffer[3] = QStringLiteral("sentinel");
@@ -438,7 +438,7 @@ private Q_SLOTS:
         shared().NrFinestra = PageGaveth;
         GavethPage page;
         page.address->setText(QStringLiteral("3"));
-        ModelPage::selectBaudCode(page.baud, 2);
+        selectBaudCode(page.baud, 2);
         page.checks[0]->setChecked(true);
         page.checks[2]->setChecked(true);
         page.odd->setChecked(true);

@@ -630,7 +630,7 @@ private Q_SLOTS:
         // Idle: the rules again, nothing sent.
         sim->clearRequests();
         ctl(QStringLiteral("CheckDelay"))->setEnabled(!boxes);
-        ModelPage::fillBaudList(baud(), release < 3);
+        fillBaudList(baud(), release < 3);
         m_page->stopButton()->click();
         QCOMPARE(baud()->count(), release >= 3 ? 7 : 5);
         QCOMPARE(ctl(QStringLiteral("CheckDelay"))->isEnabled(), boxes);

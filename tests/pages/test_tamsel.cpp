@@ -268,7 +268,7 @@ private Q_SLOTS:
             rates << baud()->itemText(i), codes << baud()->itemData(i).toInt();
         QCOMPARE(rates, QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600"}));
         QCOMPARE(codes, QList<int>({6, 7, 0, 1, 2, 3, 4}));
-        QVERIFY(m_page->firmwareChecked());
+        QVERIFY(m_page->actions().firmwareChecked());
 
         m_page->CheckFWVersion(2);
         rates.clear(), codes.clear();

@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTimer::singleShot(10, this, [&] { ticked = true; });
         QElapsedTimer t;
         t.start();
-        m_page->Pause(0.1);
+        PageActions::Pause(0.1);
         QVERIFY(t.elapsed() >= 100);
         QVERIFY(ticked);
     }

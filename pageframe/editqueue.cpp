@@ -1,0 +1,55 @@
+#include "editqueue.h"
+
+#include "modulelink.h"
+#include "pagehooks.h"
+
+#include <QPointer>
+
+namespace kalvix {
+
+EditQueue::EditQueue(ModuleLink& link, PageHooks& hooks, QObject* parent)
+    : QObject(parent), m_link(link), m_hooks(hooks)
+{
+    setObjectName(QStringLiteral("EditQueue"));
+}
+
+void EditQueue::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
+                         IdleEdit idle)
+{
+    editWord(
+        reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); },
+        std::move(done), idle);
+}
+
+void EditQueue::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
+                         IdleEdit idle)
+{
+    m_edits.append({reg, std::move(change), std::move(done), idle});
+    if (m_running)
+        return; // the running edit takes it after its own, on a fresh read
+    QPointer<EditQueue> self(this);
+    m_running = true;
+    while (!m_edits.isEmpty()) {
+        const PendingEdit e = m_edits.takeFirst();
+        RegResult r;
+        if (m_hooks.polls()) {
+            const bool alive = m_hooks.pollingPausedFor([&] {
+                if (m_hooks.polls())
+                    r = m_link.modifyRegister(e.reg, e.change);
+            });
+            if (!alive || r.status == RegOutcome::PageGone)
+                return;
+        } else if (e.idle == IdleEdit::Module) {
+            r = m_link.modifyIdleRegister(e.reg, e.change);
+            if (r.status == RegOutcome::PageGone)
+                return;
+        }
+        if (e.done)
+            e.done(r);
+        if (!self)
+            return;
+    }
+    m_running = false;
+}
+
+} // namespace kalvix

@@ -1,0 +1,60 @@
+#pragma once
+// EditQueue: the one edit policy for a setting the user changes.
+//
+// While the page polls, bits of a register become what the user chose
+// through a read-modify-write with the polling paused. An edit that comes
+// while another waits for the module is queued and runs after it, on a
+// fresh read, so no edit is lost; `done` gets each edit's result (the word
+// written). Edits still queued when the polling stops are dropped (done
+// with NotOpen).
+//
+// A page whose module takes such a change also while the page is idle asks
+// for IdleEdit::Module: an edit made while idle opens the port, checks the
+// model (another model: WrongModel, nothing written), runs the same
+// read-modify-write and closes the port again.
+//
+// The queue sends through the page's ModuleLink and learns whether the page
+// polls, and pauses its polling, through PageHooks.
+
+#include "regresult.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+namespace kalvix {
+
+class ModuleLink;
+class PageHooks;
+
+class EditQueue : public QObject {
+    Q_OBJECT
+public:
+    EditQueue(ModuleLink& link, PageHooks& hooks, QObject* parent);
+
+    enum class IdleEdit { Skip, Module };
+    void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
+                  IdleEdit idle = IdleEdit::Skip);
+    // The same policy for a change that depends on the word the module
+    // holds (an output toggled): `change` gets each fresh read.
+    void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
+                  IdleEdit idle = IdleEdit::Skip);
+
+    // An edit is under way.
+    bool running() const { return m_running; }
+
+private:
+    struct PendingEdit {
+        int reg;
+        std::function<quint16(quint16)> change;
+        std::function<void(const RegResult&)> done;
+        IdleEdit idle;
+    };
+
+    ModuleLink& m_link;
+    PageHooks& m_hooks;
+    QList<PendingEdit> m_edits; // live edits waiting their turn
+    bool m_running = false;
+};
+
+} // namespace kalvix

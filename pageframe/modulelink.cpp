@@ -1,0 +1,353 @@
+#include "modulelink.h"
+
+#include "comports.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+
+namespace kalvix {
+
+namespace {
+
+QString regText(int reg) { return QString::number(reg); }
+
+RegOutcome statusOf(ModCom::Outcome o)
+{
+    switch (o) {
+    case ModCom::Outcome::Ok: return RegOutcome::Ok;
+    case ModCom::Outcome::Silent: return RegOutcome::Silent;
+    case ModCom::Outcome::Refused: return RegOutcome::Refused;
+    case ModCom::Outcome::BadReply: return RegOutcome::BadReply;
+    case ModCom::Outcome::PortLost: return RegOutcome::PortLost;
+    case ModCom::Outcome::NotOpen: return RegOutcome::NotOpen;
+    }
+    return RegOutcome::NotOpen;
+}
+
+} // namespace
+
+QString describeOutcome(RegOutcome status)
+{
+    switch (status) {
+    case RegOutcome::Ok: return QStringLiteral("ok");
+    case RegOutcome::Silent: return QStringLiteral("no reply");
+    case RegOutcome::Refused: return QStringLiteral("refused by the module");
+    case RegOutcome::BadReply: return QStringLiteral("bad reply");
+    case RegOutcome::PortLost: return QStringLiteral("port lost");
+    case RegOutcome::NotOpen: return QStringLiteral("port not open");
+    case RegOutcome::WrongModel: return QStringLiteral("another model");
+    case RegOutcome::PageGone: return QStringLiteral("page closed");
+    }
+    return {};
+}
+
+ModuleLink::ModuleLink(LinkSetup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup))
+{
+    setObjectName(QStringLiteral("ModuleLink"));
+    m_modCom = new ModCom(this);
+    m_modCom->setObjectName(QStringLiteral("ModCom1"));
+}
+
+// ---------------------------------------------------------------------------
+// Port
+
+void ModuleLink::SetupModcomOCX()
+{
+    if (m_modCom->PortOpen())
+        return;
+    const SharedState& s = shared();
+    m_modCom->CommPort = s.ComPort;
+    m_modCom->Settings = s.CommSettings;
+    m_modCom->NumOfReadRetries = m_setup.retries;
+    m_modCom->NumOfWriteRetries = m_setup.retries;
+    m_modCom->Address = s.ModuleAddress;
+}
+
+bool ModuleLink::openPort()
+{
+    SetupModcomOCX();
+    return openAsSetUp();
+}
+
+bool ModuleLink::openAsSetUp()
+{
+    if (m_modCom->PortOpen() || m_modCom->setPortOpen(true))
+        return true;
+    setStatusText(1, m_modCom->lastError());
+    return false;
+}
+
+void ModuleLink::closePort()
+{
+    if (m_modCom->PortOpen())
+        m_modCom->setPortOpen(false);
+}
+
+void ModuleLink::reportPortRefused()
+{
+    // The port, not the module, is at fault: say which port and why
+    // ("COM1: in use by another program").
+    const PortCheck check = m_modCom->openCheck();
+    msgBox(check.opens() ? m_modCom->lastError() : portProblemText(m_modCom->CommPort, check), MsgIcon::Critical);
+}
+
+QString ModuleLink::connectionText(const QString& prefix) const
+{
+    return prefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort) + QLatin1Char(',')
+           + m_modCom->Settings + QStringLiteral("  Module Address:") + QString::number(m_modCom->Address);
+}
+
+// ---------------------------------------------------------------------------
+// Model check and waits
+
+ModuleLink::ModelCheck ModuleLink::checkModel()
+{
+    ModelCheck mc;
+    const RegResult r = readRegister(40001);
+    mc.gone = r.status == RegOutcome::PageGone;
+    mc.answered = r.ok();
+    mc.word = mc.answered ? r.signedValue() : 0;
+    mc.release = mc.word & 0xFF;
+    mc.right = mc.answered && acceptsModelCode((mc.word & 0xFF00) >> 8);
+    return mc;
+}
+
+bool ModuleLink::waitWhileBusy()
+{
+    QPointer<ModuleLink> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    com->waitWhileBusy();
+    if (!self)
+        return false;
+    --m_waits;
+    return true;
+}
+
+bool ModuleLink::waitForQuietLine()
+{
+    // A block read on its way completes, and so does what its report starts
+    // (a tick held behind it): its report comes as a queued call, and run
+    // later, inside a change's own waits, it would put a block read between
+    // the change's read and its write.
+    for (int quiet = 0; quiet < 2;) {
+        if (!waitWhileBusy())
+            return false;
+        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
+        quiet = m_modCom->CommBusy() ? 0 : quiet + 1;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Typed requests
+
+RegResult ModuleLink::readRegister(int reg)
+{
+    RegResult r;
+    if (!m_modCom->PortOpen())
+        return r; // NotOpen
+    QPointer<ModuleLink> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    const ModCom::Result got = com->ReadPLC(reg);
+    if (com)
+        com->waitWhileBusy();
+    if (!self)
+        return {RegOutcome::PageGone, 0};
+    --m_waits;
+    r.status = statusOf(got.outcome);
+    r.value = r.ok() ? got.word() : 0;
+    return r;
+}
+
+RegResult ModuleLink::readWhilePolling(int reg)
+{
+    if (!waitWhileBusy())
+        return {RegOutcome::PageGone, 0};
+    if (!polling()) // stopped meanwhile
+        return {};
+    return readRegister(reg);
+}
+
+RegResult ModuleLink::writeRegister(int reg, quint16 value)
+{
+    RegResult r{RegOutcome::NotOpen, value};
+    if (m_modCom->PortOpen()) {
+        QPointer<ModuleLink> self(this);
+        QPointer<ModCom> com(m_modCom);
+        ++m_waits;
+        const ModCom::Result done = com->WritePLC(reg, value);
+        if (com)
+            com->waitWhileBusy();
+        if (!self)
+            return {RegOutcome::PageGone, value};
+        --m_waits;
+        r.status = statusOf(done.outcome);
+    }
+    if (!r.ok())
+        setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+    return r;
+}
+
+RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint16)>& modify)
+{
+    const RegResult got = readRegister(reg);
+    if (got.status == RegOutcome::PageGone)
+        return got;
+    if (!got.ok()) {
+        // Never write a word built on a value that was not read.
+        if (m_setup.showMessage)
+            m_setup.showMessage(QStringLiteral("ERROR! Wrong Comm. ") + regText(reg) + QStringLiteral(" not changed"));
+        setStatusText(1, QStringLiteral("unable to read ") + regText(reg) + QStringLiteral(": nothing written"));
+        return got;
+    }
+    return writeRegister(reg, modify(got.value));
+}
+
+RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify)
+{
+    if (polling() || shared().StartComm) {
+        // The line is someone else's (or the polling's, which edits live).
+        setStatusText(1, QStringLiteral("unable to write ") + regText(reg) + QStringLiteral(": the line is in use"));
+        return {};
+    }
+    BusyCursor busy;
+    if (!openPort())
+        return {}; // the port's reason is in status field 1
+    QPointer<ModuleLink> self(this);
+    RegResult r = readRegister(40001);
+    if (r.status == RegOutcome::PageGone)
+        return r;
+    if (!r.ok()) {
+        setStatusText(1, QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written"));
+    } else if (!acceptsModelCode((r.value & 0xFF00) >> 8)) {
+        // Another model's register of that number means something else.
+        setStatusText(1, wrongModelText() + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written"));
+        r = {RegOutcome::WrongModel, 0};
+    } else {
+        r = modifyRegister(reg, modify);
+        if (r.status == RegOutcome::PageGone)
+            return r;
+    }
+    if (!self || !waitWhileBusy())
+        return {RegOutcome::PageGone, 0};
+    closePort();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Device reads
+
+std::optional<QMap<int, int>> ModuleLink::readModuleRegisters(const QList<int>& registers, bool signedValues,
+                                                              ReadFailure* failure, int* failedRegister)
+{
+    auto fail = [&](ReadFailure why, int reg) {
+        if (failure)
+            *failure = why;
+        if (failedRegister)
+            *failedRegister = reg;
+        if (!polling())
+            closePort();
+        return std::optional<QMap<int, int>>();
+    };
+    if (failure)
+        *failure = ReadFailure::None;
+    BusyCursor busy;
+    if (!openPort())
+        return fail(ReadFailure::NoPort, 40001);
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return std::nullopt;
+    if (!mc.answered)
+        return fail(ReadFailure::NoAnswer, 40001);
+    if (!mc.right)
+        return fail(ReadFailure::WrongModel, 40001);
+    QMap<int, int> values;
+    values.insert(40001, mc.word);
+    for (int reg : registers) {
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone)
+            return std::nullopt;
+        if (!r.ok())
+            return fail(ReadFailure::ReadFailed, reg);
+        values.insert(reg, signedValues ? int(r.signedValue()) : int(r.value));
+    }
+    if (!polling())
+        closePort();
+    return values;
+}
+
+void ModuleLink::reportDeviceReadFailure(ReadFailure failure, int reg)
+{
+    switch (failure) {
+    case ReadFailure::None:
+    case ReadFailure::WrongModel: // another model: the page stays as it was, silently
+        return;
+    case ReadFailure::NoPort:
+        return; // openPort() has put the port's reason into status field 1
+    case ReadFailure::NoAnswer:
+    case ReadFailure::ReadFailed:
+        setStatusText(1, QStringLiteral("Communication failed reading ") + regText(reg)
+                             + QStringLiteral(": settings not read"));
+        return;
+    }
+}
+
+std::optional<QMap<int, int>> ModuleLink::readSettingsOrReport(const QList<int>& registers, bool signedValues,
+                                                               bool* communicated)
+{
+    ReadFailure failure = ReadFailure::None;
+    int failedReg = 0;
+    auto values = readModuleRegisters(registers, signedValues, &failure, &failedReg);
+    if (!values)
+        reportDeviceReadFailure(failure, failedReg);
+    if (communicated)
+        *communicated = values || failure == ReadFailure::WrongModel;
+    return values;
+}
+
+std::optional<QMap<int, quint16>> ModuleLink::readEachOrReport(const QList<int>& registers, bool* complete)
+{
+    if (complete)
+        *complete = false;
+    if (polling() || shared().StartComm)
+        return std::nullopt; // the line is the polling's; Stop first
+    BusyCursor busy;
+    if (!openPort())
+        return std::nullopt; // the port's reason is in status field 1
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return std::nullopt;
+    if (!mc.right) {
+        closePort();
+        reportDeviceReadFailure(mc.answered ? ReadFailure::WrongModel : ReadFailure::NoAnswer, 40001);
+        if (complete)
+            *complete = mc.answered; // another model is no communication failure
+        return std::nullopt;
+    }
+    QMap<int, quint16> words;
+    QStringList failed;
+    for (int reg : registers) {
+        const RegResult r = readRegister(reg);
+        if (r.status == RegOutcome::PageGone)
+            return std::nullopt;
+        if (r.ok())
+            words.insert(reg, r.value);
+        else
+            failed << QString::number(reg);
+    }
+    closePort();
+    if (!failed.isEmpty())
+        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
+                             + QStringLiteral(": not shown"));
+    if (complete)
+        *complete = failed.isEmpty();
+    return words;
+}
+
+} // namespace kalvix

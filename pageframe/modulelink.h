@@ -1,0 +1,135 @@
+#pragma once
+// ModuleLink: a page's line to its module.
+//
+// It owns the page's ModCom1 and does everything that goes over the line:
+// the port set-up from the connection state, opening and closing with the
+// reason when the port refuses, the model check on 40001, the typed single
+// requests with their busy waits, the device reads, and the "page gone"
+// rule: the link goes away with its page, and a request whose wait outlived
+// it answers PageGone so that its caller touches nothing more.
+//
+// It knows no page. What it needs of one it is given: the retries, the
+// model codes it accepts, the wrong-model text, whether the page polls
+// (the port then stays open and the idle paths are refused) and where a
+// refused change is told.
+
+#include "modcom.h"
+#include "regresult.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kalvix {
+
+struct LinkSetup {
+    int retries = 3;            // read and write retries of the set-up
+    QList<int> modelCodes;      // high byte of 40001 that the page accepts
+    QString wrongModelText;     // "ERROR! Module is not <model> or communication failed"
+    std::function<bool()> polling;                  // the page polls its module
+    std::function<void(const QString&)> showMessage; // the page's message label
+};
+
+class ModuleLink : public QObject {
+    Q_OBJECT
+public:
+    ModuleLink(LinkSetup setup, QObject* parent);
+
+    ModCom& modCom() const { return *m_modCom; }
+
+    // --- port ---
+    // Port set-up from the connection state with the link's retries. The
+    // set-up is read again for every request, so a port that is open keeps
+    // the set-up it has. No open.
+    void SetupModcomOCX();
+    // Set-up and open when closed. False when the port cannot be opened
+    // (the reason is then in status field 1).
+    bool openPort();
+    // Opens the port as it is set up; the reason in status field 1 when it
+    // cannot.
+    bool openAsSetUp();
+    void closePort();
+    // A port that would not open, in a message box: which port and why.
+    void reportPortRefused();
+    // Status field 2 text: prefix + "COM1,9600,n,8,1  Module Address:1", the
+    // values read back from ModCom1.
+    QString connectionText(const QString& prefix) const;
+
+    // --- model check ---
+    struct ModelCheck {
+        bool answered = false; // 40001 was read
+        bool right = false;    // and carries one of the page's model codes
+        int word = 0;          // 40001 as read (0 when no answer)
+        int release = 0;       // its low byte
+        bool gone = false;     // the page went away during the read
+    };
+    bool acceptsModelCode(int code) const { return m_setup.modelCodes.contains(code); }
+    const QString& wrongModelText() const { return m_setup.wrongModelText; }
+    // Reads 40001 (signed) on the open port and checks the model code.
+    ModelCheck checkModel();
+
+    // --- waits ---
+    // The busy wait on ModCom1, counted as a wait of the page meanwhile.
+    // False when the page went away during the wait: touch nothing of it then.
+    bool waitWhileBusy();
+    // Waits until the line is quiet: the block read on its way and what its
+    // report starts have completed. False when the page went away.
+    bool waitForQuietLine();
+    // A wait of this link is under way.
+    bool waiting() const { return m_waits > 0; }
+
+    // --- typed register access on the open port, with the busy wait ---
+    // A request whose wait outlived the page answers PageGone: the caller
+    // then returns without touching the page.
+    RegResult readRegister(int reg);
+    // A read between the polling's block reads while its timers are off
+    // (inside Start): waits until the block read on its way is done, then
+    // reads, only if the page still polls (NotOpen otherwise).
+    RegResult readWhilePolling(int reg);
+    // A write the module did not confirm also puts "unable to write " + reg
+    // into status field 1.
+    RegResult writeRegister(int reg, quint16 value);
+    // Reads `reg`, and only after a good read writes modify(word). The
+    // result holds the word written (or the failed read's status; then
+    // "unable to read " + reg + ": nothing written" is in status field 1).
+    RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
+    // The idle read-modify-write: port opened, model checked, `modify`
+    // applied after a good read, port closed. Refused (NotOpen) while
+    // another party communicates or the page polls.
+    RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify);
+
+    // --- device reads ---
+    // Opens the port when closed, checks the model, reads each register in
+    // turn (stopping at the first failed read) and closes the port unless
+    // the page polls. The values only when all reads succeeded; otherwise
+    // nothing is returned and `failure` says why.
+    enum class ReadFailure { None, NoPort, WrongModel, NoAnswer, ReadFailed };
+    std::optional<QMap<int, int>> readModuleRegisters(const QList<int>& registers, bool signedValues = true,
+                                                      ReadFailure* failure = nullptr,
+                                                      int* failedRegister = nullptr);
+    // The standard report of a failed device read (status field 1); silent
+    // for a wrong model, as the older pages were.
+    void reportDeviceReadFailure(ReadFailure failure, int reg);
+    // All or nothing: the values, or none after the failure was reported.
+    // `communicated`: false only when the line or the module failed (a
+    // wrong model is not a communication failure).
+    std::optional<QMap<int, int>> readSettingsOrReport(const QList<int>& registers, bool signedValues,
+                                                       bool* communicated);
+    // Each shown that could be read: the model checked, then every register
+    // read even after one failed; the failed ones are named in status field
+    // 1 (": not shown"). The words read (unsigned); nothing when the port,
+    // the model check or the page failed. `complete`: no communication failure.
+    std::optional<QMap<int, quint16>> readEachOrReport(const QList<int>& registers, bool* complete);
+
+private:
+    bool polling() const { return m_setup.polling && m_setup.polling(); }
+
+    LinkSetup m_setup;
+    ModCom* m_modCom = nullptr;
+    int m_waits = 0;
+};
+
+} // namespace kalvix

@@ -1,0 +1,563 @@
+#include "pageactions.h"
+
+#include "baudcodes.h"
+#include "modulelink.h"
+#include "navigation.h"
+#include "pagehooks.h"
+#include "registers.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kalvix {
+
+namespace {
+
+// Marks an action of the page as running for its whole length, so a click
+// that runs inside one of its waits cannot start a second action.
+// The page may be gone when the action ends (only where the program itself
+// takes it down; closing is refused meanwhile): then nothing is touched.
+class ActionScope {
+public:
+    ActionScope(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
+    ~ActionScope()
+    {
+        if (m_owner)
+            m_flag = false;
+    }
+    ActionScope(const ActionScope&) = delete;
+    ActionScope& operator=(const ActionScope&) = delete;
+
+private:
+    QPointer<QObject> m_owner;
+    bool& m_flag;
+};
+
+QString regText(int reg) { return QString::number(reg); }
+
+} // namespace
+
+PageActions::PageActions(const PageRow& row, ModuleLink& link, PageHooks& hooks, QObject* parent)
+    : QObject(parent), m_row(row), m_link(link), m_hooks(hooks)
+{
+    setObjectName(QStringLiteral("PageActions"));
+    auto timer = [this](const char* name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    m_readTimer = timer("TimerLetturaSeriale", m_row.readIntervalMs);
+    m_displayTimer = timer("TimerGestioneLetture", m_row.displayIntervalMs);
+    connect(m_readTimer, &QTimer::timeout, this, &PageActions::readTimerTick);
+    connect(m_displayTimer, &QTimer::timeout, this, &PageActions::displayTimerTick);
+    if (m_row.hasGearTimer)
+        m_gearTimer = timer("TimerIngranaggi", 200); // its step is the page's
+    if (m_row.hasControlTimer)
+        m_controlTimer = timer("TimerControllo", 250); // no action of its own
+}
+
+void PageActions::unload()
+{
+    stopTimers();
+    if (m_polling) {
+        m_polling = false;
+        shared().StartComm = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Timers and pauses
+
+void PageActions::stopTimers()
+{
+    for (QTimer* t : {m_displayTimer, m_readTimer, m_gearTimer, m_controlTimer})
+        if (t)
+            t->stop();
+}
+
+void PageActions::pauseTimers()
+{
+    m_displayTimer->stop();
+    m_readTimer->stop();
+}
+
+void PageActions::resumeTimers()
+{
+    m_readTimer->start();
+    m_displayTimer->start();
+}
+
+bool PageActions::withPollingPaused(const std::function<void()>& change)
+{
+    pauseTimers();
+    if (!m_link.waitForQuietLine())
+        return false;
+    QPointer<PageActions> self(this);
+    change();
+    if (!self || !m_link.waitWhileBusy())
+        return false;
+    if (m_polling)
+        resumeTimers();
+    return true;
+}
+
+bool PageActions::runAction(const std::function<void()>& action)
+{
+    if (m_busy)
+        return false;
+    ActionScope scope(this, m_busy);
+    action();
+    return true;
+}
+
+void PageActions::Pause(double seconds)
+{
+    // A deadline on the monotonic clock, waited for in a local event loop
+    // that wakes once, when the single-shot timer is due (again only if it
+    // came early).
+    if (!(seconds > 0))
+        return;
+    const QDeadlineTimer deadline(std::llround(seconds * 1000.0), Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+bool PageActions::startRefused() const
+{
+    // Refusals are tested before anything is switched, so a refused Start
+    // leaves every button as it was.
+    return m_busy || shared().StartComm || m_link.modCom().PortOpen();
+}
+
+void PageActions::StartCommunication()
+{
+    // A Start pressed while the page still reads its module is not
+    // dropped: it runs as soon as the read is over.
+    if (!m_polling && m_hooks.readingModule()) {
+        startAfterRead();
+        return;
+    }
+    if (startRefused())
+        return;
+    ActionScope action(this, m_busy);
+    BusyCursor busy;
+
+    const PolledBlock first = m_row.startBlocks.isEmpty() ? m_row.pollBlock : m_row.startBlocks.first();
+    shared().ReadStartAddress = first.start;
+    shared().ReadCount = first.count;
+
+    // Every Start sets the (closed) port up afresh, with 3 read and 3 write
+    // retries whatever the page's generation.
+    ModCom& com = m_link.modCom();
+    m_link.SetupModcomOCX();
+    com.NumOfReadRetries = 3;
+    com.NumOfWriteRetries = 3;
+    if (!m_link.openAsSetUp()) {
+        m_link.reportPortRefused();
+        failStart(false);
+        return;
+    }
+
+    const ModuleLink::ModelCheck mc = m_link.checkModel();
+    if (mc.gone)
+        return;
+    if (!mc.right) {
+        failStart(true);
+        return;
+    }
+
+    int release = mc.release;
+    if (m_row.firmwareRegister != 0) {
+        const RegResult r = m_link.readRegister(m_row.firmwareRegister);
+        if (r.status == RegOutcome::PageGone)
+            return;
+        if (!r.ok()) {
+            failStart(true);
+            return;
+        }
+        release = r.signedValue();
+    }
+
+    m_hooks.applyReleaseRules(release);
+    switch (m_row.firmwareStep) {
+    case FirmwareStep::None:
+        break;
+    case FirmwareStep::Once:
+        if (!m_firmwareChecked)
+            m_hooks.checkFirmware(release);
+        m_firmwareChecked = true;
+        break;
+    case FirmwareStep::EveryStart:
+        m_hooks.checkFirmware(release);
+        break;
+    case FirmwareStep::PageCheck:
+        if (!m_hooks.pageVersionCheck(release)) {
+            failStart(false);
+            return;
+        }
+        break;
+    }
+
+    // The release is shown before the settings are read: the Brisko page's
+    // device read writes its own "FW vers. : " text over it.
+    if (m_row.startShowsRelease)
+        m_hooks.showFirmware(firmwareLabelText(release, m_row.firmwarePlainDigits));
+
+    if (!m_hooks.readStartSettings()) {
+        failStart(false);
+        return;
+    }
+    // The device read closes the port it used; polling needs it open again.
+    if (!m_link.openAsSetUp()) {
+        m_link.reportPortRefused();
+        failStart(false);
+        return;
+    }
+
+    shared().StartComm = true;
+    m_polling = true;
+    for (int i = 0; i < m_row.startBlocks.size(); ++i) {
+        shared().ReadStartAddress = m_row.startBlocks[i].start;
+        shared().ReadCount = m_row.startBlocks[i].count;
+        LeggiModulo();
+        if (!m_link.waitWhileBusy())
+            return;
+        // The read reports from the event loop once the line is free: take
+        // its report now, so the display below shows this block.
+        QCoreApplication::sendPostedEvents(&m_link.modCom(), QEvent::MetaCall);
+        if (!m_polling)
+            return; // stopped meanwhile
+        m_hooks.showStartBlock(i);
+        if (!m_polling)
+            return; // stopped during a wait of the display
+    }
+    const PolledBlock poll = m_hooks.pollingBlock();
+    shared().ReadStartAddress = poll.start;
+    shared().ReadCount = poll.count;
+
+    resumeTimers();
+    if (m_row.commDeviceKind != 0)
+        shared().CommDeviceKind = m_row.commDeviceKind;
+    m_hooks.switchStart(false);
+    if (m_row.controlsOffWhilePolling)
+        m_hooks.enableSettings(false);
+    syncResetButton();
+    m_hooks.onStarted();
+    if (!m_row.connectionPrefix.isEmpty())
+        setStatusText(2, m_link.connectionText(m_row.connectionPrefix));
+    m_hooks.PlayGears();
+    DisableNavigation();
+    if (m_row.startClearsMessage)
+        m_hooks.showMessage(QString());
+}
+
+void PageActions::startAfterRead()
+{
+    if (!m_startAfterRead) {
+        m_startAfterRead = new QTimer(this);
+        m_startAfterRead->setInterval(20);
+        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
+            if (m_hooks.readingModule())
+                return; // still reading
+            m_startAfterRead->stop();
+            if (m_polling)
+                return; // started meanwhile
+            if (startRefused()) {
+                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                return;
+            }
+            StartCommunication();
+        });
+    }
+    m_startAfterRead->start();
+}
+
+void PageActions::failStart(bool showMessage)
+{
+    if (showMessage)
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+    if (m_polling) {
+        m_polling = false;
+        shared().StartComm = false;
+    }
+    pauseTimers();
+    if (!m_link.waitWhileBusy())
+        return;
+    m_link.closePort();
+    if (m_gearTimer)
+        m_gearTimer->stop();
+    m_hooks.switchStart(true);
+    m_hooks.onStartFailed();
+}
+
+// ---------------------------------------------------------------------------
+// Polling
+
+void PageActions::readTimerTick()
+{
+    // A port that went away under the polling (adapter pulled) is opened
+    // again as soon as it is back; meanwhile every tick reports the failure.
+    ModCom& com = m_link.modCom();
+    if (m_polling && !com.PortOpen() && !com.setPortOpen(true)) {
+        m_hooks.showMessage(QStringLiteral("ERROR! Wrong Comm."));
+        return;
+    }
+    LeggiModulo();
+}
+
+void PageActions::displayTimerTick()
+{
+    if (m_polling)
+        m_hooks.displayTick();
+}
+
+// ---------------------------------------------------------------------------
+// Stop
+
+void PageActions::StopCommunication()
+{
+    // Only the page that polls stops; StartComm set by another party (the
+    // scan, another page) is not this page's to clear.
+    if (!m_polling)
+        return;
+    m_hooks.onStopping();
+    m_polling = false;
+    shared().StartComm = false;
+    stopTimers();
+    if (!m_link.waitWhileBusy())
+        return;
+    m_link.closePort();
+    m_hooks.switchStart(true);
+    if (m_row.controlsOffWhilePolling)
+        m_hooks.enableSettings(true);
+    if (m_row.stopEnablesReset)
+        syncResetButton();
+    EnableNavigation();
+    m_hooks.haltGears();
+    if (m_row.stopResetsLabels) {
+        m_hooks.showMessage(QString());
+        m_hooks.showFirmware(firmwareLabelEmpty());
+    }
+    m_hooks.onStopped();
+}
+
+// ---------------------------------------------------------------------------
+// Module Reset
+
+void PageActions::ModuleReset()
+{
+    if (m_busy || m_row.resetRegister == 0)
+        return;
+    if (m_polling && !m_row.resetWhilePolling)
+        return;
+    if (!m_polling && shared().StartComm)
+        return; // the line belongs to whoever communicates now
+    ActionScope action(this, m_busy);
+    BusyCursor busy;
+    setActionButtons(false);
+
+    const QString reg = regText(m_row.resetRegister);
+    // The reset write is awaited (answer or time-out) before the port closes.
+    // A module that restarts before it answers leaves the write without a
+    // reply; that counts as reset. Only a write that could not be sent at
+    // all (the port went away) is a failure.
+    QPointer<PageActions> self(this);
+    ModCom& com = m_link.modCom();
+    auto writeReset = [&]() {
+        const ModCom::Result r = com.WritePLC(m_row.resetRegister, 1);
+        if (!self || !m_link.waitWhileBusy())
+            return false;
+        return r.ok() || com.PortOpen();
+    };
+    auto failed = [&]() {
+        setStatusText(1, QStringLiteral("unable to write ") + reg);
+        msgBox(QStringLiteral("Module not resetted! unable to write ") + reg, MsgIcon::Critical);
+    };
+
+    if (m_polling) {
+        pauseTimers();
+        if (!m_link.waitWhileBusy())
+            return;
+        m_polling = false;
+        shared().StartComm = false;
+        const bool ok = writeReset();
+        if (!self)
+            return;
+        m_link.closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        m_hooks.switchStart(true);
+        if (m_row.controlsOffWhilePolling)
+            m_hooks.enableSettings(true);
+        EnableNavigation();
+        if (ok)
+            msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
+        else
+            failed();
+    } else if (openCheckedModule()) {
+        const bool ok = writeReset();
+        if (!self)
+            return;
+        m_link.closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        m_hooks.switchStart(true);
+        if (ok)
+            msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
+        else
+            failed();
+    }
+    setActionButtons(true);
+}
+
+bool PageActions::openCheckedModule()
+{
+    pauseTimers();
+    if (!m_link.openPort()) {
+        m_link.reportPortRefused();
+        return false;
+    }
+    QPointer<PageActions> self(this);
+    const ModuleLink::ModelCheck mc = m_link.checkModel();
+    if (mc.gone)
+        return false;
+    if (!mc.right) {
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        if (self && m_link.waitWhileBusy())
+            m_link.closePort();
+        return false;
+    }
+    return self && m_link.waitWhileBusy();
+}
+
+// ---------------------------------------------------------------------------
+// Write EEPROM
+
+std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& regs)
+{
+    QList<int> values;
+    for (int reg : regs) {
+        QString why;
+        const std::optional<int> v = m_hooks.eepromValue(reg, &why);
+        if (!v) {
+            msgBox(m_hooks.eepromRefusalText(reg, why), MsgIcon::Exclamation);
+            return std::nullopt;
+        }
+        // Negative settings go to the copy as the same 16-bit pattern.
+        values << (*v < 0 ? *v + 65536 : *v);
+    }
+    return values;
+}
+
+bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values)
+{
+    for (int i = 0; i < regs.size(); ++i) {
+        if (i < m_row.eepromDelaysMs.size())
+            Delay(m_row.eepromDelaysMs[i]);
+        if (i < m_row.eepromPausesMs.size()) {
+            QPointer<PageActions> self(this);
+            m_hooks.eepromPause(m_row.eepromPausesMs[i] / 1000.0);
+            if (!self)
+                return false; // closed during the pause: nothing more is sent
+        }
+        const int reg = regs[i];
+        const RegResult r = m_link.writeRegister(reg, static_cast<quint16>(values[i]));
+        if (r.status == RegOutcome::PageGone)
+            return false;
+        if (!r.ok()) {
+            // The sequence stops at its first failed write.
+            setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+            msgBox(QStringLiteral("EEProm not updated! unable to write ") + regText(reg), MsgIcon::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PageActions::WriteEEprom()
+{
+    const QList<int> regs = m_hooks.eepromRegisters();
+    if (m_busy || regs.isEmpty())
+        return;
+    const bool polling = m_polling;
+    if (!polling && shared().StartComm)
+        return; // the line belongs to whoever communicates now
+    if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
+        return; // these pages write only while idle
+    if (!m_hooks.settingsKnown()) {
+        // What the page shows are its defaults, not the module's settings.
+        msgBox(QStringLiteral("EEProm not updated! The settings were not read from the module, so the page "
+                              "shows its defaults. Read them first: ")
+                   + (m_row.startReadsSettings ? QStringLiteral("press Start, which reads them,")
+                                               : QStringLiteral("run Check Connection from the Options menu,"))
+                   + QStringLiteral(" or load a settings file."),
+               MsgIcon::Exclamation);
+        return;
+    }
+    // Every value is built before anything is sent.
+    const std::optional<QList<int>> values = collectEepromValues(regs);
+    if (!values)
+        return;
+    ActionScope action(this, m_busy);
+    BusyCursor busy;
+    setActionButtons(false);
+
+    auto done = [this]() {
+        m_hooks.onEepromWritten();
+        if (!m_row.eepromDoneText.isEmpty())
+            msgBox(m_row.eepromDoneText, m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
+    };
+
+    auto write = [&]() {
+        if (writeSequence(regs, *values))
+            done();
+    };
+    if (polling) {
+        if (m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers)
+            withPollingPaused(write);
+        else
+            write();
+    } else if (openCheckedModule()) {
+        QPointer<PageActions> self(this);
+        write();
+        if (!self || !m_link.waitWhileBusy())
+            return;
+        m_link.closePort();
+    }
+    setActionButtons(true);
+}
+
+void PageActions::setActionButtons(bool on)
+{
+    if (!on) {
+        m_hooks.switchWeep(false);
+        m_hooks.switchReset(false);
+        return;
+    }
+    m_hooks.switchWeep(!m_polling || m_row.eepromWhilePolling != EepromWhilePolling::IdlePath);
+    syncResetButton();
+}
+
+void PageActions::syncResetButton()
+{
+    m_hooks.switchReset(!m_polling || m_row.resetWhilePolling);
+    if (m_polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
+        m_hooks.switchWeep(false);
+}
+
+} // namespace kalvix

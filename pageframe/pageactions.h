@@ -1,0 +1,107 @@
+#pragma once
+// PageActions: the page's life cycle on its module.
+//
+// Start in its three generations, the two polling timers (block read and
+// display) and the two that never run, Stop, Module Reset and Write EEPROM
+// in their polling and idle branches, the pauses of a change made while
+// the page polls, and the rule that one action of the page runs at a time.
+// It talks to the module through the page's ModuleLink and reaches the page
+// only through PageHooks.
+
+#include "pagetable.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace kalvix {
+
+class ModuleLink;
+class PageHooks;
+
+class PageActions : public QObject {
+    Q_OBJECT
+public:
+    PageActions(const PageRow& row, ModuleLink& link, PageHooks& hooks, QObject* parent);
+
+    // Click handlers of the four framework buttons.
+    void StartCommunication();
+    void StopCommunication();
+    void ModuleReset();
+    void WriteEEprom();
+
+    // The page polls its module (its own Start succeeded and no Stop or
+    // polling Module Reset followed).
+    bool isPolling() const { return m_polling; }
+    // One of the page's actions runs.
+    bool busy() const { return m_busy; }
+    // Runs one of the page's own actions (an output write, ...) as Start,
+    // Module Reset and Write EEPROM run: while it runs, a second action and
+    // closing the page are refused. False, without running it, while
+    // another action of the page runs.
+    bool runAction(const std::function<void()>& action);
+
+    // FirmwareChecked of the pages that apply their rules once.
+    bool firmwareChecked() const { return m_firmwareChecked; }
+    void setFirmwareChecked(bool on) { m_firmwareChecked = on; }
+
+    QTimer* readTimer() const { return m_readTimer; }       // TimerLetturaSeriale
+    QTimer* displayTimer() const { return m_displayTimer; } // TimerGestioneLetture
+    QTimer* gearTimer() const { return m_gearTimer; }       // TimerIngranaggi
+    QTimer* controlTimer() const { return m_controlTimer; } // TimerControllo
+
+    // Every timer off.
+    void stopTimers();
+    // Both polling timers off (display first) / on (block read first).
+    void pauseTimers();
+    void resumeTimers();
+    // A change sent while the page polls: both timers off and the line free
+    // before `change` runs; the line free again and the timers on after it,
+    // if the page still polls. False when the page went away meanwhile.
+    bool withPollingPaused(const std::function<void()>& change);
+    // Waits this long letting window messages run (the Ulvane write pacing).
+    static void Pause(double seconds);
+
+    // The page unloads: timers off, and a page that still polls gives
+    // StartComm back.
+    void unload();
+    // Module Reset and Write EEPROM enabled as the polling state allows.
+    void syncResetButton();
+
+    // Start would do nothing now: an action runs, the line is someone's, or
+    // the port is open.
+    bool startRefused() const;
+
+private:
+    // Runs Start once the page's read under way is over.
+    void startAfterRead();
+    // A Start that cannot go on: the wrong-model message (showMessage), the
+    // page idle again with its port closed.
+    void failStart(bool showMessage);
+    // The idle path of Module Reset and Write EEPROM: timers off, port open,
+    // model checked. False, after the wrong-model message and with the port
+    // closed again, when the module is not the page's.
+    bool openCheckedModule();
+    bool writeSequence(const QList<int>& regs, const QList<int>& values);
+    std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
+    void setActionButtons(bool on);
+    void readTimerTick();
+    void displayTimerTick();
+
+    const PageRow m_row;
+    ModuleLink& m_link;
+    PageHooks& m_hooks;
+    QTimer* m_readTimer = nullptr;
+    QTimer* m_displayTimer = nullptr;
+    QTimer* m_gearTimer = nullptr;
+    QTimer* m_controlTimer = nullptr;
+    bool m_polling = false;
+    bool m_busy = false; // an action of this page runs
+    bool m_firmwareChecked = false;
+    QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
+};
+
+} // namespace kalvix

@@ -1,0 +1,65 @@
+#pragma once
+// PageHooks: what the page's actions and its edit queue ask of the page.
+//
+// PageActions and EditQueue know the page only through this interface;
+// ModelPage implements it: the page's own controls (Start, the action
+// buttons, the labels, the clip) and the hooks a page overrides (its
+// display, its release rules, the values Write EEPROM sends, ...).
+
+#include "pagetable.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kalvix {
+
+class PageHooks {
+public:
+    virtual ~PageHooks() = default;
+
+    // --- the page's controls ---
+    virtual void switchStart(bool on) = 0;         // the Start button
+    virtual void switchReset(bool on) = 0;         // Module Reset (where the page has one)
+    virtual void switchWeep(bool on) = 0;          // Write EEPROM (where the page has one)
+    virtual void showMessage(const QString& text) = 0; // the message label
+    virtual void showFirmware(const QString& text) = 0; // the firmware label
+    virtual void PlayGears() = 0;
+    virtual void haltGears() = 0;
+    virtual void enableSettings(bool on) = 0;      // EnableControls
+
+    // --- the polling, for the edit queue ---
+    virtual bool polls() const = 0;
+    // A change sent while the page polls (PageActions::withPollingPaused).
+    virtual bool pollingPausedFor(const std::function<void()>& change) = 0;
+
+    // --- Start ---
+    // The page still reads its module (its activation read, the scan's
+    // read, an action): a Start pressed now waits for the read.
+    virtual bool readingModule() const = 0;
+    virtual void checkFirmware(int release) = 0;   // CheckFWVersion
+    virtual void applyReleaseRules(int release) = 0;
+    virtual bool pageVersionCheck(int release) = 0;
+    virtual bool readStartSettings() = 0;
+    virtual void showStartBlock(int index) = 0;
+    virtual PolledBlock pollingBlock() const = 0;
+    virtual void onStarted() = 0;
+    virtual void onStartFailed() = 0;
+
+    // --- polling and Stop ---
+    virtual void displayTick() = 0;
+    virtual void onStopping() = 0;
+    virtual void onStopped() = 0;
+
+    // --- Write EEPROM ---
+    // False after a failed settings read: the page shows its defaults.
+    virtual bool settingsKnown() const = 0;
+    virtual QList<int> eepromRegisters() const = 0;
+    virtual std::optional<int> eepromValue(int reg, QString* why) = 0;
+    virtual QString eepromRefusalText(int reg, const QString& why) const = 0;
+    virtual void eepromPause(double seconds) = 0;
+    virtual void onEepromWritten() = 0;
+};
+
+} // namespace kalvix
