@@ -34,7 +34,10 @@ case "$mode" in
 test)
     cmake --build "$build" -j"$(nproc)"
     cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    # The tests spend most of their time waiting on the simulated serial line
+    # (about one core busy across the whole run), so twice as many run side
+    # by side as there are cores.
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 2 ))"
     ;;
 run)
     # Only what is run: the program and the simulator.
