@@ -102,7 +102,7 @@ public:
     // outcome kept: a failed read leaves the page's values unknown until a
     // read succeeds or a settings file is loaded; Write EEPROM refuses
     // meanwhile rather than write the page's defaults as the module's.
-    bool readSettingsFromModule();
+    bool readSettingsFromModule() override;
     // False only after such a failed read (a page that reads nothing at
     // activation writes what the user set on it).
     bool settingsKnown() const override { return !m_settingsUnread; }

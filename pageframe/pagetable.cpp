@@ -1,5 +1,4 @@
 #include "pagetable.h"
-#include "modelpage.h"
 
 #include "pageregistry.h"
 #include "shellhost.h"
@@ -25,10 +24,7 @@ void runScanSteps(ModelPageApi& page, const QList<ScanStep>& steps, int release)
             page.CheckFWVersion(release);
             break;
         case ScanStep::ReadSettings:
-            if (auto* framed = dynamic_cast<ModelPage*>(&page))
-                framed->readSettingsFromModule();
-            else
-                page.ReadEEPromFlags();
+            page.readSettingsFromModule();
             break;
         case ScanStep::ReadInputType:
             page.ReadInputType();

@@ -207,18 +207,6 @@ void Korvik::SetupFormFromFile()
     settings()->showFileWord(RegBaudAddr, readBufferWord(ElemBaudAddr));
 }
 
-std::optional<QVariant> Korvik::pageValue(const QString& key, PageValueKind kind, QString* why) const
-{
-    // A settings file holds the declared words without the bits kept from
-    // the module, as its load checks them.
-    if (kind == PageValueKind::Word)
-        if (const WordDecl* w = settings()->word(key.toInt())) {
-            const auto v = settings()->fileWord(w->reg, why);
-            return v ? std::optional<QVariant>(static_cast<int>(*v)) : std::nullopt;
-        }
-    return ModelPage::pageValue(key, kind, why);
-}
-
 void Korvik::onStarted() { EnableOutputButtons(true); }
 
 void Korvik::onStopped() { EnableOutputButtons(false); }

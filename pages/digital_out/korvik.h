@@ -52,8 +52,6 @@ public:
     void CheckFWVersion(int release) override;
     void SetupFormFromFile() override;
     bool afterBlockRead(bool ok) override;
-    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
-                                      QString* why = nullptr) const override;
 
     // The full display at Start: the block from ReadBuffer (when it was
     // read), then address and baud rate from 40070 (when it is read).
