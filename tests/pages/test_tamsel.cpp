@@ -610,18 +610,24 @@ private Q_SLOTS:
     }
 
     // Write EEPROM writes 40072, 40073, 40074 in this order: the filter
-    // caption, the page's own flag word and the baud/address word.
+    // caption, the page's own flag word and the baud/address word. Bits of
+    // the flag word that no control shows (bit 6, the high byte) go back as
+    // the module gave them.
     void writeEeprom_data()
     {
         QTest::addColumn<bool>("polling");
-        QTest::newRow("idle") << false;
-        QTest::newRow("polling") << true;
+        QTest::addColumn<int>("flags");
+        QTest::newRow("idle") << false << 0x0019;
+        QTest::newRow("polling") << true << 0x0019;
+        QTest::newRow("idle, bits without a control") << false << 0xA359;
+        QTest::newRow("polling, bits without a control") << true << 0xA359;
     }
     void writeEeprom()
     {
         QFETCH(bool, polling);
+        QFETCH(int, flags);
         m_page->CheckFWVersion(3);
-        setModule(3, 0, 0x0019, 0x0301);
+        setModule(3, 0, quint16(flags), 0x0301);
         if (polling)
             start();
         else
@@ -636,7 +642,8 @@ private Q_SLOTS:
 
         m_sim->clearRequests();
         click(QStringLiteral("WEEPDIN"));
-        QCOMPARE(describe(writes()), QStringList({"40072=30", "40073=25", "40074=1801"})); // 0x0709
+        QCOMPARE(describe(writes()), QStringList({"40072=30", QStringLiteral("40073=%1").arg(flags),
+                                                  "40074=1801"})); // 0x0709
         QCOMPARE(m_ui->messageTexts(), QStringList({kEepromDone}));
         QCOMPARE(m_ui->messages.first().icon, MsgIcon::None);
         // No block read between the writes.
