@@ -1,6 +1,7 @@
 #include "dravon.h"
 
 #include "armetor.h"
+#include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
@@ -142,32 +143,19 @@ void Dravon::buildPage()
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
 
-    m_types.types = new QComboBox;
-    named(m_types.types, QStringLiteral("InputTypeDAQ"), QStringLiteral("40002(H) - Input Type"));
-    m_types.filters = new QComboBox;
-    named(m_types.filters, QStringLiteral("InputFilterDAQ"), QStringLiteral("40002(L) - Input Filter"));
+    SharedState& s = shared();
+    inputframes::createControls(m_types,
+                                {QStringLiteral("InputTypeDAQ"), QStringLiteral("InputFilterDAQ"),
+                                 QStringLiteral("UnitaMisuraDAQ")},
+                                &s.InputMinDAQ, &s.InputMaxDAQ, &s.ClickOnInputDAQ);
     for (int i = 0; i < kScales; ++i) {
-        auto* l = new ClickableLabel(QStringLiteral("0"));
-        named(l, controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(60);
+        ClickableLabel* l =
+            inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
     for (int i = 0; i < 4; ++i)
         m_types.scales[static_cast<size_t>(i)] = m_value[static_cast<size_t>(i)];
-    for (int i = 0; i < 2; ++i) {
-        auto* u = new QLabel;
-        named(u, QStringLiteral("UnitaMisuraDAQ%1").arg(i + 1));
-        m_types.units[static_cast<size_t>(i)] = u;
-    }
-    SharedState& s = shared();
-    m_types.inputMin = &s.InputMinDAQ;
-    m_types.inputMax = &s.InputMaxDAQ;
-    m_types.clickedFlag = &s.ClickOnInputDAQ;
-    inputtypes::fillLists(m_types);
 
     m_inputTech = new QLabel(QStringLiteral("00000"));
     named(m_inputTech, QStringLiteral("InputTechDAQ"), QStringLiteral("40011 - User Defined Input Value"));
@@ -186,33 +174,14 @@ void Dravon::buildPage()
         m_status[static_cast<size_t>(k)] = lamp;
     }
     // "User Settings": user scales, user input, meter.
-    auto* user = new QGroupBox(QStringLiteral("User Settings"));
-    auto* ug = new QGridLayout(user);
-    ug->addWidget(text("Full Scale"), 0, 0);
-    ug->addWidget(m_value[2], 0, 1);
-    ug->addWidget(text("Start Scale"), 1, 0);
-    ug->addWidget(m_value[3], 1, 1);
-    ug->addWidget(text("User Output"), 2, 0);
-    ug->addWidget(m_inputTech, 2, 1);
-    ug->addWidget(m_barg1, 3, 0, 1, 2);
+    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Output"), m_inputTech, m_barg1);
 
     auto* output = new QGroupBox(QStringLiteral("Output (0..10000)"));
     auto* og = new QVBoxLayout(output);
     og->addWidget(m_inputScaled);
     og->addWidget(m_barg2);
 
-    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
-    auto* ig = new QGridLayout(input);
-    ig->addWidget(text("Full Scale"), 0, 0);
-    ig->addWidget(m_value[0], 0, 1);
-    ig->addWidget(m_types.units[0], 0, 2);
-    ig->addWidget(text("Start Scale"), 1, 0);
-    ig->addWidget(m_value[1], 1, 1);
-    ig->addWidget(m_types.units[1], 1, 2);
-    ig->addWidget(text("Input Type"), 2, 0);
-    ig->addWidget(m_types.types, 2, 1, 1, 2);
-    ig->addWidget(text("Input Filter"), 3, 0);
-    ig->addWidget(m_types.filters, 3, 1, 1, 2);
+    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::BelowScales);
 
     SettingsGroup comm;
     comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("BaudDAQ")}, {text("Module Address"), c("AddressDAQ")}});
@@ -220,12 +189,7 @@ void Dravon::buildPage()
     comm.column(2, 1, {c("CheckDAQ5"), c("CheckDAQ4")});
     comm.row(4, 1, {c("OptionDAQ1"), c("OptionDAQ2")}, false);
 
-    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
-    auto* kg = new QGridLayout(calibration);
-    kg->addWidget(text("Span"), 0, 0);
-    kg->addWidget(m_value[4], 0, 1);
-    kg->addWidget(text("Zero"), 1, 0);
-    kg->addWidget(m_value[5], 1, 1);
+    QGroupBox* calibration = inputframes::calibrationFrame(m_value[4], m_value[5]);
 
     auto* status = new QHBoxLayout;
     status->addWidget(text("Status Flags"));

@@ -1,6 +1,7 @@
 #include "meralt.h"
 
 #include "armetor.h"
+#include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
@@ -196,21 +197,18 @@ void Meralt::buildPage()
 {
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
-    auto valueLabel = [&](const QString& name, const char* tip) {
-        auto* l = new ClickableLabel(QStringLiteral("0"));
-        named(l, name, QLatin1String(tip));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(60);
+    // The value labels take entries on a click: they show the hand.
+    auto valueLabel = [](const QString& name, const char* tip) {
+        ClickableLabel* l = inputframes::valueLabel(name, QLatin1String(tip));
         l->setCursor(Qt::PointingHandCursor);
         return l;
     };
 
-    m_types.types = new QComboBox;
-    named(m_types.types, QStringLiteral("comboInputTypePID"), QStringLiteral("40002(H) - Input Type"));
-    m_types.filters = new QComboBox;
-    named(m_types.filters, QStringLiteral("comboInputFilterPID"), QStringLiteral("40002(L) - Input Filter"));
+    SharedState& s = shared();
+    inputframes::createControls(m_types,
+                                {QStringLiteral("comboInputTypePID"), QStringLiteral("comboInputFilterPID"),
+                                 QStringLiteral("UnitaMisuraPID")},
+                                &s.InputMinPID, &s.InputMaxPID, &s.ClickOnInputPID);
     for (int i = 0; i < kValues; ++i) {
         ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i), kValueTips[i]);
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValuePID_Click(i); });
@@ -218,16 +216,6 @@ void Meralt::buildPage()
     }
     for (int i = 0; i < 4; ++i)
         m_types.scales[static_cast<size_t>(i)] = value(i);
-    for (int i = 0; i < 2; ++i) {
-        auto* u = new QLabel;
-        named(u, QStringLiteral("UnitaMisuraPID%1").arg(i + 1));
-        m_types.units[static_cast<size_t>(i)] = u;
-    }
-    SharedState& s = shared();
-    m_types.inputMin = &s.InputMinPID;
-    m_types.inputMax = &s.InputMaxPID;
-    m_types.clickedFlag = &s.ClickOnInputPID;
-    inputtypes::fillLists(m_types);
 
     m_output = valueLabel(QStringLiteral("OutputPID"), "40019 - PID Output");
     connect(m_output, &ClickableLabel::clicked, this, [this] { OutputPID_Click(); });
@@ -247,35 +235,9 @@ void Meralt::buildPage()
         m_status[static_cast<size_t>(k)] = lamp;
     }
 
-    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
-    auto* ig = new QGridLayout(input);
-    ig->addWidget(text("Input Type"), 0, 0);
-    ig->addWidget(m_types.types, 0, 1, 1, 2);
-    ig->addWidget(text("Input Filter"), 1, 0);
-    ig->addWidget(m_types.filters, 1, 1, 1, 2);
-    ig->addWidget(text("Full Scale"), 2, 0);
-    ig->addWidget(value(0), 2, 1);
-    ig->addWidget(m_types.units[0], 2, 2);
-    ig->addWidget(text("Start Scale"), 3, 0);
-    ig->addWidget(value(1), 3, 1);
-    ig->addWidget(m_types.units[1], 3, 2);
-
-    auto* user = new QGroupBox(QStringLiteral("User Settings"));
-    auto* ug = new QGridLayout(user);
-    ug->addWidget(text("Full Scale"), 0, 0);
-    ug->addWidget(value(2), 0, 1);
-    ug->addWidget(text("Start Scale"), 1, 0);
-    ug->addWidget(value(3), 1, 1);
-    ug->addWidget(text("User Reading"), 2, 0);
-    ug->addWidget(m_inputTech, 2, 1);
-    ug->addWidget(m_barg[0], 3, 0, 1, 2);
-
-    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
-    auto* kg = new QGridLayout(calibration);
-    kg->addWidget(text("Span"), 0, 0);
-    kg->addWidget(value(4), 0, 1);
-    kg->addWidget(text("Zero"), 1, 0);
-    kg->addWidget(value(5), 1, 1);
+    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::AboveScales);
+    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Reading"), m_inputTech, m_barg[0]);
+    QGroupBox* calibration = inputframes::calibrationFrame(value(4), value(5));
 
     auto* reading = new QGroupBox(QStringLiteral("Reading (0..10000)"));
     auto* rg = new QVBoxLayout(reading);
