@@ -1,6 +1,7 @@
 #include "dravon.h"
 
 #include "armetor.h"
+#include "filevalues.h"
 #include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kalvix {
 
@@ -65,16 +64,6 @@ EntryLimits scaleLimits(int index, int typePosition, EntryLimits applied)
     default:
         return {-1000, 1000}; // zero
     }
-}
-
-int meterPercent(int measured)
-{
-    if (measured < 0)
-        return 0;
-    if (measured > 10000)
-        return 100;
-    // The default rounding mode takes a half to the even neighbour.
-    return static_cast<int>(std::nearbyint(measured * 100.0 / 10000.0));
 }
 
 } // namespace dravon
@@ -309,7 +298,7 @@ void Dravon::ManageContinueDAQ()
     showInputs(readBufferSigned(10), measured);
     const double p = measured * 100.0 / 10000.0;
     if (p != m_barg2->percent()) {
-        const int percent = meterPercent(measured);
+        const int percent = inputtypes::meterPercent(measured);
         m_barg1->setPercent(percent);
         m_barg2->setPercent(percent);
     }
@@ -414,40 +403,24 @@ int Dravon::collectFileData(QString* why)
 
 QString Dravon::checkFileData(int count) const
 {
-    if (count != 9)
-        return QStringLiteral("A Dravon settings file holds 9 values; this one holds %1").arg(count);
-    const auto& fd = shared().FileData;
-    auto bad = [&](int n, const QString& why) {
-        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
-    };
-    std::array<int, 10> v{};
-    for (int n = 1; n <= 9; ++n) {
-        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
-        if (!number)
-            return bad(n, QStringLiteral("not a whole number"));
-        v[static_cast<size_t>(n)] = *number;
-    }
-    const int typeFilter = v[1];
-    const int type = (typeFilter >> 8) - 1;
-    const int filter = typeFilter & 0xFF;
-    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
-        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
-    if (filter >= inputtypes::kFilters)
-        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
+    QString problem;
+    const auto file = filevalues::read(shared().FileData, QStringLiteral("Dravon"), 9, count, &problem);
+    if (!file)
+        return problem;
     for (int k = 0; k < kScales; ++k) {
         // The measure scales go by the file's own input type.
-        const EntryLimits l = scaleLimits(k, type, {});
-        const int n = v[static_cast<size_t>(k + 2)];
+        const EntryLimits l = scaleLimits(k, file->typePosition, {});
+        const int n = file->values[static_cast<size_t>(k + 2)];
         if (n < l.min || n > l.max)
-            return bad(k + 2, QStringLiteral("the %1 must be from %2 to %3")
+            return file->problem(k + 2, QStringLiteral("the %1 must be from %2 to %3")
                                   .arg(QLatin1String(kValueNames[k + 1]))
                                   .arg(l.min)
                                   .arg(l.max));
     }
-    if (const QString why = settings()->check(RegFlags, v[8]); !why.isEmpty())
-        return bad(8, why);
-    if (const QString why = settings()->check(RegCommWord, v[9]); !why.isEmpty())
-        return bad(9, why);
+    if (const QString why = settings()->check(RegFlags, file->values[8]); !why.isEmpty())
+        return file->problem(8, why);
+    if (const QString why = settings()->check(RegCommWord, file->values[9]); !why.isEmpty())
+        return file->problem(9, why);
     return {};
 }
 

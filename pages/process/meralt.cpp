@@ -1,6 +1,7 @@
 #include "meralt.h"
 
 #include "armetor.h"
+#include "filevalues.h"
 #include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
@@ -21,8 +22,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kalvix {
 
@@ -91,16 +90,6 @@ EntryLimits valueLimits(int index, int typePosition, EntryLimits applied)
     case 8: return {0, 6000};      // integral time
     default: return {0, 10000};    // set-point, output limits, manual reset, output at power-up
     }
-}
-
-int meterPercent(int reading)
-{
-    if (reading < 0)
-        return 0;
-    if (reading > 10000)
-        return 100;
-    // The default rounding mode takes a half to the even neighbour.
-    return static_cast<int>(std::nearbyint(reading * 100.0 / 10000.0));
 }
 
 int imageValueIndex(int k)
@@ -405,10 +394,10 @@ void Meralt::showStatus(quint16 status)
 
 void Meralt::showMeters(int measured, int output)
 {
-    const int p = meterPercent(measured);
+    const int p = inputtypes::meterPercent(measured);
     m_barg[0]->setPercent(p);
     m_barg[1]->setPercent(p);
-    m_barg[2]->setPercent(meterPercent(output));
+    m_barg[2]->setPercent(inputtypes::meterPercent(output));
 }
 
 bool Meralt::afterBlockRead(bool ok)
@@ -615,41 +604,26 @@ int Meralt::ReadFlagsFromForm() { return collectFileData(nullptr); }
 
 QString Meralt::checkFileData(int count) const
 {
-    if (count != kImageSize)
-        return QStringLiteral("A Meralt settings file holds %1 values; this one holds %2").arg(kImageSize).arg(count);
-    const auto& fd = shared().FileData;
-    auto bad = [&](int n, const QString& why) {
-        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
-    };
-    std::array<int, kImageSize + 1> v{};
-    for (int n = 1; n <= kImageSize; ++n) {
-        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
-        if (!number)
-            return bad(n, QStringLiteral("not a whole number"));
-        v[static_cast<size_t>(n)] = *number;
-    }
-    const int typeFilter = v[1];
-    const int type = (typeFilter >> 8) - 1;
-    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
-        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
-    if ((typeFilter & 0xFF) >= inputtypes::kFilters)
-        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
-    if (const QString why = settings()->check(RegCommWord, v[8]); !why.isEmpty())
-        return bad(8, why);
-    if (const QString why = settings()->check(RegSafeTime, v[9]); !why.isEmpty())
-        return bad(9, why);
-    if (v[10] < -32768 || v[10] > 32767)
-        return bad(10, QStringLiteral("the flag word must be a signed 16-bit number"));
-    if (const QString why = settings()->check(RegFlags, v[10]); !why.isEmpty())
-        return bad(10, why);
+    QString problem;
+    const auto file = filevalues::read(shared().FileData, QStringLiteral("Meralt"), kImageSize, count, &problem);
+    if (!file)
+        return problem;
+    if (const QString why = settings()->check(RegCommWord, file->values[8]); !why.isEmpty())
+        return file->problem(8, why);
+    if (const QString why = settings()->check(RegSafeTime, file->values[9]); !why.isEmpty())
+        return file->problem(9, why);
+    if (file->values[10] < -32768 || file->values[10] > 32767)
+        return file->problem(10, QStringLiteral("the flag word must be a signed 16-bit number"));
+    if (const QString why = settings()->check(RegFlags, file->values[10]); !why.isEmpty())
+        return file->problem(10, why);
     for (int n = 2; n <= kImageSize; ++n) {
         const int index = imageValueIndex(n);
         if (index < 0)
             continue;
         // The measure scales go by the file's own input type.
-        const EntryLimits l = valueLimits(index, type, {});
-        if (v[static_cast<size_t>(n)] < l.min || v[static_cast<size_t>(n)] > l.max)
-            return bad(n, QStringLiteral("the %1 must be from %2 to %3")
+        const EntryLimits l = valueLimits(index, file->typePosition, {});
+        if (file->values[static_cast<size_t>(n)] < l.min || file->values[static_cast<size_t>(n)] > l.max)
+            return file->problem(n, QStringLiteral("the %1 must be from %2 to %3")
                               .arg(QLatin1String(kValueNames[index]))
                               .arg(l.min)
                               .arg(l.max));
