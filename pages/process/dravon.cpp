@@ -132,19 +132,16 @@ void Dravon::buildPage()
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
 
-    SharedState& s = shared();
-    inputframes::createControls(m_types,
-                                {QStringLiteral("InputTypeDAQ"), QStringLiteral("InputFilterDAQ"),
-                                 QStringLiteral("UnitaMisuraDAQ")},
-                                &s.InputMinDAQ, &s.InputMaxDAQ, &s.ClickOnInputDAQ);
     for (int i = 0; i < kScales; ++i) {
         ClickableLabel* l =
             inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
-    for (int i = 0; i < 4; ++i)
-        m_types.scales[static_cast<size_t>(i)] = m_value[static_cast<size_t>(i)];
+    SharedState& s = shared();
+    inputframes::createControls(m_types, {"InputTypeDAQ", "InputFilterDAQ", "UnitaMisuraDAQ"},
+                                {m_value[0], m_value[1], m_value[2], m_value[3]}, &s.InputMinDAQ, &s.InputMaxDAQ,
+                                &s.ClickOnInputDAQ);
 
     m_inputTech = new QLabel(QStringLiteral("00000"));
     named(m_inputTech, QStringLiteral("InputTechDAQ"), QStringLiteral("40011 - User Defined Input Value"));

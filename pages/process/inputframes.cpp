@@ -16,13 +16,14 @@ QLabel* text(const char* t) { return new QLabel(QString::fromLatin1(t)); }
 
 } // namespace
 
-void createControls(inputtypes::Binding& b, const ControlNames& names, QVariant* inputMin, QVariant* inputMax,
-                    bool* clickedFlag)
+void createControls(inputtypes::Binding& b, const ControlNames& names, const std::array<QLabel*, 4>& scales,
+                    QVariant* inputMin, QVariant* inputMax, bool* clickedFlag)
 {
-    b.types = named(new QComboBox, names.types, QStringLiteral("40002(H) - Input Type"));
-    b.filters = named(new QComboBox, names.filters, QStringLiteral("40002(L) - Input Filter"));
+    b.scales = scales;
+    b.types = named(new QComboBox, QLatin1String(names.types), QStringLiteral("40002(H) - Input Type"));
+    b.filters = named(new QComboBox, QLatin1String(names.filters), QStringLiteral("40002(L) - Input Filter"));
     for (int i = 0; i < 2; ++i)
-        b.units[static_cast<size_t>(i)] = named(new QLabel, names.units + QString::number(i + 1));
+        b.units[static_cast<size_t>(i)] = named(new QLabel, QLatin1String(names.units) + QString::number(i + 1));
     b.inputMin = inputMin;
     b.inputMax = inputMax;
     b.clickedFlag = clickedFlag;

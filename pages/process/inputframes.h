@@ -23,16 +23,17 @@ namespace kalvix::inputframes {
 // What the page calls the two lists and the two unit labels (the unit
 // labels take 1 and 2 after `units`).
 struct ControlNames {
-    QString types;
-    QString filters;
-    QString units;
+    const char* types;
+    const char* filters;
+    const char* units;
 };
 
 // Creates the binding's two lists and two unit labels with the 40002
-// tooltips, ties in the page's globals and fills the lists (nothing
-// selected). The scale labels stay the page's to set.
-void createControls(inputtypes::Binding& b, const ControlNames& names, QVariant* inputMin, QVariant* inputMax,
-                    bool* clickedFlag);
+// tooltips, ties in the page's four scale labels (measure full, measure
+// start, user full, user start) and globals, and fills the lists (nothing
+// selected).
+void createControls(inputtypes::Binding& b, const ControlNames& names, const std::array<QLabel*, 4>& scales,
+                    QVariant* inputMin, QVariant* inputMax, bool* clickedFlag);
 
 // A scale or value label: "0" in a sunken panel, centred, at least 60 wide.
 ClickableLabel* valueLabel(const QString& name, const QString& tip);

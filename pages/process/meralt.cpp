@@ -193,18 +193,15 @@ void Meralt::buildPage()
         return l;
     };
 
-    SharedState& s = shared();
-    inputframes::createControls(m_types,
-                                {QStringLiteral("comboInputTypePID"), QStringLiteral("comboInputFilterPID"),
-                                 QStringLiteral("UnitaMisuraPID")},
-                                &s.InputMinPID, &s.InputMaxPID, &s.ClickOnInputPID);
     for (int i = 0; i < kValues; ++i) {
         ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i), kValueTips[i]);
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValuePID_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
-    for (int i = 0; i < 4; ++i)
-        m_types.scales[static_cast<size_t>(i)] = value(i);
+    SharedState& s = shared();
+    inputframes::createControls(m_types, {"comboInputTypePID", "comboInputFilterPID", "UnitaMisuraPID"},
+                                {value(0), value(1), value(2), value(3)}, &s.InputMinPID, &s.InputMaxPID,
+                                &s.ClickOnInputPID);
 
     m_output = valueLabel(QStringLiteral("OutputPID"), "40019 - PID Output");
     connect(m_output, &ClickableLabel::clicked, this, [this] { OutputPID_Click(); });
