@@ -1,6 +1,8 @@
 #include "dravon.h"
 
 #include "armetor.h"
+#include "filevalues.h"
+#include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
@@ -18,8 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kalvix {
 
@@ -64,16 +64,6 @@ EntryLimits scaleLimits(int index, int typePosition, EntryLimits applied)
     default:
         return {-1000, 1000}; // zero
     }
-}
-
-int meterPercent(int measured)
-{
-    if (measured < 0)
-        return 0;
-    if (measured > 10000)
-        return 100;
-    // The default rounding mode takes a half to the even neighbour.
-    return static_cast<int>(std::nearbyint(measured * 100.0 / 10000.0));
 }
 
 } // namespace dravon
@@ -142,32 +132,16 @@ void Dravon::buildPage()
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
 
-    m_types.types = new QComboBox;
-    named(m_types.types, QStringLiteral("InputTypeDAQ"), QStringLiteral("40002(H) - Input Type"));
-    m_types.filters = new QComboBox;
-    named(m_types.filters, QStringLiteral("InputFilterDAQ"), QStringLiteral("40002(L) - Input Filter"));
     for (int i = 0; i < kScales; ++i) {
-        auto* l = new ClickableLabel(QStringLiteral("0"));
-        named(l, controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(60);
+        ClickableLabel* l =
+            inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
-    for (int i = 0; i < 4; ++i)
-        m_types.scales[static_cast<size_t>(i)] = m_value[static_cast<size_t>(i)];
-    for (int i = 0; i < 2; ++i) {
-        auto* u = new QLabel;
-        named(u, QStringLiteral("UnitaMisuraDAQ%1").arg(i + 1));
-        m_types.units[static_cast<size_t>(i)] = u;
-    }
     SharedState& s = shared();
-    m_types.inputMin = &s.InputMinDAQ;
-    m_types.inputMax = &s.InputMaxDAQ;
-    m_types.clickedFlag = &s.ClickOnInputDAQ;
-    inputtypes::fillLists(m_types);
+    inputframes::createControls(m_types, {"InputTypeDAQ", "InputFilterDAQ", "UnitaMisuraDAQ"},
+                                {m_value[0], m_value[1], m_value[2], m_value[3]}, &s.InputMinDAQ, &s.InputMaxDAQ,
+                                &s.ClickOnInputDAQ);
 
     m_inputTech = new QLabel(QStringLiteral("00000"));
     named(m_inputTech, QStringLiteral("InputTechDAQ"), QStringLiteral("40011 - User Defined Input Value"));
@@ -186,33 +160,14 @@ void Dravon::buildPage()
         m_status[static_cast<size_t>(k)] = lamp;
     }
     // "User Settings": user scales, user input, meter.
-    auto* user = new QGroupBox(QStringLiteral("User Settings"));
-    auto* ug = new QGridLayout(user);
-    ug->addWidget(text("Full Scale"), 0, 0);
-    ug->addWidget(m_value[2], 0, 1);
-    ug->addWidget(text("Start Scale"), 1, 0);
-    ug->addWidget(m_value[3], 1, 1);
-    ug->addWidget(text("User Output"), 2, 0);
-    ug->addWidget(m_inputTech, 2, 1);
-    ug->addWidget(m_barg1, 3, 0, 1, 2);
+    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Output"), m_inputTech, m_barg1);
 
     auto* output = new QGroupBox(QStringLiteral("Output (0..10000)"));
     auto* og = new QVBoxLayout(output);
     og->addWidget(m_inputScaled);
     og->addWidget(m_barg2);
 
-    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
-    auto* ig = new QGridLayout(input);
-    ig->addWidget(text("Full Scale"), 0, 0);
-    ig->addWidget(m_value[0], 0, 1);
-    ig->addWidget(m_types.units[0], 0, 2);
-    ig->addWidget(text("Start Scale"), 1, 0);
-    ig->addWidget(m_value[1], 1, 1);
-    ig->addWidget(m_types.units[1], 1, 2);
-    ig->addWidget(text("Input Type"), 2, 0);
-    ig->addWidget(m_types.types, 2, 1, 1, 2);
-    ig->addWidget(text("Input Filter"), 3, 0);
-    ig->addWidget(m_types.filters, 3, 1, 1, 2);
+    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::BelowScales);
 
     SettingsGroup comm;
     comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("BaudDAQ")}, {text("Module Address"), c("AddressDAQ")}});
@@ -220,12 +175,7 @@ void Dravon::buildPage()
     comm.column(2, 1, {c("CheckDAQ5"), c("CheckDAQ4")});
     comm.row(4, 1, {c("OptionDAQ1"), c("OptionDAQ2")}, false);
 
-    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
-    auto* kg = new QGridLayout(calibration);
-    kg->addWidget(text("Span"), 0, 0);
-    kg->addWidget(m_value[4], 0, 1);
-    kg->addWidget(text("Zero"), 1, 0);
-    kg->addWidget(m_value[5], 1, 1);
+    QGroupBox* calibration = inputframes::calibrationFrame(m_value[4], m_value[5]);
 
     auto* status = new QHBoxLayout;
     status->addWidget(text("Status Flags"));
@@ -345,7 +295,7 @@ void Dravon::ManageContinueDAQ()
     showInputs(readBufferSigned(10), measured);
     const double p = measured * 100.0 / 10000.0;
     if (p != m_barg2->percent()) {
-        const int percent = meterPercent(measured);
+        const int percent = inputtypes::meterPercent(measured);
         m_barg1->setPercent(percent);
         m_barg2->setPercent(percent);
     }
@@ -450,40 +400,24 @@ int Dravon::collectFileData(QString* why)
 
 QString Dravon::checkFileData(int count) const
 {
-    if (count != 9)
-        return QStringLiteral("A Dravon settings file holds 9 values; this one holds %1").arg(count);
-    const auto& fd = shared().FileData;
-    auto bad = [&](int n, const QString& why) {
-        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
-    };
-    std::array<int, 10> v{};
-    for (int n = 1; n <= 9; ++n) {
-        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
-        if (!number)
-            return bad(n, QStringLiteral("not a whole number"));
-        v[static_cast<size_t>(n)] = *number;
-    }
-    const int typeFilter = v[1];
-    const int type = (typeFilter >> 8) - 1;
-    const int filter = typeFilter & 0xFF;
-    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
-        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
-    if (filter >= inputtypes::kFilters)
-        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
+    QString problem;
+    const auto file = filevalues::read(shared().FileData, QStringLiteral("Dravon"), 9, count, &problem);
+    if (!file)
+        return problem;
     for (int k = 0; k < kScales; ++k) {
         // The measure scales go by the file's own input type.
-        const EntryLimits l = scaleLimits(k, type, {});
-        const int n = v[static_cast<size_t>(k + 2)];
+        const EntryLimits l = scaleLimits(k, file->typePosition, {});
+        const int n = file->values[static_cast<size_t>(k + 2)];
         if (n < l.min || n > l.max)
-            return bad(k + 2, QStringLiteral("the %1 must be from %2 to %3")
+            return file->problem(k + 2, QStringLiteral("the %1 must be from %2 to %3")
                                   .arg(QLatin1String(kValueNames[k + 1]))
                                   .arg(l.min)
                                   .arg(l.max));
     }
-    if (const QString why = settings()->check(RegFlags, v[8]); !why.isEmpty())
-        return bad(8, why);
-    if (const QString why = settings()->check(RegCommWord, v[9]); !why.isEmpty())
-        return bad(9, why);
+    if (const QString why = settings()->check(RegFlags, file->values[8]); !why.isEmpty())
+        return file->problem(8, why);
+    if (const QString why = settings()->check(RegCommWord, file->values[9]); !why.isEmpty())
+        return file->problem(9, why);
     return {};
 }
 

@@ -62,10 +62,6 @@ QList<WordDecl> settingWords();
 // Entry limits of ValueDAQ(index) with the type list at `typePosition`
 // (-1: none; then the measure scales use `applied`, the limits last applied).
 EntryLimits scaleLimits(int index, int typePosition, EntryLimits applied);
-
-// Both bar meters' percent for a measured value 40012 (0..10000 full
-// scale): clamped to 0..100, a half going to the even neighbour.
-int meterPercent(int measured);
 } // namespace dravon
 
 class Dravon : public ModelPage {

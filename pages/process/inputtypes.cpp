@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <cmath>
+
 namespace kalvix::inputtypes {
 
 const std::array<InputType, kTypes>& table()
@@ -69,6 +71,30 @@ EntryLimits measureStartLimits(int typePosition, EntryLimits applied)
     if (typePosition < kFirstTemperature || typePosition >= kTypes)
         return {0, full.max};
     return full;
+}
+
+std::optional<int> fileTypePosition(int word, QString* why)
+{
+    const int type = (word >> 8) - 1;
+    if (word < 0 || word > 0xFFFF || type < 0 || type >= kTypes) {
+        *why = QStringLiteral("the input type must be 1 to %1").arg(kTypes);
+        return std::nullopt;
+    }
+    if ((word & 0xFF) >= kFilters) {
+        *why = QStringLiteral("the input filter must be 0 to %1").arg(kFilters - 1);
+        return std::nullopt;
+    }
+    return type;
+}
+
+int meterPercent(int reading)
+{
+    if (reading < 0)
+        return 0;
+    if (reading > 10000)
+        return 100;
+    // The default rounding mode takes a half to the even neighbour.
+    return static_cast<int>(std::nearbyint(reading * 100.0 / 10000.0));
 }
 
 void fillLists(const Binding& b)

@@ -61,6 +61,14 @@ EntryLimits measureFullLimits(int typePosition, EntryLimits applied);
 EntryLimits measureStartLimits(int typePosition, EntryLimits applied);
 inline constexpr EntryLimits kUserScaleLimits{-32000, 32000};
 
+// The type position that a 40002 word from a settings file names; nothing,
+// and why, when the word names no type or no filter of the lists.
+std::optional<int> fileTypePosition(int word, QString* why);
+
+// A meter's percent for a reading of 0..10000: clamped to 0..100, a half
+// going to the even neighbour.
+int meterPercent(int reading);
+
 // One page's controls and globals of the table.
 struct Binding {
     QComboBox* types = nullptr;

@@ -1,6 +1,8 @@
 #include "meralt.h"
 
 #include "armetor.h"
+#include "filevalues.h"
+#include "inputframes.h"
 #include "lamp.h"
 #include "processpages.h"
 #include "settingfields.h"
@@ -20,8 +22,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kalvix {
 
@@ -90,16 +90,6 @@ EntryLimits valueLimits(int index, int typePosition, EntryLimits applied)
     case 8: return {0, 6000};      // integral time
     default: return {0, 10000};    // set-point, output limits, manual reset, output at power-up
     }
-}
-
-int meterPercent(int reading)
-{
-    if (reading < 0)
-        return 0;
-    if (reading > 10000)
-        return 100;
-    // The default rounding mode takes a half to the even neighbour.
-    return static_cast<int>(std::nearbyint(reading * 100.0 / 10000.0));
 }
 
 int imageValueIndex(int k)
@@ -196,38 +186,22 @@ void Meralt::buildPage()
 {
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
-    auto valueLabel = [&](const QString& name, const char* tip) {
-        auto* l = new ClickableLabel(QStringLiteral("0"));
-        named(l, name, QLatin1String(tip));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(60);
+    // The value labels take entries on a click: they show the hand.
+    auto valueLabel = [](const QString& name, const char* tip) {
+        ClickableLabel* l = inputframes::valueLabel(name, QLatin1String(tip));
         l->setCursor(Qt::PointingHandCursor);
         return l;
     };
 
-    m_types.types = new QComboBox;
-    named(m_types.types, QStringLiteral("comboInputTypePID"), QStringLiteral("40002(H) - Input Type"));
-    m_types.filters = new QComboBox;
-    named(m_types.filters, QStringLiteral("comboInputFilterPID"), QStringLiteral("40002(L) - Input Filter"));
     for (int i = 0; i < kValues; ++i) {
         ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i), kValueTips[i]);
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValuePID_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
-    for (int i = 0; i < 4; ++i)
-        m_types.scales[static_cast<size_t>(i)] = value(i);
-    for (int i = 0; i < 2; ++i) {
-        auto* u = new QLabel;
-        named(u, QStringLiteral("UnitaMisuraPID%1").arg(i + 1));
-        m_types.units[static_cast<size_t>(i)] = u;
-    }
     SharedState& s = shared();
-    m_types.inputMin = &s.InputMinPID;
-    m_types.inputMax = &s.InputMaxPID;
-    m_types.clickedFlag = &s.ClickOnInputPID;
-    inputtypes::fillLists(m_types);
+    inputframes::createControls(m_types, {"comboInputTypePID", "comboInputFilterPID", "UnitaMisuraPID"},
+                                {value(0), value(1), value(2), value(3)}, &s.InputMinPID, &s.InputMaxPID,
+                                &s.ClickOnInputPID);
 
     m_output = valueLabel(QStringLiteral("OutputPID"), "40019 - PID Output");
     connect(m_output, &ClickableLabel::clicked, this, [this] { OutputPID_Click(); });
@@ -247,35 +221,9 @@ void Meralt::buildPage()
         m_status[static_cast<size_t>(k)] = lamp;
     }
 
-    auto* input = new QGroupBox(QStringLiteral("Input Settings"));
-    auto* ig = new QGridLayout(input);
-    ig->addWidget(text("Input Type"), 0, 0);
-    ig->addWidget(m_types.types, 0, 1, 1, 2);
-    ig->addWidget(text("Input Filter"), 1, 0);
-    ig->addWidget(m_types.filters, 1, 1, 1, 2);
-    ig->addWidget(text("Full Scale"), 2, 0);
-    ig->addWidget(value(0), 2, 1);
-    ig->addWidget(m_types.units[0], 2, 2);
-    ig->addWidget(text("Start Scale"), 3, 0);
-    ig->addWidget(value(1), 3, 1);
-    ig->addWidget(m_types.units[1], 3, 2);
-
-    auto* user = new QGroupBox(QStringLiteral("User Settings"));
-    auto* ug = new QGridLayout(user);
-    ug->addWidget(text("Full Scale"), 0, 0);
-    ug->addWidget(value(2), 0, 1);
-    ug->addWidget(text("Start Scale"), 1, 0);
-    ug->addWidget(value(3), 1, 1);
-    ug->addWidget(text("User Reading"), 2, 0);
-    ug->addWidget(m_inputTech, 2, 1);
-    ug->addWidget(m_barg[0], 3, 0, 1, 2);
-
-    auto* calibration = new QGroupBox(QStringLiteral("Calibration"));
-    auto* kg = new QGridLayout(calibration);
-    kg->addWidget(text("Span"), 0, 0);
-    kg->addWidget(value(4), 0, 1);
-    kg->addWidget(text("Zero"), 1, 0);
-    kg->addWidget(value(5), 1, 1);
+    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::AboveScales);
+    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Reading"), m_inputTech, m_barg[0]);
+    QGroupBox* calibration = inputframes::calibrationFrame(value(4), value(5));
 
     auto* reading = new QGroupBox(QStringLiteral("Reading (0..10000)"));
     auto* rg = new QVBoxLayout(reading);
@@ -443,10 +391,10 @@ void Meralt::showStatus(quint16 status)
 
 void Meralt::showMeters(int measured, int output)
 {
-    const int p = meterPercent(measured);
+    const int p = inputtypes::meterPercent(measured);
     m_barg[0]->setPercent(p);
     m_barg[1]->setPercent(p);
-    m_barg[2]->setPercent(meterPercent(output));
+    m_barg[2]->setPercent(inputtypes::meterPercent(output));
 }
 
 bool Meralt::afterBlockRead(bool ok)
@@ -653,41 +601,26 @@ int Meralt::ReadFlagsFromForm() { return collectFileData(nullptr); }
 
 QString Meralt::checkFileData(int count) const
 {
-    if (count != kImageSize)
-        return QStringLiteral("A Meralt settings file holds %1 values; this one holds %2").arg(kImageSize).arg(count);
-    const auto& fd = shared().FileData;
-    auto bad = [&](int n, const QString& why) {
-        return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[static_cast<size_t>(n)], why);
-    };
-    std::array<int, kImageSize + 1> v{};
-    for (int n = 1; n <= kImageSize; ++n) {
-        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
-        if (!number)
-            return bad(n, QStringLiteral("not a whole number"));
-        v[static_cast<size_t>(n)] = *number;
-    }
-    const int typeFilter = v[1];
-    const int type = (typeFilter >> 8) - 1;
-    if (typeFilter < 0 || typeFilter > 0xFFFF || type < 0 || type >= inputtypes::kTypes)
-        return bad(1, QStringLiteral("the input type must be 1 to %1").arg(inputtypes::kTypes));
-    if ((typeFilter & 0xFF) >= inputtypes::kFilters)
-        return bad(1, QStringLiteral("the input filter must be 0 to %1").arg(inputtypes::kFilters - 1));
-    if (const QString why = settings()->check(RegCommWord, v[8]); !why.isEmpty())
-        return bad(8, why);
-    if (const QString why = settings()->check(RegSafeTime, v[9]); !why.isEmpty())
-        return bad(9, why);
-    if (v[10] < -32768 || v[10] > 32767)
-        return bad(10, QStringLiteral("the flag word must be a signed 16-bit number"));
-    if (const QString why = settings()->check(RegFlags, v[10]); !why.isEmpty())
-        return bad(10, why);
+    QString problem;
+    const auto file = filevalues::read(shared().FileData, QStringLiteral("Meralt"), kImageSize, count, &problem);
+    if (!file)
+        return problem;
+    if (const QString why = settings()->check(RegCommWord, file->values[8]); !why.isEmpty())
+        return file->problem(8, why);
+    if (const QString why = settings()->check(RegSafeTime, file->values[9]); !why.isEmpty())
+        return file->problem(9, why);
+    if (file->values[10] < -32768 || file->values[10] > 32767)
+        return file->problem(10, QStringLiteral("the flag word must be a signed 16-bit number"));
+    if (const QString why = settings()->check(RegFlags, file->values[10]); !why.isEmpty())
+        return file->problem(10, why);
     for (int n = 2; n <= kImageSize; ++n) {
         const int index = imageValueIndex(n);
         if (index < 0)
             continue;
         // The measure scales go by the file's own input type.
-        const EntryLimits l = valueLimits(index, type, {});
-        if (v[static_cast<size_t>(n)] < l.min || v[static_cast<size_t>(n)] > l.max)
-            return bad(n, QStringLiteral("the %1 must be from %2 to %3")
+        const EntryLimits l = valueLimits(index, file->typePosition, {});
+        if (file->values[static_cast<size_t>(n)] < l.min || file->values[static_cast<size_t>(n)] > l.max)
+            return file->problem(n, QStringLiteral("the %1 must be from %2 to %3")
                               .arg(QLatin1String(kValueNames[index]))
                               .arg(l.min)
                               .arg(l.max));

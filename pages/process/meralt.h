@@ -84,10 +84,6 @@ bool writtenWhilePolling(int index);
 EntryLimits valueLimits(int index, int typePosition, EntryLimits applied);
 inline constexpr EntryLimits kOutputLimits{0, 10000};
 
-// A meter's percent for a reading of 0..10000: clamped to 0..100, a half
-// going to the even neighbour.
-int meterPercent(int reading);
-
 // Value k (1..18) of the EEPROM image / settings file: the ValuePID index
 // it holds, or -1 for the words (1 type/filter, 8 baud/address, 9 safe
 // time, 10 flags).

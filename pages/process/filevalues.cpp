@@ -1,0 +1,40 @@
+#include "filevalues.h"
+
+#include "inputtypes.h"
+#include "pagetable.h"
+
+namespace kalvix::filevalues {
+
+QString Numbers::problem(int n, const QString& why) const
+{
+    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3")
+        .arg(n)
+        .arg((*lines)[static_cast<size_t>(n)], why);
+}
+
+std::optional<Numbers> read(const Lines& fd, const QString& model, int expected, int count, QString* why)
+{
+    if (count != expected) {
+        *why = QStringLiteral("A %1 settings file holds %2 values; this one holds %3").arg(model).arg(expected).arg(count);
+        return std::nullopt;
+    }
+    Numbers out{&fd, std::vector<int>(static_cast<size_t>(count) + 1, 0), -1};
+    for (int n = 1; n <= count; ++n) {
+        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
+        if (!number) {
+            *why = out.problem(n, QStringLiteral("not a whole number"));
+            return std::nullopt;
+        }
+        out.values[static_cast<size_t>(n)] = *number;
+    }
+    QString wrongType;
+    const std::optional<int> type = inputtypes::fileTypePosition(out.values[1], &wrongType);
+    if (!type) {
+        *why = out.problem(1, wrongType);
+        return std::nullopt;
+    }
+    out.typePosition = *type;
+    return out;
+}
+
+} // namespace kalvix::filevalues
