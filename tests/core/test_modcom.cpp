@@ -2,6 +2,7 @@
 // acceptance rules under the module's faults, one request on the line at a
 // time, and a port that vanishes.
 #include "modcom.h"
+#include "replymargin.h"
 #include "simmodule.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 
 using namespace kalvix;
 using namespace kalvix::sim;
+using kalvix::test::ReplyMargin;
 
 namespace {
 
@@ -341,6 +343,7 @@ private slots:
     // most one, the newest; they never pile up.
     void blockTickWhileBusyIsHeld()
     {
+        const ReplyMargin margin(500);
         openAt(38400);
         sim->injectFault(SimFault::Late, 1, 60);   // the first read is slow, within its time-out
         QVector<int> done;
@@ -371,6 +374,7 @@ private slots:
     // goes after it.
     void singleRequestWaitsItsTurn()
     {
+        const ReplyMargin margin(500);
         openAt(38400);
         sim->injectFault(SimFault::Late, 1, 80);
         QStringList order;

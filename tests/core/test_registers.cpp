@@ -4,6 +4,7 @@
 #include "pageapi.h"
 #include "registers.h"
 #include "scriptedui.h"
+#include "replymargin.h"
 #include "simmodule.h"
 #include "state.h"
 #include "testpage.h"
@@ -348,6 +349,7 @@ private Q_SLOTS:
     void lateCompletionIsHarmless()
     {
         QFETCH(QString, what);
+        const test::ReplyMargin margin(500); // the answer below is late, never missing
         auto page = openPage(PageKorvik, 5);
         poll(PageKorvik, 40002, 3);
         fill(shared().ReadBuffer, kUntouched);

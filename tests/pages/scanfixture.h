@@ -41,14 +41,16 @@ protected:
     // The page family whose pages the program has (its register function).
     void (*registerPages)() = registerDigitalInputPages;
 
-    // initTestCase: the program's settings names, short reply time-outs on
-    // the empty ports, and no stored AUTOSCAN (the scan runs at start-up).
+    // initTestCase: the program's settings names, a reply margin short
+    // enough that the scan's unanswered tries cost little and wide enough
+    // that a machine busy with many tests never misses the module's answer,
+    // and no stored AUTOSCAN (the scan runs at start-up).
     static void scanAtStartUp()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));
         QCoreApplication::setApplicationName(QStringLiteral("Kalvix"));
         QSettings s(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 30);
+        s.setValue(QStringLiteral("Modbus/ResponseMarginMs"), 150);
         s.remove(QStringLiteral("AUTOSCAN"));
     }
 

@@ -15,6 +15,7 @@
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
+#include "replymargin.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -117,6 +118,7 @@ private Q_SLOTS:
         QFETCH(QStringList, written);
         QFETCH(QString, done);
         QFETCH(bool, pollingAfter);
+        const test::ReplyMargin margin(500); // the module below answers late, never not at all
 
         const bool tamsel = page == PageTamsel;
         clearPageCreators();

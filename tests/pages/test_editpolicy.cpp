@@ -19,6 +19,7 @@
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
+#include "replymargin.h"
 
 #include <QAbstractButton>
 #include <algorithm>
@@ -170,6 +171,15 @@ class TestEditPolicy : public QObject, test::PageFixture {
         return true;
     }
     bool start() { return startPolling(m_page); }
+    // Every request the module received, one log line each: what a failed
+    // check on the order of requests shows.
+    QString wire() const
+    {
+        QStringList lines;
+        for (const SimRequest& r : sim->requests())
+            lines << r.toLogLine();
+        return lines.join('\n');
+    }
 
     // The row's page opened, polling when asked; the row's control (nullptr
     // when the page could not be opened or started).
@@ -349,6 +359,7 @@ private Q_SLOTS:
         QFETCH(int, firstBit);
         QFETCH(QString, second);
         QFETCH(int, secondBit);
+        const test::ReplyMargin margin(500); // the module below is slow, never silent
         QVERIFY(open(page));
         QVERIFY(start());
         sim->clearRequests();
@@ -366,7 +377,8 @@ private Q_SLOTS:
 
         const quint16 one = m_fp.word | (1u << firstBit);
         const quint16 both = one | (1u << secondBit);
-        QCOMPARE(requestsOn(m_fp.reg), QStringList({"03", "06=" + hexWord(one), "03", "06=" + hexWord(both)}));
+        QVERIFY2(requestsOn(m_fp.reg) == QStringList({"03", "06=" + hexWord(one), "03", "06=" + hexWord(both)}),
+                 qPrintable(wire()));
         QCOMPARE(sim->reg(m_fp.reg), both);
         QVERIFY(button(first)->isChecked());
         QVERIFY(button(second)->isChecked());

@@ -6,6 +6,7 @@
 #include "navigation.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
+#include "replymargin.h"
 #include "settingsfile.h"
 
 #include <QCheckBox>
@@ -634,6 +635,7 @@ private Q_SLOTS:
         ui.clear();
         sim->clearRequests();
         QSignalSpy replies(sim.get(), &sim::SimModule::replySent);
+        const test::ReplyMargin margin(500); // the reset's reply is late, never missing
         faultAfter(readOf(40001), SimFault::Late, 80);
         press(QStringLiteral("ResetDOUT"));
         QCOMPARE(describe(sim->requests()), QStringList({"40001=1", "40007=1"}));

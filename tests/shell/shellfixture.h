@@ -30,8 +30,9 @@ protected:
     QTemporaryDir dir;
     std::map<int, std::unique_ptr<sim::SimModule>> sims; // by COM number
 
-    // initTestCase: the program's settings names, and short reply time-outs
-    // so that a port without an answer costs little.
+    // initTestCase: the program's settings names, and a short reply margin
+    // so that a port without an answer costs little; not so short that a
+    // machine busy with many tests misses an answer that comes.
     static void useShortReplyTimeouts(int marginMs)
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Kalvix"));

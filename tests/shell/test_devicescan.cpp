@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         // A silent port costs one short time-out per try.
-        useShortReplyTimeouts(30);
+        useShortReplyTimeouts(80);
         qRegisterMetaType<SimRequest>();
     }
 

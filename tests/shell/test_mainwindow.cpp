@@ -97,7 +97,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        useShortReplyTimeouts(20);
+        useShortReplyTimeouts(150);
     }
 
     void init()

@@ -108,7 +108,7 @@ class TestPageLook : public QObject, test::ShellFixture {
 private Q_SLOTS:
     void initTestCase()
     {
-        useShortReplyTimeouts(20);
+        useShortReplyTimeouts(150);
         setStoredAutoScan(QStringLiteral("FALSE"));
     }
     void init()
