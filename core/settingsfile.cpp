@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <array>
+#include <limits>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,28 @@ Registration registerSettingsList(const SettingsList& list)
 }
 
 const SettingsList* settingsList(int pageNumber) { return registeredLists().find(pageNumber); }
+
+std::optional<qint64> wholeNumber64(const QString& text)
+{
+    const QString t = text.trimmed();
+    const int from = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    if (t.size() <= from)
+        return std::nullopt;
+    for (int i = from; i < t.size(); ++i)
+        if (t[i].unicode() < '0' || t[i].unicode() > '9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<int> wholeNumber(const QString& text)
+{
+    const std::optional<qint64> n = wholeNumber64(text);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
 
 void clearSettingsLists() { registeredLists().clear(); }
 

@@ -23,8 +23,10 @@
 #include "pageregistry.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kalvix {
 
@@ -46,6 +48,15 @@ void FileSaveCommand();
 
 // "DATAFORMAT 1.0 " + model name; empty for a page without a settings file.
 QString settingsHeader(int pageNumber);
+
+// A whole number as the files write it, and as the labels whose text goes
+// into a file show it: an optional sign and the digits 0-9, blanks around it
+// ignored, nothing else ("12.4", "1,0" and "1e3" are not whole numbers; a
+// value is never rounded into something the text does not say). Nothing when
+// the text is not one, or when its value does not fit 64 bits.
+std::optional<qint64> wholeNumber64(const QString& text);
+// The same, when the value must also fit an int.
+std::optional<int> wholeNumber(const QString& text);
 
 // --- the value lists (data) ---
 // A value of a list the shared routine builds and checks: a declared word

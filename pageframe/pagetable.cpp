@@ -141,20 +141,6 @@ void names(PageRow& r, const char* start, const char* stop, const char* reset, c
 
 } // namespace pagerows
 
-std::optional<int> wholeNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (i >= t.size() || t.size() > 10)
-        return std::nullopt;
-    for (; i < t.size(); ++i)
-        if (t[i].unicode() < '0' || t[i].unicode() > '9')
-            return std::nullopt;
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 QString outsideLimits(const QString& what, const QString& text, EntryLimits l)
 {
     return QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4").arg(what, text).arg(l.min).arg(l.max);

@@ -225,9 +225,6 @@ inline constexpr EntryLimits kAddressLimits{1, 255};
 inline constexpr EntryLimits kFilterLimits{1, 254};        // an input filter
 inline constexpr EntryLimits kCounterPresetLimits{0, 65535};
 
-// A caption or file text that is a whole number written as such (an
-// optional sign and digits, blanks around), or nothing.
-std::optional<int> wholeNumber(const QString& text);
 // Why a text is no value of these limits: the `what` "text" is not a whole
 // number from min to max.
 QString outsideLimits(const QString& what, const QString& text, EntryLimits l);

@@ -322,21 +322,6 @@ namespace {
 constexpr int kFileLines = 13;
 constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 13;
 
-// A file's value is written as a whole number: an optional sign and digits,
-// nothing else ("12.4", "1,0" and "1e3" are not whole numbers; a value is
-// never rounded into something the file does not say).
-bool wholeNumberText(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (i >= t.size())
-        return false;
-    for (; i < t.size(); ++i)
-        if (t[i].unicode() < '0' || t[i].unicode() > '9')
-            return false;
-    return true;
-}
-
 } // namespace
 
 int FrmUlvane::collectFileData(QString* why)
@@ -371,7 +356,7 @@ QString FrmUlvane::fileRefusal() const
         const qint64 max = n >= 8 ? 4294967295LL : 65535;
         if (!v)
             return line(n, QStringLiteral("not a number"));
-        if (!wholeNumberText(fd[n]))
+        if (!wholeNumber64(fd[n]))
             return line(n, QStringLiteral("not a whole number"));
         if (*v < 0 || *v > max)
             return line(n, QStringLiteral("a counter from 0 to %1 was expected").arg(max));
@@ -384,7 +369,7 @@ QString FrmUlvane::fileRefusal() const
         const auto v = roundedNumber(fd[w.line]);
         if (!v)
             return line(w.line, QStringLiteral("not a number"));
-        if (!wholeNumberText(fd[w.line]))
+        if (!wholeNumber64(fd[w.line]))
             return line(w.line, QStringLiteral("not a whole number"));
         if (*v < -32768 || *v > 65535)
             return QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")

@@ -651,7 +651,7 @@ QString FrmPresko::checkFileData(int count) const
         auto refuse = [&](const QString& why) {
             return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
         };
-        const auto v = fileWholeNumber(text);
+        const auto v = wholeNumber64(text);
         if (!v)
             return refuse(QStringLiteral("not a whole number"));
         if (*v < 0 || *v > 65535)
@@ -676,7 +676,7 @@ void FrmPresko::SetupFormFromFile()
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     for (int i = 0; i < kFileValues; ++i)
-        showDeviceWord(kFileRegisters[i], static_cast<quint16>(*fileWholeNumber(fd[static_cast<size_t>(i + 1)])));
+        showDeviceWord(kFileRegisters[i], static_cast<quint16>(*wholeNumber64(fd[static_cast<size_t>(i + 1)])));
 }
 
 } // namespace kalvix

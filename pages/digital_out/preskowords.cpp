@@ -146,13 +146,5 @@ QList<WordDecl> settingWords()
     return {comConf1, comConf2, sysConf, safety};
 }
 
-std::optional<qint64> fileWholeNumber(const QString& text)
-{
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,12}$"));
-    const QString t = text.trimmed();
-    if (!whole.match(t).hasMatch())
-        return std::nullopt;
-    return t.toLongLong();
-}
 
 } // namespace kalvix::presko

@@ -116,7 +116,5 @@ QList<WordDecl> settingWords();
 inline constexpr int kFileValues = 5;
 inline constexpr int kFileRegisters[kFileValues] = {RegComConf2, RegComConf1, RegSafetyTime, RegSysConf,
                                                     RegSysConf2};
-// A file value's text as a whole number (an optional sign and digits only).
-std::optional<qint64> fileWholeNumber(const QString& text);
 
 } // namespace kalvix::presko

@@ -85,19 +85,6 @@ QList<WordDecl> settingWords()
     return {flags, comm, safeTime};
 }
 
-// A file line that must be a whole number: an optional sign and digits.
-std::optional<qint64> wholeLine(const QString& text)
-{
-    const QString t = text.trimmed();
-    const int from = (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) ? 1 : 0;
-    if (t.size() <= from || t.size() > 12)
-        return std::nullopt;
-    for (int i = from; i < t.size(); ++i)
-        if (!t[i].isDigit() || t[i].unicode() > '9')
-            return std::nullopt;
-    return t.toLongLong();
-}
-
 } // namespace
 
 FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
@@ -504,7 +491,7 @@ QString FrmBrisko::checkFileData(int count) const
         int reg;
     } words[] = {{1, kFlagWord}, {5, kCommWord}, {6, kSafeTime}};
     for (const auto& w : words) {
-        const auto v = wholeLine(fd[w.line]);
+        const auto v = wholeNumber64(fd[w.line]);
         if (!v)
             return line(w.line, QStringLiteral("not a whole number"));
         const QString why = settings()->check(w.reg, *v);
@@ -523,11 +510,11 @@ void FrmBrisko::SetupFormFromFile()
 {
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    ReadFlagsAndSetForm(static_cast<int>(*wholeLine(fd[1])));
+    ReadFlagsAndSetForm(static_cast<int>(*wholeNumber64(fd[1])));
     for (int i = 0; i < 3; ++i)
         m_txtVal[i]->setText(fd[2 + i]);
-    settings()->show(kSafeTime, static_cast<quint16>(*wholeLine(fd[6])));
-    showCommWord(static_cast<int>(*wholeLine(fd[5])));
+    settings()->show(kSafeTime, static_cast<quint16>(*wholeNumber64(fd[6])));
+    showCommWord(static_cast<int>(*wholeNumber64(fd[5])));
 }
 
 } // namespace kalvix

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <sys/resource.h>
@@ -30,6 +31,8 @@ using kalvix::test::FramePage;
 namespace {
 
 const QString kLoaded = QStringLiteral("Data correctly loaded! Press 'WRITE EEPROM' to update ");
+// A whole-number row whose text is no whole number.
+constexpr qint64 kNone = std::numeric_limits<qint64>::min();
 
 QByteArray fileOf(const QStringList& fields)
 {
@@ -391,6 +394,45 @@ private Q_SLOTS:
         write(QStringLiteral("t.txt"), content);
         QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
         QCOMPARE(m_page->filter->text(), QStringLiteral("9"));
+    }
+
+    // The one reader of whole numbers every page's file checks go through:
+    // a sign and the digits 0-9, blanks around; nothing rounded, no other
+    // digits, nothing that does not fit.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value"); // kNone: not a whole number
+        QTest::addColumn<bool>("fitsInt");
+        const qint64 none = kNone;
+        QTest::newRow("plain") << "257" << qint64(257) << true;
+        QTest::newRow("blanks around, plus") << " +42\t" << qint64(42) << true;
+        QTest::newRow("negative") << "-32768" << qint64(-32768) << true;
+        QTest::newRow("beyond int") << "4294967295" << qint64(4294967295LL) << false;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << none << false;
+        QTest::newRow("decimals") << "12.4" << none << false;
+        QTest::newRow("comma") << "1,0" << none << false;
+        QTest::newRow("exponent") << "1e3" << none << false;
+        QTest::newRow("hex") << "0x10" << none << false;
+        QTest::newRow("blank inside") << "1 2" << none << false;
+        QTest::newRow("sign alone") << "-" << none << false;
+        QTest::newRow("empty") << "" << none << false;
+        QTest::newRow("NUL after") << QString::fromLatin1("1\0" "2", 3) << none << false;
+        QTest::newRow("other digits") << QString::fromUtf8("\uff11\uff12") << none << false;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        QFETCH(bool, fitsInt);
+        const std::optional<qint64> n = wholeNumber64(text);
+        QCOMPARE(n.has_value(), value != kNone);
+        if (n)
+            QCOMPARE(*n, value);
+        const std::optional<int> i = wholeNumber(text);
+        QCOMPARE(i.has_value(), fitsInt);
+        if (i)
+            QCOMPARE(qint64(*i), value);
     }
 
     // File > Save: a name without an extension is saved as name.txt, one
