@@ -76,14 +76,6 @@ protected:
         sim->clearRequests();
         m_page->weepButton()->click();
     }
-    QStringList singleReads() const
-    {
-        QStringList out;
-        for (const sim::SimRequest& r : sim->requests())
-            if (r.isRead() && r.countOrValue == 1)
-                out << QString::number(r.reg);
-        return out;
-    }
     // "40035=0x0d2f" for each write.
     QStringList writeLog() const
     {

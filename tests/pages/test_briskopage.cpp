@@ -48,14 +48,6 @@ class TestBriskoPage : public QObject, test::PageFixture {
     QQueue<std::optional<QString>> m_answers;
     QStringList m_captions;
 
-    QStringList singleReads() const
-    {
-        QStringList out;
-        for (const SimRequest& r : sim->requests())
-            if (r.isRead() && r.countOrValue == 1)
-                out << QString::number(r.reg);
-        return out;
-    }
     QStringList writeLog() const { return describe(writes()); }
     QStringList messages() const { return ui.messageTexts(); }
 
@@ -139,8 +131,8 @@ private Q_SLOTS:
     {
         sim->setReg(40008, 0x000C);
         QVERIFY(activate());
-        QCOMPARE(singleReads(), QStringList({"40001", "40010", "40008", "40068", "40067", "40066", "40069",
-                                             "40070", "40071", "40005", "40006", "40007"}));
+        QCOMPARE(singleReads(), QList<int>({40001, 40010, 40008, 40068, 40067, 40066, 40069,
+                                            40070, 40071, 40005, 40006, 40007}));
         QVERIFY(writes().isEmpty());
         QCOMPARE(text("labFW"), QStringLiteral("FW vers. : 3"));
         QVERIFY(ctl("CheckError(0)")->isVisibleTo(m_page.get()));
@@ -203,9 +195,9 @@ private Q_SLOTS:
     void startReadsSettingsThenPolls()
     {
         QVERIFY(start());
-        const QStringList reads = singleReads();
-        QCOMPARE(reads, QStringList({"40001", "40010", "40001", "40010", "40008", "40068", "40067", "40066",
-                                     "40069", "40070", "40071"}));
+        const QList<int> reads = singleReads();
+        QCOMPARE(reads, QList<int>({40001, 40010, 40001, 40010, 40008, 40068, 40067, 40066,
+                                    40069, 40070, 40071}));
         for (const SimRequest& r : sim->requests())
             if (r.isRead() && r.countOrValue != 1)
                 QCOMPARE(describe({r}), QStringList({"40004=4"}));
@@ -265,7 +257,7 @@ private Q_SLOTS:
         }
         const int reg = 40005 + output;
         QCOMPARE(writeLog(), QStringList({QStringLiteral("%1=%2").arg(reg).arg(written)}));
-        QCOMPARE(singleReads(), QStringList({"40001", "40005", "40006", "40007"}));
+        QCOMPARE(singleReads(), QList<int>({40001, 40005, 40006, 40007}));
         QCOMPARE(text(controlArrayName(QStringLiteral("txtValRam"), output)), QString::number(written));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(messages().isEmpty());
@@ -305,7 +297,7 @@ private Q_SLOTS:
         atRequest([](const SimRequest& r) { return r.reg == 40001; }, [this] { sim->injectFault(SimFault::Exception, 1); });
         setOutput(0, QStringLiteral("500"));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40005"));
-        QCOMPARE(singleReads(), QStringList({"40001"}));
+        QCOMPARE(singleReads(), QList<int>({40001}));
         QCOMPARE(text("txtValRam(0)"), QStringLiteral("11"));
         QVERIFY(!m_page->modCom().PortOpen());
         QCOMPARE(ui.busyDepth, 0);
@@ -354,7 +346,7 @@ private Q_SLOTS:
         ctl<QLineEdit>("txtVal(0)")->setText(QStringLiteral("12,5"));
         sim->clearRequests();
         m_page->weepButton()->click();
-        QCOMPARE(singleReads(), QStringList({"40001"}));
+        QCOMPARE(singleReads(), QList<int>({40001}));
         QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=268", "40067=120",
                                           "40069=12", "40070=200", "40071=300"}));
         QCOMPARE(messages(), QStringList({kEepromDone}));
@@ -449,7 +441,7 @@ private Q_SLOTS:
         sim->setReg(40005, 999);
         sim->clearRequests();
         m_page->resetButton()->click();
-        QCOMPARE(singleReads(), QStringList({"40001"}));
+        QCOMPARE(singleReads(), QList<int>({40001}));
         QCOMPARE(writeLog(), QStringList({"40008=1"}));
         QCOMPARE(messages(), QStringList({"Module is Resetted!"}));
         QCOMPARE(sim->reg(40005), quint16(100));

@@ -92,15 +92,6 @@ class TestKorvikPage : public QObject, test::PageFixture {
         return [reg](const SimRequest& r) { return r.isRead() && r.reg == reg && r.countOrValue == 1; };
     }
     QStringList writesDone() const { return describe(writes()); }
-    // Single reads of the request log, by register.
-    QStringList singleReads() const
-    {
-        QStringList out;
-        for (const SimRequest& r : sim->requests())
-            if (r.isRead() && r.countOrValue == 1)
-                out << QString::number(r.reg);
-        return out;
-    }
 
 private Q_SLOTS:
     void initTestCase() { registerDigitalOutPages(); }
@@ -287,7 +278,7 @@ private Q_SLOTS:
         m_page->CheckFWVersion(3);
 
         QVERIFY(m_page->ReadEEPromFlags());
-        QCOMPARE(singleReads(), QStringList({"40001", "40002", "40003", "40004", "40005", "40070"}));
+        QCOMPARE(singleReads(), QList<int>({40001, 40002, 40003, 40004, 40005, 40070}));
         QCOMPARE(sim->requestCount(), 6);
         QVERIFY(!m_page->modCom().PortOpen());
         QTEST(pictures("OutKorvik"), "outPictures");

@@ -25,7 +25,7 @@ private Q_SLOTS:
         sim->setReg(40036, 0x0380);
         sim->setReg(40037, 0x00D5);
         activate();
-        QCOMPARE(singleReads(), (QStringList{"40001", "40035", "40036", "40037", "40038", "40039", "40040"}));
+        QCOMPARE(singleReads(), (QList<int>{40001, 40035, 40036, 40037, 40038, 40039, 40040}));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet2 COM1,9600,n,8,1  Module Address:1"));
         QVERIFY(!m_page->modCom().PortOpen());
         QCOMPARE(m_page->windowTitle(), QStringLiteral("Pemmet2 WINDOW"));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         sim->setReg(40002, 0xF0FF); // every channel unavailable; low byte ignored
         QVERIFY(activateAndStartOverLeftover());
         // Start reads the identity and 40035 only.
-        QCOMPARE(singleReads().mid(0, 3), (QStringList{"40001", "40001", "40035"}));
+        QCOMPARE(singleReads().mid(0, 3), (QList<int>{40001, 40001, 40035}));
         QVERIFY(!list(el("cbUnits", 0))->isEnabled() && !m_page->weepButton()->isEnabled());
         QVERIFY(box(el("chkComp", 0))->isEnabled() && box(el("chkRejection", 0))->isEnabled());
         QFETCH(QString, text);

@@ -60,8 +60,8 @@ private Q_SLOTS:
         sim->setReg(40040, 0x2A);
         sim->setReg(40063, 0x7000);
         activate();
-        QCOMPARE(singleReads(), (QStringList{"40001", "40035", "40040", "40062", "40063", "40078", "40079", "40094",
-                                             "40095", "40110", "40111"}));
+        QCOMPARE(singleReads(), (QList<int>{40001, 40035, 40040, 40062, 40063, 40078, 40079, 40094,
+                                            40095, 40110, 40111}));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet COM1,9600,n,8,1  Module Address:1"));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(shared().RtdFlagsRead);
@@ -84,7 +84,7 @@ private Q_SLOTS:
 
         // Written back: SYS_CONF, per channel CFG_RTD and range, COM_CONF1 last.
         writeEeprom();
-        QCOMPARE(singleReads(), QStringList{"40001"});
+        QCOMPARE(singleReads(), QList<int>{40001});
         QCOMPARE(writeLog(), (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x6000", "40078=0x0000",
                                           "40079=0x0000", "40094=0x0000", "40095=0x0000", "40110=0x0000",
                                           "40111=0x0000", "40035=0x0d2f"}));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         activate();
         QCOMPARE(m_page->channelCount(), 3);
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Yarvel COM1,9600,n,8,1  Module Address:1"));
-        QVERIFY(!singleReads().contains(QStringLiteral("40110")) && !singleReads().contains(QStringLiteral("40111")));
+        QVERIFY(!singleReads().contains(40110) && !singleReads().contains(40111));
         for (const char* name : {"cbDumpFactor", "cbSensorType", "chkConv", "chkBurnedSensor", "cbRangePT100"}) {
             QVERIFY(!m_page->findChild<QWidget*>(el(name, 3))->isEnabled());
             QVERIFY(m_page->findChild<QWidget*>(el(name, 2))->isEnabled());
@@ -353,7 +353,7 @@ private Q_SLOTS:
         m_page->startButton()->click();
         QVERIFY(m_page->isPolling());
         QVERIFY(pollRounds(2));
-        QVERIFY(!singleReads().contains(QStringLiteral("40110")));
+        QVERIFY(!singleReads().contains(40110));
         QCOMPARE(label(el("labTI_RTD", 3))->text(), QStringLiteral("0"));
         m_page->stopButton()->click();
         QVERIFY(!list(el("cbSensorType", 3))->isEnabled());

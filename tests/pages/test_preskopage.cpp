@@ -68,14 +68,6 @@ class TestPreskoPage : public QObject, test::PageFixture {
         return out;
     }
     // The single-register reads in order.
-    QList<int> singleReads() const
-    {
-        QList<int> out;
-        for (const SimRequest& r : requests(3))
-            if (r.countOrValue == 1)
-                out << r.reg;
-        return out;
-    }
     // "40010=c802" for each write.
     QStringList writeLog() const
     {

@@ -72,14 +72,6 @@ class TestUlvanePage : public QObject, test::PageFixture {
             out << Write{r.reg, r.countOrValue};
         return out;
     }
-    QList<int> singleReads() const
-    {
-        QList<int> out;
-        for (const SimRequest& r : requests(3))
-            if (r.countOrValue == 1)
-                out << r.reg;
-        return out;
-    }
     // Block reads in order, consecutive repeats folded into one.
     QList<int> blockRuns() const
     {

@@ -141,6 +141,15 @@ protected:
         return out;
     }
     QList<sim::SimRequest> writes() const { return requests(6); }
+    // The registers of the one-word reads, in order.
+    QList<int> singleReads() const
+    {
+        QList<int> out;
+        for (const sim::SimRequest& r : sim->requests())
+            if (r.isRead() && r.countOrValue == 1)
+                out << r.reg;
+        return out;
+    }
     // The single-register requests on `reg` (one-word reads and writes), in
     // order: "03" for a read, "06=value" for a write.
     QStringList requestsOn(int reg) const
