@@ -296,13 +296,20 @@ void PageActions::failStart(bool showMessage)
         shared().StartComm = false;
     }
     pauseTimers();
-    if (!m_link.waitWhileBusy())
+    if (!leaveLine())
         return;
-    m_link.closePort();
     if (m_gearTimer)
         m_gearTimer->stop();
-    m_hooks.switchStart(true);
     m_hooks.onStartFailed();
+}
+
+bool PageActions::leaveLine()
+{
+    if (!m_link.waitWhileBusy())
+        return false;
+    m_link.closePort();
+    m_hooks.switchStart(true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -339,10 +346,8 @@ void PageActions::StopCommunication()
     m_polling = false;
     shared().StartComm = false;
     stopTimers();
-    if (!m_link.waitWhileBusy())
+    if (!leaveLine())
         return;
-    m_link.closePort();
-    m_hooks.switchStart(true);
     if (m_row.controlsOffWhilePolling)
         m_hooks.enableSettings(true);
     if (m_row.stopEnablesReset)

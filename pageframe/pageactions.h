@@ -81,6 +81,9 @@ private:
     // A Start that cannot go on: the wrong-model message (showMessage), the
     // page idle again with its port closed.
     void failStart(bool showMessage);
+    // The page leaves the line: the request on it finishes, the port closes
+    // and Start is offered again. False when the page went away meanwhile.
+    bool leaveLine();
     // The idle path of Module Reset and Write EEPROM: timers off, port open,
     // model checked. False, after the wrong-model message and with the port
     // closed again, when the module is not the page's.
