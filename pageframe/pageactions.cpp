@@ -394,35 +394,40 @@ void PageActions::ModuleReset()
         msgBox(QStringLiteral("Module not resetted! unable to write ") + reg, MsgIcon::Critical);
     };
 
+    // The reset written, the port closed and Start offered again; nothing
+    // when the page went away meanwhile.
+    auto resetAndClose = [&]() -> std::optional<bool> {
+        const bool ok = writeReset();
+        if (!self)
+            return std::nullopt;
+        m_link.closePort();
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        m_hooks.switchStart(true);
+        return ok;
+    };
+
     if (m_polling) {
         pauseTimers();
         if (!m_link.waitWhileBusy())
             return;
         m_polling = false;
         shared().StartComm = false;
-        const bool ok = writeReset();
-        if (!self)
+        const std::optional<bool> ok = resetAndClose();
+        if (!ok)
             return;
-        m_link.closePort();
-        if (m_gearTimer)
-            m_gearTimer->stop();
-        m_hooks.switchStart(true);
         if (m_row.controlsOffWhilePolling)
             m_hooks.enableSettings(true);
         EnableNavigation();
-        if (ok)
+        if (*ok)
             msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
         else
             failed();
     } else if (openCheckedModule()) {
-        const bool ok = writeReset();
-        if (!self)
+        const std::optional<bool> ok = resetAndClose();
+        if (!ok)
             return;
-        m_link.closePort();
-        if (m_gearTimer)
-            m_gearTimer->stop();
-        m_hooks.switchStart(true);
-        if (ok)
+        if (*ok)
             msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
         else
             failed();
