@@ -61,6 +61,9 @@ public:
     // label is set from the value it returns. The extra reads are made by
     // then, and `ok` already includes them.
     virtual bool afterBlockRead(bool ok) { return ok; }
+    // Told each block read's outcome, just before afterBlockRead, whatever a
+    // page does there: the page framework's own account of the polling.
+    virtual void blockReadDone(bool ok) { (void)ok; }
 
     // --- page interface called by the shared services ---
     virtual void CheckFWVersion(int release) { (void)release; }

@@ -88,6 +88,7 @@ void finish(int n, ModelPageApi* page, quint64 token, bool ok)
     if (!liveState(n, page, token))
         return;
     if (stillPolling(n)) {
+        page->blockReadDone(ok);
         const bool shown = page->afterBlockRead(ok);
         // afterBlockRead may wait (letting messages run): look again.
         if (!liveState(n, page, token))

@@ -236,6 +236,8 @@ bool ModelPage::readingModule() const { return isActing() || m_activating || sha
 
 void ModelPage::StopCommunication() { m_actions->StopCommunication(); }
 
+void ModelPage::blockReadDone(bool ok) { m_actions->blockReadDone(ok); }
+
 void ModelPage::ModuleReset() { m_actions->ModuleReset(); }
 
 void ModelPage::WriteEEprom() { m_actions->WriteEEprom(); }

@@ -88,6 +88,7 @@ public:
     void showGearFrame(int frame) override;
     void settingsLoadedFromFile() override { m_settingsUnread = false; }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
+    void blockReadDone(bool ok) override;
     // The scan's hand-over as the row's scan opening declares it. A page
     // with more to do (its channel count by model code) overrides and calls this.
     void openedByScan(int modelCode, int release) override

@@ -231,6 +231,7 @@ void PageActions::StartCommunication()
 
     shared().StartComm = true;
     m_polling = true;
+    m_ownBlock = false;
     for (int i = 0; i < m_row.startBlocks.size(); ++i) {
         shared().ReadStartAddress = m_row.startBlocks[i].start;
         shared().ReadCount = m_row.startBlocks[i].count;
@@ -242,7 +243,8 @@ void PageActions::StartCommunication()
         QCoreApplication::sendPostedEvents(&m_link.modCom(), QEvent::MetaCall);
         if (!m_polling)
             return; // stopped meanwhile
-        m_hooks.showStartBlock(i);
+        if (displayMayShow())
+            m_hooks.showStartBlock(i);
         if (!m_polling)
             return; // stopped during a wait of the display
     }
@@ -329,9 +331,17 @@ void PageActions::readTimerTick()
 
 void PageActions::displayTimerTick()
 {
-    if (m_polling)
+    if (m_polling && displayMayShow())
         m_hooks.displayTick();
 }
+
+void PageActions::blockReadDone(bool ok)
+{
+    if (ok && m_polling)
+        m_ownBlock = true;
+}
+
+bool PageActions::displayMayShow() const { return m_ownBlock || !m_row.displayWaitsForOwnBlock; }
 
 // ---------------------------------------------------------------------------
 // Stop

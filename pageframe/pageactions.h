@@ -75,6 +75,9 @@ public:
     // the port is open.
     bool startRefused() const;
 
+    // A block read of the polling came back (ok: with the whole block).
+    void blockReadDone(bool ok);
+
 private:
     // Runs Start once the page's read under way is over.
     void startAfterRead();
@@ -93,6 +96,9 @@ private:
     void setActionButtons(bool on);
     void readTimerTick();
     void displayTimerTick();
+    // The display may show the buffer: a block of this Start came in, or
+    // the page shows whatever the buffer holds.
+    bool displayMayShow() const;
 
     const PageRow m_row;
     ModuleLink& m_link;
@@ -104,6 +110,7 @@ private:
     bool m_polling = false;
     bool m_busy = false; // an action of this page runs
     bool m_firmwareChecked = false;
+    bool m_ownBlock = false; // a block read since Start came in whole
     QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
 };
 

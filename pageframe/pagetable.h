@@ -126,6 +126,10 @@ struct PageRow {
     QString connectionPrefix;       // status field 2 at Start: prefix + "COM1,9600,n,8,1  Module Address:1"
     int readIntervalMs = 50;        // TimerLetturaSeriale
     int displayIntervalMs = 200;    // TimerGestioneLetture
+    // The display shows nothing until a block this Start read has come in:
+    // before it, the buffer holds what another page (or an earlier round)
+    // left there.
+    bool displayWaitsForOwnBlock = false;
 
     // --- Stop ---
     bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: "

@@ -341,27 +341,6 @@ void FrmPresko::ManageDOUT()
     showStatus(bufferWord(RegStatus));
 }
 
-void FrmPresko::displayTick()
-{
-    // Until a block of this Start has come in, the buffer may hold what
-    // another page read.
-    if (m_haveBlock)
-        ManageDOUT();
-}
-
-bool FrmPresko::afterBlockRead(bool ok)
-{
-    if (ok)
-        m_haveBlock = true;
-    return ok;
-}
-
-void FrmPresko::applyReleaseRules(int release)
-{
-    (void)release; // no control depends on the release
-    m_haveBlock = false;
-}
-
 void FrmPresko::showComConf1(quint16 word)
 {
     // Parity 0 and 3 show as none: the box clear, the options off with

@@ -49,7 +49,6 @@ public:
     int ReadAllDataFromForm() override;
     int collectFileData(QString* why) override;
     QString checkFileData(int count) const override;
-    bool afterBlockRead(bool ok) override;
 
     // --- the page's own routines ---
     // The periodic display from ReadBuffer elements 1..8.
@@ -68,8 +67,7 @@ public:
     std::optional<int> sysConf2Value(QString* why = nullptr) const;
 
 protected:
-    void displayTick() override;
-    void applyReleaseRules(int release) override;
+    void displayTick() override { ManageDOUT(); }
     bool readStartSettings() override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     QString eepromRefusalText(int reg, const QString& why) const override;
@@ -106,7 +104,6 @@ private:
     QLineEdit* m_delay = nullptr;
 
     bool m_flagsRead = false; // FlagsRead
-    bool m_haveBlock = false; // a block read succeeded since Start
 };
 
 } // namespace kalvix

@@ -25,6 +25,7 @@ PageRow preskoRow()
     r.startShowsRelease = false;
     r.startReadsSettings = true; // while FlagsRead is clear (FrmPresko::readStartSettings)
     r.controlsOffWhilePolling = true;
+    r.displayWaitsForOwnBlock = true;
     r.connectionPrefix = QStringLiteral("Connected to Presko , ");
     r.escSetsEscPressed = false;
     // Write: the registers themselves, 200 ms apart; the address and parity

@@ -21,6 +21,7 @@ PageRow briskoRow()
     r.firmwareRegister = 40010;
     r.startReadsSettings = true;
     r.controlsOffWhilePolling = true;
+    r.displayWaitsForOwnBlock = true;
     r.deselectStart = false;
     r.reselectStart = false;
     r.escSetsEscPressed = false;

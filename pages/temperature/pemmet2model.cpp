@@ -21,6 +21,7 @@ PageRow pemmet2Row()
     r.startReadsSettings = true;
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
+    r.displayWaitsForOwnBlock = true;
     r.reselectStart = false;
     r.resetRegister = 0;          // the reset button has no action
     r.resetWhilePolling = false;

@@ -25,6 +25,7 @@ PageRow pemmetRow()
     r.startReadsSettings = true;
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
+    r.displayWaitsForOwnBlock = true;
     r.resetRegister = 0;          // the reset button has no action
     r.resetWhilePolling = false;
     r.stopEnablesReset = false;   // only Write EEPROM enables it again

@@ -247,26 +247,6 @@ int RtdPage::bufferWord(int element) const
     return static_cast<qint16>(bufferInt(m_buffer[static_cast<size_t>(element)]) & 0xFFFF);
 }
 
-bool RtdPage::afterBlockRead(bool ok)
-{
-    if (ok)
-        m_haveBlock = true;
-    return ok;
-}
-
-void RtdPage::onStarted()
-{
-    // A new polling round: nothing is shown before this page's own block.
-    m_haveBlock = false;
-    m_buffer.fill(QVariant(0));
-}
-
-void RtdPage::displayTick()
-{
-    if (m_haveBlock)
-        showValues();
-}
-
 void RtdPage::EnableControls(bool on)
 {
     m_baud->setEnabled(on);

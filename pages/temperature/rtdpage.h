@@ -3,9 +3,8 @@
 // module controls (slave address, baud list, parity box with its two
 // options), the per-channel value and failure labels, the device read's
 // frame, the connection text, and the polling: signed words, 500 ms, into a
-// buffer of the page's own that holds only what this page read since its
-// Start (the display waits for the first good block, so another page's
-// leftover values never show).
+// buffer of the page's own (the display waits for the first good block of
+// each Start, as the page's row asks).
 
 #include "modelpage.h"
 
@@ -43,7 +42,6 @@ public:
     int blockIoType() const override { return 5; }
     QVariant* blockTarget() override { return &m_buffer[1]; }
     int blockTargetSize() override { return static_cast<int>(m_buffer.size()) - 1; }
-    bool afterBlockRead(bool ok) override;
     // Element `element` (1..20) of the page's block buffer as a signed word.
     int bufferWord(int element) const;
 
@@ -103,14 +101,13 @@ protected:
     // goes into status field 2 for another model. `gone`: the page went away.
     bool deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck* check, bool* gone);
 
-    // Shown by the display timer once a good block came since Start.
+    // The display timer's tick (once a good block came since Start).
     virtual void showValues() = 0;
     // The page's own settings controls (besides the module controls, Start
     // and Write EEPROM), on or off.
     virtual void enablePageControls(bool on) = 0;
 
-    void displayTick() override;
-    void onStarted() override;
+    void displayTick() override { showValues(); }
     // Deactivation: the lists are filled anew at the next read.
     void onDeactivated() override { m_listsFilled = false; }
 
@@ -129,7 +126,6 @@ private:
     std::array<QVariant, 21> m_buffer{};
     int m_channelCount = kChannels;
     bool m_listsFilled = false;
-    bool m_haveBlock = false; // a good block came since Start
 };
 
 // A number as the displays write it: `decimals` digits after the system's

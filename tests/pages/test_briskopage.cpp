@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -224,6 +226,38 @@ private Q_SLOTS:
         for (const char* name : {"checkParity", "labTimeout", "txtVal(0)", "buttReset",
                                  "buttWriteEEPROM", "buttStart"})
             QVERIFY2(ctl(QLatin1String(name))->isEnabled(), name);
+    }
+
+    // Until a block of its own comes in, the polling page shows nothing of
+    // what another page left in ReadBuffer: the live boxes keep the values
+    // the activation read, the settings controls what the settings read.
+    void showsOnlyItsOwnBlocks_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("block refused") << int(SimFault::Exception);
+        QTest::newRow("block garbled") << int(SimFault::BadCrc);
+    }
+    void showsOnlyItsOwnBlocks()
+    {
+        QFETCH(int, fault);
+        QVERIFY(activate());
+        sim->setReg(40005, 44);
+        SharedState& s = shared();
+        s.ReadBuffer[1] = 0x0004; // another page's leftovers
+        s.ReadBuffer[2] = 999;
+        // The blocks fail from the first one on.
+        atRequest([](const SimRequest& r) { return r.reg == 40071; },
+                  [this, fault] { sim->injectFault(SimFault(fault), -1); });
+        QSignalSpy ticks(m_page->displayTimer(), &QTimer::timeout);
+        m_page->startButton()->click();
+        QVERIFY(m_page->isPolling());
+        QTRY_VERIFY(ticks.count() >= 3);
+        QCOMPARE(text("Message"), QStringLiteral("ERROR! Wrong Comm."));
+        QCOMPARE(text("txtValRam(0)"), QStringLiteral("11"));
+        QCOMPARE(m_page->ReadFlagsFromForm(), int(kFlags));
+        sim->clearFaults();
+        QTRY_COMPARE(text("txtValRam(0)"), QStringLiteral("44"));
+        QCOMPARE(m_page->ReadFlagsFromForm(), 0x0008); // the module's working flags
     }
 
     // A new output value: the dialog's caption names the control index; an
