@@ -146,6 +146,8 @@ bool PageActions::startRefused() const
 
 void PageActions::StartCommunication()
 {
+    if (m_row.startLocksActions)
+        setActionButtons(false);
     // A Start pressed while the page still reads its module is not
     // dropped: it runs as soon as the read is over.
     if (!m_polling && m_hooks.readingModule()) {
@@ -302,6 +304,8 @@ void PageActions::failStart(bool showMessage)
         return;
     if (m_gearTimer)
         m_gearTimer->stop();
+    if (m_row.startLocksActions)
+        m_hooks.switchWeep(true);
     m_hooks.onStartFailed();
 }
 
@@ -515,11 +519,16 @@ void PageActions::WriteEEprom()
     if (m_busy || regs.isEmpty())
         return;
     const bool polling = m_polling;
-    if (!polling && shared().StartComm)
-        return; // the line belongs to whoever communicates now
     if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
         return; // these pages write only while idle
+    // From here on, however Write EEPROM ends, refused or not, its two
+    // buttons come back as the polling allows.
+    if (!polling && shared().StartComm) {
+        setActionButtons(true);
+        return; // the line belongs to whoever communicates now
+    }
     if (!m_hooks.settingsKnown()) {
+        setActionButtons(true);
         // What the page shows are its defaults, not the module's settings.
         msgBox(QStringLiteral("EEProm not updated! The settings were not read from the module, so the page "
                               "shows its defaults. Read them first: ")
@@ -531,8 +540,10 @@ void PageActions::WriteEEprom()
     }
     // Every value is built before anything is sent.
     const std::optional<QList<int>> values = collectEepromValues(regs);
-    if (!values)
+    if (!values) {
+        setActionButtons(true);
         return;
+    }
     ActionScope action(this, m_busy);
     BusyCursor busy;
     setActionButtons(false);

@@ -123,6 +123,9 @@ struct PageRow {
     bool startReadsSettings = false;  // the device read (ReadEEPromFlags) runs inside Start
     bool controlsOffWhilePolling = false; // EnableControls(false) at Start, (true) at Stop
     bool startClearsMessage = true;       // message label emptied at the end of Start
+    // Write EEPROM and Module Reset off before anything else Start does; a
+    // Start that fails gives Write EEPROM back, a refused one gives neither.
+    bool startLocksActions = false;
     QString connectionPrefix;       // status field 2 at Start: prefix + "COM1,9600,n,8,1  Module Address:1"
     int readIntervalMs = 50;        // TimerLetturaSeriale
     int displayIntervalMs = 200;    // TimerGestioneLetture

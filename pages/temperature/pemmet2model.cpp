@@ -19,6 +19,7 @@ PageRow pemmet2Row()
     r.hasScroller = true;
     r.pollBlock = {40002, 5};
     r.startReadsSettings = true;
+    r.startLocksActions = true;
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
     r.displayWaitsForOwnBlock = true;

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <memory>
 
 namespace kalvix::test {
@@ -83,6 +85,86 @@ protected:
         for (const sim::SimRequest& r : writes())
             out << QStringLiteral("%1=%2").arg(r.reg).arg(hexWord(r.countOrValue));
         return out;
+    }
+
+    // Write EEPROM and Module Reset: "on off" for Write EEPROM enabled,
+    // Module Reset disabled.
+    QString actionButtons() const
+    {
+        auto state = [](const QWidget* w) { return w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
+        return state(m_page->weepButton()) + QLatin1Char(' ') + state(m_page->resetButton());
+    }
+
+    // Start switches both action buttons off first; one that fails gives
+    // Write EEPROM back, one refused before it began gives neither.
+    static void startActionCases()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("the page's module") << "module" << "off off";
+        QTest::newRow("another model") << "other" << "on off";
+        QTest::newRow("line in use") << "busy" << "off off";
+        QTest::newRow("port held open") << "open" << "off off";
+    }
+    void checkStartActions()
+    {
+        QFETCH(QString, how);
+        activate();
+        QCOMPARE(actionButtons(), QStringLiteral("on on"));
+        if (how == QLatin1String("other"))
+            sim->injectFault(sim::SimFault::WrongModel, 1, 0x07);
+        if (how == QLatin1String("busy"))
+            shared().StartComm = true; // as while another page polls
+        if (how == QLatin1String("open"))
+            QVERIFY(m_page->modCom().setPortOpen(true));
+        sim->clearRequests();
+        ui.clear();
+        m_page->startButton()->click();
+        QTEST(actionButtons(), "buttons");
+        const bool refused = how == QLatin1String("busy") || how == QLatin1String("open");
+        QCOMPARE(sim->requests().isEmpty(), refused);
+        QCOMPARE(m_page->isPolling(), how == QLatin1String("module"));
+        QCOMPARE(ui.messages.size(), how == QLatin1String("other") ? 1 : 0);
+        QCOMPARE(m_page->startButton()->isEnabled(), how != QLatin1String("module"));
+        if (m_page->isPolling()) {
+            // Stop gives Write EEPROM back only.
+            m_page->stopButton()->click();
+            QCOMPARE(actionButtons(), QStringLiteral("on off"));
+        }
+        if (how == QLatin1String("busy"))
+            shared().StartComm = false;
+        m_page->modCom().setPortOpen(false);
+    }
+
+    // Write EEPROM gives both action buttons back however it ends (written
+    // in full: the page's own Write EEPROM tests).
+    static void eepromActionCases()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another model") << "other";
+        QTest::newRow("settings not read") << "unread";
+        QTest::newRow("value refused") << "value";
+    }
+    void checkEepromGivesActionsBack()
+    {
+        QFETCH(QString, how);
+        if (how == QLatin1String("unread"))
+            sim->injectFault(sim::SimFault::Exception, 1); // the activation read fails
+        activate();
+        // Module Reset off, as a Start against another model leaves it.
+        sim->injectFault(sim::SimFault::WrongModel, 1, 0x07);
+        m_page->startButton()->click();
+        QCOMPARE(actionButtons(), QStringLiteral("on off"));
+        if (how == QLatin1String("other"))
+            sim->injectFault(sim::SimFault::WrongModel, 1, 0x07);
+        if (how == QLatin1String("value"))
+            label(QStringLiteral("labModuleAddress"))->setText(QStringLiteral("0"));
+        ui.clear();
+        writeEeprom();
+        QCOMPARE(actionButtons(), QStringLiteral("on on"));
+        QVERIFY(writes().isEmpty());
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(!m_page->modCom().PortOpen());
     }
 
     QLabel* label(const QString& name) const { return control<QLabel>(m_page, name); }

@@ -121,6 +121,19 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
     }
 
+    void startSwitchesActionButtons_data() { startActionCases(); }
+    void startSwitchesActionButtons()
+    {
+        QVERIFY(open());
+        checkStartActions();
+    }
+    void writeEepromGivesActionButtonsBack_data() { eepromActionCases(); }
+    void writeEepromGivesActionButtonsBack()
+    {
+        QVERIFY(open());
+        checkEepromGivesActionsBack();
+    }
+
     // The display: values by unit and sensor, wire resistances unsigned,
     // the failure labels from the status word's high byte.
     void display_data()

@@ -230,6 +230,19 @@ private Q_SLOTS:
         m_page->stopButton()->click();
     }
 
+    void startSwitchesActionButtons_data() { startActionCases(); }
+    void startSwitchesActionButtons()
+    {
+        QVERIFY(open(18));
+        checkStartActions();
+    }
+    void writeEepromGivesActionButtonsBack_data() { eepromActionCases(); }
+    void writeEepromGivesActionButtonsBack()
+    {
+        QVERIFY(open(18));
+        checkEepromGivesActionsBack();
+    }
+
     // Write EEPROM against another model: the message, nothing written, the
     // port closed, so Start works again.
     void writeToWrongModel()
