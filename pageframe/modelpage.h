@@ -194,6 +194,8 @@ protected:
     QList<int> eepromRegisters() const override { return m_row.eepromRegisters; }
     // Write EEPROM: every register was written and confirmed.
     void onEepromWritten() override {}
+    // Write EEPROM while idle: another model, or none, answered 40001.
+    void onEepromWrongModule() override {}
     // The block the timers poll once Start has shown its start blocks.
     // Default: row().pollBlock. A page that alternates blocks (Ulvane) names
     // the one its display switched to.

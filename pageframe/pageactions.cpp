@@ -563,12 +563,19 @@ void PageActions::WriteEEprom()
             withPollingPaused(write);
         else
             write();
-    } else if (openCheckedModule()) {
+    } else {
         QPointer<PageActions> self(this);
-        write();
-        if (!self || !m_link.waitWhileBusy())
+        const bool checked = openCheckedModule();
+        if (!self)
             return;
-        m_link.closePort();
+        if (checked) {
+            write();
+            if (!self || !m_link.waitWhileBusy())
+                return;
+            m_link.closePort();
+        } else {
+            m_hooks.onEepromWrongModule();
+        }
     }
     setActionButtons(true);
 }

@@ -60,6 +60,9 @@ public:
     virtual QString eepromRefusalText(int reg, const QString& why) const = 0;
     virtual void eepromPause(double seconds) = 0;
     virtual void onEepromWritten() = 0;
+    // The idle Write EEPROM found another model (or none answered); the
+    // user has been told, nothing was written.
+    virtual void onEepromWrongModule() = 0;
 };
 
 } // namespace kalvix

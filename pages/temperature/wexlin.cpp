@@ -140,7 +140,7 @@ void Wexlin::ManageHobrel()
     settings()->show(wexlin::RegFlags, readBufferWord(2));
 }
 
-void Wexlin::onStopped()
+void Wexlin::EnableLabelsComm()
 {
     setMessageLabel(QString());
     CleanHobrel();

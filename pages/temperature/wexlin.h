@@ -46,11 +46,18 @@ public:
 
 protected:
     void showStartBlock(int index) override;
-    void onStopped() override;
+    void onStopped() override { EnableLabelsComm(); }
+    // Another model (or none) refused Start or Write EEPROM.
+    void onStartFailed() override { EnableLabelsComm(); }
+    void onEepromWrongModule() override { EnableLabelsComm(); }
     void onActivated() override;
 
 private:
     void buildPage();
+    // The message label and the display cleared (values "0", bars empty,
+    // lamps dark); the firmware label keeps its text. The navigation is the
+    // framework's.
+    void EnableLabelsComm();
 };
 
 namespace wexlin {

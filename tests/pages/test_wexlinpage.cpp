@@ -75,6 +75,28 @@ class TestWexlinPage : public QObject, test::PageFixture {
                && pollRounds(4);
     }
     void setInput1(int value) { sim->setReg(40017, quint16(qint16(value))); } // raw reading; m 10000, q 0
+    // What an earlier polling leaves showing: a message, a value, a lamp, a
+    // bar, and its release.
+    void leaveDisplay()
+    {
+        m_page->firmwareLabel()->setText(QStringLiteral("Firmware rel: 3"));
+        m_page->setMessageLabel(QStringLiteral("OK"));
+        ctl<QLabel>(QStringLiteral("ValueHobrel(1)"))->setText(QStringLiteral("1234"));
+        lamp(5)->setOn(true);
+        meter(2)->setPercent(40);
+    }
+    // The message label empty, every value "0", every bar empty, every
+    // lamp dark.
+    bool displayCleared() const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (text(QStringLiteral("ValueHobrel(%1)").arg(i)) != QLatin1String("0") || meter(i)->percent() != 0)
+                return false;
+        for (int k = 0; k < 8; ++k)
+            if (lamp(k)->isOn())
+                return false;
+        return text(QStringLiteral("MessageHobrel")).isEmpty();
+    }
 
 private Q_SLOTS:
     void cleanup()
@@ -131,9 +153,11 @@ private Q_SLOTS:
             sim->injectFault(SimFault::WrongModel, 1, 6);
         if (module == QLatin1String("silent"))
             sim->injectFault(SimFault::Silence, -1);
+        leaveDisplay();
         m_page->startButton()->click();
         if (module != QLatin1String("wexlin")) {
             QCOMPARE(ui.messageTexts(), QStringList{kWrongModel});
+            QVERIFY(displayCleared());
             QVERIFY(!m_page->isPolling());
             QVERIFY(!shared().StartComm);
             QVERIFY(!m_page->modCom().PortOpen());
@@ -215,13 +239,7 @@ private Q_SLOTS:
         stop();
         QVERIFY(!m_page->isPolling());
         QVERIFY(!m_page->modCom().PortOpen());
-        for (int i = 0; i < 4; ++i) {
-            QCOMPARE(text(QStringLiteral("ValueHobrel(%1)").arg(i)), QStringLiteral("0"));
-            QCOMPARE(meter(i)->percent(), 0);
-        }
-        for (int k = 0; k < 8; ++k)
-            QVERIFY(!lamp(k)->isOn());
-        QCOMPARE(text(QStringLiteral("MessageHobrel")), QString());
+        QVERIFY(displayCleared());
         QCOMPARE(text(QStringLiteral("FirmwHobrel")), QStringLiteral("Firmware rel: 3"));
         QVERIFY(m_page->startButton()->isEnabled());
         QVERIFY(ctl(QStringLiteral("InputTypeHobrel(0)"))->isEnabled());
@@ -354,7 +372,8 @@ private Q_SLOTS:
 
     // Every value is built before anything is sent; a failed write stops
     // the sequence and no success message follows; another model or no
-    // answer writes nothing; Module Reset likewise.
+    // answer writes nothing and clears the message label and the display
+    // (the firmware text stays); Module Reset likewise, clearing nothing.
     void writeEepromRefusals_data()
     {
         QTest::addColumn<QString>("why");
@@ -382,6 +401,7 @@ private Q_SLOTS:
         if (why == QLatin1String("refused"))
             atRequest([](const sim::SimRequest& r) { return r.reg == 40068; },
                       [this] { sim->injectFault(SimFault::Exception, 1, 4); });
+        leaveDisplay();
         m_page->weepButton()->click();
         QCOMPARE(regsRequested().mid(0, sent.size()), sent);
         QCOMPARE(regsRequested().size(), sent.size());
@@ -389,13 +409,18 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(m_page->weepButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
-        if (why == QLatin1String("model") || why == QLatin1String("silent")) {
+        const bool otherModule = why == QLatin1String("model") || why == QLatin1String("silent");
+        QCOMPARE(displayCleared(), otherModule);
+        QCOMPARE(text(QStringLiteral("FirmwHobrel")), QStringLiteral("Firmware rel: 3"));
+        if (otherModule) {
+            leaveDisplay();
             sim->clearRequests();
             ui.clear();
             m_page->resetButton()->click();
             QCOMPARE(regsRequested(), QStringList{"40001"});
             QCOMPARE(ui.messageTexts(), QStringList{kWrongModel});
             QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!displayCleared());
         }
     }
 
