@@ -41,7 +41,7 @@ std::optional<quint16> fileWord(const QString& text)
 
 } // namespace
 
-FrmPemmet::FrmPemmet(QWidget* parent) : RtdPage(pemmetRow(), parent)
+FrmPemmet::FrmPemmet(QWidget* parent) : RtdPage(pemmetRow(), QStringLiteral("This is not a Yarvel or Pemmet"), parent)
 {
     buildPage();
     // Load: ListsFilled and RtdFlagsRead clear (the latter the framework's).
@@ -259,7 +259,7 @@ bool FrmPemmet::readSettings()
     zeroValues();
     ModuleLink::ModelCheck mc;
     bool gone = false;
-    if (!deviceModelCheck(QStringLiteral("This is not a Yarvel or Pemmet"), &mc, &gone))
+    if (!deviceModelCheck(&mc, &gone))
         return false;
     const bool yarvel = (mc.word & 0xFF00) == 0x0900;
     setChannelCount(yarvel ? 3 : 4);

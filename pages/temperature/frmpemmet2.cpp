@@ -31,7 +31,7 @@ QStringList unitItems() { return {QStringLiteral("°C"), QStringLiteral("ohm")};
 
 } // namespace
 
-FrmPemmet2::FrmPemmet2(QWidget* parent) : RtdPage(pemmet2Row(), parent)
+FrmPemmet2::FrmPemmet2(QWidget* parent) : RtdPage(pemmet2Row(), QStringLiteral("This is not a Pemmet2"), parent)
 {
     buildPage();
     setListsFilled(false);
@@ -134,7 +134,7 @@ bool FrmPemmet2::readSettings()
     zeroValues();
     ModuleLink::ModelCheck mc;
     bool gone = false;
-    if (!deviceModelCheck(QStringLiteral("This is not a Pemmet2"), &mc, &gone))
+    if (!deviceModelCheck(&mc, &gone))
         return false;
     setChannelCount(kChannels);
     setStatusText(2, rtdConnectionText(QStringLiteral("Pemmet2")));

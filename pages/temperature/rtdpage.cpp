@@ -50,7 +50,8 @@ void refillList(QComboBox* list, const QStringList& items, bool keep)
     list->setCurrentIndex(keep && old < list->count() ? old : -1);
 }
 
-RtdPage::RtdPage(const PageRow& row, QWidget* parent) : ModelPage(row, parent)
+RtdPage::RtdPage(const PageRow& row, const QString& notThisModel, QWidget* parent)
+    : ModelPage(row, parent), m_notThisModel(notThisModel)
 {
     auto* layout = new QVBoxLayout(content());
     m_channelGrid = new QGridLayout;
@@ -218,7 +219,12 @@ bool RtdPage::deviceRead(const std::function<bool()>& body)
     bool ok = false;
     {
         BusyCursor hourglass;
-        ok = link().openPort() && body();
+        if (link().openPort()) {
+            ok = body();
+        } else {
+            zeroValues(); // as when the module does not answer
+            setStatusText(2, m_notThisModel);
+        }
     }
     EnableNavigation();
     if (ShellHost* host = shellHost())
@@ -226,7 +232,7 @@ bool RtdPage::deviceRead(const std::function<bool()>& body)
     return self && ok;
 }
 
-bool RtdPage::deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck* check, bool* gone)
+bool RtdPage::deviceModelCheck(ModuleLink::ModelCheck* check, bool* gone)
 {
     *check = link().checkModel();
     *gone = check->gone;
@@ -237,8 +243,8 @@ bool RtdPage::deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck
     link().closePort();
     if (!check->answered)
         link().reportDeviceReadFailure(ModuleLink::ReadFailure::NoAnswer, 40001);
-    else
-        setStatusText(2, wrongModel);
+    // No "Connected to" of an earlier read stays.
+    setStatusText(2, m_notThisModel);
     return false;
 }
 

@@ -29,7 +29,9 @@ class RtdPage : public ModelPage {
 public:
     static constexpr int kChannels = 4;
 
-    explicit RtdPage(const PageRow& row, QWidget* parent = nullptr);
+    // `notThisModel`: what status field 2 says when the device read finds
+    // another model, or none ("This is not a Pemmet2").
+    RtdPage(const PageRow& row, const QString& notThisModel, QWidget* parent = nullptr);
 
     // ChannelCount: the channels the page reads, writes and shows.
     int channelCount() const { return m_channelCount; }
@@ -93,13 +95,16 @@ protected:
 
     // The device read's frame: the home entry and navigation locked around
     // `body`, the port set up and opened first. False when the port could
-    // not be opened or the body failed.
+    // not be opened (the values then show "0" and status field 2 says the
+    // module is not the page's, as for a module that does not answer) or the
+    // body failed.
     bool deviceRead(const std::function<bool()>& body);
     // The module's model check for a device read, on the open port: true
-    // when it is the page's model. Otherwise the port is closed, and a
-    // module that did not answer is reported in status field 1; `wrongModel`
-    // goes into status field 2 for another model. `gone`: the page went away.
-    bool deviceModelCheck(const QString& wrongModel, ModuleLink::ModelCheck* check, bool* gone);
+    // when it is the page's model. Otherwise the port is closed and status
+    // field 2 says the module is not the page's, whether another model
+    // answered or none did (that one is also reported in status field 1).
+    // `gone`: the page went away.
+    bool deviceModelCheck(ModuleLink::ModelCheck* check, bool* gone);
 
     // The display timer's tick (once a good block came since Start).
     virtual void showValues() = 0;
@@ -123,6 +128,7 @@ private:
     std::array<QLabel*, kChannels> m_channelFail{};
     std::array<QLabel*, kChannels> m_sensorFail{};
     QGridLayout* m_channelGrid = nullptr;
+    const QString m_notThisModel;
     std::array<QVariant, 21> m_buffer{};
     int m_channelCount = kChannels;
     bool m_listsFilled = false;

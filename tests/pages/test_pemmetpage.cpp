@@ -243,6 +243,44 @@ private Q_SLOTS:
         checkEepromGivesActionsBack();
     }
 
+    // A settings read that finds another model, or none, says so in status
+    // field 2 in place of the last read's "Connected to"; the values show
+    // "0" and the settings stay as they were.
+    void notThisModuleInStatus_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("notice"); // a notice in status field 1
+        QTest::newRow("another model") << "other" << false;
+        QTest::newRow("no answer") << "silent" << true;
+        QTest::newRow("port missing") << "port" << true;
+    }
+    void notThisModuleInStatus()
+    {
+        QFETCH(QString, how);
+        QVERIFY(open(18));
+        sim->setReg(40035, 0x0D2F);
+        activate();
+        QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet COM1,9600,n,8,1  Module Address:1"));
+        sim->setReg(40035, 0x0401);
+        label(el("labTI_RTD", 0))->setText(QStringLiteral("7.7")); // as a display left it
+        m_page->windowDeactivated();
+        if (how == QLatin1String("other"))
+            sim->injectFault(SimFault::WrongModel, 1, 0x07);
+        if (how == QLatin1String("silent"))
+            sim->injectFault(SimFault::Exception, 1);
+        if (how == QLatin1String("port"))
+            sim::pointComAt(1, QStringLiteral("/nonexistent/kalvix-port"));
+        ui.statusText[1].clear();
+        activate();
+        sim::pointComAt(1, sim->linkPath());
+        QCOMPARE(ui.status(2), QStringLiteral("This is not a Yarvel or Pemmet"));
+        QFETCH(bool, notice);
+        QCOMPARE(!ui.status(1).isEmpty(), notice);
+        QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("47"));
+        QCOMPARE(label(el("labTI_RTD", 0))->text(), QStringLiteral("0"));
+        QVERIFY(!m_page->modCom().PortOpen());
+    }
+
     // Write EEPROM against another model: the message, nothing written, the
     // port closed, so Start works again.
     void writeToWrongModel()
