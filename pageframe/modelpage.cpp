@@ -336,7 +336,7 @@ void ModelPage::showDeviceWord(int reg, quint16 word)
 
 SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
 {
-    m_settings = new SettingsBinder(this, std::move(words));
+    m_settings = new SettingsBinder(this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_values.setSettings(m_settings);
     return m_settings;
 }

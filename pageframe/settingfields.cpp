@@ -1,8 +1,9 @@
 #include "settingfields.h"
 
 #include "baudcodes.h"
+#include "baudlist.h"
+#include "editqueue.h"
 #include "lamp.h"
-#include "modelpage.h"
 #include "valueentry.h"
 
 #include <QCheckBox>
@@ -144,8 +145,9 @@ QString fieldTitle(const FieldDecl& f)
 
 // ---------------------------------------------------------------------------
 
-SettingsBinder::SettingsBinder(ModelPage* page, QList<WordDecl> words)
-    : QObject(page), m_page(page), m_words(std::move(words))
+SettingsBinder::SettingsBinder(QObject* owner, EditQueue& edits, std::function<bool()> polls,
+                               QList<WordDecl> words)
+    : QObject(owner), m_edits(edits), m_polls(std::move(polls)), m_words(std::move(words))
 {
     for (const WordDecl& w : std::as_const(m_words)) {
         for (const FieldDecl& f : w.fields)
@@ -458,10 +460,10 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     // them itself), with this field's bits as they were before the change.
     const quint16 before = static_cast<quint16>((current(reg) & ~mask) | (m_shown.value(reg) & mask));
     const bool live = f.edit == FieldDecl::Edit::Live || f.edit == FieldDecl::Edit::Module;
-    if (live && m_page->isPolling()) {
+    if (live && m_polls()) {
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
-        m_page->edits().editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
+        m_edits.editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
             if (!self)
                 return;
             if (r.ok())
@@ -480,7 +482,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         // whatever became of it (it is also the image Write EEPROM sends).
         QPointer<SettingsBinder> self(this);
         const QString name = f.name;
-        m_page->edits().editBits(
+        m_edits.editBits(
             reg, mask, apply,
             [self, name, apply](const RegResult& r) {
                 if (self && self->onEdited)

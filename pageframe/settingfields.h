@@ -15,7 +15,7 @@
 // tooltip), shows a word on them, builds the word from them (Write EEPROM,
 // settings file), checks a word from outside (a settings file, a value
 // about to be written) and wires the user's edits through the page's one
-// edit policy (ModelPage::editBits). A page lays the controls out where it
+// edit policy (EditQueue::editBits). A page lays the controls out where it
 // likes (control(name)); controls of other kinds stay in the page's code.
 
 #include "pagetable.h"
@@ -37,7 +37,7 @@ class QWidget;
 
 namespace kalvix {
 
-class ModelPage;
+class EditQueue;
 
 struct FieldDecl {
     enum class Kind { Flag, Options, Value, CodeList };
@@ -46,7 +46,7 @@ struct FieldDecl {
         Live,  // read-modify-write of the working register at once
         Local, // the control only: Write EEPROM sends it later
         Module, // as Live, and idle too: the page keeps the change and the
-                // module's working register gets it (ModelPage::IdleEdit::Module)
+                // module's working register gets it (EditQueue::IdleEdit::Module)
     };
 
     Kind kind = Kind::Flag;
@@ -124,7 +124,9 @@ QString baudCodeRefusal(int code);
 class SettingsBinder : public QObject {
     Q_OBJECT
 public:
-    SettingsBinder(ModelPage* page, QList<WordDecl> words);
+    // The binder sends the user's live edits through `edits` while `polls`
+    // says the page polls its module; `owner` (the page) owns it.
+    SettingsBinder(QObject* owner, EditQueue& edits, std::function<bool()> polls, QList<WordDecl> words);
 
     // The control a field declared (nullptr for an unknown name).
     QWidget* control(const QString& name) const;
@@ -177,7 +179,8 @@ private:
     std::optional<quint16> fieldBits(const FieldDecl& f, QString* why) const;
     QString checkField(const FieldDecl& f, quint16 value) const;
 
-    ModelPage* m_page;
+    EditQueue& m_edits;
+    std::function<bool()> m_polls;
     QList<WordDecl> m_words;
     QMap<QString, QWidget*> m_controls;
     QMap<int, quint16> m_shown;
