@@ -515,11 +515,6 @@ void ModelPage::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // Values by name
 
-QString controlArrayName(const QString& name, int index)
-{
-    return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
-}
-
 std::optional<QVariant> ModelPage::pageValue(const QString& key, PageValueKind kind, QString* why) const
 {
     return m_values.pageValue(key, kind, why);

@@ -27,6 +27,7 @@
 #include "pagetable.h"
 #include "pagevalues.h"
 #include "regresult.h"
+#include "settingsgroup.h"
 
 #include <QMap>
 #include <QPointer>
@@ -280,9 +281,6 @@ void registerModelPage(int pageNumber)
 {
     registerPageCreator(pageNumber, modelPageCreator<Page>());
 }
-
-// Object name of element i of a control array: "TotIN(3)".
-QString controlArrayName(const QString& name, int index);
 
 // --- shared routines of the framework (by NrFinestra, loading the page) ---
 // Start button of the current page off while StartComm is true.

@@ -1,6 +1,6 @@
 #include "plcinterface.h"
 
-#include "modelpage.h"
+#include "settingsgroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

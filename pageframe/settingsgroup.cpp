@@ -7,6 +7,11 @@
 
 namespace kalvix {
 
+QString controlArrayName(const QString& name, int index)
+{
+    return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
 QLabel* headingLabel(const QString& text, const QString& name)
 {
     auto* l = new QLabel(text);

@@ -33,6 +33,9 @@ W* named(W* w, const QString& name, const QString& tip = QString())
     return w;
 }
 
+// Object name of element i of a control array: "TotIN(3)".
+QString controlArrayName(const QString& name, int index);
+
 // A fixed text; named when a name is given.
 QLabel* headingLabel(const QString& text, const QString& name = QString());
 
