@@ -27,6 +27,7 @@
 #include "pagetable.h"
 #include "pagevalues.h"
 #include "regresult.h"
+#include "scanhandover.h"
 #include "settingsgroup.h"
 
 #include <QMap>

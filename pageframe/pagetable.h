@@ -71,7 +71,7 @@ struct PolledBlock {
 };
 
 // What the page does when the device scan hands its module over
-// (ModelPageApi::openedByScan, run by openForScan below).
+// (ModelPageApi::openedByScan, run by openForScan in scanhandover.h).
 enum class ScanStep {
     CheckFirmware, // CheckFWVersion(release)
     ReadSettings,  // ReadEEPromFlags
@@ -199,12 +199,6 @@ Registration registerPageModel(const PageRow& row, const std::optional<SettingsL
                                const PageCreator& creator = {});
 // Rows, settings lists and page creators all gone (tests).
 void clearPageModels();
-
-// The device scan's hand-over as `how` declares it, on `page` (loaded):
-// the notice, the page chosen through the main window as its navigation
-// entry would, then the steps. Does nothing without a main window, and
-// runs no step when choosing did not leave the page loaded.
-void openForScan(ModelPageApi& page, const ScanOpening& how, int modelCode, int release);
 
 // Helpers for the page folders' rows.
 namespace pagerows {

@@ -9,6 +9,7 @@
 #include "pageapi.h"
 #include "pagefactory.h"
 #include "pagetable.h"
+#include "scanhandover.h"
 #include "state.h"
 #include "ui.h"
 
