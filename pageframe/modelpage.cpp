@@ -1,5 +1,6 @@
 #include "modelpage.h"
 
+#include "currentpage.h"
 #include "gearsclip.h"
 #include "navigation.h"
 #include "settingfields.h"
@@ -528,42 +529,6 @@ bool ModelPage::setPageValue(const QString& key, PageValueKind kind, const QVari
 QString ModelPage::checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const
 {
     return m_values.checkPageValue(key, kind, value);
-}
-
-// ---------------------------------------------------------------------------
-// Shared routines
-
-namespace {
-
-// The current page's Start button on (while StartComm is false) or off
-// (while it is true), where the page's row lets the shared routine switch it.
-void switchCurrentStart(bool on)
-{
-    if (shared().StartComm == on)
-        return;
-    const int n = shared().nrFinestra();
-    const PageRow* row = pageRow(n);
-    if (!row || !(on ? row->reselectStart : row->deselectStart))
-        return;
-    if (ModelPageApi* p = pages::page(n))
-        p->setStartEnabled(on);
-}
-
-} // namespace
-
-void DeselectStart() { switchCurrentStart(false); }
-
-void ReselectStart() { switchCurrentStart(true); }
-
-void MuoviIngranaggi()
-{
-    const int n = shared().nrFinestra();
-    const int frame = shared().GearFrame;
-    const PageRow* row = pageRow(n);
-    if (!row || !row->movesGears || frame < 2 || frame > 5)
-        return;
-    if (ModelPageApi* p = pages::page(n))
-        p->showGearFrame(frame);
 }
 
 } // namespace kalvix

@@ -266,30 +266,4 @@ private:
     SettingsBinder* m_settings = nullptr;
 };
 
-// The page factory's creator of a page class: Page(QWidget* parent).
-template <class Page>
-PageCreator modelPageCreator()
-{
-    return [](QWidget* parent) {
-        auto* page = new Page(parent);
-        return PageWidget{page, page};
-    };
-}
-
-// Registers a page class with the page factory.
-template <class Page>
-void registerModelPage(int pageNumber)
-{
-    registerPageCreator(pageNumber, modelPageCreator<Page>());
-}
-
-// --- shared routines of the framework (by NrFinestra, loading the page) ---
-// Start button of the current page off while StartComm is true.
-void DeselectStart();
-// Start button of the current page on while StartComm is false.
-void ReselectStart();
-// The gear picture of the current page shows GearFrame (where its row says
-// it moves its gears).
-void MuoviIngranaggi();
-
 } // namespace kalvix

@@ -23,4 +23,21 @@ bool hasPageCreator(int pageNumber);
 PageWidget createPage(int pageNumber, QWidget* parent = nullptr);
 void clearPageCreators(); // tests
 
+// The page factory's creator of a page class: Page(QWidget* parent).
+template <class Page>
+PageCreator modelPageCreator()
+{
+    return [](QWidget* parent) {
+        auto* page = new Page(parent);
+        return PageWidget{page, page};
+    };
+}
+
+// Registers a page class with the page factory.
+template <class Page>
+void registerModelPage(int pageNumber)
+{
+    registerPageCreator(pageNumber, modelPageCreator<Page>());
+}
+
 } // namespace kalvix

@@ -17,7 +17,8 @@
 //   <family>pages.cpp  one line per model in register<Family>Pages():
 //                        registerPageModel(korvikRow(), korvikSettings(),
 //                                          modelPageCreator<Korvik>());
-//                      (the creator is left out while the page is not built);
+//                      (modelPageCreator: pagefactory.h; the creator is
+//                      left out while the page is not built);
 //   CMakeLists.txt     the new files in the family's library.
 // app/main.cpp calls every family's register function once at start-up; a
 // test calls the one it needs (or test::registerAllPageModels()). The page

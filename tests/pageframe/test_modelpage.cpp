@@ -3,6 +3,7 @@
 // Module Reset and Write EEPROM in both branches (checked on the simulator's
 // request log and on the messages shown), and the window events.
 #include "allpagemodels.h"
+#include "currentpage.h"
 #include "framepage.h"
 #include "gearsclip.h"
 #include "navigation.h"
