@@ -30,21 +30,6 @@ RegOutcome statusOf(ModCom::Outcome o)
 
 } // namespace
 
-QString describeOutcome(RegOutcome status)
-{
-    switch (status) {
-    case RegOutcome::Ok: return QStringLiteral("ok");
-    case RegOutcome::Silent: return QStringLiteral("no reply");
-    case RegOutcome::Refused: return QStringLiteral("refused by the module");
-    case RegOutcome::BadReply: return QStringLiteral("bad reply");
-    case RegOutcome::PortLost: return QStringLiteral("port lost");
-    case RegOutcome::NotOpen: return QStringLiteral("port not open");
-    case RegOutcome::WrongModel: return QStringLiteral("another model");
-    case RegOutcome::PageGone: return QStringLiteral("page closed");
-    }
-    return {};
-}
-
 ModuleLink::ModuleLink(LinkSetup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("ModuleLink"));
