@@ -40,6 +40,14 @@ void paintLamp(QWidget* w, bool set)
 
 QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
+// A caption label of the page, named.
+QLabel* caption(const QString& text, const QString& name, const QString& tip = QString())
+{
+    auto* l = new QLabel(text);
+    named(l, name, tip);
+    return l;
+}
+
 quint16 bufferWord(int reg)
 {
     return static_cast<quint16>(bufferInt(shared().ReadBuffer[static_cast<size_t>(elementOf(reg))]) & 0xFFFF);
@@ -132,13 +140,34 @@ FrmPresko::FrmPresko(QWidget* parent) : ModelPage(preskoRow(), parent)
 
 void FrmPresko::buildPage()
 {
-    auto caption = [&](const QString& text, const QString& name, const QString& tip = QString()) {
-        auto* l = new QLabel(text);
-        named(l, name, tip);
-        return l;
-    };
+    QGroupBox* outputs = buildOutputs();
+    QGroupBox* lamps = buildLampRows();
+    QGroupBox* status = buildStatus();
+    QGroupBox* maskFrame = buildMask();
+    QGroupBox* power = buildPower();
+    QGroupBox* settingsFrame = buildSettings();
 
-    // "Outputs": the ten output buttons with their captions.
+    auto* side = new QVBoxLayout;
+    side->addWidget(status);
+    side->addWidget(power);
+    side->addStretch(1);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(outputs);
+    left->addWidget(lamps);
+    top->addLayout(left, 1);
+    top->addLayout(side);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(top);
+    layout->addWidget(maskFrame);
+    layout->addWidget(settingsFrame);
+    layout->addStretch(1);
+}
+
+// "Outputs": the ten output buttons with their captions.
+QGroupBox* FrmPresko::buildOutputs()
+{
     m_outputsFrame = new QGroupBox(QStringLiteral("Outputs"));
     m_outputsFrame->setObjectName(QStringLiteral("Frame27"));
     auto* og = new QGridLayout(m_outputsFrame);
@@ -153,8 +182,12 @@ void FrmPresko::buildPage()
         og->addWidget(b, 1, k, Qt::AlignHCenter);
     }
     showOutputs(0);
+    return m_outputsFrame;
+}
 
-    // The six lamp rows, each under its row of output numbers.
+// The six lamp rows, each under its row of output numbers.
+QGroupBox* FrmPresko::buildLampRows()
+{
     m_lampsFrame = new QGroupBox;
     m_lampsFrame->setObjectName(QStringLiteral("FrameLamps"));
     auto* lg = new QGridLayout(m_lampsFrame);
@@ -187,8 +220,12 @@ void FrmPresko::buildPage()
         }
     }
     lg->setColumnStretch(kOutputs + 1, 1);
+    return m_lampsFrame;
+}
 
-    // "Status": the five status lamps.
+// "Status": the five status lamps.
+QGroupBox* FrmPresko::buildStatus()
+{
     auto* status = new QGroupBox(QStringLiteral("Status"));
     status->setObjectName(QStringLiteral("FrameStatus"));
     auto* sg = new QGridLayout(status);
@@ -204,8 +241,12 @@ void FrmPresko::buildPage()
                               QLatin1String(kStatusInfo[i].tooltip)),
                       i, 1);
     }
+    return status;
+}
 
-    // "Diagnostics Mask": ten boxes that only change their colour.
+// "Diagnostics Mask": ten boxes that only change their colour.
+QGroupBox* FrmPresko::buildMask()
+{
     auto* maskFrame = new QGroupBox(QStringLiteral("Diagnostics Mask"));
     maskFrame->setObjectName(QStringLiteral("FrameMask"));
     auto* mg = new QGridLayout(maskFrame);
@@ -217,8 +258,12 @@ void FrmPresko::buildPage()
         m_mask[k] = box;
         mg->addWidget(box, k / 5, k % 5);
     }
+    return maskFrame;
+}
 
-    // "Output power [V]".
+// "Output power [V]".
+QGroupBox* FrmPresko::buildPower()
+{
     auto* power = new QGroupBox(QStringLiteral("Output power [V]"));
     power->setObjectName(QStringLiteral("Frame2"));
     m_voltage = new QLineEdit;
@@ -226,8 +271,12 @@ void FrmPresko::buildPage()
     m_voltage->setReadOnly(true);
     m_voltage->setMaximumWidth(80);
     (new QVBoxLayout(power))->addWidget(m_voltage);
+    return power;
+}
 
-    // Settings.
+// Settings.
+QGroupBox* FrmPresko::buildSettings()
+{
     SettingsGroup group(QStringLiteral("FrameSettings"));
     QGridLayout* g = group.grid();
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
@@ -267,23 +316,7 @@ void FrmPresko::buildPage()
     g->addWidget(caption(QStringLiteral("S.C. Delay "), QStringLiteral("Label3")), 4, 2);
     g->addWidget(m_delay, 4, 3);
     g->setColumnStretch(4, 1);
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(status);
-    side->addWidget(power);
-    side->addStretch(1);
-    auto* top = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_outputsFrame);
-    left->addWidget(m_lampsFrame);
-    top->addLayout(left, 1);
-    top->addLayout(side);
-
-    auto* layout = new QVBoxLayout(content());
-    layout->addLayout(top);
-    layout->addWidget(maskFrame);
-    layout->addWidget(group.frame());
-    layout->addStretch(1);
+    return group.frame();
 }
 
 void FrmPresko::EnableControls(bool on)

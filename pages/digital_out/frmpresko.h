@@ -75,7 +75,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page's controls, one frame a builder, laid out by buildPage.
     void buildPage();
+    QGroupBox* buildOutputs();
+    QGroupBox* buildLampRows();
+    QGroupBox* buildStatus();
+    QGroupBox* buildMask();
+    QGroupBox* buildPower();
+    QGroupBox* buildSettings();
     void showOutputs(quint16 word);
     void showStatus(quint16 word);
     void showComConf1(quint16 word);
