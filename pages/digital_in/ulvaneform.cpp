@@ -28,16 +28,9 @@ QLabel* fixedLabel(const QString& text, QWidget* parent)
 
 QString arrayName(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-} // namespace
-
-UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& settings)
+// The inputs: lamp, counter, meter and overflow of each.
+QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
 {
-    UlvaneControls c;
-    auto* top = new QVBoxLayout(content);
-
-    // --- inputs: lamp, counter, meter, overflow ---
-    // Two frames have captions, "Inputs Settings" and "Settings"; the
-    // inputs and the measurements sit in frames without one.
     auto* inputs = new QGroupBox(content);
     auto* ig = new QGridLayout(inputs);
     static const char* const meterNames[10] = {"BargDIN1", "BargDIN2", "BargDIN3", "BargDIN4",
@@ -86,9 +79,12 @@ UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& setti
         ig->addWidget(meter, k, 3);
         ig->addWidget(ovf, k, 4);
     }
-    top->addWidget(inputs);
+    return inputs;
+}
 
-    // --- the two measurements ---
+// The two measurements.
+QGroupBox* buildMeasurements(QWidget* content, UlvaneControls& c)
+{
     auto* meas = new QGroupBox(content);
     auto* mg = new QGridLayout(meas);
     for (int m = 0; m < 2; ++m) {
@@ -116,10 +112,12 @@ UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& setti
         mg->addWidget(value, m, 5);
     }
     mg->setColumnStretch(6, 1);
-    top->addWidget(meas);
+    return meas;
+}
 
-    // --- settings ---
-    auto* lower = new QHBoxLayout;
+// "Inputs Settings": flag boxes, parity, inputs 9-10 and filter.
+QGroupBox* buildInputsSettings(QWidget* content, const SettingsBinder& settings, UlvaneControls& c)
+{
     auto* inSet = new QGroupBox(QStringLiteral("Inputs Settings"), content);
     auto* sg = new QGridLayout(inSet);
     auto ctl = [&](const char* name) {
@@ -157,8 +155,12 @@ UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& setti
     sg->addWidget(fixedLabel(QStringLiteral("Inputs Filter (mSec)"), inSet), 5, 0);
     sg->addWidget(FilterDIN, 5, 1);
     sg->setRowStretch(6, 1);
-    lower->addWidget(inSet);
+    return inSet;
+}
 
+// "Settings": the module's baud rate and address.
+QGroupBox* buildModuleSettings(QWidget* content, const SettingsBinder& settings)
+{
     SettingsGroup modSet;
     modSet.frame()->setParent(content);
     QWidget* BaudDIN = settings.control(QStringLiteral("BaudDIN"));
@@ -169,9 +171,23 @@ UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& setti
     modSet.entriesBeside(0, 0, {{fixedLabel(QStringLiteral("Module Baud Rate"), modSet.frame()), BaudDIN},
                                 {fixedLabel(QStringLiteral("Module Address"), modSet.frame()), AddressDIN}});
     modSet.grid()->setRowStretch(2, 1);
-    lower->addWidget(modSet.frame());
-    top->addLayout(lower);
+    return modSet.frame();
+}
 
+} // namespace
+
+UlvaneControls buildUlvaneControls(QWidget* content, const SettingsBinder& settings)
+{
+    UlvaneControls c;
+    auto* top = new QVBoxLayout(content);
+    // Two frames have captions, "Inputs Settings" and "Settings"; the
+    // inputs and the measurements sit in frames without one.
+    top->addWidget(buildInputs(content, c));
+    top->addWidget(buildMeasurements(content, c));
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(buildInputsSettings(content, settings, c));
+    lower->addWidget(buildModuleSettings(content, settings));
+    top->addLayout(lower);
     return c;
 }
 
