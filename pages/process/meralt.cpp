@@ -126,6 +126,9 @@ const char* const kStatusTips[8] = {"40022.8 - Data Programming Error", "40022.9
                                     "40022.14 - Output Overflow", "40022.15 - Output Underflow"};
 
 
+// A fixed caption.
+QLabel* text(const char* t) { return new QLabel(QString::fromLatin1(t)); }
+
 QString firmwareNoticeText()
 {
     return QStringLiteral("FW Version = 1, ") + QStringLiteral("Delay 12ms and Parity checkboxes")
@@ -184,8 +187,30 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 
 void Meralt::buildPage()
 {
-    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
-    auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
+    makeControls();
+    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::AboveScales);
+    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Reading"), m_inputTech, m_barg[0]);
+    QGroupBox* calibration = inputframes::calibrationFrame(value(4), value(5));
+    QGroupBox* reading = buildReading();
+    QGroupBox* pid = buildPidSettings();
+    QGroupBox* comm = buildCommSettings();
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(input, 0, 0);
+    grid->addWidget(user, 0, 1);
+    grid->addWidget(calibration, 0, 2);
+    grid->addWidget(reading, 1, 0);
+    grid->addWidget(pid, 1, 1, 1, 2);
+    grid->addWidget(comm, 2, 0, 1, 2);
+    auto* layout = new QVBoxLayout(content());
+    layout->addLayout(grid);
+    layout->addStretch(1);
+}
+
+// The value labels, the input lists, the output, the two inputs, the
+// meters and the status lamps, which the frames below place.
+void Meralt::makeControls()
+{
     // The value labels take entries on a click: they show the hand.
     auto valueLabel = [](const QString& name, const char* tip) {
         ClickableLabel* l = inputframes::valueLabel(name, QLatin1String(tip));
@@ -220,11 +245,11 @@ void Meralt::buildPage()
         lamp->setMinimumSize(24, 16);
         m_status[static_cast<size_t>(k)] = lamp;
     }
+}
 
-    QGroupBox* input = inputframes::inputSettingsFrame(m_types, inputframes::ListRows::AboveScales);
-    QGroupBox* user = inputframes::userSettingsFrame(m_types, QStringLiteral("User Reading"), m_inputTech, m_barg[0]);
-    QGroupBox* calibration = inputframes::calibrationFrame(value(4), value(5));
-
+// "Reading (0..10000)": the measured input, its meter and the status lamps.
+QGroupBox* Meralt::buildReading()
+{
     auto* reading = new QGroupBox(QStringLiteral("Reading (0..10000)"));
     auto* rg = new QVBoxLayout(reading);
     rg->addWidget(m_inputScaled);
@@ -235,7 +260,13 @@ void Meralt::buildPage()
         lamps->addWidget(l);
     lamps->addStretch(1);
     rg->addLayout(lamps);
+    return reading;
+}
 
+// "PID Settings".
+QGroupBox* Meralt::buildPidSettings()
+{
+    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto* pid = new QGroupBox(QStringLiteral("PID Settings"));
     auto* pg = new QGridLayout(pid);
     const struct { const char* caption; int index; } pidRows[] = {
@@ -252,7 +283,13 @@ void Meralt::buildPage()
     pg->addWidget(m_barg[2], 4, 2, 1, 2);
     pg->addWidget(c("CheckAuto"), 5, 0);
     pg->addWidget(c("CheckInv"), 5, 1);
+    return pid;
+}
 
+// The module's settings: baud rate, address, safe time, parity and the flag boxes.
+QGroupBox* Meralt::buildCommSettings()
+{
+    auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     SettingsGroup comm;
     comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("comboBaudPID")}, {text("Module Address"), c("labAddressPID")},
                               {text("Safe time"), c("labSafetimePID")}});
@@ -260,17 +297,7 @@ void Meralt::buildPage()
     comm.row(3, 1, {c("OptionEven"), c("OptionOdd")}, false);
     comm.pairs(4, {c("CheckDelay"), c("CheckSquareRoot"), c("CheckBurnOUt"), c("Check_4_wires"), c("Check_4_20"),
                    c("CheckReload"), c("CheckResetonTx")});
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(input, 0, 0);
-    grid->addWidget(user, 0, 1);
-    grid->addWidget(calibration, 0, 2);
-    grid->addWidget(reading, 1, 0);
-    grid->addWidget(pid, 1, 1, 1, 2);
-    grid->addWidget(comm.frame(), 2, 0, 1, 2);
-    auto* layout = new QVBoxLayout(content());
-    layout->addLayout(grid);
-    layout->addStretch(1);
+    return comm.frame();
 }
 
 void Meralt::enableLaterControls(bool on)

@@ -24,6 +24,7 @@
 #include <array>
 #include <optional>
 
+class QGroupBox;
 class QLabel;
 
 namespace kalvix {
@@ -131,7 +132,12 @@ protected:
     void onStopped() override;
 
 private:
+    // The page's controls, one frame a builder, laid out by buildPage.
     void buildPage();
+    void makeControls();
+    QGroupBox* buildReading();
+    QGroupBox* buildPidSettings();
+    QGroupBox* buildCommSettings();
     void ValuePID_Click(int index);
     void OutputPID_Click();
     // An entry the module takes at once while polling: written with the
