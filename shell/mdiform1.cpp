@@ -269,6 +269,45 @@ void MDIForm1::buildNavigation()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
 
+    QWidget* labels = buildNavigationLabels(bar);
+    grid->addWidget(labels, 0, 0, 2, 1, Qt::AlignVCenter);
+
+    m_family = new QComboBox(bar);
+    m_family->setObjectName(QStringLiteral("cbSelectDevice"));
+    m_family->addItem(QStringLiteral("Velmar DEVICES"));
+    m_family->addItem(QStringLiteral("OTHER DEVICES!"));
+    m_family->setToolTip(QStringLiteral("Set devices family"));
+    m_family->installEventFilter(this);
+    connect(m_family, &QComboBox::activated, this, &MDIForm1::cbSelectDevice_Click);
+    grid->addWidget(m_family, 0, 1);
+
+    m_scanButton = new QToolButton(bar);
+    m_scanButton->setObjectName(QStringLiteral("buttCheckDevice"));
+    m_scanButton->setIcon(pictures::scanIcon());
+    m_scanButton->setIconSize(QSize(24, 24));
+    m_scanButton->setAutoRaise(true);
+    m_scanButton->setToolTip(QStringLiteral("Check if a device is on-line"));
+    connect(m_scanButton, &QToolButton::clicked, this, &MDIForm1::buttCheckDevice_Click);
+    grid->addWidget(m_scanButton, 0, 2, Qt::AlignLeft);
+
+    m_autoScanBox = new QCheckBox(QStringLiteral("Enable Check Connection"), bar);
+    m_autoScanBox->setObjectName(QStringLiteral("CheckEnableCheckConnection"));
+    connect(m_autoScanBox, &QCheckBox::clicked, this, &MDIForm1::SetConnection);
+    grid->addWidget(m_autoScanBox, 1, 1);
+
+    m_command1 = new QPushButton(QStringLiteral("Command1"), bar);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    connect(m_command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
+    grid->addWidget(m_command1, 1, 2);
+    grid->setColumnStretch(3, 1);
+
+    m_toolbar->addWidget(bar);
+}
+
+// The navigation labels (Home, PC-Setup and one for each model) in their two
+// rows, on a widget of `bar`.
+QWidget* MDIForm1::buildNavigationLabels(QWidget* bar)
+{
     // The labels keep the places and widths their twips give, on a scale
     // wide enough for every caption in this font, so no caption is cut and
     // no label runs into its right-hand neighbour.
@@ -326,38 +365,7 @@ void MDIForm1::buildNavigation()
         right = qMax(right, x + w);
     }
     labels->setFixedSize(right + 4, rowStep + rowHeight);
-    grid->addWidget(labels, 0, 0, 2, 1, Qt::AlignVCenter);
-
-    m_family = new QComboBox(bar);
-    m_family->setObjectName(QStringLiteral("cbSelectDevice"));
-    m_family->addItem(QStringLiteral("Velmar DEVICES"));
-    m_family->addItem(QStringLiteral("OTHER DEVICES!"));
-    m_family->setToolTip(QStringLiteral("Set devices family"));
-    m_family->installEventFilter(this);
-    connect(m_family, &QComboBox::activated, this, &MDIForm1::cbSelectDevice_Click);
-    grid->addWidget(m_family, 0, 1);
-
-    m_scanButton = new QToolButton(bar);
-    m_scanButton->setObjectName(QStringLiteral("buttCheckDevice"));
-    m_scanButton->setIcon(pictures::scanIcon());
-    m_scanButton->setIconSize(QSize(24, 24));
-    m_scanButton->setAutoRaise(true);
-    m_scanButton->setToolTip(QStringLiteral("Check if a device is on-line"));
-    connect(m_scanButton, &QToolButton::clicked, this, &MDIForm1::buttCheckDevice_Click);
-    grid->addWidget(m_scanButton, 0, 2, Qt::AlignLeft);
-
-    m_autoScanBox = new QCheckBox(QStringLiteral("Enable Check Connection"), bar);
-    m_autoScanBox->setObjectName(QStringLiteral("CheckEnableCheckConnection"));
-    connect(m_autoScanBox, &QCheckBox::clicked, this, &MDIForm1::SetConnection);
-    grid->addWidget(m_autoScanBox, 1, 1);
-
-    m_command1 = new QPushButton(QStringLiteral("Command1"), bar);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    connect(m_command1, &QPushButton::clicked, this, &MDIForm1::Command1_Click);
-    grid->addWidget(m_command1, 1, 2);
-    grid->setColumnStretch(3, 1);
-
-    m_toolbar->addWidget(bar);
+    return labels;
 }
 
 void MDIForm1::buildStatusBar()

@@ -121,6 +121,7 @@ private:
 
     void buildMenus();
     void buildNavigation();
+    QWidget* buildNavigationLabels(QWidget* bar);
     void buildStatusBar();
 
     void enableNavigation();
