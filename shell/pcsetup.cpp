@@ -47,38 +47,11 @@ PCsetup::PCsetup(QWidget* parent)
     frame2->setObjectName(QStringLiteral("Frame2"));
     frame2->setFrameShape(QFrame::StyledPanel);
 
-    auto* frame7 = new QGroupBox(QStringLiteral("Comm Port Selection"), frame2);
-    frame7->setObjectName(QStringLiteral("Frame7"));
-    auto* comLayout = new QVBoxLayout(frame7);
-    m_comGroup = new QButtonGroup(this);
-    for (int n = 1; n <= 4; ++n) {
-        m_com[n] = new QRadioButton(QStringLiteral("Com&%1").arg(n), frame7);
-        m_com[n]->setObjectName(QStringLiteral("SetCOM%1").arg(n));
-        m_comGroup->addButton(m_com[n], n);
-        comLayout->addWidget(m_com[n]);
-        connect(m_com[n], &QRadioButton::clicked, this, [this, n] { SetCOM_Click(n); });
-    }
+    QGroupBox* frame7 = buildPortFrame(frame2);
 
     auto* label4 = new QLabel(QStringLiteral("Address of MODBUS slave"), frame2);
     label4->setObjectName(QStringLiteral("Label4"));
-    m_address = new ClickableLabel(QStringLiteral("1"), frame2);
-    m_address->setObjectName(QStringLiteral("PCAddress"));
-    m_address->setFrameShape(QFrame::Box);
-    m_address->setFrameShadow(QFrame::Sunken);
-    m_address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_address->setMinimumSize(90, 34);
-    m_address->setCursor(Qt::PointingHandCursor);
-    m_address->setToolTip(QStringLiteral("Click to set the slave address"));
-    QFont digits(QStringLiteral("Arial"));
-    digits.setPointSize(16);
-    digits.setBold(true);
-    m_address->setFont(digits);
-    QPalette ap = m_address->palette();
-    ap.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    ap.setColor(QPalette::Window, QColor(255, 255, 255));
-    m_address->setPalette(ap);
-    m_address->setAutoFillBackground(true);
-    connect(m_address, &ClickableLabel::clicked, this, &PCsetup::PCAddress_Click);
+    m_address = buildAddressLabel(frame2);
 
     auto* label5 = new QLabel(QStringLiteral("Baud Rate"), frame2);
     label5->setObjectName(QStringLiteral("Label5"));
@@ -87,22 +60,7 @@ PCsetup::PCsetup(QWidget* parent)
     m_rate->setEditable(false);
     connect(m_rate, &QComboBox::activated, this, [this](int) { PCBaudRate_Click(); });
 
-    auto* frame29 = new QGroupBox(QStringLiteral("Parity"), frame2);
-    frame29->setObjectName(QStringLiteral("Frame29"));
-    auto* parityLayout = new QVBoxLayout(frame29);
-    auto* parityGroup = new QButtonGroup(this);
-    m_none = new QRadioButton(QStringLiteral("&None"), frame29);
-    m_none->setObjectName(QStringLiteral("Option3"));
-    m_even = new QRadioButton(QStringLiteral("&Even"), frame29);
-    m_even->setObjectName(QStringLiteral("Option4"));
-    m_odd = new QRadioButton(QStringLiteral("O&dd"), frame29);
-    m_odd->setObjectName(QStringLiteral("Option5"));
-    for (QRadioButton* o : {m_none, m_even, m_odd}) {
-        parityGroup->addButton(o);
-        parityLayout->addWidget(o);
-        connect(o, &QRadioButton::clicked, this, &PCsetup::PCBaudRate_Click);
-    }
-    m_none->setChecked(true);
+    QGroupBox* frame29 = buildParityFrame(frame2);
 
     auto* grid = new QGridLayout(frame2);
     grid->setContentsMargins(14, 14, 14, 14);
@@ -126,6 +84,69 @@ PCsetup::PCsetup(QWidget* parent)
         m_rate->addItem(QLatin1String(rate));
     m_rate->setCurrentIndex(-1);
     m_rate->setMinimumContentsLength(6);
+}
+
+// "Comm Port Selection": the options Com1..Com4.
+QGroupBox* PCsetup::buildPortFrame(QWidget* parent)
+{
+    auto* frame7 = new QGroupBox(QStringLiteral("Comm Port Selection"), parent);
+    frame7->setObjectName(QStringLiteral("Frame7"));
+    auto* comLayout = new QVBoxLayout(frame7);
+    m_comGroup = new QButtonGroup(this);
+    for (int n = 1; n <= 4; ++n) {
+        m_com[n] = new QRadioButton(QStringLiteral("Com&%1").arg(n), frame7);
+        m_com[n]->setObjectName(QStringLiteral("SetCOM%1").arg(n));
+        m_comGroup->addButton(m_com[n], n);
+        comLayout->addWidget(m_com[n]);
+        connect(m_com[n], &QRadioButton::clicked, this, [this, n] { SetCOM_Click(n); });
+    }
+    return frame7;
+}
+
+// The slave address, shown large; a click asks for a new one.
+ClickableLabel* PCsetup::buildAddressLabel(QWidget* parent)
+{
+    auto* address = new ClickableLabel(QStringLiteral("1"), parent);
+    address->setObjectName(QStringLiteral("PCAddress"));
+    address->setFrameShape(QFrame::Box);
+    address->setFrameShadow(QFrame::Sunken);
+    address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    address->setMinimumSize(90, 34);
+    address->setCursor(Qt::PointingHandCursor);
+    address->setToolTip(QStringLiteral("Click to set the slave address"));
+    QFont digits(QStringLiteral("Arial"));
+    digits.setPointSize(16);
+    digits.setBold(true);
+    address->setFont(digits);
+    QPalette ap = address->palette();
+    ap.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    ap.setColor(QPalette::Window, QColor(255, 255, 255));
+    address->setPalette(ap);
+    address->setAutoFillBackground(true);
+    connect(address, &ClickableLabel::clicked, this, &PCsetup::PCAddress_Click);
+    return address;
+}
+
+// "Parity": None, Even, Odd.
+QGroupBox* PCsetup::buildParityFrame(QWidget* parent)
+{
+    auto* frame29 = new QGroupBox(QStringLiteral("Parity"), parent);
+    frame29->setObjectName(QStringLiteral("Frame29"));
+    auto* parityLayout = new QVBoxLayout(frame29);
+    auto* parityGroup = new QButtonGroup(this);
+    m_none = new QRadioButton(QStringLiteral("&None"), frame29);
+    m_none->setObjectName(QStringLiteral("Option3"));
+    m_even = new QRadioButton(QStringLiteral("&Even"), frame29);
+    m_even->setObjectName(QStringLiteral("Option4"));
+    m_odd = new QRadioButton(QStringLiteral("O&dd"), frame29);
+    m_odd->setObjectName(QStringLiteral("Option5"));
+    for (QRadioButton* o : {m_none, m_even, m_odd}) {
+        parityGroup->addButton(o);
+        parityLayout->addWidget(o);
+        connect(o, &QRadioButton::clicked, this, &PCsetup::PCBaudRate_Click);
+    }
+    m_none->setChecked(true);
+    return frame29;
 }
 
 QRadioButton* PCsetup::portOption(int n) const { return (n >= 1 && n <= 4) ? m_com[n] : nullptr; }

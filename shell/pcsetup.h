@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QRadioButton;
 
 namespace kalvix {
@@ -31,6 +32,9 @@ public:
     void PCAddress_Click();
 
 private:
+    QGroupBox* buildPortFrame(QWidget* parent);
+    ClickableLabel* buildAddressLabel(QWidget* parent);
+    QGroupBox* buildParityFrame(QWidget* parent);
     void selectRate(int index);
     void selectParity(QRadioButton* option);
 
