@@ -44,7 +44,8 @@ enum class PageGeneration {
     Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
     NewerA, // device read at first activation, retries 6/6,
-            // writes through WriteRegister, settings off while polling
+            // writes through ModuleLink::writeRegister, settings off
+            // while polling
     NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
 };
