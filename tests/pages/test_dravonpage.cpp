@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -29,9 +28,7 @@ const QString kDeg = QString::fromLatin1("\xB0" "C");
 class TestDravonPage : public QObject, test::PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_widget;
     Dravon* m_page = nullptr;
-    QTemporaryDir m_dir;
 
     QLabel* value(int i) const { return ctl<QLabel>(controlArrayName(QStringLiteral("ValueDAQ"), i)); }
     QComboBox* types() const { return ctl<QComboBox>(QStringLiteral("InputTypeDAQ")); }
@@ -68,9 +65,7 @@ class TestDravonPage : public QObject, test::PageFixture {
         registerProcessPages();
         if (!setUpPage(PageDravon, firmware, baudRate))
             return false;
-        auto page = shownPage<Dravon>(PageDravon, QSize(900, 700));
-        m_page = page.get();
-        m_widget = std::move(page);
+        m_page = openPage<Dravon>(PageDravon, QSize(900, 700));
         return m_page != nullptr;
     }
     bool start() { return startPolling(m_page); }
@@ -99,38 +94,15 @@ class TestDravonPage : public QObject, test::PageFixture {
         entries << QStringLiteral("5");
         click(ctl(QStringLiteral("AddressDAQ")));
     }
-    QString writeFile(const QStringList& lines)
+    // A Dravon settings file holding `values` (the test function
+    // settingsFile() hides the fixture's name).
+    static QByteArray file(const QStringList& values)
     {
-        const QString name = m_dir.filePath(QStringLiteral("f.txt"));
-        QFile f(name);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("\"DATAFORMAT 1.0 Dravon\"\r\n");
-        for (const QString& l : lines)
-            f.write(("\"" + l + "\"\r\n").toLatin1());
-        return name;
-    }
-    QStringList fileLines(const QString& name)
-    {
-        QFile f(name);
-        f.open(QIODevice::ReadOnly);
-        QStringList out;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (!l.trimmed().isEmpty())
-                out << QString::fromLatin1(l.trimmed()).remove('"');
-        return out.mid(1);
+        return PageFixture::settingsFile(QStringLiteral("Dravon"), values);
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_page && m_page->isPolling())
-            m_page->StopCommunication();
-        m_widget.reset();
-        m_page = nullptr;
-        disarm();
-        if (sim)
-            sim->clearFaults();
-    }
+    void cleanup() { closePage(m_page); }
 
     void pageAtLoad()
     {
@@ -624,12 +596,11 @@ private Q_SLOTS:
         fillExample();
         // Another page's block in ReadBuffer does not reach the file.
         shared().ReadBuffer[9] = 0x7FFF;
-        const QString name = m_dir.filePath(QStringLiteral("saved.txt"));
-        QVERIFY(SaveData(name));
-        QCOMPARE(fileLines(name), QStringList({"1796", "1200", "-250", "1200", "-250", "10000", "0", "280", "261"}));
+        QCOMPARE(savedFile().value_or(QByteArray()),
+                 file({"1796", "1200", "-250", "1200", "-250", "10000", "0", "280", "261"}));
 
         QVERIFY(open());
-        QVERIFY(LoadData(writeFile({"3329", "1300", "-200", "1300", "-200", "9000", "-5", "280", "513"})));
+        QVERIFY(loadFile(file({"3329", "1300", "-200", "1300", "-200", "9000", "-5", "280", "513"})));
         QCOMPARE(types()->currentText(), QString::fromLatin1("TC-N (-200.0 .. 1300.0 \xB0" "C)"));
         QCOMPARE(filters()->currentText(), QStringLiteral("1 Sec"));
         QCOMPARE(values(), QStringList({"1300", "-200", "1300", "-200", "9000", "-5"}));
@@ -672,7 +643,7 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QVERIFY(open(1));
         const QStringList before = values();
-        QVERIFY(!LoadData(writeFile(lines)));
+        QVERIFY(!loadFile(file(lines)));
         QVERIFY2(ui.messageTexts().last().contains(why), qPrintable(ui.messageTexts().last()));
         QCOMPARE(values(), before);
         QCOMPARE(types()->currentIndex(), 0);

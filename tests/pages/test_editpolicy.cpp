@@ -139,7 +139,6 @@ const FlagPage& flagPage(int page)
 class TestEditPolicy : public QObject, test::PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_widget;
     ModelPage* m_page = nullptr;
     FlagPage m_fp{};
 
@@ -159,10 +158,8 @@ class TestEditPolicy : public QObject, test::PageFixture {
         if (!setUpPage(pageNumber, m_fp.firmware, m_fp.baud))
             return false;
         sim->setReg(m_fp.reg, m_fp.word);
-        auto page = shownPage<ModelPage>(pageNumber, QSize(900, 700));
+        m_page = openPage<ModelPage>(pageNumber, QSize(900, 700));
         clearPageCreators();
-        m_page = page.get();
-        m_widget = std::move(page);
         if (!m_page)
             return false;
         // The Ulvane page paces Write EEPROM by seconds: run its pauses fast.
@@ -219,16 +216,7 @@ private Q_SLOTS:
         }
     }
 
-    void cleanup()
-    {
-        if (m_page && m_page->isPolling())
-            m_page->StopCommunication();
-        m_widget.reset();
-        m_page = nullptr;
-        disarm();
-        if (sim)
-            sim->clearFaults();
-    }
+    void cleanup() { closePage(m_page); }
 
     // A user's committed change while polling: a read of the live word, then
     // at once a write of it with only that bit changed.

@@ -36,7 +36,6 @@ const QList<QPair<QString, int>> kBoxes = {
 class TestMeraltPage : public QObject, test::PageFixture {
     Q_OBJECT
 
-    std::unique_ptr<QWidget> m_widget;
     Meralt* m_page = nullptr;
 
     QLabel* value(int i) const { return ctl<QLabel>(controlArrayName(QStringLiteral("ValuePID"), i)); }
@@ -91,9 +90,7 @@ class TestMeraltPage : public QObject, test::PageFixture {
         registerProcessPages();
         if (!setUpPage(PageMeralt, firmware, baudRate))
             return false;
-        auto page = shownPage<Meralt>(PageMeralt, QSize(1000, 750));
-        m_page = page.get();
-        m_widget = std::move(page);
+        m_page = openPage<Meralt>(PageMeralt, QSize(1000, 750));
         return m_page != nullptr;
     }
     bool start() { return startPolling(m_page); }
@@ -145,16 +142,7 @@ class TestMeraltPage : public QObject, test::PageFixture {
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_page && m_page->isPolling())
-            m_page->StopCommunication();
-        m_widget.reset();
-        m_page = nullptr;
-        disarm();
-        if (sim)
-            sim->clearFaults();
-    }
+    void cleanup() { closePage(m_page); }
 
     void pageAtLoad()
     {

@@ -122,6 +122,30 @@ protected:
         pageUnderTest = owned.get();
         return owned;
     }
+    // The page as shownPage() makes it, kept by the fixture until
+    // closePage(); nullptr when it is not a Page or is not shown.
+    template <class Page>
+    Page* openPage(int pageNumber, QSize size = QSize(1000, 700))
+    {
+        std::unique_ptr<Page> page = shownPage<Page>(pageNumber, size);
+        Page* opened = page.get();
+        openedPage = std::move(page);
+        return opened;
+    }
+    // What a page test's cleanup() does: the page openPage() made (`page`)
+    // is stopped if it still polls and closed, and the module's armed calls
+    // and faults are cleared.
+    template <class Page>
+    void closePage(Page*& page)
+    {
+        if (page && page->isPolling())
+            page->StopCommunication();
+        openedPage.reset();
+        page = nullptr;
+        disarm();
+        if (sim)
+            sim->clearFaults();
+    }
     // Start pressed: true when the page polls and the module answered a few
     // block reads.
     template <class Page>
@@ -307,6 +331,8 @@ protected:
     // records the limits it was shown with.
     QQueue<std::optional<QString>> entries;
     QList<QPair<int, int>> entryLimits;
+    // The page of openPage() (closed before the module goes).
+    std::unique_ptr<QWidget> openedPage;
 };
 
 } // namespace kalvix::test
