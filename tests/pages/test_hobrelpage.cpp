@@ -8,9 +8,9 @@
 #include "lamp.h"
 #include "modcom.h"
 #include "pagefactory.h"
-#include "pagefixture.h"
 #include "settingsfile.h"
 #include "temperaturepages.h"
+#include "thermocouplefixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QtTest>
 #include <memory>
 
@@ -32,12 +31,9 @@ const QStringList kSevenRates = {"1200", "2400", "4800", "9600", "19200", "38400
 const QStringList kFiveRates = {"4800", "9600", "19200", "38400", "57600"};
 } // namespace
 
-class TestHobrelPage : public QObject, test::PageFixture {
+class TestHobrelPage : public QObject, test::ThermocoupleFixture<Hobrel> {
     Q_OBJECT
 
-    std::unique_ptr<Hobrel> m_page;
-
-    ARMetor* meter(int i) const { return ctl<ARMetor>(QStringLiteral("BargHobrel(%1)").arg(i)); }
     QStringList entries(const QString& name) const
     {
         QStringList out;
@@ -67,47 +63,16 @@ class TestHobrelPage : public QObject, test::PageFixture {
         m_page->show();
         return QTest::qWaitForWindowExposed(m_page.get());
     }
-    bool start()
-    {
-        m_page->startButton()->click();
-        return m_page->isPolling() && pollRounds();
-    }
-    void stop() { m_page->stopButton()->click(); }
-    // Waits until the display shows input 1's value as `value`, then one
-    // display pass more.
-    bool showsValue(int value)
-    {
-        return QTest::qWaitFor([&] { return text(QStringLiteral("ValueHobrel(0)")) == QString::number(value); }, 5000)
-               && pollRounds(4);
-    }
+    // File Open's loader on a Hobrel file holding `values`: the messages it showed.
     QStringList loadFile(const QStringList& values)
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("h.txt"));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        QTextStream out(&f);
-        out << "\"DATAFORMAT 1.0 Hobrel\"\r\n";
-        for (const QString& v : values)
-            out << '"' << v << "\"\r\n";
-        f.close();
         ui.clear();
-        LoadData(file);
+        PageFixture::loadFile(PageFixture::settingsFile(QStringLiteral("Hobrel"), values));
         return ui.messageTexts();
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_page && m_page->isPolling())
-            stop();
-        m_page.reset();
-        setCalFormRunner({});
-        disarm();
-        if (sim)
-            sim->clearFaults();
-        clearPageModels();
-    }
+    void cleanup() { closeThermocouplePage(); }
 
     // The PC-setup rate is selected by its code; one the list lacks gives 9600.
     void loadSelectsPcSetupRate_data()

@@ -8,9 +8,9 @@
 #include "lamp.h"
 #include "modcom.h"
 #include "pagefactory.h"
-#include "pagefixture.h"
 #include "settingsfile.h"
 #include "temperaturepages.h"
+#include "thermocouplefixture.h"
 #include "wexlin.h"
 
 #include <QComboBox>
@@ -30,12 +30,9 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(128, 128, 255);
 } // namespace
 
-class TestWexlinPage : public QObject, test::PageFixture {
+class TestWexlinPage : public QObject, test::ThermocoupleFixture<Wexlin> {
     Q_OBJECT
 
-    std::unique_ptr<Wexlin> m_page;
-
-    ARMetor* meter(int i) const { return ctl<ARMetor>(QStringLiteral("BargHobrel(%1)").arg(i)); }
     LabelLamp* lamp(int k) const { return ctl<LabelLamp>(QStringLiteral("OverflowHobrel(%1)").arg(k)); }
     // The boxes CheckWexlin(0..5) and CheckWexlinBitOrder that are ticked.
     QStringList tickedBoxes() const
@@ -66,14 +63,6 @@ class TestWexlinPage : public QObject, test::PageFixture {
         m_page = shownPage<Wexlin>(PageWexlin);
         return m_page != nullptr;
     }
-    bool startOk() { return startPolling(m_page.get()); }
-    void stop() { m_page->stopButton()->click(); }
-    // Waits until input 1 shows `value`, then a few display passes more.
-    bool showsValue(int value)
-    {
-        return QTest::qWaitFor([&] { return text(QStringLiteral("ValueHobrel(0)")) == QString::number(value); }, 5000)
-               && pollRounds(4);
-    }
     void setInput1(int value) { sim->setReg(40017, quint16(qint16(value))); } // raw reading; m 10000, q 0
     // What an earlier polling leaves showing: a message, a value, a lamp, a
     // bar, and its release.
@@ -99,17 +88,7 @@ class TestWexlinPage : public QObject, test::PageFixture {
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (m_page && m_page->isPolling())
-            stop();
-        m_page.reset();
-        setCalFormRunner({});
-        disarm();
-        if (sim)
-            sim->clearFaults();
-        clearPageModels();
-    }
+    void cleanup() { closeThermocouplePage(); }
 
     // The page as it loads: caption, "INPUT #1" and "Scaled ", the first
     // entries, the notice in status field 1.
@@ -214,7 +193,7 @@ private Q_SLOTS:
             setInput1(before);
         else
             setInput1(value);
-        QVERIFY(startOk());
+        QVERIFY(start());
         if (before != 0) {
             QVERIFY(showsValue(before));
             setInput1(value);
@@ -231,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(open());
         setInput1(-3000);
         sim->setReg(40012, 0xF000);
-        QVERIFY(startOk());
+        QVERIFY(start());
         QVERIFY(showsValue(-3000));
         for (int k = 0; k < 8; ++k)
             QCOMPARE(lamp(k)->isOn(), k >= 4);
@@ -284,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QStringList, log);
         QVERIFY(open());
         sim->setReg(40003, quint16(word));
-        QVERIFY(startOk());
+        QVERIFY(start());
         sim->clearRequests();
         click(ctl(option));
         QTRY_COMPARE(requestsOn(40003), log);
