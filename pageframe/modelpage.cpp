@@ -262,14 +262,37 @@ bool ModelPage::readSettingsFromModule()
     QPointer<ModelPage> self(this);
     // A read refused because the page polls reads nothing and fails nothing.
     const bool polled = isPolling();
+    const ModuleLink::Recorder recorder(*m_link);
     const bool ok = ReadEEPromFlags();
     if (!self)
         return false;
-    if (ok)
-        m_settingsUnread = false;
-    else if (!polled && !isPolling())
-        m_settingsUnread = true;
+    if (!polled && !isPolling())
+        noteSettingsRead(ok, recorder.record());
     return ok;
+}
+
+void ModelPage::noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record)
+{
+    // A register Write EEPROM sends is brought by a read of itself or, for
+    // an EEPROM copy, of the setting it copies (declared, or 64 below it).
+    auto in = [this](const QSet<int>& regs, int reg) {
+        if (regs.contains(reg))
+            return true;
+        if (!m_row.eepromCopies)
+            return false;
+        const WordDecl* copied = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
+        return regs.contains(copied ? copied->reg : reg - 64);
+    };
+    bool all = true;
+    bool lost = !ok;
+    for (int reg : eepromRegisters()) {
+        all = all && in(record.read, reg);
+        lost = lost || (in(record.failed, reg) && !in(record.read, reg));
+    }
+    if (all)
+        m_settingsOrigin = SettingsOrigin::Module;
+    else if (lost)
+        m_settingsOrigin = SettingsOrigin::Unknown;
 }
 
 void ModelPage::showStartBlock(int index)

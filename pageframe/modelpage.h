@@ -88,7 +88,7 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
-    void settingsLoadedFromFile() override { m_settingsUnread = false; }
+    void settingsLoadedFromFile() override { m_settingsOrigin = SettingsOrigin::Module; }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
     void blockReadDone(bool ok) override;
     // The scan's hand-over as the row's scan opening declares it. A page
@@ -102,13 +102,17 @@ public:
     bool ReadEEPromFlags() override;
 
     // The device read of the page's settings (ReadEEPromFlags) with its
-    // outcome kept: a failed read leaves the page's values unknown until a
-    // read succeeds or a settings file is loaded; Write EEPROM refuses
-    // meanwhile rather than write the page's defaults as the module's.
+    // outcome kept (settingsOrigin): only a read that brought every setting
+    // Write EEPROM sends makes the page's values the module's; a read that
+    // failed leaves them unknown until such a read or a settings file, and
+    // Write EEPROM refuses meanwhile rather than write the page's defaults
+    // as the module's; a read of part of them that went well (the identity
+    // that Start reads) changes nothing.
     bool readSettingsFromModule() override;
-    // False only after such a failed read (a page that reads nothing at
-    // activation writes what the user set on it).
-    bool settingsKnown() const override { return !m_settingsUnread; }
+    SettingsOrigin settingsOrigin() const override { return m_settingsOrigin; }
+    // False only after a failed read (a page that read nothing writes what
+    // it shows and the user set on it).
+    bool settingsKnown() const { return m_settingsOrigin != SettingsOrigin::Unknown; }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -237,6 +241,9 @@ private:
     bool pollingPausedFor(const std::function<void()>& change) override;
 
     bool readingModule() const override;
+    // settingsOrigin after a read that asked for the registers in `record`
+    // and answered `ok`.
+    void noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record);
     // Activate, inside windowActivated's guard.
     void activate();
     void buildControls();
@@ -251,7 +258,7 @@ private:
     std::optional<DeviceReadDecl> m_deviceRead;
     bool m_deviceReading = false;
     bool m_activating = false;     // inside its activation (and its read)
-    bool m_settingsUnread = false; // its last settings read failed
+    SettingsOrigin m_settingsOrigin = SettingsOrigin::PageDefaults;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;

@@ -134,8 +134,10 @@ bool ModuleLink::waitForQuietLine()
 RegResult ModuleLink::readRegister(int reg)
 {
     RegResult r;
-    if (!m_modCom->PortOpen())
+    if (!m_modCom->PortOpen()) {
+        noteRead(reg, false);
         return r; // NotOpen
+    }
     QPointer<ModuleLink> self(this);
     QPointer<ModCom> com(m_modCom);
     ++m_waits;
@@ -147,7 +149,22 @@ RegResult ModuleLink::readRegister(int reg)
     --m_waits;
     r.status = statusOf(got.outcome);
     r.value = r.ok() ? got.word() : 0;
+    noteRead(reg, r.ok());
     return r;
+}
+
+void ModuleLink::noteRead(int reg, bool answered)
+{
+    for (ReadRecord* record : std::as_const(m_records))
+        (answered ? record->read : record->failed).insert(reg);
+}
+
+ModuleLink::Recorder::Recorder(ModuleLink& link) : m_link(&link) { link.m_records << &m_record; }
+
+ModuleLink::Recorder::~Recorder()
+{
+    if (m_link)
+        m_link->m_records.removeOne(&m_record);
 }
 
 RegResult ModuleLink::readWhilePolling(int reg)

@@ -18,7 +18,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -101,6 +103,27 @@ public:
     // another party communicates or the page polls.
     RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify);
 
+    // --- what a read brought ---
+    // The registers a stretch of reads asked for, answered or not.
+    struct ReadRecord {
+        QSet<int> read;   // answered
+        QSet<int> failed; // asked for and not answered
+    };
+    // Keeps the record of every single read the link makes while it lives
+    // (recorders may nest; each keeps its own).
+    class Recorder {
+    public:
+        explicit Recorder(ModuleLink& link);
+        ~Recorder();
+        Recorder(const Recorder&) = delete;
+        Recorder& operator=(const Recorder&) = delete;
+        const ReadRecord& record() const { return m_record; }
+
+    private:
+        QPointer<ModuleLink> m_link;
+        ReadRecord m_record;
+    };
+
     // --- device reads ---
     // Opens the port when closed, checks the model, reads each register in
     // turn (stopping at the first failed read) and closes the port unless
@@ -126,10 +149,13 @@ public:
 
 private:
     bool polling() const { return m_setup.polling && m_setup.polling(); }
+    // Into every record that runs.
+    void noteRead(int reg, bool answered);
 
     LinkSetup m_setup;
     ModCom* m_modCom = nullptr;
     int m_waits = 0;
+    QList<ReadRecord*> m_records; // the recorders that run
 };
 
 } // namespace kalvix

@@ -479,7 +479,15 @@ std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& reg
         QString why;
         const std::optional<int> v = m_hooks.eepromValue(reg, &why);
         if (!v) {
-            msgBox(m_hooks.eepromRefusalText(reg, why), MsgIcon::Exclamation);
+            QString text = m_hooks.eepromRefusalText(reg, why);
+            if (m_hooks.settingsOrigin() == SettingsOrigin::PageDefaults) {
+                // Most likely a value the page was opened with, not the module's.
+                text += QStringLiteral("\nThe page has not read its module, so it shows its defaults.");
+                const QString advice = settingsReadAdvice(m_row);
+                if (!advice.isEmpty())
+                    text += QLatin1Char(' ') + advice;
+            }
+            msgBox(text, MsgIcon::Exclamation);
             return std::nullopt;
         }
         // Negative settings go to the copy as the same 16-bit pattern.
@@ -527,15 +535,15 @@ void PageActions::WriteEEprom()
         setActionButtons(true);
         return; // the line belongs to whoever communicates now
     }
-    if (!m_hooks.settingsKnown()) {
+    if (m_hooks.settingsOrigin() == SettingsOrigin::Unknown) {
         setActionButtons(true);
         // What the page shows are its defaults, not the module's settings.
-        msgBox(QStringLiteral("EEProm not updated! The settings were not read from the module, so the page "
-                              "shows its defaults. Read them first: ")
-                   + (m_row.startReadsSettings ? QStringLiteral("press Start, which reads them,")
-                                               : QStringLiteral("run Check Connection from the Options menu,"))
-                   + QStringLiteral(" or load a settings file."),
-               MsgIcon::Exclamation);
+        QString text = QStringLiteral("EEProm not updated! The settings were not read from the module, so the "
+                                      "page shows its defaults.");
+        const QString advice = settingsReadAdvice(m_row);
+        if (!advice.isEmpty())
+            text += QLatin1Char(' ') + advice;
+        msgBox(text, MsgIcon::Exclamation);
         return;
     }
     // Every value is built before anything is sent.

@@ -15,6 +15,13 @@
 
 namespace kalvix {
 
+// Where the settings a page shows come from.
+enum class SettingsOrigin {
+    PageDefaults, // nothing read yet: what the page was opened with, and the user's edits
+    Module,       // a read of every setting Write EEPROM sends, or a settings file
+    Unknown,      // a read of the settings failed: what the page shows is not the module's
+};
+
 class PageHooks {
 public:
     virtual ~PageHooks() = default;
@@ -53,8 +60,7 @@ public:
     virtual void onStopped() = 0;
 
     // --- Write EEPROM ---
-    // False after a failed settings read: the page shows its defaults.
-    virtual bool settingsKnown() const = 0;
+    virtual SettingsOrigin settingsOrigin() const = 0;
     virtual QList<int> eepromRegisters() const = 0;
     virtual std::optional<int> eepromValue(int reg, QString* why) = 0;
     virtual QString eepromRefusalText(int reg, const QString& why) const = 0;

@@ -41,6 +41,47 @@ void clearPageModels()
     clearPageCreators();
 }
 
+namespace {
+
+QList<SettingsReadWay> settingsReadWays(const PageRow& row)
+{
+    if (!row.settingsReadBy.isEmpty())
+        return row.settingsReadBy;
+    if (row.scan.steps.contains(ScanStep::ReadSettings))
+        return {SettingsReadWay::CheckConnection};
+    return {};
+}
+
+} // namespace
+
+QString settingsReadAdvice(const PageRow& row)
+{
+    QStringList ways;
+    for (SettingsReadWay way : settingsReadWays(row)) {
+        switch (way) {
+        case SettingsReadWay::CheckConnection:
+            ways << QStringLiteral("run Check Connection from the Options menu");
+            break;
+        case SettingsReadWay::Start:
+            ways << QStringLiteral("press Start, which reads them");
+            break;
+        case SettingsReadWay::ActivateAgain:
+            ways << QStringLiteral("activate the stopped page again (choose another page, then this one), "
+                                   "which reads them");
+            break;
+        }
+    }
+    const bool file = settingsList(row.pageNumber) != nullptr;
+    if (ways.isEmpty())
+        return file ? QStringLiteral("Load a settings file first.") : QString();
+    if (file)
+        ways << QStringLiteral("load a settings file");
+    const QString last = ways.takeLast();
+    return QStringLiteral("Read the module's settings first: ")
+           + (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last)
+           + QLatin1Char('.');
+}
+
 namespace pagerows {
 
 QString olderDoneText() { return QStringLiteral("EEProm updated! Please reset module to apply changes."); }

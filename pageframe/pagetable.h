@@ -95,6 +95,14 @@ struct ScanOpening {
     bool operator==(const ScanOpening&) const = default;
 };
 
+// A way the technician has a page read every setting of its module that
+// Write EEPROM sends (named when Write EEPROM refuses what the page shows).
+enum class SettingsReadWay {
+    CheckConnection, // Options > Check Connection: the scan hands the module over and reads them
+    Start,           // Start reads them
+    ActivateAgain,   // the idle page reads them when it is activated again
+};
+
 struct PageRow {
     // --- identity ---
     int pageNumber = 0;       // NrFinestra
@@ -154,11 +162,17 @@ struct PageRow {
 
     // --- Write EEPROM ---
     QList<int> eepromRegisters;     // written in this order; values: ModelPage::eepromValue
+    // They are the EEPROM copies of the settings (a setting's register + 64,
+    // or as its declaration says); false: the settings' registers themselves.
+    bool eepromCopies = true;
     QList<int> eepromDelaysMs;      // Delay (blocking) before write i; empty: none
     QList<int> eepromPausesMs;      // Pause (window messages run) before write i; empty: none
     EepromWhilePolling eepromWhilePolling = EepromWhilePolling::PauseTimers;
     QString eepromDoneText;         // success message; empty: none
     bool eepromDoneExclamation = false;
+    // How the page reads all of its module's settings again; empty: Check
+    // Connection where the scan's hand-over reads them (settingsReadAdvice).
+    QList<SettingsReadWay> settingsReadBy;
 
     // --- device scan ---
     ScanOpening scan;
@@ -201,6 +215,13 @@ Registration registerPageModel(const PageRow& row, const std::optional<SettingsL
                                const PageCreator& creator = {});
 // Rows, settings lists and page creators all gone (tests).
 void clearPageModels();
+
+// The ways `row`'s page reads all of its module's settings (its own, or
+// the scan's where it reads them), and a settings file where the page has
+// one, as the technician is told them: "Read the module's settings first:
+// press Start, which reads them, or load a settings file." Empty when the
+// page has none.
+QString settingsReadAdvice(const PageRow& row);
 
 // Helpers for the page folders' rows.
 namespace pagerows {

@@ -30,11 +30,15 @@ PageRow preskoRow()
     r.escSetsEscPressed = false;
     // Write: the registers themselves, 200 ms apart; the address and parity
     // (40010) last, 400 ms after SYS_CONF2.
+    r.eepromCopies = false;
     r.eepromRegisters = {40011, 40013, 40012, 40016, 40010};
     r.eepromDelaysMs = {200, 200, 200, 200, 400};
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText = newerDoneText();
     r.eepromDoneExclamation = true;
+    // Its activation reads the settings again after a deactivation; Start
+    // only while FlagsRead is clear, which a read that failed midway sets.
+    r.settingsReadBy = {SettingsReadWay::ActivateAgain};
     // The scan's module is read while the page is hidden; CheckFWVersion
     // reads the page's own release (40023), whatever it is given.
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};

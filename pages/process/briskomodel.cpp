@@ -32,6 +32,7 @@ PageRow briskoRow()
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText = newerDoneText();
     r.eepromDoneExclamation = true;
+    r.settingsReadBy = {SettingsReadWay::Start};
     r.scan.steps = {ScanStep::ReadSettings};
     r.exitOrder = 3;
     r.mainWindowHeightTwips = 11000;

@@ -31,8 +31,11 @@ PageRow pemmet2Row()
     r.eepromDoneText.clear();     // no success message
     // The configuration registers themselves (no EEPROM copies): the four
     // channel words and COM_CONF2 each after 200 ms, COM_CONF1 last at once.
+    r.eepromCopies = false;
     r.eepromRegisters = {40037, 40038, 40039, 40040, 40036, 40035};
     r.eepromDelaysMs = {200, 200, 200, 200, 200, 0};
+    // Start reads only the identity; the idle page reads every setting when activated.
+    r.settingsReadBy = {SettingsReadWay::ActivateAgain};
     r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
     r.unloadClearsRtdFlagsRead = true;
     r.exitOrder = 13;

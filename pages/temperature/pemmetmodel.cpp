@@ -35,8 +35,11 @@ PageRow pemmetRow()
     // The configuration registers themselves (no EEPROM copies): SYS_CONF,
     // per channel CFG_RTD and the range word, COM_CONF1 last, each after
     // 200 ms. The page leaves out the channel a Yarvel lacks.
+    r.eepromCopies = false;
     r.eepromRegisters = {40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111, 40035};
     r.eepromDelaysMs = QList<int>(r.eepromRegisters.size(), 200);
+    // Start reads only the identity; the idle page reads every setting when activated.
+    r.settingsReadBy = {SettingsReadWay::ActivateAgain};
     r.scan.steps = {ScanStep::ReadSettings};
     r.scan.onlyWhileRtdUnread = true;
     r.scan.notices = {{9, QStringLiteral("Yarvel, only 3 channels available")}};

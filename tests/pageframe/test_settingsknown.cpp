@@ -1,8 +1,15 @@
 // Write EEPROM never writes a page's defaults as if they were the module's:
 // after the page's settings read failed it refuses and says how to read
-// them, until a read succeeds or a settings file is loaded. A page that read
-// nothing writes what the user set on it.
+// them, until a read of every setting it sends succeeds or a settings file
+// is loaded; a read of part of them (the identity Start reads) changes
+// nothing. A page that read nothing writes what it shows, and when it
+// refuses one of its values it says that the page shows its defaults.
+//
+// KALVIX_TEST_GROUP="Presko-Brisko" keeps the rows of those models only, so
+// that several runs of this program share the rows side by side; unset,
+// every row runs.
 #include "allpagemodels.h"
+#include "frmulvane.h"
 #include "modelpage.h"
 #include "pagefixture.h"
 
@@ -11,41 +18,87 @@
 
 using namespace kalvix;
 
+namespace {
+
+// Whether this run takes the rows of `model` (all when no group is set).
+bool inGroup(const QString& model)
+{
+    const QStringList group = qEnvironmentVariable("KALVIX_TEST_GROUP").split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    return group.isEmpty() || group.contains(model);
+}
+
+// A test function none of whose rows belong to this run's models.
+#define SKIP_WITHOUT_ROWS()                                                                        \
+    do {                                                                                           \
+        if (!QTest::currentDataTag())                                                              \
+            QSKIP("no rows of this run's models");                                                 \
+    } while (false)
+
+} // namespace
+
 class TestSettingsKnown : public QObject, test::PageFixture {
     Q_OBJECT
+
+    // Write EEPROM pressed: the number of writes sent.
+    qsizetype writeEeprom(ModelPage* page)
+    {
+        ui.clear();
+        sim->clearRequests();
+        page->weepButton()->click();
+        return writes().size();
+    }
+
+    // The page `pageNumber`, shown; the Ulvane page's timed writes run fast.
+    std::unique_ptr<ModelPage> showPage(int pageNumber)
+    {
+        auto page = shownPage<ModelPage>(pageNumber);
+        if (auto* ulvane = qobject_cast<FrmUlvane*>(page.get()))
+            ulvane->setPauseSpeed(100);
+        return page;
+    }
 
 private Q_SLOTS:
     void initTestCase() { test::registerAllPageModels(); }
 
+    // Every page that reads its module's settings.
     void failedReadRefusesWrite_data()
     {
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<bool>("hasFile");
         QTest::addColumn<QString>("howToRead");
-        QTest::newRow("Presko") << int(PagePresko) << true << "press Start";
-        QTest::newRow("Brisko") << int(PageBrisko) << true << "press Start";
-        QTest::newRow("Pemmet2") << int(PagePemmet2) << false << "press Start";
-        QTest::newRow("Korvik") << int(PageKorvik) << true << "run Check Connection";
+        const QString checkConnection = QStringLiteral("run Check Connection from the Options menu, or load a settings file.");
+        const QString activateAgain = QStringLiteral("activate the stopped page again");
+        auto row = [](const char* model, int pageNumber, bool hasFile, const QString& howToRead) {
+            if (inGroup(QLatin1String(model)))
+                QTest::newRow(model) << pageNumber << hasFile << howToRead;
+        };
+        row("Tamsel", PageTamsel, true, checkConnection);
+        row("Korvik", PageKorvik, true, checkConnection);
+        row("Dravon", PageDravon, true, checkConnection);
+        row("Meralt", PageMeralt, true, checkConnection);
+        row("Gaveth", PageGaveth, true, checkConnection);
+        row("Ulvane", PageUlvane, true, checkConnection);
+        row("Lintor", PageLintor, true, checkConnection);
+        row("Presko", PagePresko, true, activateAgain);
+        row("Brisko", PageBrisko, true, QStringLiteral("press Start, which reads them, or load a settings file."));
+        row("Pemmet", PagePemmet, true, activateAgain);
+        row("Pemmet2", PagePemmet2, false, activateAgain);
     }
     void failedReadRefusesWrite()
     {
+        SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
         QFETCH(bool, hasFile);
         QFETCH(QString, howToRead);
         QVERIFY(setUpPage(pageNumber, 5, 9600));
-        auto page = shownPage<ModelPage>(pageNumber);
+        auto page = showPage(pageNumber);
         QVERIFY(page);
-        auto writeEeprom = [&] {
-            ui.clear();
-            sim->clearRequests();
-            page->weepButton()->click();
-            return writes().size();
-        };
 
-        // Read from the module: the page writes what it shows.
+        // Read from the module: every setting Write EEPROM sends was read,
+        // and the page writes what it shows.
         QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
-        QVERIFY(page->settingsKnown());
-        QVERIFY2(writeEeprom() > 0, qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         std::optional<QByteArray> file;
         if (hasFile) {
             file = savedFile();
@@ -58,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!page->readSettingsFromModule());
         sim->clearFaults();
         QVERIFY(!page->settingsKnown());
-        QCOMPARE(writeEeprom(), 0);
+        QCOMPARE(writeEeprom(page.get()), 0);
         QCOMPARE(ui.messageTexts().size(), 1);
         const QString refusal = ui.messageTexts().first();
         QVERIFY2(refusal.contains(QStringLiteral("not read from the module")) && refusal.contains(howToRead),
@@ -72,21 +125,114 @@ private Q_SLOTS:
             QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
         }
         QVERIFY(page->settingsKnown());
-        QVERIFY2(writeEeprom() > 0, qPrintable(ui.messageTexts().join(" / ")));
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+    }
+
+    // The RTD pages: Start reads only the module's identity (and COM_CONF1,
+    // unshown), so after an activation read that failed, Start and Stop
+    // leave the settings unknown; the next activation reads them, and Write
+    // EEPROM then sends the module's own values.
+    void startReadsNotEnough_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("commWord"); // COM_CONF1, unlike the page's defaults
+        for (const char* model : {"Pemmet", "Yarvel", "Pemmet2"}) {
+            const bool two = qstrcmp(model, "Pemmet2") == 0;
+            if (inGroup(QLatin1String(model)))
+                QTest::newRow(model) << int(two ? PagePemmet2 : PagePemmet) << model << (two ? 0x2F02 : 0x0D2F);
+        }
+    }
+    void startReadsNotEnough()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(QString, model);
+        QFETCH(int, commWord);
+        QVERIFY(setUpPage(pageNumber, 18, 9600));
+        QVERIFY(sim->setModel(model));
+        sim->setFirmware(18);
+        sim->setFollowSettingsWord(false);
+        sim->setReg(40035, quint16(commWord));
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+
+        sim->injectFault(sim::SimFault::Silence, -1);
+        page->windowActivated();
+        sim->clearFaults();
+        QVERIFY(!page->settingsKnown());
+        QVERIFY(startPolling(page.get()));
+        page->stopButton()->click();
+        QVERIFY(!page->isPolling());
+        QVERIFY(!page->settingsKnown());
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().contains(QStringLiteral("activate the stopped page again")),
+                 qPrintable(ui.messageTexts().first()));
+
+        // Another page, then this one: the settings read, and Write EEPROM
+        // sends them back as the module holds them.
+        page->windowDeactivated();
+        page->windowActivated();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+        QMap<int, quint16> before;
+        for (int reg = 40035; reg <= 40120; ++reg)
+            before.insert(reg, sim->reg(reg));
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+        for (const sim::SimRequest& w : writes())
+            QCOMPARE(hexWord(w.countOrValue), hexWord(before.value(w.reg)));
+        QVERIFY(requestsOn(40035).contains(QStringLiteral("06=%1").arg(hexWord(commWord))));
     }
 
     // A page that reads nothing when opened by its label: edited, then
     // written, without any read.
     void unreadPageWrites()
     {
+        if (!inGroup(QStringLiteral("Gaveth")))
+            QSKIP("no rows of this run's models");
         QVERIFY(setUpPage(PageGaveth, 5, 9600));
-        auto page = shownPage<ModelPage>(PageGaveth);
+        auto page = showPage(PageGaveth);
         QVERIFY(page);
-        QVERIFY(page->settingsKnown());
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::PageDefaults);
         entries.enqueue(QStringLiteral("7"));
         QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("AddressGaveth")), Qt::LeftButton);
         page->weepButton()->click();
         QVERIFY2(!writes().isEmpty(), qPrintable(ui.messageTexts().join(" / ")));
+    }
+
+    // A page opened by its label whose own defaults Write EEPROM refuses:
+    // the reason names the value, says the page shows its defaults and how
+    // to read the module.
+    void defaultsRefused_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("value");
+        if (inGroup(QStringLiteral("Korvik")))
+            QTest::newRow("Korvik safe time") << int(PageKorvik) << "\"1\"";
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon span") << int(PageDravon) << "\"0\"";
+    }
+    void defaultsRefused()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(QString, value);
+        QVERIFY(setUpPage(pageNumber, 5, 9600));
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        const QStringList lines = ui.messageTexts().first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(value), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("The page has not read its module, so it shows its defaults. Read the "
+                                          "module's settings first: run Check Connection from the Options menu, "
+                                          "or load a settings file."));
+
+        // Once read, the module's values go.
+        QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
     }
 };
 

@@ -27,6 +27,9 @@ using kalvix::sim::SimFault;
 namespace {
 const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
 const QString kWrongModel = QStringLiteral("ERROR! Module is not Hobrel or communication failed");
+// After a value refused on a page that has read nothing from its module.
+const QString kShowsDefaults =
+    QStringLiteral("\nThe page has not read its module, so it shows its defaults. Load a settings file first.");
 const QStringList kSevenRates = {"1200", "2400", "4800", "9600", "19200", "38400", "57600"};
 const QStringList kFiveRates = {"4800", "9600", "19200", "38400", "57600"};
 } // namespace
@@ -289,8 +292,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("address 0") << "address" << QStringList() << "EEProm not updated! The value for 40066 is not valid: the module address \"0\" is not a whole number from 1 to 255";
-        QTest::newRow("no baud selected") << "baud" << QStringList() << "EEProm not updated! The value for 40066 is not valid: no module baud rate is selected";
+        QTest::newRow("address 0") << "address" << QStringList() << "EEProm not updated! The value for 40066 is not valid: the module address \"0\" is not a whole number from 1 to 255" + kShowsDefaults;
+        QTest::newRow("no baud selected") << "baud" << QStringList() << "EEProm not updated! The value for 40066 is not valid: no module baud rate is selected" + kShowsDefaults;
         QTest::newRow("another page polls") << "other" << QStringList() << QString();
         QTest::newRow("other model") << "model" << QStringList{"40001"} << kWrongModel;
         QTest::newRow("refused write") << "refused" << QStringList{"40001", "40067", "40068", "40069"}

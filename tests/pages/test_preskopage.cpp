@@ -429,7 +429,10 @@ private Q_SLOTS:
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.contains(message), qPrintable(ui.messages[0].text));
         if (message == kNotNumeric)
-            QCOMPARE(ui.messages[0].text, kNotNumeric);
+            QCOMPARE(ui.messages[0].text.section(QLatin1Char('\n'), 0, 0), kNotNumeric);
+        // The page has read nothing: the refusal says so, and how to read it.
+        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("shows its defaults. Read the module's settings first")),
+                 qPrintable(ui.messages[0].text));
         QVERIFY(m_page->weepButton()->isEnabled());
     }
 

@@ -26,6 +26,9 @@ using kalvix::sim::SimFault;
 namespace {
 const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
 const QString kWrongModel = QStringLiteral("ERROR! Module is not Wexlin or communication failed");
+// After a value refused on a page that has read nothing from its module.
+const QString kShowsDefaults =
+    QStringLiteral("\nThe page has not read its module, so it shows its defaults. Load a settings file first.");
 const QColor kRed(255, 0, 0);
 const QColor kBlue(128, 128, 255);
 } // namespace
@@ -359,7 +362,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
         QTest::newRow("no type selected") << "type" << QStringList()
-                                          << "EEProm not updated! The value for 40070 is not valid: no input type 3 is selected";
+                                          << "EEProm not updated! The value for 40070 is not valid: no input type 3 is selected" + kShowsDefaults;
         QTest::newRow("Hobrel answering") << "model" << QStringList{"40001"} << kWrongModel;
         QTest::newRow("no answer") << "silent" << QStringList{"40001"} << kWrongModel;
         QTest::newRow("refused write") << "refused" << QStringList{"40001", "40067", "40068", "40069"}
