@@ -7,6 +7,7 @@
 #include "state.h"
 #include "ui.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -262,12 +263,18 @@ bool ModelPage::readSettingsFromModule()
     QPointer<ModelPage> self(this);
     // A read refused because the page polls reads nothing and fails nothing.
     const bool polled = isPolling();
+    // The newer pattern A pages have Start off while they read.
+    const bool startOff = !polled && m_row.generation == PageGeneration::NewerA;
+    if (startOff)
+        setStartEnabled(false);
     const ModuleLink::Recorder recorder(*m_link);
     const bool ok = ReadEEPromFlags();
     if (!self)
         return false;
     if (!polled && !isPolling())
         noteSettingsRead(ok, recorder.record());
+    if (startOff && !isPolling())
+        setStartEnabled(true);
     return ok;
 }
 
@@ -449,6 +456,10 @@ void ModelPage::windowActivated()
 void ModelPage::activate()
 {
     SharedState& s = shared();
+    // The page takes the keyboard before it reads its module: a shortcut
+    // (Alt+S) pressed during the read then reaches this page, not the
+    // window left behind.
+    takeKeyboard();
     switch (m_row.generation) {
     case PageGeneration::Older:
         break;
@@ -465,18 +476,25 @@ void ModelPage::activate()
         if (s.StartComm && !isPolling() && !someoneElseCommunicates(this))
             s.StartComm = false;
         if (!s.PageActivated && !isPolling() && !s.StartComm) {
-            // Start stays pressable during the read; a press waits for it.
-            setStartEnabled(true);
+            // Start is off until the device read has ended.
+            setStartEnabled(false);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
             readSettingsFromModule();
             s.PageActivated = true;
-            setStartEnabled(true);
         }
         break;
     }
-    setFocus(Qt::ActiveWindowFocusReason);
+    takeKeyboard();
     onActivated();
+}
+
+void ModelPage::takeKeyboard()
+{
+    // A control of the page that has it keeps it.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != this && !isAncestorOf(focus))
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ModelPage::windowDeactivated()

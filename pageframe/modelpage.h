@@ -107,7 +107,8 @@ public:
     // failed leaves them unknown until such a read or a settings file, and
     // Write EEPROM refuses meanwhile rather than write the page's defaults
     // as the module's; a read of part of them that went well (the identity
-    // that Start reads) changes nothing.
+    // that Start reads) changes nothing. On the newer pattern A pages Start
+    // is off while the read runs.
     bool readSettingsFromModule() override;
     SettingsOrigin settingsOrigin() const override { return m_settingsOrigin; }
     // False only after a failed read (a page that read nothing writes what
@@ -246,6 +247,8 @@ private:
     void noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record);
     // Activate, inside windowActivated's guard.
     void activate();
+    // The page gets the keyboard unless one of its controls has it.
+    void takeKeyboard();
     void buildControls();
     void gearTimerTick();
     void clipEnded();

@@ -43,9 +43,9 @@ namespace kalvix {
 enum class PageGeneration {
     Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
-    NewerA, // device read at first activation, retries 6/6,
-            // writes through ModuleLink::writeRegister, settings off
-            // while polling
+    NewerA, // device read at first activation (Start off while it reads),
+            // retries 6/6, writes through ModuleLink::writeRegister,
+            // settings off while polling
     NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
 };

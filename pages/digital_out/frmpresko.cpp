@@ -424,15 +424,9 @@ bool FrmPresko::ReadEEPromFlags()
     if (isPolling())
         return false; // the polling owns the port
     BusyCursor hourglass;
-    // Start stays pressable: a press during the read waits for it.
-    auto finish = [this] {
-        link().closePort();
-        setStartEnabled(true);
-    };
-    if (!link().openPort()) { // the reason is in status field 1
-        finish();
-        return false;
-    }
+    // Start is off meanwhile (the framework's readSettingsFromModule).
+    if (!link().openPort())
+        return false; // the reason is in status field 1
     const ModuleLink::ModelCheck mc = link().checkModel();
     if (mc.gone)
         return false;
@@ -440,7 +434,7 @@ bool FrmPresko::ReadEEPromFlags()
         setStatusText(2, QStringLiteral("This module is not a Presko"));
         if (!mc.answered)
             setStatusText(1, QStringLiteral("No answer from the module at 40001: settings not read"));
-        finish();
+        link().closePort();
         return false;
     }
     QStringList failed;
@@ -453,7 +447,7 @@ bool FrmPresko::ReadEEPromFlags()
         else
             failed << QString::number(reg) + QStringLiteral(" (") + describeOutcome(r.status) + QLatin1Char(')');
     }
-    finish();
+    link().closePort();
     m_flagsRead = true;
     if (!failed.isEmpty())
         setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))

@@ -283,7 +283,7 @@ bool FrmBrisko::ReadEEPromFlags()
         return false;
     QPointer<FrmBrisko> self(this);
     BusyCursor busy;
-    // Start stays pressable: a press during the read waits for it.
+    // Start is off meanwhile (the framework's readSettingsFromModule).
     // Set up afresh, closed: the settings are read, and the page then polls,
     // with 6 read and 6 write retries.
     link().closePort();
@@ -297,7 +297,6 @@ bool FrmBrisko::ReadEEPromFlags()
     const auto v = link().readModuleRegisters(regs, false, &failure, &failed);
     if (!self)
         return false;
-    setStartEnabled(true);
     if (!v) {
         // Nothing of a read that failed is shown: the page keeps what it had.
         if (failure == ModuleLink::ReadFailure::WrongModel)

@@ -1,0 +1,114 @@
+// Alt+S pressed 0.1 s after a page's label was clicked, while the page reads
+// its module on a slow line. The RTD pages keep the press and poll once the
+// read is over; the Presko and Brisko pages have Start off for the whole of
+// their device read, so the press is not taken (the button shows it) and
+// Start is on again when the read ends.
+#include "allpagemodels.h"
+#include "modelpage.h"
+#include "navlabel.h"
+#include "scanfixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kalvix;
+
+class TestStartDuringRead : public QObject, test::ScanFixture {
+    Q_OBJECT
+
+    // The block reads since the log held `from` entries.
+    int blockReads(int from, int start) const
+    {
+        int n = 0;
+        const QVector<sim::SimRequest> rs = sim.requests();
+        for (int i = from; i < rs.size(); ++i)
+            n += rs[i].isRead() && rs[i].reg == start && rs[i].countOrValue > 1;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        scanAtStartUp();
+        // No scan at start-up: the pages are opened by their labels.
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"))
+            .setValue(QStringLiteral("AUTOSCAN"), QStringLiteral("FALSE"));
+        registerPages = test::registerAllPageModels;
+    }
+    void cleanup() { endProgram(); }
+
+    void altSDuringActivationRead_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("blockStart");
+        QTest::addColumn<bool>("taken"); // Start stays on during the read and the press is kept
+        QTest::newRow("Presko") << "Presko" << int(PagePresko) << "labPresko" << 40002 << false;
+        QTest::newRow("Brisko") << "Brisko" << int(PageBrisko) << "LabBrisko" << 40004 << false;
+        QTest::newRow("Pemmet") << "Pemmet" << int(PagePemmet) << "labPemmet" << 40002 << true;
+        QTest::newRow("Yarvel") << "Yarvel" << int(PagePemmet) << "labPemmet" << 40002 << true;
+    }
+    void altSDuringActivationRead()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, pageNumber);
+        QFETCH(QString, label);
+        QFETCH(int, blockStart);
+        QFETCH(bool, taken);
+        QVERIFY(useModel(model));
+        sim.setBaud(2400);
+        sim.setWireTime(true); // about 60 ms a request
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        shared().CommSettings = QStringLiteral("2400,n,8,1");
+        auto* lab = w->findChild<NavLabel*>(label);
+        QVERIFY(lab);
+
+        // Start's state at every request of the read, and at the press.
+        QList<bool> startOn;
+        connect(&sim, &sim::SimModule::requestReceived, this, [&] {
+            if (auto* p = openedPage<ModelPage>(pageNumber))
+                startOn << p->startButton()->isEnabled();
+        });
+        bool pressedDuringRead = false;
+        QTimer::singleShot(100, this, [&] {
+            auto* p = openedPage<ModelPage>(pageNumber);
+            pressedDuringRead = p && p->modCom().PortOpen() && !p->isPolling();
+            // Where the keyboard is, as the technician's press goes.
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : w.get(), Qt::Key_S, Qt::AltModifier);
+        });
+        const int from = sim.requestCount();
+        QTest::mouseClick(lab, Qt::LeftButton); // returns when the activation read is over
+        disconnect(&sim, &sim::SimModule::requestReceived, this, nullptr);
+        auto* page = openedPage<ModelPage>(pageNumber);
+        QVERIFY(page);
+        QVERIFY(pressedDuringRead);
+        QVERIFY2(startOn.size() > 5, "the activation read did not run");
+        QCOMPARE(startOn.count(!taken), 0);
+        QVERIFY(page->startButton()->isEnabled());
+        QVERIFY2(page->settingsKnown(), qPrintable(ui.status(1)));
+
+        if (taken) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 3000);
+        } else {
+            // Nothing waits to start: the page stays idle until Start is
+            // pressed again, which then polls.
+            QCoreApplication::processEvents();
+            QVERIFY(!page->isPolling());
+            QCOMPARE(blockReads(from, blockStart), 0);
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 3000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(blockReads(from, blockStart) >= 2, 3000);
+        page->StopCommunication();
+    }
+};
+
+QTEST_MAIN(TestStartDuringRead)
+#include "test_startduringread.moc"
