@@ -539,13 +539,12 @@ void FileSaveCommand()
 {
     if (!communicationStopped())
         return;
-    QString name = ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"));
-    if (name.isEmpty())
-        return;
-    // Open lists *.txt only: a name typed without an extension gets ".txt".
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QStringLiteral(".txt");
-    SaveData(name);
+    // Open lists *.txt only: the dialog gives a name typed without an
+    // extension ".txt", and asks about that name when the file exists.
+    const QString name =
+        ui().saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"), QStringLiteral("txt"));
+    if (!name.isEmpty())
+        SaveData(name);
 }
 
 } // namespace kalvix

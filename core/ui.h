@@ -24,7 +24,10 @@ public:
                               const QString& title = kProgramTitle) = 0;
     // Empty result: the user cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& filter) = 0;
+    // The save dialog adds `defaultSuffix` ("txt") to a name typed without
+    // one before it asks whether to replace an existing file, so its
+    // question is about the name it returns.
+    virtual QString saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix) = 0;
     // Status bar fields 1 and 2 of the main window.
     virtual void setStatus(int field, const QString& text) = 0;
     virtual QString status(int field) const = 0;
@@ -39,7 +42,7 @@ class NullUserInterface : public UserInterface {
 public:
     MsgAnswer message(const QString&, MsgIcon, MsgButtons buttons, const QString&) override;
     QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void setStatus(int field, const QString& text) override;
     QString status(int field) const override;
     void setBusyCursor(bool) override {}

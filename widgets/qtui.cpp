@@ -119,10 +119,19 @@ QString QtUserInterface::openFileName(const QString& title, const QString& filte
     return name;
 }
 
-QString QtUserInterface::saveFileName(const QString& title, const QString& filter)
+QString QtUserInterface::saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix)
 {
-    const QString name =
-        QFileDialog::getSaveFileName(dialogParent(), title, m_lastDir, qtFilter(filter));
+    QFileDialog dialog(dialogParent(), title, m_lastDir, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // Qt's own dialog adds the suffix before it asks whether to replace an
+    // existing file; a desktop's dialog may ask about the name as typed and
+    // have the suffix added only after it closed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QString name = dialog.selectedFiles().value(0);
     if (!name.isEmpty())
         m_lastDir = QFileInfo(name).absolutePath();
     return name;

@@ -28,7 +28,7 @@ public:
                       MsgButtons buttons = MsgButtons::Ok,
                       const QString& title = kProgramTitle) override;
     QString openFileName(const QString& title, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix) override;
     void setStatus(int field, const QString& text) override;
     QString status(int field) const override;
     // Nesting-safe: every "on" needs its "off"; an extra "off" is ignored.

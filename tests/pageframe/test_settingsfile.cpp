@@ -436,7 +436,7 @@ private Q_SLOTS:
     }
 
     // File > Save: a name without an extension is saved as name.txt, one
-    // with an extension as typed.
+    // with an extension as typed; the dialog adds the ".txt".
     void saveAddsTxt_data()
     {
         QTest::addColumn<QString>("typed");
@@ -451,8 +451,32 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         m_ui->saveNames.enqueue(path(typed));
         FileSaveCommand();
+        QCOMPARE(m_ui->saveSuffixes, QStringList{QStringLiteral("txt")});
         QVERIFY(QFile::exists(path(saved)));
         QCOMPARE(QDir(QFileInfo(path(saved)).absolutePath()).entryList(QDir::Files).size(), 1);
+    }
+
+    // With foo.txt in the folder, a typed "foo" is a question about foo.txt:
+    // "No" leaves it byte for byte and writes no other file; "Yes" replaces it.
+    void saveReplacesOnlyWhatWasAskedAbout()
+    {
+        const QByteArray old("keep me\r\n");
+        write(QStringLiteral("foo.txt"), old);
+        m_ui->saveNames.enqueue(path(QStringLiteral("foo")));
+        m_ui->answers.enqueue(MsgAnswer::No);
+        FileSaveCommand();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("foo.txt already exists")),
+                 qPrintable(m_ui->messages[0].text));
+        QCOMPARE(read(QStringLiteral("foo.txt")), old);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("foo.txt")});
+
+        m_ui->clear();
+        m_ui->saveNames.enqueue(path(QStringLiteral("foo")));
+        m_ui->answers.enqueue(MsgAnswer::Yes);
+        FileSaveCommand();
+        QVERIFY(read(QStringLiteral("foo.txt")).startsWith("\"DATAFORMAT 1.0 Tamsel\"\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("foo.txt")});
     }
 
     void nothingWhileCommunicatingOrWithoutAFile()

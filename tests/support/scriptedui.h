@@ -4,6 +4,7 @@
 
 #include "ui.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QQueue>
 #include <QString>
@@ -34,9 +35,23 @@ public:
     {
         return openNames.isEmpty() ? QString() : openNames.dequeue();
     }
-    QString saveFileName(const QString&, const QString&) override
+    // The save dialog as the user types into it: the next typed name, with
+    // the default suffix added when it has none; a name that exists is asked
+    // about (a message box answered from `answers`), and "No" cancels.
+    QString saveFileName(const QString&, const QString&, const QString& defaultSuffix) override
     {
-        return saveNames.isEmpty() ? QString() : saveNames.dequeue();
+        saveSuffixes << defaultSuffix;
+        if (saveNames.isEmpty())
+            return {};
+        QString name = saveNames.dequeue();
+        if (!defaultSuffix.isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
+            name += QLatin1Char('.') + defaultSuffix;
+        if (QFileInfo::exists(name)
+            && message(QFileInfo(name).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                       MsgIcon::Exclamation, MsgButtons::YesNo, kProgramTitle)
+                   != MsgAnswer::Yes)
+            return {};
+        return name;
     }
     void setStatus(int field, const QString& text) override
     {
@@ -62,6 +77,7 @@ public:
     {
         messages.clear();
         statusHistory.clear();
+        saveSuffixes.clear();
         statusText[1].clear();
         statusText[2].clear();
     }
@@ -69,7 +85,8 @@ public:
     QList<ShownMessage> messages;
     QQueue<MsgAnswer> answers;
     QQueue<QString> openNames;
-    QQueue<QString> saveNames;
+    QQueue<QString> saveNames;   // what the user types into the save dialog
+    QStringList saveSuffixes;    // the default suffix of each save dialog shown
     QString statusText[3];
     QStringList statusHistory;
     int busyDepth = 0;

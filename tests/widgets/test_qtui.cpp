@@ -1,9 +1,12 @@
 #include "qtui.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -113,6 +116,56 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("Communication must be stopped"));
         QCOMPARE(shownIcon, expectedIcon);
         QCOMPARE(int(a), expectedAnswer);
+    }
+
+    // The save dialog adds the default suffix to a typed "foo" before it
+    // asks about replacing: the question names foo.txt, "No" keeps the
+    // dialog open (then cancelled: no name), "Yes" returns foo.txt.
+    void saveDialogAsksAboutTheNameItReturns_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void saveDialogAsksAboutTheNameItReturns()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString existing = dir.filePath(QStringLiteral("foo.txt"));
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        QtUserInterface qui;
+        QString question;
+        bool typed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!edit)
+                return;
+            typed = true;
+            edit->setText(dir.filePath(QStringLiteral("foo")));
+            QTimer::singleShot(0, this, [&, dialog] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    question = box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+                if (!replace)
+                    QTimer::singleShot(0, dialog, &QDialog::reject);
+            });
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        const QString name = qui.saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"),
+                                              QStringLiteral("txt"));
+        QVERIFY(typed);
+        QVERIFY2(question.contains(QStringLiteral("foo.txt")), qPrintable(question));
+        QCOMPARE(name, replace ? existing : QString());
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
     }
 
     void fileFilters_data()
