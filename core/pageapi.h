@@ -140,8 +140,9 @@ public:
     // Settings-file load: every value of the file is shown; the page's
     // values are now the file's (not its defaults).
     virtual void settingsLoadedFromFile() {}
-    // Pages that build their own value list: checks FileData 1..count before
-    // anything is shown; empty when good, else the reason.
+    // Pages that build their own value list: checks FileData 1..count (the
+    // values the page writes; the file held at least these) before anything
+    // is shown; empty when good, else the reason.
     virtual QString checkFileData(int count) const { (void)count; return {}; }
     // Pages that build their own value list: fills FileData 1..n and returns
     // n, or -1 with the reason in `why` when a value cannot be built.

@@ -292,17 +292,22 @@ std::optional<int> wholeNumber(const QString& text)
     return static_cast<int>(*n);
 }
 
+std::optional<quint16> settingsWord(const QString& text)
+{
+    const std::optional<int> n = wholeNumber(text);
+    if (!n || *n < -32768 || *n > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(*n & 0xFFFF);
+}
+
 void clearSettingsLists() { registeredLists().clear(); }
 
 namespace filelist {
 
-FileValue word(const QString& key, double min, double max)
+FileValue word(const QString& key) { return {FileValueKind::Word, {key}, -32768, 65535, true}; }
+FileValue signedWord(const QString& key)
 {
-    return {FileValueKind::Word, {key}, min, max, true};
-}
-FileValue signedWord(const QString& key, double min, double max)
-{
-    FileValue v = word(key, min, max);
+    FileValue v = word(key);
     v.isSigned = true;
     return v;
 }
@@ -340,6 +345,13 @@ SettingsList pageBuilt(int pageNumber, int count, QList<LoadStep> load)
     l.count = count;
     l.pageBuilt = true;
     l.load = std::move(load);
+    return l;
+}
+
+SettingsList pageBuiltToEnd(int pageNumber, int count, QList<LoadStep> load)
+{
+    SettingsList l = pageBuilt(pageNumber, count, std::move(load));
+    l.toEnd = true;
     return l;
 }
 
@@ -386,23 +398,18 @@ bool LoadData(const QString& fileName)
         return false;
     }
 
-    // The values: a fixed count (further lines are not read) or to the end.
-    // Every value is a number or a number's text, so blanks around it inside
-    // the quotes are no part of it.
-    QStringList values;
+    // The values: the page's count (further lines are not read), or every
+    // line to the end of the file. Every value is a number or a number's
+    // text, so blanks around it inside the quotes are no part of it.
     const int available = static_cast<int>(lines->size()) - 1;
-    if (list->count > 0) {
-        if (available < list->count)
-            return failed(QStringLiteral("The file ends before value %1: a %2 file holds %3 values")
-                              .arg(available + 1).arg(list->modelName).arg(list->count));
-        for (int k = 1; k <= list->count; ++k)
-            values << settingsField(lines->at(k)).trimmed();
-    } else {
-        if (available > kMaxValues)
-            return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
-        for (int k = 1; k <= available; ++k)
-            values << settingsField(lines->at(k)).trimmed();
-    }
+    if (list->toEnd && available > kMaxValues)
+        return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
+    if (available < list->count)
+        return failed(QStringLiteral("The file ends before value %1: %2 settings files hold %3 values")
+                          .arg(available + 1).arg(list->modelName).arg(list->count));
+    QStringList values;
+    for (int k = 1; k <= (list->toEnd ? available : list->count); ++k)
+        values << settingsField(lines->at(k)).trimmed();
 
     // Every value is checked before anything changes.
     for (int k = 0; k < list->values.size() && k < values.size(); ++k) {
@@ -418,7 +425,7 @@ bool LoadData(const QString& fileName)
     for (int k = 0; k < values.size(); ++k)
         s.FileData[static_cast<size_t>(k + 1)] = values[k];
     if (list->pageBuilt) {
-        const QString bad = page->checkFileData(static_cast<int>(values.size()));
+        const QString bad = page->checkFileData(list->count);
         if (!bad.isEmpty()) {
             s.FileData = oldFileData;
             return failed(bad);

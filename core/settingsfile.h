@@ -8,11 +8,18 @@
 // LoadData and SaveData act on the current page (NrFinestra). A load refuses,
 // before reading it, anything that is not a plain file (a folder, a pipe, a
 // device) or that is larger than kMaxSettingsFileBytes; it reads and checks
-// the whole file first (header, count, each value a number within its
-// register's range and the page's limits) and changes nothing when the file
-// is bad. A save builds every value first, then writes a temporary file,
-// flushes it to the disk and only then renames it over the target, so a
-// failure (a full disk among them) never spoils an existing file.
+// the whole file first (header, count, each value a number the page can
+// show) and changes nothing when the file is bad. A page with a fixed count
+// takes its first values and ignores further lines; a page that reads to the
+// end of the file takes up to 20 values and uses the ones it knows. A file
+// with fewer values than the page writes is refused.
+//
+// A save writes what the page shows, a value outside the module's limits
+// included (Write EEPROM refuses that one), and fails only for a value the
+// page cannot give (a caption that is not a number). It builds every value
+// first, then writes a temporary file, flushes it to the disk and only then
+// renames it over the target, so a failure (a full disk among them) never
+// spoils an existing file. Whatever the page saves, it opens again.
 //
 // Each page folder registers its model's value list (registerSettingsList,
 // or registerPageModel in pageframe/pagetable.h). A list either names the
@@ -57,6 +64,10 @@ QString settingsHeader(int pageNumber);
 std::optional<qint64> wholeNumber64(const QString& text);
 // The same, when the value must also fit an int.
 std::optional<int> wholeNumber(const QString& text);
+// A 16-bit word as a settings file writes it: a whole number from -32768 to
+// 65535, a negative number standing for its 16-bit pattern (-1 is 65535:
+// a word read as a signed number is written so).
+std::optional<quint16> settingsWord(const QString& text);
 
 // --- the value lists (data) ---
 // A value of a list the shared routine builds and checks: a declared word
@@ -69,7 +80,9 @@ enum class FileValueKind {
 struct FileValue {
     FileValueKind kind = FileValueKind::Word;
     QStringList controls;
-    double min = -32768; // accepted range of the number
+    // Accepted range of the number. A word is taken in either form: -1 and
+    // 65535 are the same word.
+    double min = -32768;
     double max = 65535;
     bool whole = true;   // a whole number
     // Word: the word holds one signed number, written as that number (-5000)
@@ -92,9 +105,12 @@ struct LoadStep {
 struct SettingsList {
     int pageNumber = 0;
     QString modelName;
-    // Values written and read. 0: the page's own list, read to the end of
-    // the file (at most 20 values).
+    // Values the page writes; a file that holds fewer is refused.
     int count = 0;
+    // The file is read to its end (at most 20 values; FileData holds them
+    // all, the page uses its first `count`); otherwise further lines are
+    // not read.
+    bool toEnd = false;
     // The page fills FileData itself when saving (collectFileData) and
     // checks it when loading (checkFileData): the Meralt page and the pages
     // with their own list.
@@ -114,9 +130,9 @@ void clearSettingsLists(); // tests
 // Builders for the value lists the page folders declare.
 namespace filelist {
 // A word the page keeps (pageValue(key, Word)).
-FileValue word(const QString& key, double min = -32768, double max = 65535);
-// A word holding one signed number from min to max, written as that number.
-FileValue signedWord(const QString& key, double min, double max);
+FileValue word(const QString& key);
+// A word holding one signed number, written as that number.
+FileValue signedWord(const QString& key);
 FileValue zero();
 // Object name of element i of a control array: "ValueDAQ(3)".
 QString el(const QString& array, int i);
@@ -129,8 +145,11 @@ LoadStep captionOf(int value, const QString& control);
 // A list of `count` values named here, built and checked by the shared
 // routine. The model name (the file's header) is the page table's.
 SettingsList named(int pageNumber, int count, QList<FileValue> values, QList<LoadStep> load);
-// A list the page builds and checks itself; count 0: read to the end.
+// A list of `count` values the page builds and checks itself.
 SettingsList pageBuilt(int pageNumber, int count, QList<LoadStep> load);
+// The same, read to the end of the file: a page that writes `count` values
+// and takes a longer file of up to 20.
+SettingsList pageBuiltToEnd(int pageNumber, int count, QList<LoadStep> load);
 } // namespace filelist
 
 // The field of one line: the text between its first and last double quote

@@ -253,4 +253,17 @@ inline constexpr EntryLimits kCounterPresetLimits{0, 65535};
 // number from min to max.
 QString outsideLimits(const QString& what, const QString& text, EntryLimits l);
 
+// What a page's value is built for. Write EEPROM sends only what the module
+// takes (the value's entry limits); a settings file holds what the page
+// shows (any number its register holds), so the page opens every file it
+// saves, and Write EEPROM refuses what the module cannot take.
+enum class ValueUse { Write, File };
+// What a label shows of a 16-bit register read as a signed number.
+inline constexpr EntryLimits kSignedWordLimits{-32768, 32767};
+// The whole number a label's text shows, for `use`: within `limits` for
+// Write EEPROM, within `shown` (what the page can show) for a settings file;
+// nothing, with outsideLimits() as the reason, otherwise.
+std::optional<int> labelNumber(const QString& what, const QString& text, EntryLimits limits, EntryLimits shown,
+                               ValueUse use, QString* why);
+
 } // namespace kalvix

@@ -23,8 +23,7 @@ std::optional<QVariant> PageValues::pageValue(const QString& key, PageValueKind 
     };
     if (kind == PageValueKind::Word && m_settings) {
         if (const WordDecl* d = m_settings->word(key.toInt())) {
-            // The file's word: what the page builds, less the bits the page
-            // only keeps from the module.
+            // The file's word: the whole word the page shows.
             QString reason;
             const auto v = m_settings->fileWord(d->reg, &reason);
             if (!v)

@@ -106,9 +106,7 @@ QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
         while (values.size() + 1 < w->filePosition)
             values << filelist::zero();
         const bool oneSigned = w->fields.size() == 1 && w->fields.front().isSigned();
-        values << (oneSigned ? filelist::signedWord(wordKey(w->reg), w->fields.front().limits.min,
-                                                    w->fields.front().limits.max)
-                             : filelist::word(wordKey(w->reg)));
+        values << (oneSigned ? filelist::signedWord(wordKey(w->reg)) : filelist::word(wordKey(w->reg)));
     }
     return values;
 }
@@ -216,7 +214,7 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
         connect(label, &ClickableLabel::clicked, this, [this, reg, f, label] {
             if (!EnterValue(label, f.limits))
                 return;
-            const auto bits = fieldBits(f, nullptr);
+            const auto bits = fieldBits(f, ValueUse::Write, nullptr);
             if (bits)
                 userChanged(*word(reg), f, *bits);
         });
@@ -235,7 +233,7 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
         }
         // activated: a choice of the user's, never the program's selection.
         connect(list, &QComboBox::activated, this, [this, reg, f] {
-            const auto bits = fieldBits(f, nullptr);
+            const auto bits = fieldBits(f, ValueUse::Write, nullptr);
             if (bits)
                 userChanged(*word(reg), f, *bits);
         });
@@ -288,28 +286,22 @@ void SettingsBinder::show(int reg, quint16 value)
         return;
     for (const FieldDecl& f : w->fields)
         showField(f, value);
-    m_shown[reg] = value & (w->definedBits() | w->keptBits);
+    m_shown[reg] = value & w->definedBits();
     if (onShown)
         onShown(reg, m_shown[reg]);
 }
 
-void SettingsBinder::showFileWord(int reg, quint16 value)
-{
-    const WordDecl* w = word(reg);
-    if (!w)
-        return;
-    show(reg, static_cast<quint16>((value & w->definedBits()) | (m_shown.value(reg) & w->keptBits)));
-}
-
 std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
 {
-    const auto v = build(reg, why);
-    if (!v)
-        return std::nullopt;
-    return static_cast<quint16>(*v & ~word(reg)->keptBits);
+    return wordFor(ValueUse::File, reg, why);
 }
 
-std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* why) const
+std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
+{
+    return wordFor(ValueUse::Write, reg, why);
+}
+
+std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse use, QString* why) const
 {
     auto fail = [&](const QString& reason) {
         if (why)
@@ -329,14 +321,14 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* wh
         break;
     }
     case FieldDecl::Kind::Value: {
+        // A file takes any number of the field's bits, as the page shows them.
+        const EntryLimits shown = f.isSigned() ? EntryLimits{-(1 << (f.width - 1)), (1 << (f.width - 1)) - 1}
+                                               : EntryLimits{0, (1 << f.width) - 1};
         const auto* l = control<QLabel>(f.name);
-        bool ok = false;
-        v = l ? l->text().trimmed().toInt(&ok) : 0;
-        if (!ok || v < f.limits.min || v > f.limits.max)
-            return fail(QStringLiteral("the %1 \"%2\" is not a whole number from %3 to %4")
-                            .arg(fieldTitle(f), l ? l->text() : QString())
-                            .arg(f.limits.min)
-                            .arg(f.limits.max));
+        const auto n = labelNumber(fieldTitle(f), l ? l->text() : QString(), f.limits, shown, use, why);
+        if (!n)
+            return std::nullopt;
+        v = *n;
         break;
     }
     case FieldDecl::Kind::CodeList: {
@@ -351,7 +343,7 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, QString* wh
     return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
 }
 
-std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
+std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why) const
 {
     const WordDecl* w = word(reg);
     if (!w) {
@@ -360,9 +352,9 @@ std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
         return std::nullopt;
     }
     // Bits no control shows keep what was last shown.
-    quint16 value = m_shown.value(reg) & (w->extraBits | w->keptBits);
+    quint16 value = m_shown.value(reg) & w->extraBits;
     for (const FieldDecl& f : w->fields) {
-        const auto bits = fieldBits(f, why);
+        const auto bits = fieldBits(f, use, why);
         if (!bits)
             return std::nullopt;
         value = static_cast<quint16>((value & ~f.mask()) | *bits);
@@ -382,14 +374,7 @@ QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
     switch (f.kind) {
     case FieldDecl::Kind::Flag:
     case FieldDecl::Kind::Options:
-        return {};
-    case FieldDecl::Kind::Value:
-        if (v < f.limits.min || v > f.limits.max)
-            return QStringLiteral("the %1 %2 is not between %3 and %4")
-                .arg(fieldTitle(f))
-                .arg(v)
-                .arg(f.limits.min)
-                .arg(f.limits.max);
+    case FieldDecl::Kind::Value: // any number of its bits; Write EEPROM checks the limits
         return {};
     case FieldDecl::Kind::CodeList: {
         const auto* c = control<QComboBox>(f.name);

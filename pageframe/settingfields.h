@@ -13,10 +13,15 @@
 //
 // From the declaration the binder makes the controls (name, caption,
 // tooltip), shows a word on them, builds the word from them (Write EEPROM,
-// settings file), checks a word from outside (a settings file, a value
-// about to be written) and wires the user's edits through the page's one
-// edit policy (EditQueue::editBits). A page lays the controls out where it
-// likes (control(name)); controls of other kinds stay in the page's code.
+// settings file), checks a word from a settings file and wires the user's
+// edits through the page's one edit policy (EditQueue::editBits). A page
+// lays the controls out where it likes (control(name)); controls of other
+// kinds stay in the page's code.
+//
+// A settings file holds what the page shows and the page opens every file
+// it saves: a value outside its entry limits (a default, a module's odd
+// word) is saved and loaded as it stands. Write EEPROM is the one gate to
+// the module: it refuses such a value, with the value and the reason.
 
 #include "pagetable.h"
 #include "regresult.h"
@@ -95,13 +100,12 @@ struct WordDecl {
     int eepromReg = 0;    // its EEPROM copy (0: reg + 64)
     int filePosition = 0; // value number in the settings file (0: not in the file)
     QList<FieldDecl> fields;
-    // Bits the module defines beyond the fields' (kept as they come, e.g. a
-    // flag no control shows); a settings file holds them too.
+    // Bits of the word that no control shows (a flag without a box, the
+    // high byte of a whole word): kept as the module or a settings file gave
+    // them, sent back by Write EEPROM as last read or loaded, and saved with
+    // the rest of the word. A word whose fields and extra bits cover all 16
+    // bits is saved and loaded whole.
     quint16 extraBits = 0;
-    // Bits the page does not define but keeps as the module gave them: Write
-    // EEPROM sends them back as last read. A settings file neither holds nor
-    // sets them (check() refuses them; the file's word is fileWord()).
-    quint16 keptBits = 0;
 
     int eeprom() const { return eepromReg ? eepromReg : reg + 64; }
     quint16 definedBits() const;
@@ -137,20 +141,24 @@ public:
     // The declaration whose EEPROM copy is `reg`.
     const WordDecl* wordOfCopy(int reg) const;
 
-    // Shows a word on its controls; nothing is sent. Bits beyond the fields
-    // (extraBits, keptBits) are kept as the word's own.
+    // Shows a word on its controls (a device read's, a settings file's);
+    // nothing is sent. Every bit of the word replaces the one before, the
+    // extra bits among them.
     void show(int reg, quint16 value);
-    // Shows a word from a settings file (checked by check()): the bits the
-    // page keeps from the module stay as they were.
-    void showFileWord(int reg, quint16 value);
-    // The word a settings file holds: build() without the kept bits.
+    // The word a settings file holds: what the controls show, a value
+    // outside its entry limits included; nothing (with the reason) only when
+    // a label holds no whole number its bits can hold or a list has no
+    // selection.
     std::optional<quint16> fileWord(int reg, QString* why = nullptr) const;
-    // The word the controls stand for, checked as check() does; nothing
-    // (with the reason) when a control holds no valid value.
+    // The word Write EEPROM sends: as fileWord(), and every value within its
+    // entry limits; nothing (with the value and the reason) otherwise.
     std::optional<quint16> build(int reg, QString* why = nullptr) const;
-    // Why `value` cannot stand in this word (bits it does not define, kept
-    // bits among them; a number outside its limits, a code its list does not
-    // hold); empty when it can. The message names the value and the reason.
+    // build() or fileWord(), as `use` says.
+    std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr) const;
+    // Why a settings file's `value` (as the file writes it, -32768..65535)
+    // cannot stand in this word: not a 16-bit word, bits the word does not
+    // have, a code its list does not hold. Empty when it can. The message
+    // names the value as given ("-1", not "65535").
     QString check(int reg, qint64 value) const;
     // The last word shown or written (what a refused edit goes back to).
     quint16 shown(int reg) const { return m_shown.value(reg); }
@@ -176,7 +184,7 @@ private:
     void makeControl(const WordDecl& w, const FieldDecl& f);
     void userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits);
     void showField(const FieldDecl& f, quint16 value);
-    std::optional<quint16> fieldBits(const FieldDecl& f, QString* why) const;
+    std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
     QString checkField(const FieldDecl& f, quint16 value) const;
 
     EditQueue& m_edits;

@@ -326,9 +326,9 @@ constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 1
 
 int FrmUlvane::collectFileData(QString* why)
 {
-    const auto flags = settings()->build(40020, why);
-    const auto comm = flags ? settings()->build(40021, why) : std::nullopt;
-    const auto filter = comm ? settings()->build(40019, why) : std::nullopt;
+    const auto flags = settings()->fileWord(40020, why);
+    const auto comm = flags ? settings()->fileWord(40021, why) : std::nullopt;
+    const auto filter = comm ? settings()->fileWord(40019, why) : std::nullopt;
     const auto measure = filter ? measureWordValue(why) : std::nullopt;
     if (!measure)
         return -1;
@@ -399,8 +399,7 @@ QString FrmUlvane::measureRefusal(int word) const
 
 QString FrmUlvane::checkFileData(int count) const
 {
-    if (count != kFileLines)
-        return QStringLiteral("An Ulvane settings file holds %1 values; this one holds %2").arg(kFileLines).arg(count);
+    (void)count; // the loader has read the 13 lines (and ignores any after them)
     return fileRefusal();
 }
 

@@ -51,9 +51,9 @@ QList<WordDecl> settingWords()
                     optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"),
                                  QStringLiteral("OptionDIN2"), QStringLiteral("Odd"),
                                  QStringLiteral("40009.4 - Parity Type"), 3)}};
-    // Bit 6 and the high byte have no control: Write EEPROM sends them back
-    // as the module gave them.
-    flags.keptBits = 0xFF40;
+    // Bit 6 and the high byte have no control: kept as the module or a
+    // settings file gave them, so the word is saved, loaded and written whole.
+    flags.extraBits = 0xFF40;
     WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 3,
                          {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40010(L) - Module Address"),
                                      kAddressLimits),

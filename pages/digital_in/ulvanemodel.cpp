@@ -33,7 +33,7 @@ PageRow ulvaneRow()
     return r;
 }
 
-// The page's own 13 values.
-SettingsList ulvaneSettings() { return pageBuilt(PageUlvane, 0, {show()}); }
+// The page's own 13 values, read to the end of the file (up to 20 values).
+SettingsList ulvaneSettings() { return pageBuiltToEnd(PageUlvane, 13, {show()}); }
 
 } // namespace kalvix

@@ -469,13 +469,17 @@ void FrmPresko::onDeactivated() { m_flagsRead = false; }
 // ---------------------------------------------------------------------------
 // Register images of Write and of the settings file
 
-std::optional<int> FrmPresko::comConf1Value(QString* why) const
+int FrmPresko::parityCode() const
 {
-    const auto address = settings()->build(RegComConf1, why);
+    return !m_parity->isChecked() ? ParityNone : m_even->isChecked() ? ParityEven : ParityOdd;
+}
+
+std::optional<int> FrmPresko::comConf1Value(ValueUse use, QString* why) const
+{
+    const auto address = settings()->wordFor(use, RegComConf1, why);
     if (!address)
         return std::nullopt;
-    const int parity = !m_parity->isChecked() ? ParityNone : m_even->isChecked() ? ParityEven : ParityOdd;
-    return *address | parity;
+    return *address | parityCode();
 }
 
 std::optional<int> FrmPresko::sysConf2Value(QString* why) const
@@ -495,10 +499,22 @@ std::optional<int> FrmPresko::sysConf2Value(QString* why) const
 std::optional<int> FrmPresko::eepromValue(int reg, QString* why)
 {
     if (reg == RegComConf1)
-        return comConf1Value(why);
+        return comConf1Value(ValueUse::Write, why);
     if (reg == RegSysConf2)
         return sysConf2Value(why);
     return ModelPage::eepromValue(reg, why); // the declared settings
+}
+
+std::optional<int> FrmPresko::fileValue(int reg, QString* why) const
+{
+    if (reg == RegComConf1)
+        return comConf1Value(ValueUse::File, why);
+    if (reg == RegSysConf2)
+        return sysConf2Value(why);
+    const auto w = settings()->fileWord(reg, why);
+    if (!w)
+        return std::nullopt;
+    return *w;
 }
 
 QString FrmPresko::eepromRefusalText(int reg, const QString& why) const
@@ -629,7 +645,7 @@ int FrmPresko::collectFileData(QString* why)
 {
     QList<int> values;
     for (int reg : kFileRegisters) {
-        const std::optional<int> v = eepromValue(reg, why);
+        const std::optional<int> v = fileValue(reg, why);
         if (!v) {
             if (why && *why == kNotNumeric)
                 *why = QStringLiteral("the output threshold or the delay is not a number");
@@ -647,8 +663,7 @@ int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0);
 
 QString FrmPresko::checkFileData(int count) const
 {
-    if (count != kFileValues)
-        return QStringLiteral("A Presko settings file holds %1 values; this one holds %2").arg(kFileValues).arg(count);
+    (void)count; // the loader has read the five values (and ignores any after them)
     const auto& fd = shared().FileData;
     for (int i = 0; i < kFileValues; ++i) {
         const int line = i + 1;
@@ -657,19 +672,16 @@ QString FrmPresko::checkFileData(int count) const
         auto refuse = [&](const QString& why) {
             return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
         };
-        const auto v = wholeNumber64(text);
-        if (!v)
-            return refuse(QStringLiteral("not a whole number"));
-        if (*v < 0 || *v > 65535)
-            return refuse(QStringLiteral("not a register value from 0 to 65535"));
-        const quint16 word = static_cast<quint16>(*v);
+        // Register images, in either form: a safety time-out of 40000 is
+        // also written -25536.
+        const auto word = settingsWord(text);
+        if (!word)
+            return refuse(QStringLiteral("not a whole number from -32768 to 65535"));
         if (reg == RegComConf1) {
-            if ((word & 0x00FF) > ParityOdd)
+            if ((*word & 0x00FF) > ParityOdd)
                 return refuse(QStringLiteral("the low byte holds only the parity code 0, 1 or 2"));
-            if ((word >> 8) == 0)
-                return refuse(QStringLiteral("the module address (high byte) is from 1 to 255"));
         } else if (reg != RegSysConf2) {
-            const QString why = settings()->check(reg, word);
+            const QString why = settings()->check(reg, *wholeNumber(text));
             if (!why.isEmpty())
                 return refuse(why);
         }
@@ -682,7 +694,7 @@ void FrmPresko::SetupFormFromFile()
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     for (int i = 0; i < kFileValues; ++i)
-        showDeviceWord(kFileRegisters[i], static_cast<quint16>(*wholeNumber64(fd[static_cast<size_t>(i + 1)])));
+        showDeviceWord(kFileRegisters[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
 }
 
 } // namespace kalvix

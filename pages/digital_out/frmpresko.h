@@ -60,11 +60,14 @@ public:
     bool flagsRead() const { return m_flagsRead; } // FlagsRead
     int comConf2Low() const;                       // ComConf2Low
 
-    // The five register images of Write and of the settings file (COM_CONF1
-    // with its parity code, SYS_CONF2 from the two text boxes); nothing,
-    // with the reason, while a control holds no valid value.
-    std::optional<int> comConf1Value(QString* why = nullptr) const;
+    // The register images of Write and of the settings file (COM_CONF1 with
+    // its parity code, SYS_CONF2 from the two text boxes); nothing, with the
+    // reason, while a control holds no valid value.
+    std::optional<int> comConf1Value(ValueUse use, QString* why = nullptr) const;
+    int parityCode() const;
     std::optional<int> sysConf2Value(QString* why = nullptr) const;
+    // The word of a settings file's register, as the page shows it.
+    std::optional<int> fileValue(int reg, QString* why) const;
 
 protected:
     void displayTick() override { ManageDOUT(); }

@@ -198,13 +198,12 @@ void Korvik::showStartBlock(int index)
 void Korvik::SetupFormFromFile()
 {
     // The loader checked the four values and put them into elements 2..5;
-    // the outputs (element 1) are off. Bits the page keeps from the module
-    // stay the module's.
+    // the outputs (element 1) are off. Each word replaces the page's whole.
     showOutputs(readBufferWord(ElemOutputs));
-    settings()->showFileWord(RegSafeStates, readBufferWord(ElemSafeStates));
-    settings()->showFileWord(RegSafeTime, readBufferWord(ElemSafeTime));
-    settings()->showFileWord(RegFlags, readBufferWord(ElemFlags));
-    settings()->showFileWord(RegBaudAddr, readBufferWord(ElemBaudAddr));
+    settings()->show(RegSafeStates, readBufferWord(ElemSafeStates));
+    settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
+    settings()->show(RegFlags, readBufferWord(ElemFlags));
+    settings()->show(RegBaudAddr, readBufferWord(ElemBaudAddr));
 }
 
 void Korvik::onStarted() { EnableOutputButtons(true); }

@@ -11,14 +11,14 @@ QList<WordDecl> settingWords()
                          QLatin1String(tip));
     };
     // The safe states have no control of the binder (the page's buttons show
-    // them): bits 0..4, one for each output. The module's other bits are
-    // kept as read; a settings file does not set them.
-    WordDecl safeStates{RegSafeStates, 0, 1, {}, kAllOutputs, static_cast<quint16>(~kAllOutputs)};
+    // bits 0..4, one for each output). The word is kept whole, the module's
+    // other bits with it: saved, loaded and written as it stands.
+    WordDecl safeStates{RegSafeStates, 0, 1, {}, 0xFFFF};
     WordDecl safeTime{RegSafeTime, 0, 2,
                       {valueField(0, 16, QStringLiteral("SafetimeDOUT"), QStringLiteral("40004 - Safe Time"),
                                   kKorvikSafeTimeLimits)}};
-    // Bits 1, 5 and the high byte have no control: kept as the module gave
-    // them; a settings file does not set them.
+    // Bits 1, 5 and the high byte have no control: kept as the module or a
+    // settings file gave them, so the word is saved, loaded and written whole.
     WordDecl flags{RegFlags, 0, 3,
                    {flag(FlagSafeState, "CheckDOUT1", "Safe State Set", "40005.7 - Safe state Off/On"),
                     flag(FlagNegate, "CheckDOUT2", "Negate Outputs", "40005.0 - Negate Outputs"),
@@ -28,7 +28,6 @@ QList<WordDecl> settingWords()
                     optionsField(4, QStringLiteral("OptionDOUT1"), QStringLiteral("Even"),
                                  QStringLiteral("OptionDOUT2"), QStringLiteral("Odd"),
                                  QStringLiteral("40005.4 - Parity Type"), 3)},
-                   0,
                    0xFF22};
     WordDecl baudAddress{RegBaudAddr, 0, 4,
                          {valueField(0, 8, QStringLiteral("AddressDOUT"), QStringLiteral("40006(L) - Module Address"),

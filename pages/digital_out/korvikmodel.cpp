@@ -31,10 +31,7 @@ PageRow korvikRow()
 // elements 2..5 with the outputs off, and shown by SetupFormFromFile.
 SettingsList korvikSettings()
 {
-    QList<FileValue> values = fileValuesOf(korvik::settingWords());
-    for (FileValue& v : values)
-        v.min = 0;
-    return named(PageKorvik, 4, values, {clear(1, 1), place(1, 4, 2), show()});
+    return named(PageKorvik, 4, fileValuesOf(korvik::settingWords()), {clear(1, 1), place(1, 4, 2), show()});
 }
 
 } // namespace kalvix

@@ -50,7 +50,7 @@ PageRow preskoRow()
 }
 
 // The page's own five values (FrmPresko::collectFileData, checkFileData),
-// read to the end of the file so that a file of another length is refused.
-SettingsList preskoSettings() { return pageBuilt(PagePresko, 0, {show()}); }
+// read to the end of the file (up to 20 values).
+SettingsList preskoSettings() { return pageBuiltToEnd(PagePresko, 5, {show()}); }
 
 } // namespace kalvix

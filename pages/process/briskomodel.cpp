@@ -40,8 +40,8 @@ PageRow briskoRow()
     return r;
 }
 
-// The page's own six values, read to the end of the file and checked by the
-// page (a file of another length is refused).
-SettingsList briskoSettings() { return pageBuilt(PageBrisko, 0, {show()}); }
+// The page's own six values, read to the end of the file (up to 20 values)
+// and checked by the page.
+SettingsList briskoSettings() { return pageBuiltToEnd(PageBrisko, 6, {show()}); }
 
 } // namespace kalvix

@@ -347,24 +347,16 @@ void Dravon::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& w
 
 int Dravon::ReadEPRFLGFromForm() const { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
 
-std::optional<int> Dravon::settingValue(int k, QString* why) const
+std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
 {
-    auto fail = [&](const QString& reason) {
-        if (why)
-            *why = reason;
-        return std::optional<int>();
-    };
     if (k == 0)
         return inputtypes::selectedWord(m_types, why);
     if (k <= kScales) {
         const QLabel* label = m_value[static_cast<size_t>(k - 1)];
         const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
-        const auto n = wholeNumber(label->text());
-        if (!n || *n < l.min || *n > l.max)
-            return fail(outsideLimits(QLatin1String(kValueNames[k]), label->text(), l));
-        return *n;
+        return labelNumber(QLatin1String(kValueNames[k]), label->text(), l, kSignedWordLimits, use, why);
     }
-    const auto word = settings()->build(k == 7 ? RegFlags : RegCommWord, why);
+    const auto word = settings()->wordFor(use, k == 7 ? RegFlags : RegCommWord, why);
     if (!word)
         return std::nullopt;
     return *word;
@@ -375,7 +367,7 @@ std::optional<int> Dravon::eepromValue(int reg, QString* why)
     const int k = static_cast<int>(row().eepromRegisters.indexOf(reg));
     if (k < 0)
         return ModelPage::eepromValue(reg, why);
-    return settingValue(k, why);
+    return settingValue(k, ValueUse::Write, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,7 +379,7 @@ int Dravon::collectFileData(QString* why)
     auto& fd = shared().FileData;
     for (int k = 0; k < 9; ++k) {
         QString reason;
-        const auto v = settingValue(k, &reason);
+        const auto v = settingValue(k, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("the value for %1 is not valid: ").arg(row().eepromRegisters[k]) + reason;
@@ -401,19 +393,11 @@ int Dravon::collectFileData(QString* why)
 QString Dravon::checkFileData(int count) const
 {
     QString problem;
-    const auto file = filevalues::read(shared().FileData, QStringLiteral("Dravon"), 9, count, &problem);
+    const auto file = filevalues::read(shared().FileData, count, &problem);
     if (!file)
         return problem;
-    for (int k = 0; k < kScales; ++k) {
-        // The measure scales go by the file's own input type.
-        const EntryLimits l = scaleLimits(k, file->typePosition, {});
-        const int n = file->values[static_cast<size_t>(k + 2)];
-        if (n < l.min || n > l.max)
-            return file->problem(k + 2, QStringLiteral("the %1 must be from %2 to %3")
-                                  .arg(QLatin1String(kValueNames[k + 1]))
-                                  .arg(l.min)
-                                  .arg(l.max));
-    }
+    // The scales are shown as they stand; Write EEPROM checks them against
+    // the input type's limits.
     if (const QString why = settings()->check(RegFlags, file->values[8]); !why.isEmpty())
         return file->problem(8, why);
     if (const QString why = settings()->check(RegCommWord, file->values[9]); !why.isEmpty())
@@ -425,14 +409,15 @@ void Dravon::SetupFormFromFile()
 {
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    auto value = [&](int n) { return *wholeNumber(fd[static_cast<size_t>(n)]); };
+    auto value = [&](int n) { return *settingsWord(fd[static_cast<size_t>(n)]); };
     const int typeFilter = value(1);
     inputtypes::selectType(m_types, (typeFilter >> 8) - 1);
     inputtypes::selectFilter(m_types, typeFilter & 0xFF);
+    // The scales as a device read shows them: signed.
     for (int k = 0; k < kScales; ++k)
-        m_value[static_cast<size_t>(k)]->setText(QString::number(value(k + 2)));
-    settings()->show(RegFlags, static_cast<quint16>(value(8)));
-    settings()->show(RegCommWord, static_cast<quint16>(value(9)));
+        m_value[static_cast<size_t>(k)]->setText(QString::number(static_cast<qint16>(value(k + 2))));
+    settings()->show(RegFlags, value(8));
+    settings()->show(RegCommWord, value(9));
 }
 
 } // namespace kalvix

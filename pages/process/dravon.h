@@ -103,9 +103,9 @@ private:
     void showStatus(quint16 status);
     void showInputs(int userInput, int measured);
     void showFlagsFromModule(quint16 word);
-    // Value k (0..8, in Write EEPROM and file order) built from the page,
-    // checked; nothing with the reason when a control holds no valid value.
-    std::optional<int> settingValue(int k, QString* why) const;
+    // Value k (0..8, in Write EEPROM and file order) built from the page for
+    // `use`; nothing with the reason when a control holds no valid value.
+    std::optional<int> settingValue(int k, ValueUse use, QString* why) const;
     EntryLimits appliedLimits() const;
 
     inputtypes::Binding m_types;

@@ -12,20 +12,16 @@ QString Numbers::problem(int n, const QString& why) const
         .arg((*lines)[static_cast<size_t>(n)], why);
 }
 
-std::optional<Numbers> read(const Lines& fd, const QString& model, int expected, int count, QString* why)
+std::optional<Numbers> read(const Lines& fd, int count, QString* why)
 {
-    if (count != expected) {
-        *why = QStringLiteral("A %1 settings file holds %2 values; this one holds %3").arg(model).arg(expected).arg(count);
-        return std::nullopt;
-    }
     Numbers out{&fd, std::vector<int>(static_cast<size_t>(count) + 1, 0), -1};
     for (int n = 1; n <= count; ++n) {
-        const auto number = wholeNumber(fd[static_cast<size_t>(n)]);
-        if (!number) {
-            *why = out.problem(n, QStringLiteral("not a whole number"));
+        const QString& text = fd[static_cast<size_t>(n)];
+        if (!settingsWord(text)) {
+            *why = out.problem(n, QStringLiteral("not a whole number from -32768 to 65535"));
             return std::nullopt;
         }
-        out.values[static_cast<size_t>(n)] = *number;
+        out.values[static_cast<size_t>(n)] = *wholeNumber(text);
     }
     QString wrongType;
     const std::optional<int> type = inputtypes::fileTypePosition(out.values[1], &wrongType);

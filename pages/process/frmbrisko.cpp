@@ -420,11 +420,12 @@ void FrmBrisko::txtVal_Check(int index)
 // ---------------------------------------------------------------------------
 // Write EEPROM
 
-std::optional<int> FrmBrisko::defaultValue(int index, QString* why) const
+std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why) const
 {
+    // A settings file holds the box's text as it stands, when it is a number.
     const QString text = m_txtVal[index]->text();
     const OutputText v = checkOutputText(text);
-    if (!v.numeric || v.limited) {
+    if (!v.numeric || (v.limited && use == ValueUse::Write)) {
         if (why)
             *why = QStringLiteral("the default value of output %1 \"%2\" is not a number from %3 to %4")
                        .arg(index + 1)
@@ -439,7 +440,7 @@ std::optional<int> FrmBrisko::defaultValue(int index, QString* why) const
 std::optional<int> FrmBrisko::eepromValue(int reg, QString* why)
 {
     if (reg >= kDefaultCopy1 && reg < kDefaultCopy1 + 3)
-        return defaultValue(reg - kDefaultCopy1, why);
+        return defaultValue(reg - kDefaultCopy1, ValueUse::Write, why);
     return ModelPage::eepromValue(reg, why); // the declared settings
 }
 
@@ -452,14 +453,14 @@ std::optional<int> FrmBrisko::eepromValue(int reg, QString* why)
 
 int FrmBrisko::collectFileData(QString* why)
 {
-    const auto flags = settings()->build(kFlagWord, why);
+    const auto flags = settings()->fileWord(kFlagWord, why);
     if (!flags)
         return -1;
     for (int i = 0; i < 3; ++i)
-        if (!defaultValue(i, why))
+        if (!defaultValue(i, ValueUse::File, why))
             return -1;
-    const auto comm = settings()->build(kCommWord, why);
-    const auto safeTime = comm ? settings()->build(kSafeTime, why) : std::nullopt;
+    const auto comm = settings()->fileWord(kCommWord, why);
+    const auto safeTime = comm ? settings()->fileWord(kSafeTime, why) : std::nullopt;
     if (!safeTime)
         return -1;
     auto& fd = shared().FileData;
@@ -479,8 +480,7 @@ int FrmBrisko::ReadAllDataFromForm()
 
 QString FrmBrisko::checkFileData(int count) const
 {
-    if (count != kFileLines)
-        return QStringLiteral("A Brisko settings file holds %1 values; this one holds %2").arg(kFileLines).arg(count);
+    (void)count; // the loader has read the six lines (and ignores any after them)
     const auto& fd = shared().FileData;
     auto line = [&](int n, const QString& why) {
         return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[n], why);
@@ -496,12 +496,16 @@ QString FrmBrisko::checkFileData(int count) const
         const QString why = settings()->check(w.reg, *v);
         if (!why.isEmpty())
             return line(w.line, why);
+        // The page never shows an address 0 (showCommWord).
+        if (w.reg == kCommWord && (*v & 15) == 0)
+            return line(w.line, QStringLiteral("the module address 0 is not between %1 and %2")
+                                    .arg(kBriskoAddressLimits.min)
+                                    .arg(kBriskoAddressLimits.max));
     }
-    for (int n = 2; n <= 4; ++n) {
-        const OutputText v = checkOutputText(fd[n]);
-        if (!v.numeric || v.limited)
-            return line(n, QStringLiteral("a default value from %1 to %2 was expected").arg(kOutputMin).arg(kOutputMax));
-    }
+    // The defaults as the boxes showed them; Write EEPROM takes 0 to 10000.
+    for (int n = 2; n <= 4; ++n)
+        if (!checkOutputText(fd[n]).numeric)
+            return line(n, QStringLiteral("not a number"));
     return {};
 }
 
@@ -509,11 +513,11 @@ void FrmBrisko::SetupFormFromFile()
 {
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    ReadFlagsAndSetForm(static_cast<int>(*wholeNumber64(fd[1])));
+    ReadFlagsAndSetForm(*settingsWord(fd[1]));
     for (int i = 0; i < 3; ++i)
         m_txtVal[i]->setText(fd[2 + i]);
-    settings()->show(kSafeTime, static_cast<quint16>(*wholeNumber64(fd[6])));
-    showCommWord(static_cast<int>(*wholeNumber64(fd[5])));
+    settings()->show(kSafeTime, *settingsWord(fd[6]));
+    showCommWord(*settingsWord(fd[5]));
 }
 
 } // namespace kalvix

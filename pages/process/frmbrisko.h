@@ -83,9 +83,10 @@ private:
     // bits 8..10 (a code the list lacks leaves the list) and the address
     // of bits 0..3 (address 0 leaves the label).
     void showCommWord(int word);
-    // The default of output `index` as Write EEPROM sends it; nothing (with
-    // the reason) when the box holds no value from 0 to 10000.
-    std::optional<int> defaultValue(int index, QString* why) const;
+    // The default of output `index` for Write EEPROM (a value from 0 to
+    // 10000) or for a settings file (any number the box shows); nothing,
+    // with the reason, otherwise.
+    std::optional<int> defaultValue(int index, ValueUse use, QString* why) const;
     void syncOptions();
 
     std::array<QGroupBox*, 3> m_frame{};

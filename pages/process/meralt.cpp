@@ -559,7 +559,7 @@ void Meralt::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& g
 
 int Meralt::ReadFlags() const { return static_cast<qint16>(settings()->current(RegFlags)); }
 
-std::optional<int> Meralt::imageValue(int k, QString* why) const
+std::optional<int> Meralt::imageValue(int k, ValueUse use, QString* why) const
 {
     auto fail = [&](const QString& reason) {
         if (why)
@@ -567,7 +567,7 @@ std::optional<int> Meralt::imageValue(int k, QString* why) const
         return std::optional<int>();
     };
     auto word = [&](int reg) -> std::optional<int> {
-        const auto w = settings()->build(reg, why);
+        const auto w = settings()->wordFor(use, reg, why);
         if (!w)
             return std::nullopt;
         return *w;
@@ -584,10 +584,7 @@ std::optional<int> Meralt::imageValue(int k, QString* why) const
         return fail(QStringLiteral("no value %1").arg(k));
     const QLabel* label = value(index);
     const EntryLimits l = valueLimits(index, m_types.types->currentIndex(), appliedLimits());
-    const auto n = wholeNumber(label->text());
-    if (!n || *n < l.min || *n > l.max)
-        return fail(outsideLimits(QLatin1String(kValueNames[index]), label->text(), l));
-    return *n;
+    return labelNumber(QLatin1String(kValueNames[index]), label->text(), l, kSignedWordLimits, use, why);
 }
 
 std::optional<int> Meralt::eepromValue(int reg, QString* why)
@@ -595,7 +592,7 @@ std::optional<int> Meralt::eepromValue(int reg, QString* why)
     const int k = reg - RegImage + 1;
     if (k < 1 || k > kImageSize)
         return ModelPage::eepromValue(reg, why);
-    return imageValue(k, why);
+    return imageValue(k, ValueUse::Write, why);
 }
 
 void Meralt::onEepromWritten()
@@ -609,7 +606,7 @@ int Meralt::collectFileData(QString* why)
     std::array<QString, kImageSize + 1> texts;
     for (int k = 1; k <= kImageSize; ++k) {
         QString reason;
-        const auto v = imageValue(k, &reason);
+        const auto v = imageValue(k, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("value %1 is not valid: ").arg(k) + reason;
@@ -629,29 +626,17 @@ int Meralt::ReadFlagsFromForm() { return collectFileData(nullptr); }
 QString Meralt::checkFileData(int count) const
 {
     QString problem;
-    const auto file = filevalues::read(shared().FileData, QStringLiteral("Meralt"), kImageSize, count, &problem);
+    const auto file = filevalues::read(shared().FileData, count, &problem);
     if (!file)
         return problem;
+    // The captions are shown as they stand; Write EEPROM checks them against
+    // the input type's limits.
     if (const QString why = settings()->check(RegCommWord, file->values[8]); !why.isEmpty())
         return file->problem(8, why);
     if (const QString why = settings()->check(RegSafeTime, file->values[9]); !why.isEmpty())
         return file->problem(9, why);
-    if (file->values[10] < -32768 || file->values[10] > 32767)
-        return file->problem(10, QStringLiteral("the flag word must be a signed 16-bit number"));
     if (const QString why = settings()->check(RegFlags, file->values[10]); !why.isEmpty())
         return file->problem(10, why);
-    for (int n = 2; n <= kImageSize; ++n) {
-        const int index = imageValueIndex(n);
-        if (index < 0)
-            continue;
-        // The measure scales go by the file's own input type.
-        const EntryLimits l = valueLimits(index, file->typePosition, {});
-        if (file->values[static_cast<size_t>(n)] < l.min || file->values[static_cast<size_t>(n)] > l.max)
-            return file->problem(n, QStringLiteral("the %1 must be from %2 to %3")
-                              .arg(QLatin1String(kValueNames[index]))
-                              .arg(l.min)
-                              .arg(l.max));
-    }
     return {};
 }
 
@@ -659,17 +644,18 @@ void Meralt::SetupFormFromFile()
 {
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    auto number = [&](int n) { return *wholeNumber(fd[static_cast<size_t>(n)]); };
+    auto number = [&](int n) { return *settingsWord(fd[static_cast<size_t>(n)]); };
+    // The captions as a device read shows them: signed.
+    auto caption = [&](int n) { return QString::number(static_cast<qint16>(number(n))); };
     m_readingDevice = true;
-    const int typeFilter = number(1);
-    showTypeFilter(static_cast<quint16>(typeFilter));
+    showTypeFilter(number(1));
     for (int k = 2; k <= 7; ++k)
-        value(imageValueIndex(k))->setText(QString::number(number(k)));
-    settings()->show(RegSafeTime, static_cast<quint16>(number(9)));
-    settings()->show(RegFlags, static_cast<quint16>(number(10)));
-    settings()->show(RegCommWord, static_cast<quint16>(number(8)));
+        value(imageValueIndex(k))->setText(caption(k));
+    settings()->show(RegSafeTime, number(9));
+    settings()->show(RegFlags, number(10));
+    settings()->show(RegCommWord, number(8));
     for (int k = 11; k <= kImageSize; ++k)
-        value(imageValueIndex(k))->setText(QString::number(number(k)));
+        value(imageValueIndex(k))->setText(caption(k));
     m_readingDevice = false;
 }
 

@@ -153,8 +153,9 @@ private:
     // One register read with the line free; while the timers poll they are
     // paused around it. PageGone: the page went away.
     RegResult readWithLineFree(int reg);
-    // Value k (1..18) built from the page and checked.
-    std::optional<int> imageValue(int k, QString* why) const;
+    // Value k (1..18) built from the page for `use` (Write EEPROM: within
+    // its limits; a settings file: as shown).
+    std::optional<int> imageValue(int k, ValueUse use, QString* why) const;
     EntryLimits appliedLimits() const;
     ClickableLabel* value(int index) const { return m_value[static_cast<size_t>(index)]; }
 

@@ -30,15 +30,6 @@ constexpr int kFileLines = 6;
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
 
-// A file's value: a whole number written as such that fits a 16-bit word.
-std::optional<quint16> fileWord(const QString& text)
-{
-    const std::optional<int> v = wholeNumber(text);
-    if (!v || *v < -32768 || *v > 65535)
-        return std::nullopt;
-    return static_cast<quint16>(*v & 0xFFFF);
-}
-
 } // namespace
 
 FrmPemmet::FrmPemmet(QWidget* parent) : RtdPage(pemmetRow(), QStringLiteral("This is not a Yarvel or Pemmet"), parent)
@@ -301,9 +292,9 @@ bool FrmPemmet::readSettings()
 // ---------------------------------------------------------------------------
 // Building the words (Write EEPROM, settings file)
 
-std::optional<int> FrmPemmet::comConf1Value(QString* why) const
+std::optional<int> FrmPemmet::comConf1Value(ValueUse use, QString* why) const
 {
-    const auto a = address(why);
+    const auto a = address(use, why);
     const auto b = a ? baudCode(why) : std::nullopt;
     if (!b)
         return std::nullopt;
@@ -356,7 +347,7 @@ QList<int> FrmPemmet::eepromRegisters() const
 std::optional<int> FrmPemmet::eepromValue(int reg, QString* why)
 {
     if (reg == RegComConf1)
-        return comConf1Value(why);
+        return comConf1Value(ValueUse::Write, why);
     if (reg == RegSysConf)
         return sysConfValue(why);
     const int c = channelOf(reg);
@@ -378,7 +369,7 @@ int FrmPemmet::collectFileData(QString* why)
         const int c = line - 3;
         std::optional<int> w;
         if (line == 1)
-            w = comConf1Value(why);
+            w = comConf1Value(ValueUse::File, why);
         else if (line == 2)
             w = sysConfValue(why);
         else
@@ -397,12 +388,11 @@ int FrmPemmet::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
 QString FrmPemmet::checkFileData(int count) const
 {
-    if (count != kFileLines)
-        return QStringLiteral("A Pemmet settings file holds %1 values; this one holds %2").arg(kFileLines).arg(count);
+    (void)count; // the loader has read the six lines (and ignores any after them)
     const auto& fd = shared().FileData;
     for (int line = 1; line <= kFileLines; ++line) {
         const QString& text = fd[static_cast<size_t>(line)];
-        const auto w = fileWord(text);
+        const auto w = settingsWord(text);
         auto refused = [&](const QString& why) {
             return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
         };
@@ -410,12 +400,13 @@ QString FrmPemmet::checkFileData(int count) const
             return refused(QStringLiteral("not a whole number from -32768 to 65535"));
         const int c = line - 3;
         QString why;
+        const int value = *wholeNumber(text);
         if (line == 1)
-            why = comConf1Refusal(*w);
+            why = comConf1Refusal(value);
         else if (line == 2)
-            why = sysConfRefusal(*w);
+            why = sysConfRefusal(value);
         else if (c < channelCount())
-            why = channelRefusal(*w, newCoding(m_firmwareRelease));
+            why = channelRefusal(value, newCoding(m_firmwareRelease));
         if (!why.isEmpty())
             return refused(why);
     }
@@ -426,10 +417,10 @@ void FrmPemmet::SetupFormFromFile()
 {
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    showComConf1(*fileWord(fd[1]));
-    showSysConf(*fileWord(fd[2]));
+    showComConf1(*settingsWord(fd[1]));
+    showSysConf(*settingsWord(fd[2]));
     for (int c = 0; c < channelCount(); ++c)
-        showChannel(c, *fileWord(fd[static_cast<size_t>(3 + c)]));
+        showChannel(c, *settingsWord(fd[static_cast<size_t>(3 + c)]));
 }
 
 } // namespace kalvix

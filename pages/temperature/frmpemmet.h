@@ -60,7 +60,7 @@ private:
     void showChannel(int c, quint16 w);
     void showRange(int c, quint16 w);
     void showValueKind(int c);
-    std::optional<int> comConf1Value(QString* why) const;
+    std::optional<int> comConf1Value(ValueUse use, QString* why) const;
     std::optional<int> sysConfValue(QString* why) const;
     std::optional<int> channelValue(int c, QString* why) const;
     std::optional<int> rangeValue(int c, QString* why) const;

@@ -194,7 +194,7 @@ std::optional<int> FrmPemmet2::channelValue(int i, QString* why) const
 std::optional<int> FrmPemmet2::eepromValue(int reg, QString* why)
 {
     if (reg == RegComConf1) {
-        const auto a = address(why);
+        const auto a = address(ValueUse::Write, why);
         if (!a)
             return std::nullopt;
         return ((*a << 8) + parityCode()) & 0xFFFF;

@@ -49,7 +49,7 @@ PageRow pemmetRow()
     return r;
 }
 
-// The page's own list.
-SettingsList pemmetSettings() { return pageBuilt(PagePemmet, 0, {show()}); }
+// The page's own six values, read to the end of the file (up to 20 values).
+SettingsList pemmetSettings() { return pageBuiltToEnd(PagePemmet, 6, {show()}); }
 
 } // namespace kalvix

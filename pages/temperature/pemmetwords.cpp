@@ -90,25 +90,24 @@ quint16 encodeRange(int range, bool burnOut) { return static_cast<quint16>(((ran
 
 namespace {
 
-QString bitsRefusal(quint16 w, quint16 defined)
+QString bitsRefusal(int value, quint16 defined)
 {
-    const quint16 undefined = w & ~defined;
+    const quint16 undefined = static_cast<quint16>(value & 0xFFFF) & ~defined;
     if (!undefined)
         return {};
     return QStringLiteral("%1 sets bits the module does not define (0x%2)")
-        .arg(w)
+        .arg(value)
         .arg(undefined, 4, 16, QLatin1Char('0'));
 }
 
 } // namespace
 
-QString comConf1Refusal(quint16 w)
+QString comConf1Refusal(int value)
 {
-    if (QString why = bitsRefusal(w, 0x1FFF); !why.isEmpty())
+    if (QString why = bitsRefusal(value, 0x1FFF); !why.isEmpty())
         return why;
+    const quint16 w = static_cast<quint16>(value & 0xFFFF);
     const ComConf1 c = decodeComConf1(w);
-    if (c.address < 1)
-        return QStringLiteral("the module address 0 is not between 1 and 255");
     if (!c.baudCode)
         return QStringLiteral("%1 is not a baud rate code").arg((w >> 10) & 7);
     if (!c.parity)
@@ -116,19 +115,20 @@ QString comConf1Refusal(quint16 w)
     return {};
 }
 
-QString sysConfRefusal(quint16 w)
+QString sysConfRefusal(int value)
 {
-    if (QString why = bitsRefusal(w, 0x003B); !why.isEmpty())
+    if (QString why = bitsRefusal(value, 0x003B); !why.isEmpty())
         return why;
-    if (!decodeSysConf(w).decimals)
+    if (!decodeSysConf(static_cast<quint16>(value & 0xFFFF)).decimals)
         return QStringLiteral("3 decimal digits are not offered");
     return {};
 }
 
-QString channelRefusal(quint16 w, bool newer)
+QString channelRefusal(int value, bool newer)
 {
-    if (QString why = bitsRefusal(w, 0x0707); !why.isEmpty())
+    if (QString why = bitsRefusal(value, 0x0707); !why.isEmpty())
         return why;
+    const quint16 w = static_cast<quint16>(value & 0xFFFF);
     const int code = newer ? (w >> 8) & 3 : (w >> 8) & 7;
     if (newer ? (code == 1 || code == 2) : code > 3)
         return QStringLiteral("sensor code %1 is not one this module's firmware offers").arg(code);

@@ -68,10 +68,11 @@ struct RangeWord {
 RangeWord decodeRange(quint16 w);
 quint16 encodeRange(int range, bool burnOut);
 
-// Why a settings-file value cannot stand for the word (empty when it can):
-// only what the page itself would write is taken.
-QString comConf1Refusal(quint16 w);
-QString sysConfRefusal(quint16 w);
-QString channelRefusal(quint16 w, bool newCoding);
+// Why a settings-file value (as the file writes it, -32768..65535) cannot
+// stand for the word (empty when it can): only what the page itself would
+// write is taken; an address outside 1..255 is Write EEPROM's to refuse.
+QString comConf1Refusal(int value);
+QString sysConfRefusal(int value);
+QString channelRefusal(int value, bool newCoding);
 
 } // namespace kalvix::pemmet

@@ -152,19 +152,10 @@ void RtdPage::showParityCode(int code)
     syncParityOptions();
 }
 
-std::optional<int> RtdPage::address(QString* why) const
+std::optional<int> RtdPage::address(ValueUse use, QString* why) const
 {
-    bool ok = false;
-    const int a = m_address->text().trimmed().toInt(&ok);
-    if (!ok || a < kAddressLimits.min || a > kAddressLimits.max) {
-        if (why)
-            *why = QStringLiteral("the module address \"%1\" is not a whole number from %2 to %3")
-                       .arg(m_address->text())
-                       .arg(kAddressLimits.min)
-                       .arg(kAddressLimits.max);
-        return std::nullopt;
-    }
-    return a;
+    // The label shows the low byte of COM_CONF1.
+    return labelNumber(QStringLiteral("module address"), m_address->text(), kAddressLimits, {0, 255}, use, why);
 }
 
 std::optional<int> RtdPage::baudCode(QString* why) const

@@ -79,7 +79,7 @@ protected:
     void showParityCode(int code);
     // The selected values, checked; nothing (with the reason) when a
     // control holds none.
-    std::optional<int> address(QString* why) const;
+    std::optional<int> address(ValueUse use, QString* why) const;
     std::optional<int> baudCode(QString* why) const;
     int parityCode() const;
 

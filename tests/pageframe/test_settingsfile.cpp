@@ -76,11 +76,15 @@ public:
     QComboBox* filters[4];
 };
 
-// A page that builds its own list (as the Ulvane page does).
+// A page that builds its own list of 13 values (as the Ulvane page does).
 class OwnListPage : public ModelPage {
 public:
-    OwnListPage() : ModelPage(*pageRow(PageUlvane)) {}
-    QStringList values{QStringLiteral("1"), QStringLiteral("2")};
+    OwnListPage() : ModelPage(*pageRow(PageUlvane))
+    {
+        for (int k = 1; k <= 13; ++k)
+            values << QString::number(k);
+    }
+    QStringList values;
     QString refuse;  // checkFileData's answer
     QStringList seen; // FileData 1..count at showing
     int collectFileData(QString* why) override
@@ -237,10 +241,9 @@ private Q_SLOTS:
         QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << false;
         QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << false;
         QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << false;
-        QTest::newRow("filter above 254") << fileOf({h, "300", "0", "257"}) << "Value 1: the input filter 300 is not between 1 and 254" << false;
-        QTest::newRow("filter 0") << fileOf({h, "0", "0", "257"}) << "Value 1: the input filter 0 is not between 1 and 254" << false;
+        QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"}) << "Value 1 (65536)" << false;
         QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << false;
-        QTest::newRow("address 0") << fileOf({h, "9", "0", "256"}) << "module address 0" << false;
+        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define" << false;
         QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << false;
         QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << false;
         // 2400 baud is a valid code, but a page set for firmware release 2
@@ -273,6 +276,34 @@ private Q_SLOTS:
         QVERIFY(LoadData(path(QStringLiteral("good.txt"))));
     }
 
+    // A value the module does not take (a filter 0 or 300, an address 0) is
+    // what a page shows after reading such a module: it loads, shows as it
+    // stands and saves back the same (Write EEPROM refuses it).
+    void valueOutsideTheLimitsLoads_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("filter 300") << QStringList{"300", "0", "257"} << "300" << "1";
+        QTest::newRow("filter 0") << QStringList{"0", "0", "257"} << "0" << "1";
+        QTest::newRow("address 0") << QStringList{"9", "0", "256"} << "9" << "0";
+    }
+    void valueOutsideTheLimitsLoads()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, filter);
+        QFETCH(QString, address);
+        write(QStringLiteral("t.txt"), fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Tamsel")} + values));
+        QVERIFY(LoadData(path(QStringLiteral("t.txt"))));
+        QCOMPARE(m_page->filter->text(), filter);
+        QCOMPARE(m_page->address->text(), address);
+        QVERIFY(SaveData(path(QStringLiteral("again.txt"))));
+        QVERIFY(LoadData(path(QStringLiteral("again.txt"))));
+        QVERIFY(SaveData(path(QStringLiteral("third.txt"))));
+        QCOMPARE(read(QStringLiteral("third.txt")), read(QStringLiteral("again.txt")));
+        QCOMPARE(m_page->filter->text(), filter);
+    }
+
     void missingFileIsReported()
     {
         const Snapshot before = snapshot();
@@ -293,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("module address")));
 
-        m_page->address->setText(QStringLiteral("300")); // not an address
+        m_page->address->setText(QStringLiteral("300")); // more than its byte holds
         QVERIFY(!SaveData(path(QStringLiteral("t.txt"))));
         QCOMPARE(read(QStringLiteral("t.txt")), QByteArray("old contents"));
 
@@ -533,8 +564,10 @@ private Q_SLOTS:
         QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("7 is not an entry of FilterGaveth(1)")));
     }
 
-    // A page with its own list: FileData starts empty for every load, the page
-    // checks the values before anything is shown, a failure to collect aborts.
+    // A page with its own list, read to the end of the file: FileData starts
+    // empty for every load, the page checks the values before anything is
+    // shown, a file shorter than the page's list or longer than 20 values is
+    // refused, a failure to collect aborts.
     void pageBuiltList()
     {
         m_page.reset();
@@ -542,12 +575,19 @@ private Q_SLOTS:
         shared().NrFinestra = PageUlvane;
         OwnListPage page;
         QVERIFY(SaveData(path(QStringLiteral("u.txt"))));
-        QCOMPARE(read(QStringLiteral("u.txt")), QByteArray("\"DATAFORMAT 1.0 Ulvane\"\r\n\"1\"\r\n\"2\"\r\n"));
+        QCOMPARE(read(QStringLiteral("u.txt")), fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values));
 
         for (auto& f : shared().FileData)
             f = QStringLiteral("stale");
         QVERIFY(LoadData(path(QStringLiteral("u.txt"))));
-        QCOMPARE(page.seen.mid(0, 3), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QString()}));
+        QCOMPARE(page.seen.mid(0, 14), page.values + QStringList{QString()});
+
+        // Twelve values: the file ends before the page's thirteenth.
+        write(QStringLiteral("short.txt"), fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values.mid(0, 12)));
+        page.seen.clear();
+        QVERIFY(!LoadData(path(QStringLiteral("short.txt"))));
+        QVERIFY(page.seen.isEmpty());
+        QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("The file ends before value 13")));
 
         page.refuse = QStringLiteral("line 1 is not a counter");
         shared().FileData[1] = QStringLiteral("kept");

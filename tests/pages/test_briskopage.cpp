@@ -511,7 +511,8 @@ private Q_SLOTS:
     }
 
     // Six lines that come back as they went; a file that is bad anywhere
-    // changes nothing; a save that cannot build a value leaves the old file.
+    // changes nothing; a save that cannot build a value leaves the old file,
+    // one the module would not take is saved as the page shows it.
     void settingsFileRoundTrip()
     {
         QVERIFY(activate());
@@ -545,10 +546,24 @@ private Q_SLOTS:
         QCOMPARE(text("txtVal(1)"), QStringLiteral("12,5"));
 
         // No safe time: not saved, the file as it was.
-        ctl<QLabel>("labTimeout")->setText(QStringLiteral("0"));
+        ctl<QLabel>("labTimeout")->setText(QStringLiteral("none"));
         QVERIFY(!SaveData(path));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+        f.close();
+
+        // A safe time 0 and a default of 20000, as a module may hold them:
+        // saved and loaded as shown; Write EEPROM refuses them.
+        ctl<QLabel>("labTimeout")->setText(QStringLiteral("0"));
+        ctl<QLineEdit>("txtVal(2)")->setText(QStringLiteral("20000"));
+        QVERIFY(SaveData(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().endsWith("\"20000\"\r\n\"268\"\r\n\"0\"\r\n"));
+        f.close();
+        ctl<QLabel>("labTimeout")->setText(QStringLiteral("120"));
+        QVERIFY(LoadData(path));
+        QCOMPARE(text("labTimeout"), QStringLiteral("0"));
+        QCOMPARE(text("txtVal(2)"), QStringLiteral("20000"));
     }
 
     void badFileChangesNothing_data()
@@ -562,17 +577,48 @@ private Q_SLOTS:
         };
         QTest::newRow("undefined flag bit") << with(0, "2461");
         QTest::newRow("flag word text") << with(0, "abc");
-        QTest::newRow("default above") << with(2, "10001");
         QTest::newRow("default text") << with(1, "x");
         QTest::newRow("address 0") << with(4, "256");
         QTest::newRow("bits beside the address") << with(4, "389");
         QTest::newRow("baud code 5") << with(4, "1292");
-        QTest::newRow("safe time 0") << with(5, "0");
-        QTest::newRow("safe time 251") << with(5, "251");
+        QTest::newRow("safe time 65536") << with(5, "65536");
         QTest::newRow("safe time decimals") << with(5, "12,5");
         QTest::newRow("five lines") << good.mid(0, 5);
-        QTest::newRow("seven lines") << (QStringList(good) << "1");
+        QTest::newRow("21 lines") << (QStringList(good) + QStringList(15, "1"));
     }
+    // Files as stored in the field load: a default or safe time the module
+    // does not take (Write EEPROM refuses it), a safe time read as signed
+    // and written negative, lines after the sixth.
+    void fieldFilesLoad_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        const QStringList good{"2460", "100", "200", "300", "268", "120"};
+        auto with = [&](int i, const char* v) {
+            QStringList l = good;
+            l[i] = QLatin1String(v);
+            return l;
+        };
+        QTest::newRow("default above") << with(2, "10001") << "txtVal(1)" << "10001";
+        QTest::newRow("default -1") << with(3, "-1") << "txtVal(2)" << "-1";
+        QTest::newRow("safe time 0") << with(5, "0") << "labTimeout" << "0";
+        QTest::newRow("safe time 251") << with(5, "251") << "labTimeout" << "251";
+        QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout" << "40000";
+        QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout" << "120";
+        QTest::newRow("20 lines") << (QStringList(good) + QStringList(14, "x")) << "labTimeout" << "120";
+    }
+    void fieldFilesLoad()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QVERIFY(activate());
+        QVERIFY2(loadFile(settingsFile(QStringLiteral("Brisko"), lines)), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(text(control), shown);
+        QCOMPARE(text("labAddress"), QStringLiteral("12"));
+    }
+
     void badFileChangesNothing()
     {
         QFETCH(QStringList, lines);

@@ -621,22 +621,65 @@ private Q_SLOTS:
             return l;
         };
         QTest::newRow("abc scale") << with(3, "abc") << "Value 4";
-        QTest::newRow("span 50000") << with(5, "50000") << "Value 6";
-        QTest::newRow("span 8999") << with(5, "8999") << "Value 6";
-        QTest::newRow("zero 1001") << with(6, "1001") << "Value 7";
+        QTest::newRow("span 65536") << with(5, "65536") << "Value 6 of the settings file (\"65536\")";
         QTest::newRow("type 14") << with(0, "3584") << "Value 1";
         QTest::newRow("type 0") << with(0, "6") << "Value 1";
         QTest::newRow("filter 7") << with(0, "263") << "Value 1";
-        QTest::newRow("full scale over mV") << with(1, "10001") << "Value 2";
-        QTest::newRow("TC-K start by file type") << QStringList{"1792", "1200", "-251", "0", "0", "10000", "0", "0", "257"} << "Value 3";
         QTest::newRow("decimal") << with(2, "1.5") << "Value 3";
-        QTest::newRow("user scale") << with(3, "32001") << "Value 4";
         QTest::newRow("flag bit 0") << with(7, "1") << "Value 8";
-        QTest::newRow("address 0") << with(8, "256") << "Value 9";
+        QTest::newRow("baud/address -1") << with(8, "-1") << "Value 9 of the settings file (\"-1\"): -1 sets bits";
         QTest::newRow("baud code 5") << with(8, "1281") << "Value 9";
         QTest::newRow("1200 on five rates") << with(8, "1537") << "Value 9";
         QTest::newRow("short") << good.mid(0, 8) << "";
     }
+    // A file may hold what a page shows after reading a module with odd
+    // settings: a scale outside its type's limits, an address 0, a scale
+    // written as its 16-bit pattern. It loads as it stands (a scale shown
+    // signed, as a device read shows it); Write EEPROM refuses the value and
+    // names it, and sends nothing.
+    void valuesTheModuleDoesNotTake_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("shown"); // the six scales
+        QTest::addColumn<QString>("refusal");
+        const QStringList good{"256", "10000", "0", "100", "0", "10000", "0", "0", "257"};
+        auto with = [&](int i, const char* v) {
+            QStringList l = good;
+            l[i] = QString::fromLatin1(v);
+            return l;
+        };
+        QTest::newRow("span 50000") << with(5, "50000") << QStringList{"10000", "0", "100", "0", "-15536", "0"}
+                                    << "span \"-15536\"";
+        QTest::newRow("span 8999") << with(5, "8999") << QStringList{"10000", "0", "100", "0", "8999", "0"}
+                                   << "span \"8999\"";
+        QTest::newRow("zero 1001") << with(6, "1001") << QStringList{"10000", "0", "100", "0", "10000", "1001"}
+                                   << "zero \"1001\"";
+        QTest::newRow("full scale over mV") << with(1, "10001") << QStringList{"10001", "0", "100", "0", "10000", "0"}
+                                            << "measure full scale \"10001\"";
+        QTest::newRow("TC-K start by file type")
+            << QStringList{"1792", "1200", "-251", "0", "0", "10000", "0", "0", "257"}
+            << QStringList{"1200", "-251", "0", "0", "10000", "0"} << "measure start scale \"-251\"";
+        QTest::newRow("user scale") << with(3, "32001") << QStringList{"10000", "0", "32001", "0", "10000", "0"}
+                                    << "user full scale \"32001\"";
+        QTest::newRow("address 0") << with(8, "256") << QStringList{"10000", "0", "100", "0", "10000", "0"}
+                                   << "module address \"0\"";
+    }
+    void valuesTheModuleDoesNotTake()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, refusal);
+        QVERIFY(open(1));
+        QVERIFY2(loadFile(file(lines)), qPrintable(ui.messageTexts().join(QLatin1Char('|'))));
+        QCOMPARE(values(), shown);
+        ui.clear();
+        sim->clearRequests();
+        m_page->weepButton()->click();
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
+    }
+
     void badFilesChangeNothing()
     {
         QFETCH(QStringList, lines);

@@ -390,14 +390,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::newRow("flag bit 5") << 2 << "32";
         QTest::newRow("flag bit 0") << 2 << "1";
-        QTest::newRow("address 0") << 1 << "256";
         QTest::newRow("baud code 5") << 1 << "1281";
         QTest::newRow("2400 on a five-rate page") << 1 << "1793";
         QTest::newRow("filter 7") << 3 << "7";
-        QTest::newRow("full scale 10001") << 7 << "10001";
-        QTest::newRow("start scale -10001") << 14 << "-10001";
+        QTest::newRow("filter -1") << 3 << "-1";
+        QTest::newRow("full scale 65536") << 7 << "65536";
         QTest::newRow("scale with decimals") << 8 << "12.5";
     }
+    // What the page shows after reading a module with odd settings loads as
+    // it stands (a scale in either form of its word, shown signed); Write
+    // EEPROM refuses the value the module cannot take and names it.
+    void valuesTheModuleDoesNotTake_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("address 0") << 1 << "256" << "AddressGaveth" << "0";
+        QTest::newRow("full scale 10001") << 7 << "10001" << el("ValueGaveth", 1) << "10001";
+        QTest::newRow("start scale -10001") << 14 << "-10001" << el("ValueGaveth", 14) << "-10001";
+        QTest::newRow("start scale as its pattern") << 14 << "55535" << el("ValueGaveth", 14) << "-10001";
+    }
+    void valuesTheModuleDoesNotTake()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QStringList values{"273", "0", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        values[line - 1] = value;
+        QVERIFY2(loadFile(settingsFile("Gaveth", values)), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(text(control), shown);
+        ui.clear();
+        sim->clearRequests();
+        m_page->weepButton()->click();
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"%1\"").arg(shown)), qPrintable(ui.messages[0].text));
+    }
+
     void badFileLinesRefused()
     {
         QFETCH(int, line);

@@ -689,9 +689,11 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("AddressDOUT")), QStringLiteral("2"));
     }
 
-    // Bits the page has no control for are the module's: kept from a device
-    // read into Write EEPROM, but neither saved to a file nor taken from one.
-    void keptBitsStayOutOfFiles()
+    // The safe-state and flag words are whole: the bits the page has no
+    // control for are kept from a device read into Write EEPROM and into a
+    // file, and a loaded word replaces every bit, so Write EEPROM then sends
+    // exactly the file's words.
+    void wholeWordsInFiles()
     {
         setModule(0, 0x0101, 77, 0x0188, 0x0202);
         m_page->CheckFWVersion(3);
@@ -701,18 +703,75 @@ private Q_SLOTS:
         QVERIFY(SaveData(saved));
         QFile s(saved);
         QVERIFY(s.open(QIODevice::ReadOnly));
-        QCOMPARE(s.readAll(), QByteArray("\"DATAFORMAT 1.0 Korvik\"\r\n\"1\"\r\n\"77\"\r\n\"136\"\r\n\"514\"\r\n"));
+        QCOMPARE(s.readAll(), QByteArray("\"DATAFORMAT 1.0 Korvik\"\r\n\"257\"\r\n\"77\"\r\n\"392\"\r\n\"514\"\r\n"));
 
-        // Another file: its safe states and flags, the module's own bits kept.
+        // Another file: its words whole, none of the module's bits kept.
         const QString other = dir.filePath(QStringLiteral("other.txt"));
         QVERIFY(writeSettingsFile(other, {"DATAFORMAT 1.0 Korvik", "2", "50", "9", "514"}));
         QVERIFY(LoadData(other));
         sim->clearRequests();
         press(QStringLiteral("WEEPDOUT"));
-        QCOMPARE(writesDone(), QStringList({"40067=258", "40068=50", "40069=265", "40070=514"}));
+        QCOMPARE(writesDone(), QStringList({"40067=2", "40068=50", "40069=9", "40070=514"}));
         QVERIFY(LoadData(saved));
         QCOMPARE(m_page->safeStates(), quint16(0x0101));
         QCOMPARE(m_page->flagWord(), quint16(0x0188));
+        sim->clearRequests();
+        press(QStringLiteral("WEEPDOUT"));
+        QCOMPARE(writesDone(), QStringList({"40067=257", "40068=77", "40069=392", "40070=514"}));
+    }
+
+    // Files as stored in the field: whole words with bits no control shows,
+    // a word read as signed written negative, values the module does not
+    // take, lines after the fourth. Each loads; Write EEPROM then sends
+    // exactly the file's words, or refuses the value the module cannot take
+    // and names it.
+    void fieldFiles_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("written"); // empty: Write EEPROM refuses
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("safe states -1") << QStringList({"-1", "50", "136", "514"})
+                                        << QStringList({"40067=65535", "40068=50", "40069=136", "40070=514"}) << QString();
+        QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"})
+                                      << QStringList({"40067=35", "40068=50", "40069=136", "40070=514"}) << QString();
+        QTest::newRow("safe states 65535") << QStringList({"65535", "50", "136", "514"})
+                                           << QStringList({"40067=65535", "40068=50", "40069=136", "40070=514"}) << QString();
+        QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"})
+                                         << QStringList({"40067=3", "40068=50", "40069=65535", "40070=514"}) << QString();
+        QTest::newRow("flag word 0x0198") << QStringList({"4099", "50", "408", "514"})
+                                          << QStringList({"40067=4099", "40068=50", "40069=408", "40070=514"}) << QString();
+        QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"})
+                                    << QStringList({"40067=3", "40068=50", "40069=138", "40070=514"}) << QString();
+        QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"})
+                                    << QStringList({"40067=3", "40068=50", "40069=168", "40070=514"}) << QString();
+        QTest::newRow("flag bit 15, negative") << QStringList({"3", "50", "-32632", "514"})
+                                               << QStringList({"40067=3", "40068=50", "40069=32904", "40070=514"}) << QString();
+        QTest::newRow("lines after the fourth") << QStringList({"3", "50", "136", "514", "9", "x"})
+                                                << QStringList({"40067=3", "40068=50", "40069=136", "40070=514"}) << QString();
+        QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << QStringList() << "safe time \"4\"";
+        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << QStringList() << "safe time \"251\"";
+        QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << QStringList() << "safe time \"65535\"";
+        QTest::newRow("address 0") << QStringList({"3", "50", "136", "512"}) << QStringList() << "module address \"0\"";
+    }
+    void fieldFiles()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, written);
+        QFETCH(QString, refusal);
+        m_page->CheckFWVersion(3);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("field.txt"));
+        QVERIFY(writeSettingsFile(file, QStringList({"DATAFORMAT 1.0 Korvik"}) + values));
+        QVERIFY2(LoadData(file), qPrintable(ui.messageTexts().join(QLatin1Char('|'))));
+        ui.clear();
+        sim->clearRequests();
+        press(QStringLiteral("WEEPDOUT"));
+        QCOMPARE(writesDone(), written);
+        if (written.isEmpty()) {
+            QCOMPARE(sim->requestCount(), 0);
+            QCOMPARE(ui.messages.size(), 1);
+            QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
+        }
     }
 
     // A bad settings file changes nothing and says why.
@@ -720,24 +779,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("why");
-        QTest::newRow("safe states -1") << QStringList({"-1", "50", "136", "514"}) << "Value 1";
         QTest::newRow("safe states 65536") << QStringList({"65536", "50", "136", "514"}) << "Value 1";
-        QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << "Value 2";
-        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << "Value 2";
+        QTest::newRow("safe states -32769") << QStringList({"-32769", "50", "136", "514"}) << "Value 1 (-32769)";
         QTest::newRow("flag word text") << QStringList({"3", "50", "a1", "514"}) << "Value 3";
         QTest::newRow("flag word 70000") << QStringList({"3", "50", "70000", "514"}) << "Value 3";
-        QTest::newRow("address 0") << QStringList({"3", "50", "136", "512"}) << "Value 4";
         QTest::newRow("code 5") << QStringList({"3", "50", "136", "1282"}) << "Value 4";
         QTest::newRow("2400 on old firmware") << QStringList({"3", "50", "136", "1794"}) << "2400";
         QTest::newRow("bits above the code") << QStringList({"3", "50", "136", "2050"}) << "Value 4";
+        // Named as the file writes it.
+        QTest::newRow("baud/address -1") << QStringList({"3", "50", "136", "-1"}) << "Value 4: -1 sets bits the module does not define (0xf800)";
         QTest::newRow("three values") << QStringList({"3", "50", "136"}) << "4 values";
-        // Bits of no output or flag of the page.
-        QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"}) << "Value 1: 35 sets bits the module does not define (0x0020)";
-        QTest::newRow("safe states 65535") << QStringList({"65535", "50", "136", "514"}) << "Value 1: 65535 sets bits";
-        QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"}) << "Value 3: 65535 sets bits the module does not define (0xff22)";
-        QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"}) << "Value 3: 138 sets bits";
-        QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"}) << "Value 3: 168 sets bits";
-        QTest::newRow("flag bit 8") << QStringList({"3", "50", "392", "514"}) << "(0x0100)";
     }
     void badSettingsFiles()
     {

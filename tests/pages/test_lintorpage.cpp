@@ -310,9 +310,25 @@ private Q_SLOTS:
         QTest::newRow("flag bit 15") << 2 << "33024";
         QTest::newRow("flag bit 2") << 2 << "260";
         QTest::newRow("filter 7") << 4 << "7";
-        QTest::newRow("start scale -10001") << 12 << "-10001";
+        QTest::newRow("start scale -32769") << 12 << "-32769";
         QTest::newRow("full scale with decimals") << 7 << "5000.5";
     }
+    // A start scale the module does not take loads as it stands; Write
+    // EEPROM refuses it and names it.
+    void scaleTheModuleDoesNotTake()
+    {
+        QStringList values{"0", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        values[11] = QStringLiteral("-10001");
+        QVERIFY2(loadFile(settingsFile("Lintor", values)), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(text(el("ValueLintor", 6)), QStringLiteral("-10001"));
+        ui.clear();
+        sim->clearRequests();
+        m_page->weepButton()->click();
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"-10001\"")), qPrintable(ui.messages[0].text));
+    }
+
     void badFileLinesRefused()
     {
         QFETCH(int, line);

@@ -874,20 +874,58 @@ private Q_SLOTS:
         QTest::newRow("type 0") << 1 << "4";
         QTest::newRow("type 14") << 1 << "3588";
         QTest::newRow("filter 7") << 1 << "1031";
-        QTest::newRow("full scale over PT100") << 2 << "601";
-        QTest::newRow("start under PT100") << 3 << "-201";
-        QTest::newRow("address 0") << 8 << "1536";
         QTest::newRow("baud code 5") << 8 << "1281";
-        QTest::newRow("safe time 9") << 9 << "9";
         QTest::newRow("flag word 10 not a number") << 10 << "x12";
-        QTest::newRow("flag word 32768") << 10 << "32768";
+        QTest::newRow("flag word 65536") << 10 << "65536";
         QTest::newRow("flag bit 0") << 10 << "1";
-        QTest::newRow("span 8999") << 6 << "8999";
-        QTest::newRow("set-point 10001") << 11 << "10001";
-        QTest::newRow("gain 10000") << 12 << "10000";
-        QTest::newRow("integral 6001") << 13 << "6001";
         QTest::newRow("decimal output init") << 18 << "1.5";
+        QTest::newRow("span -32769") << 6 << "-32769";
     }
+    // A file may hold what the page shows after reading a module with odd
+    // settings (a value outside its limits) or a word in either form (the
+    // flag word with bit 15 as 32768 or -32768). It loads as it stands;
+    // Write EEPROM then sends the 18 words, or refuses the value the module
+    // cannot take, names it and sends nothing.
+    void valuesTheModuleDoesNotTake_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: written
+        QTest::newRow("full scale over PT100") << 2 << "601" << "measure full scale \"601\"";
+        QTest::newRow("start under PT100") << 3 << "-201" << "measure start scale \"-201\"";
+        QTest::newRow("span 8999") << 6 << "8999" << "span \"8999\"";
+        QTest::newRow("span as its pattern") << 6 << "60536" << "span \"-5000\"";
+        QTest::newRow("address 0") << 8 << "1536" << "module address \"0\"";
+        QTest::newRow("safe time 9") << 9 << "9" << "safe time \"9\"";
+        QTest::newRow("set-point 10001") << 11 << "10001" << "set-point \"10001\"";
+        QTest::newRow("gain 10000") << 12 << "10000" << "gain \"10000\"";
+        QTest::newRow("integral 6001") << 13 << "6001" << "integral time \"6001\"";
+        QTest::newRow("flag word 32768") << 10 << "32768" << QString();
+        QTest::newRow("flag word -32768") << 10 << "-32768" << QString();
+    }
+    void valuesTheModuleDoesNotTake()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        QVERIFY(open(3));
+        m_page->CheckFWVersion(3);
+        QStringList lines = exampleFile();
+        lines[line - 1] = value;
+        QVERIFY2(loadFile(settingsFile(QStringLiteral("Meralt"), lines)), qPrintable(ui.messageTexts().join('|')));
+        ui.clear();
+        sim->clearRequests();
+        m_page->weepButton()->click();
+        if (refusal.isEmpty()) {
+            QCOMPARE(writes().size(), 18);
+            QCOMPARE(requestsOn(40075), QStringList{QStringLiteral("06=0x8000")});
+            return;
+        }
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
+    }
+
     void badFiles()
     {
         QFETCH(int, line);

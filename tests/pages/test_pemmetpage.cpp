@@ -365,8 +365,9 @@ private Q_SLOTS:
             QString why;
         } bad[] = {
             {{"1025", "abc", "0", "0", "0", "0"}, "line 2"},
-            {{"1025", "1", "0", "0", "0"}, "holds 6 values; this one holds 5"},
+            {{"1025", "1", "0", "0", "0"}, "Pemmet settings files hold 6 values"},
             {{"5121", "1", "0", "0", "0", "0"}, "line 1"},   // baud code 5
+            {{"-1", "1", "0", "0", "0", "0"}, "line 1 of the settings file (\"-1\"): -1 sets bits"},
             {{"1025", "25", "0", "0", "0", "0"}, "line 2"},  // three decimal digits
             {{"1025", "1", "256", "0", "0", "0"}, "line 3"}, // PT500 on release 18
         };
@@ -381,6 +382,14 @@ private Q_SLOTS:
             QCOMPARE(list("cbUnits")->currentText(), QStringLiteral("Farenheit"));
             QCOMPARE(list(el("cbSensorType", 1))->currentText(), QStringLiteral("NI100"));
         }
+
+        // Lines after the sixth are read (up to 20) and left unused; an
+        // address 0 loads as it stands, for Write EEPROM to refuse.
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("long.txt")), {"1024", "42", "0", "0", "0", "0", "9", "x"}));
+        ui.clear();
+        QVERIFY2(LoadData(m_dir.filePath(QStringLiteral("long.txt"))), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("0"));
+        QCOMPARE(list("cbUnits")->currentText(), QStringLiteral("Farenheit"));
     }
 
     // The Yarvel: three channels read, written and saved; channel 3's

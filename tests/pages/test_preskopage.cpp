@@ -656,20 +656,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("why");
-        QTest::newRow("four values") << QStringList{"256", "51202", "40000", "0"} << "holds 5 values";
-        QTest::newRow("six values") << QStringList{"256", "51202", "40000", "0", "0", "0"} << "holds 5 values";
+        QTest::newRow("four values") << QStringList{"256", "51202", "40000", "0"} << "Presko settings files hold 5 values";
+        QTest::newRow("21 values") << (QStringList{"256", "51202", "40000", "0", "0"} + QStringList(16, "0"))
+                                   << "more than 20 values";
         QTest::newRow("baud code 5") << QStringList{"1280", "51202", "40000", "0", "0"} << "baud";
         QTest::newRow("COM_CONF2 bit 4") << QStringList{"272", "51202", "40000", "0", "0"} << "bits";
         QTest::newRow("parity code 3") << QStringList{"256", "51203", "40000", "0", "0"} << "parity";
-        QTest::newRow("address 0") << QStringList{"256", "2", "40000", "0", "0"} << "address";
         QTest::newRow("time-out 70000") << QStringList{"256", "51202", "70000", "0", "0"} << "65535";
-        QTest::newRow("time-out -1") << QStringList{"256", "51202", "-1", "0", "0"} << "value 3";
+        QTest::newRow("time-out -32769") << QStringList{"256", "51202", "-32769", "0", "0"} << "value 3 of the settings file (\"-32769\")";
         QTest::newRow("SYS_CONF2 65536") << QStringList{"256", "51202", "40000", "0", "65536"} << "value 5";
-        QTest::newRow("SYS_CONF2 -32768") << QStringList{"256", "51202", "40000", "0", "-32768"} << "value 5";
+        QTest::newRow("SYS_CONF bit 15 written negative") << QStringList{"256", "51202", "40000", "-32764", "0"} << "-32764 sets bits";
+        QTest::newRow("COM_CONF2 -1") << QStringList{"-1", "51202", "40000", "0", "0"} << "-1 sets bits";
         QTest::newRow("SYS_CONF bit 2") << QStringList{"256", "51202", "40000", "4", "0"} << "bits";
         QTest::newRow("decimals") << QStringList{"256", "51202", "40000", "0", "12.5"} << "whole number";
         QTest::newRow("letters") << QStringList{"256", "51202", "40000", "x", "0"} << "whole number";
     }
+    // Files as stored in the field load: words read as signed and written
+    // negative (a safety time-out of 40000 as -25536), an address the module
+    // does not take, lines after the fifth.
+    void fieldFilesLoad_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("timeOut");
+        QTest::addColumn<QString>("delay");
+        QTest::newRow("time-out -25536") << QStringList{"256", "51202", "-25536", "0", "0"} << "200" << "40000" << "0";
+        QTest::newRow("time-out -1") << QStringList{"256", "51202", "-1", "0", "0"} << "200" << "65535" << "0";
+        QTest::newRow("SYS_CONF2 -32768") << QStringList{"256", "51202", "40000", "0", "-32768"} << "200" << "40000" << "128";
+        QTest::newRow("address 0") << QStringList{"256", "2", "40000", "0", "0"} << "0" << "40000" << "0";
+        QTest::newRow("six values") << QStringList{"256", "51202", "40000", "0", "0", "7"} << "200" << "40000" << "0";
+        QTest::newRow("20 values") << (QStringList{"256", "51202", "40000", "0", "0"} + QStringList(15, "x"))
+                                   << "200" << "40000" << "0";
+    }
+    void fieldFilesLoad()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, address);
+        QFETCH(QString, timeOut);
+        QFETCH(QString, delay);
+        QVERIFY2(loadFile(PageFixture::settingsFile(QStringLiteral("Presko"), values)), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(caption("labAddressDOUT"), address);
+        QCOMPARE(caption("labSafetimeDOUT"), timeOut);
+        QCOMPARE(box("txtDelay")->text(), delay);
+        QCOMPARE(list("cbBaudDOUT")->currentText(), QStringLiteral("9600"));
+    }
+
     void settingsFileRefused()
     {
         QFETCH(QStringList, values);

@@ -4,9 +4,9 @@
 // limit, undefined bits, letters, blanks, separators, quotes, header, line
 // ends, encodings). Every file either loads completely (one success message;
 // the page then saves the values the file holds, and its Write EEPROM takes
-// them as they stand) or is refused with one message and changes nothing:
-// controls, what the next Write EEPROM would send, ReadBuffer and FileData
-// as they were.
+// them as they stand or refuses one, quoting it, that the module cannot
+// take) or is refused with one message and changes nothing: controls, what
+// the next Write EEPROM would send, ReadBuffer and FileData as they were.
 //
 // The seed is printed; KALVIX_FUZZ_SEED=<n> runs another sequence.
 #include "allpagemodels.h"
@@ -501,7 +501,7 @@ const QList<FuzzPage>& fuzzPages()
              page->settings()->show(40009, 0x0098);
              page->settings()->show(40010, 0x0709);
          }},
-        {PageKorvik, "Korvik", 4, {1, 3, 4}, 3,
+        {PageKorvik, "Korvik", 4, {1, 2, 3, 4}, 3,
          [](ModelPage* page) {
              // Safe states 1 and 3, safe time 50, safe state set with parity
              // odd, address 2 at 19200.
@@ -510,14 +510,14 @@ const QList<FuzzPage>& fuzzPages()
              page->settings()->show(40005, 0x0098);
              page->settings()->show(40006, 0x0202);
          }},
-        {PageDravon, "Dravon", 9, {1, 8, 9}, 50,
+        {PageDravon, "Dravon", 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 50,
          [](ModelPage* page) { setCaption(page, QStringLiteral("ValueDAQ(4)"), QStringLiteral("10000")); }},
-        {PageMeralt, "Meralt", 18, {}, 50,
+        {PageMeralt, "Meralt", 18, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 50,
          [](ModelPage* page) {
              setCaption(page, QStringLiteral("ValuePID(4)"), QStringLiteral("10000"));
              setCaption(page, QStringLiteral("labSafetimePID"), QStringLiteral("50"));
          }},
-        {PageGaveth, "Gaveth", 14, {1, 2}, 50, {}},
+        {PageGaveth, "Gaveth", 14, {1, 2, 7, 8, 9, 10, 11, 12, 13, 14}, 50, {}},
         {PageHobrel, "Hobrel", 10, {1, 2}, 50, {}},
         {PageUlvane, "Ulvane", 13, {10, 11, 12, 13}, 2,
          [](ModelPage* page) {
@@ -529,7 +529,7 @@ const QList<FuzzPage>& fuzzPages()
              static_cast<FrmUlvane*>(page)->SetMeasureTypeOnForm(0x3912);
          }},
         {PageWexlin, "Wexlin", 9, {1}, -1, {}},
-        {PageLintor, "Lintor", 14, {2}, -1, {}, {1}},
+        {PageLintor, "Lintor", 14, {2, 7, 8, 9, 10, 11, 12, 13, 14}, -1, {}, {1}},
         {PagePemmet, "Pemmet", 6, {1, 2, 3, 4, 5, 6}, -1, {}},
         {PagePresko, "Presko", 5, {1, 2, 3, 4, 5}, -1,
          [](ModelPage* page) {
@@ -617,9 +617,11 @@ class TestSettingsFuzz : public QObject {
         if (shown[0] != success)
             return QStringLiteral("loaded with the message \"%1\"").arg(shown[0]);
         const Snapshot afterLoad = Snapshot::take(page);
-        // A loaded file is one the page's Write EEPROM takes as it stands.
+        // Write EEPROM takes a loaded file as it stands, but for a value the
+        // module cannot take (outside its limits), which it names: never
+        // for a value the load left out (a list without a selection).
         for (auto it = afterLoad.write.begin(); it != afterLoad.write.end(); ++it)
-            if (it.value().startsWith(QStringLiteral("refused")))
+            if (it.value().startsWith(QStringLiteral("refused")) && !it.value().contains(QLatin1Char('"')))
                 return QStringLiteral("loaded, but Write EEPROM would refuse %1: %2").arg(it.key()).arg(it.value());
         // The page saves what the file holds.
         m_ui->clear();

@@ -67,7 +67,9 @@ private slots:
     }
 
     // The settings as declared: registers, EEPROM copies, file places and
-    // the bits the module defines (everything else is refused).
+    // the bits a word holds (a file's word with others is refused). The
+    // flag word is whole: bit 6 and the high byte, which no control shows,
+    // are kept with it.
     void settingsDeclared()
     {
         const QList<kalvix::WordDecl> words = settingWords();
@@ -76,7 +78,7 @@ private slots:
             int reg, copy, file;
             quint16 bits;
         } expected[] = {{RegFilter, RegFilterEE, 1, 0xFFFF},
-                        {RegFlags, RegFlagsEE, 2, 0x00BF}, // bits 0..5 and 7
+                        {RegFlags, RegFlagsEE, 2, 0xFFFF},
                         {RegBaudAddr, RegBaudAddrEE, 3, 0x07FF}}; // address, baud code in bits 8..10
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(words[i].reg, expected[i].reg);

@@ -652,13 +652,19 @@ private Q_SLOTS:
                                             << 0x0008 << "38400" << "3" << "4" << "0"
                                             << "line 10 of the settings file (\"x\"): not a number";
         QTest::newRow("short") << QStringList{"1", "2"} << false << 0x0008 << "38400" << "3" << "4"
-                               << "0" << "holds 13 values; this one holds 2";
+                               << "0" << "The file ends before value 3: Ulvane settings files hold 13 values";
+        // Read to the end of the file: up to 20 values, the first 13 used.
+        QTest::newRow("20 values") << (nine + QStringList{"17", "513", "257", "6", "x", "", "7", "8", "9", "-1", "65536"})
+                                   << true << 0x0011 << "19200" << "1" << "6" << "1" << QString();
+        QTest::newRow("21 values") << (nine + QStringList{"17", "513", "257", "6", "1", "2", "3", "4", "5", "6", "7", "8"})
+                                   << false << 0x0008 << "38400" << "3" << "4" << "0" << "more than 20 values";
         QTest::newRow("counter not a number") << (QStringList{"hello"} + nine.mid(1) + QStringList{"17", "513", "257", "6"})
                                               << false << 0x0008 << "38400" << "3" << "4" << "0"
                                               << "line 1 of the settings file (\"hello\"): not a number";
-        QTest::newRow("filter beyond its limits") << (nine + QStringList{"17", "513", "257", "60000"}) << false
-                                                  << 0x0008 << "38400" << "3" << "4" << "0"
-                                                  << "line 13 of the settings file (\"60000\"): the input filter 60000 is not between 1 and 254";
+        // A filter the module does not take is shown as it stands (Write
+        // EEPROM refuses it).
+        QTest::newRow("filter beyond its limits") << (nine + QStringList{"17", "513", "257", "60000"}) << true
+                                                  << 0x0011 << "19200" << "1" << "60000" << "1" << QString();
         QTest::newRow("flag bit the module does not define") << (nine + QStringList{"-32768", "513", "257", "6"}) << false
                                                   << 0x0008 << "38400" << "3" << "4" << "0"
                                                   << "line 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
