@@ -368,9 +368,9 @@ quint16 SettingsBinder::current(int reg) const
     return v ? *v : m_shown.value(reg);
 }
 
-QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
+QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
 {
-    const int v = f.valueIn(value);
+    const int v = f.valueIn(static_cast<quint16>(asWritten & 0xFFFF));
     switch (f.kind) {
     case FieldDecl::Kind::Flag:
     case FieldDecl::Kind::Options:
@@ -381,7 +381,8 @@ QString SettingsBinder::checkField(const FieldDecl& f, quint16 value) const
         if (c && c->findData(v) < 0) {
             if (f.items.isEmpty())
                 return baudCodeRefusal(v);
-            return QStringLiteral("%1 is not an entry of %2").arg(v).arg(f.name);
+            // A list that is the whole word is named by the word as written.
+            return QStringLiteral("%1 is not an entry of %2").arg(f.mask() == 0xFFFF ? asWritten : v).arg(f.name);
         }
         return {};
     }
@@ -403,7 +404,7 @@ QString SettingsBinder::check(int reg, qint64 value) const
             .arg(value)
             .arg(undefined, 4, 16, QLatin1Char('0'));
     for (const FieldDecl& f : w->fields) {
-        const QString why = checkField(f, word);
+        const QString why = checkField(f, value);
         if (!why.isEmpty())
             return why;
     }

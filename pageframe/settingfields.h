@@ -185,7 +185,7 @@ private:
     void userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits);
     void showField(const FieldDecl& f, quint16 value);
     std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
-    QString checkField(const FieldDecl& f, quint16 value) const;
+    QString checkField(const FieldDecl& f, qint64 asWritten) const;
 
     EditQueue& m_edits;
     std::function<bool()> m_polls;

@@ -387,6 +387,7 @@ void FrmPresko::showComConf1(quint16 word)
 
 void FrmPresko::showSysConf2(quint16 word)
 {
+    m_sysConf2 = word;
     m_threshold->setText(thresholdText(word));
     m_delay->setText(delayText(word));
 }
@@ -509,8 +510,13 @@ std::optional<int> FrmPresko::fileValue(int reg, QString* why) const
 {
     if (reg == RegComConf1)
         return comConf1Value(ValueUse::File, why);
-    if (reg == RegSysConf2)
+    if (reg == RegSysConf2) {
+        // Boxes without a number (empty before any read or load): the word
+        // they last showed, 0 before any; Write EEPROM refuses them.
+        if (!isNumberText(m_threshold->text()) || !isNumberText(m_delay->text()))
+            return m_sysConf2;
         return sysConf2Value(why);
+    }
     const auto w = settings()->fileWord(reg, why);
     if (!w)
         return std::nullopt;
@@ -646,11 +652,8 @@ int FrmPresko::collectFileData(QString* why)
     QList<int> values;
     for (int reg : kFileRegisters) {
         const std::optional<int> v = fileValue(reg, why);
-        if (!v) {
-            if (why && *why == kNotNumeric)
-                *why = QStringLiteral("the output threshold or the delay is not a number");
+        if (!v)
             return -1;
-        }
         values << *v;
     }
     auto& fd = shared().FileData;

@@ -112,6 +112,7 @@ private:
     QRadioButton* m_odd = nullptr;
     QLineEdit* m_threshold = nullptr;
     QLineEdit* m_delay = nullptr;
+    quint16 m_sysConf2 = 0; // the SYS_CONF2 word the boxes last showed
 
     bool m_flagsRead = false; // FlagsRead
 };

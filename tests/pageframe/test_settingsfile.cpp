@@ -562,6 +562,12 @@ private Q_SLOTS:
         write(QStringLiteral("bad.txt"), bad);
         QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
         QVERIFY(m_ui->messageTexts().last().contains(QStringLiteral("7 is not an entry of FilterGaveth(1)")));
+        // Named as the file writes it, not as the word it stands for (65535).
+        bad.replace("\"7\"\r\n\"0\"", "\"-1\"\r\n\"0\"");
+        write(QStringLiteral("bad.txt"), bad);
+        QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
+        QVERIFY2(m_ui->messageTexts().last().contains(QStringLiteral("Value 4: -1 is not an entry of FilterGaveth(1)")),
+                 qPrintable(m_ui->messageTexts().last()));
     }
 
     // A page with its own list, read to the end of the file: FileData starts

@@ -20,6 +20,7 @@
 #include "pagefactory.h"
 #include "pagefixture.h"
 #include "replymargin.h"
+#include "testgroup.h"
 
 #include <QAbstractButton>
 #include <algorithm>
@@ -30,6 +31,8 @@
 using namespace kalvix;
 using kalvix::sim::SimFault;
 using kalvix::sim::SimRequest;
+using kalvix::test::groupPages;
+using kalvix::test::inGroup;
 
 namespace {
 
@@ -106,25 +109,6 @@ const QList<FlagPage>& flagPages()
     };
     return pages;
 }
-
-// The pages this run takes its rows from (all when no group is set).
-QStringList groupPages()
-{
-    return qEnvironmentVariable("KALVIX_TEST_GROUP").split(QLatin1Char('-'), Qt::SkipEmptyParts);
-}
-
-bool inGroup(const char* model)
-{
-    const QStringList group = groupPages();
-    return group.isEmpty() || group.contains(QLatin1String(model));
-}
-
-// A test function none of whose rows belong to this run's pages.
-#define SKIP_WITHOUT_ROWS()                                                                        \
-    do {                                                                                           \
-        if (!QTest::currentDataTag())                                                              \
-            QSKIP("no rows of this run's pages");                                                  \
-    } while (false)
 
 const FlagPage& flagPage(int page)
 {

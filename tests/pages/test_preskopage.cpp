@@ -159,7 +159,10 @@ private Q_SLOTS:
         QVERIFY(button("checkParity")->isEnabled());
         QVERIFY(!button("OptionEven")->isEnabled());
         QCOMPARE(caption("labFW"), QStringLiteral("Firmware rel:"));
-        QCOMPARE(m_page->ReadAllDataFromForm(), 0); // the threshold and delay boxes are empty
+        // The threshold and delay boxes are empty: the fifth value is the word
+        // they last showed, none yet.
+        QCOMPARE(m_page->ReadAllDataFromForm(), 5);
+        QCOMPARE(shared().FileData[5], QStringLiteral("0"));
 
         // A mask box only changes its colour.
         click(ctl(el("checkMask", 4)));
@@ -619,14 +622,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("presko.txt"));
         setSettings();
+        // A box without a number (empty on a page never read): the fifth
+        // line holds the word the boxes last showed, 0 before any.
         box("txtValTreshold")->setText(QStringLiteral("abc"));
-        QVERIFY(!SaveData(name));
-        QVERIFY2(ui.messageTexts().last().contains(QStringLiteral("not a number")), qPrintable(ui.messageTexts().last()));
-        QVERIFY(!QFile::exists(name));
+        QVERIFY(SaveData(name));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll()),
+                 QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"0\"\r\n"));
+        f.close();
 
         box("txtValTreshold")->setText(QStringLiteral("2,5"));
         QVERIFY(SaveData(name));
-        QFile f(name);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(f.readAll()),
                  QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"793\"\r\n"));
