@@ -99,6 +99,15 @@ class TestBriskoPage : public QObject, test::PageFixture {
         click(ctl(controlArrayName(QStringLiteral("txtValRam"), i)));
     }
 
+    // The six lines of a good Brisko file, line i (from 0) replaced by v.
+    static QStringList goodLines(int i = -1, const char* v = nullptr)
+    {
+        QStringList l{"2460", "100", "200", "300", "268", "120"};
+        if (i >= 0)
+            l[i] = QLatin1String(v);
+        return l;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -569,12 +578,8 @@ private Q_SLOTS:
     void badFileChangesNothing_data()
     {
         QTest::addColumn<QStringList>("lines");
-        const QStringList good{"2460", "100", "200", "300", "268", "120"};
-        auto with = [&](int i, const char* v) {
-            QStringList l = good;
-            l[i] = QLatin1String(v);
-            return l;
-        };
+        const QStringList good = goodLines();
+        const auto with = goodLines;
         QTest::newRow("undefined flag bit") << with(0, "2461");
         QTest::newRow("flag word text") << with(0, "abc");
         QTest::newRow("default text") << with(1, "x");
@@ -586,39 +591,6 @@ private Q_SLOTS:
         QTest::newRow("five lines") << good.mid(0, 5);
         QTest::newRow("21 lines") << (QStringList(good) + QStringList(15, "1"));
     }
-    // Files as stored in the field load: a default or safe time the module
-    // does not take (Write EEPROM refuses it), a safe time read as signed
-    // and written negative, lines after the sixth.
-    void fieldFilesLoad_data()
-    {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("shown");
-        const QStringList good{"2460", "100", "200", "300", "268", "120"};
-        auto with = [&](int i, const char* v) {
-            QStringList l = good;
-            l[i] = QLatin1String(v);
-            return l;
-        };
-        QTest::newRow("default above") << with(2, "10001") << "txtVal(1)" << "10001";
-        QTest::newRow("default -1") << with(3, "-1") << "txtVal(2)" << "-1";
-        QTest::newRow("safe time 0") << with(5, "0") << "labTimeout" << "0";
-        QTest::newRow("safe time 251") << with(5, "251") << "labTimeout" << "251";
-        QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout" << "40000";
-        QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout" << "120";
-        QTest::newRow("20 lines") << (QStringList(good) + QStringList(14, "x")) << "labTimeout" << "120";
-    }
-    void fieldFilesLoad()
-    {
-        QFETCH(QStringList, lines);
-        QFETCH(QString, control);
-        QFETCH(QString, shown);
-        QVERIFY(activate());
-        QVERIFY2(loadFile(settingsFile(QStringLiteral("Brisko"), lines)), qPrintable(ui.messageTexts().join('|')));
-        QCOMPARE(text(control), shown);
-        QCOMPARE(text("labAddress"), QStringLiteral("12"));
-    }
-
     void badFileChangesNothing()
     {
         QFETCH(QStringList, lines);
@@ -641,6 +613,35 @@ private Q_SLOTS:
         QCOMPARE(state(), before);
         QCOMPARE(messages().size(), 1);
         QVERIFY(!messages().first().startsWith(QStringLiteral("Data correctly loaded")));
+    }
+
+    // Files as stored in the field load: a default or safe time the module
+    // does not take (Write EEPROM refuses it), a safe time read as signed
+    // and written negative, lines after the sixth.
+    void fieldFilesLoad_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        const QStringList good = goodLines();
+        const auto with = goodLines;
+        QTest::newRow("default above") << with(2, "10001") << "txtVal(1)" << "10001";
+        QTest::newRow("default -1") << with(3, "-1") << "txtVal(2)" << "-1";
+        QTest::newRow("safe time 0") << with(5, "0") << "labTimeout" << "0";
+        QTest::newRow("safe time 251") << with(5, "251") << "labTimeout" << "251";
+        QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout" << "40000";
+        QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout" << "120";
+        QTest::newRow("20 lines") << (QStringList(good) + QStringList(14, "x")) << "labTimeout" << "120";
+    }
+    void fieldFilesLoad()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QVERIFY(activate());
+        QVERIFY2(loadFile(settingsFile(QStringLiteral("Brisko"), lines)), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(text(control), shown);
+        QCOMPARE(text("labAddress"), QStringLiteral("12"));
     }
 };
 

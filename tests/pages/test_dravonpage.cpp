@@ -101,6 +101,15 @@ class TestDravonPage : public QObject, test::PageFixture {
         return PageFixture::settingsFile(QStringLiteral("Dravon"), values);
     }
 
+    // The nine lines of a good Dravon file, line i (from 0) replaced by v.
+    static QStringList goodLines(int i = -1, const char* v = nullptr)
+    {
+        QStringList l{"256", "10000", "0", "100", "0", "10000", "0", "0", "257"};
+        if (i >= 0)
+            l[i] = QString::fromLatin1(v);
+        return l;
+    }
+
 private Q_SLOTS:
     void cleanup() { closePage(m_page); }
 
@@ -614,12 +623,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("why");
-        const QStringList good{"256", "10000", "0", "100", "0", "10000", "0", "0", "257"};
-        auto with = [&](int i, const char* v) {
-            QStringList l = good;
-            l[i] = QString::fromLatin1(v);
-            return l;
-        };
+        const QStringList good = goodLines();
+        const auto with = goodLines;
         QTest::newRow("abc scale") << with(3, "abc") << "Value 4";
         QTest::newRow("span 65536") << with(5, "65536") << "Value 6 of the settings file (\"65536\")";
         QTest::newRow("type 14") << with(0, "3584") << "Value 1";
@@ -632,6 +637,20 @@ private Q_SLOTS:
         QTest::newRow("1200 on five rates") << with(8, "1537") << "Value 9";
         QTest::newRow("short") << good.mid(0, 8) << "";
     }
+    void badFilesChangeNothing()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, why);
+        QVERIFY(open(1));
+        const QStringList before = values();
+        QVERIFY(!loadFile(file(lines)));
+        QVERIFY2(ui.messageTexts().last().contains(why), qPrintable(ui.messageTexts().last()));
+        QCOMPARE(values(), before);
+        QCOMPARE(types()->currentIndex(), 0);
+        QCOMPARE(text("AddressDAQ"), QStringLiteral("1"));
+        QCOMPARE(m_page->ReadEPRFLGFromForm(), 0);
+    }
+
     // A file may hold what a page shows after reading a module with odd
     // settings: a scale outside its type's limits, an address 0, a scale
     // written as its 16-bit pattern. It loads as it stands (a scale shown
@@ -642,12 +661,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("shown"); // the six scales
         QTest::addColumn<QString>("refusal");
-        const QStringList good{"256", "10000", "0", "100", "0", "10000", "0", "0", "257"};
-        auto with = [&](int i, const char* v) {
-            QStringList l = good;
-            l[i] = QString::fromLatin1(v);
-            return l;
-        };
+        const auto with = goodLines;
         QTest::newRow("span 50000") << with(5, "50000") << QStringList{"10000", "0", "100", "0", "-15536", "0"}
                                     << "span \"-15536\"";
         QTest::newRow("span 8999") << with(5, "8999") << QStringList{"10000", "0", "100", "0", "8999", "0"}
@@ -678,20 +692,6 @@ private Q_SLOTS:
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
-    }
-
-    void badFilesChangeNothing()
-    {
-        QFETCH(QStringList, lines);
-        QFETCH(QString, why);
-        QVERIFY(open(1));
-        const QStringList before = values();
-        QVERIFY(!loadFile(file(lines)));
-        QVERIFY2(ui.messageTexts().last().contains(why), qPrintable(ui.messageTexts().last()));
-        QCOMPARE(values(), before);
-        QCOMPARE(types()->currentIndex(), 0);
-        QCOMPARE(text("AddressDAQ"), QStringLiteral("1"));
-        QCOMPARE(m_page->ReadEPRFLGFromForm(), 0);
     }
 };
 

@@ -31,7 +31,6 @@
 using namespace kalvix;
 using kalvix::sim::SimFault;
 using kalvix::sim::SimRequest;
-using kalvix::test::groupPages;
 using kalvix::test::inGroup;
 
 namespace {
@@ -190,14 +189,13 @@ class TestEditPolicy : public QObject, test::PageFixture {
     }
 
 private Q_SLOTS:
-    // A group that names a page without rows would quietly run nothing of it.
     void initTestCase()
     {
-        for (const QString& model : groupPages()) {
-            const bool known = std::any_of(flagPages().begin(), flagPages().end(),
-                                           [&](const FlagPage& p) { return model == QLatin1String(p.model); });
-            QVERIFY2(known, qPrintable(QStringLiteral("KALVIX_TEST_GROUP names %1, which has no rows").arg(model)));
-        }
+        QStringList models;
+        for (const FlagPage& p : flagPages())
+            models << QLatin1String(p.model);
+        const QString unknown = test::pageWithoutRows(models);
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
     }
 
     void cleanup() { closePage(m_page); }

@@ -730,24 +730,29 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QStringList>("written"); // empty: Write EEPROM refuses
         QTest::addColumn<QString>("refusal");
+        // The four EEPROM copies as Write EEPROM sends them.
+        auto sent = [](int safeStates, int safeTime, int flags, int baudAddress) {
+            return QStringList{QStringLiteral("40067=%1").arg(safeStates), QStringLiteral("40068=%1").arg(safeTime),
+                               QStringLiteral("40069=%1").arg(flags), QStringLiteral("40070=%1").arg(baudAddress)};
+        };
         QTest::newRow("safe states -1") << QStringList({"-1", "50", "136", "514"})
-                                        << QStringList({"40067=65535", "40068=50", "40069=136", "40070=514"}) << QString();
+                                        << sent(65535, 50, 136, 514) << QString();
         QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"})
-                                      << QStringList({"40067=35", "40068=50", "40069=136", "40070=514"}) << QString();
+                                      << sent(35, 50, 136, 514) << QString();
         QTest::newRow("safe states 65535") << QStringList({"65535", "50", "136", "514"})
-                                           << QStringList({"40067=65535", "40068=50", "40069=136", "40070=514"}) << QString();
+                                           << sent(65535, 50, 136, 514) << QString();
         QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"})
-                                         << QStringList({"40067=3", "40068=50", "40069=65535", "40070=514"}) << QString();
+                                         << sent(3, 50, 65535, 514) << QString();
         QTest::newRow("flag word 0x0198") << QStringList({"4099", "50", "408", "514"})
-                                          << QStringList({"40067=4099", "40068=50", "40069=408", "40070=514"}) << QString();
+                                          << sent(4099, 50, 408, 514) << QString();
         QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"})
-                                    << QStringList({"40067=3", "40068=50", "40069=138", "40070=514"}) << QString();
+                                    << sent(3, 50, 138, 514) << QString();
         QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"})
-                                    << QStringList({"40067=3", "40068=50", "40069=168", "40070=514"}) << QString();
+                                    << sent(3, 50, 168, 514) << QString();
         QTest::newRow("flag bit 15, negative") << QStringList({"3", "50", "-32632", "514"})
-                                               << QStringList({"40067=3", "40068=50", "40069=32904", "40070=514"}) << QString();
+                                               << sent(3, 50, 32904, 514) << QString();
         QTest::newRow("lines after the fourth") << QStringList({"3", "50", "136", "514", "9", "x"})
-                                                << QStringList({"40067=3", "40068=50", "40069=136", "40070=514"}) << QString();
+                                                << sent(3, 50, 136, 514) << QString();
         QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << QStringList() << "safe time \"4\"";
         QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << QStringList() << "safe time \"251\"";
         QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << QStringList() << "safe time \"65535\"";

@@ -135,12 +135,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         test::registerAllPageModels();
-        // A group that names a page without rows would quietly run nothing of it.
-        for (const QString& model : test::groupPages()) {
-            const bool known = std::any_of(filePages().begin(), filePages().end(),
-                                           [&](const FilePage& p) { return model == QLatin1String(p.model); });
-            QVERIFY2(known, qPrintable(QStringLiteral("KALVIX_TEST_GROUP names %1, which has no rows").arg(model)));
-        }
+        QStringList models;
+        for (const FilePage& p : filePages())
+            models << QLatin1String(p.model);
+        const QString unknown = test::pageWithoutRows(models);
+        QVERIFY2(unknown.isEmpty(), qPrintable(unknown));
     }
     void cleanup()
     {

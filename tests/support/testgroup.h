@@ -21,6 +21,17 @@ inline bool inGroup(const char* model)
     return group.isEmpty() || group.contains(QLatin1String(model));
 }
 
+// A group that names a page without rows would quietly run nothing of it:
+// the complaint about the first such page (`models`: the pages with rows),
+// empty when there is none.
+inline QString pageWithoutRows(const QStringList& models)
+{
+    for (const QString& model : groupPages())
+        if (!models.contains(model))
+            return QStringLiteral("KALVIX_TEST_GROUP names %1, which has no rows").arg(model);
+    return {};
+}
+
 } // namespace kalvix::test
 
 // A test function none of whose rows belong to this run's pages.
