@@ -39,8 +39,8 @@ void EditQueue::editWord(int reg, std::function<quint16(quint16)> change, std::f
             });
             if (!alive || r.status == RegOutcome::PageGone)
                 return;
-        } else if (e.idle == IdleEdit::Module) {
-            r = m_link.modifyIdleRegister(e.reg, e.change);
+        } else if (e.idle != IdleEdit::Skip) {
+            r = m_link.modifyIdleRegister(e.reg, e.change, e.idle == IdleEdit::Module);
             if (r.status == RegOutcome::PageGone)
                 return;
         }

@@ -11,7 +11,10 @@
 // A page whose module takes such a change also while the page is idle asks
 // for IdleEdit::Module: an edit made while idle opens the port, checks the
 // model (another model: WrongModel, nothing written), runs the same
-// read-modify-write and closes the port again.
+// read-modify-write and closes the port again. IdleEdit::ModuleUnchecked
+// does the same without the model check, for a page whose clicks go to
+// whatever module answers. Such an edit is refused (LineBusy) while
+// another party communicates; NotOpen when the port would not open.
 //
 // The queue sends through the page's ModuleLink and learns whether the page
 // polls, and pauses its polling, through PageHooks.
@@ -32,7 +35,7 @@ class EditQueue : public QObject {
 public:
     EditQueue(ModuleLink& link, PageHooks& hooks, QObject* parent);
 
-    enum class IdleEdit { Skip, Module };
+    enum class IdleEdit { Skip, Module, ModuleUnchecked };
     void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
                   IdleEdit idle = IdleEdit::Skip);
     // The same policy for a change that depends on the word the module

@@ -211,27 +211,34 @@ RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint1
     return writeRegister(reg, modify(got.value));
 }
 
-RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify)
+RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel)
 {
     if (polling() || shared().StartComm) {
         // The line is someone else's (or the polling's, which edits live).
         setStatusText(1, QStringLiteral("unable to write ") + regText(reg) + QStringLiteral(": the line is in use"));
-        return {};
+        return {RegOutcome::LineBusy, 0};
     }
     BusyCursor busy;
     if (!openPort())
-        return {}; // the port's reason is in status field 1
+        return {}; // NotOpen: the port's reason is in status field 1
     QPointer<ModuleLink> self(this);
-    RegResult r = readRegister(40001);
-    if (r.status == RegOutcome::PageGone)
-        return r;
-    if (!r.ok()) {
-        setStatusText(1, QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written"));
-    } else if (!acceptsModelCode((r.value & 0xFF00) >> 8)) {
-        // Another model's register of that number means something else.
-        setStatusText(1, wrongModelText() + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written"));
-        r = {RegOutcome::WrongModel, 0};
-    } else {
+    RegResult r;
+    bool rightModel = true;
+    if (checkModel) {
+        r = readRegister(40001);
+        if (r.status == RegOutcome::PageGone)
+            return r;
+        if (!r.ok()) {
+            setStatusText(1, QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written"));
+            rightModel = false;
+        } else if (!acceptsModelCode((r.value & 0xFF00) >> 8)) {
+            // Another model's register of that number means something else.
+            setStatusText(1, wrongModelText() + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written"));
+            r = {RegOutcome::WrongModel, 0};
+            rightModel = false;
+        }
+    }
+    if (rightModel) {
         r = modifyRegister(reg, modify);
         if (r.status == RegOutcome::PageGone)
             return r;

@@ -98,10 +98,12 @@ public:
     // result holds the word written (or the failed read's status; then
     // "unable to read " + reg + ": nothing written" is in status field 1).
     RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
-    // The idle read-modify-write: port opened, model checked, `modify`
-    // applied after a good read, port closed. Refused (NotOpen) while
-    // another party communicates or the page polls.
-    RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify);
+    // The idle read-modify-write: port opened, the model checked (unless
+    // `checkModel` is false: the change goes to whatever module answers),
+    // `modify` applied after a good read, port closed. Refused (LineBusy)
+    // while another party communicates or the page polls; NotOpen when the
+    // port would not open (its reason in status field 1).
+    RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel = true);
 
     // --- what a read brought ---
     // The registers a stretch of reads asked for, answered or not.

@@ -111,7 +111,7 @@ bool PageActions::withPollingPaused(const std::function<void()>& change)
 
 bool PageActions::runAction(const std::function<void()>& action)
 {
-    if (m_busy)
+    if (m_busy || m_link.waiting())
         return false;
     ActionScope scope(this, m_busy);
     action();

@@ -41,7 +41,8 @@ public:
     // Runs one of the page's own actions (an output write, ...) as Start,
     // Module Reset and Write EEPROM run: while it runs, a second action and
     // closing the page are refused. False, without running it, while
-    // another action of the page runs.
+    // another action of the page runs or the page waits for its module (a
+    // read under way).
     bool runAction(const std::function<void()>& action);
 
     // FirmwareChecked of the pages that apply their rules once.

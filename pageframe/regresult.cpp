@@ -11,6 +11,7 @@ QString describeOutcome(RegOutcome status)
     case RegOutcome::BadReply: return QStringLiteral("bad reply");
     case RegOutcome::PortLost: return QStringLiteral("port lost");
     case RegOutcome::NotOpen: return QStringLiteral("port not open");
+    case RegOutcome::LineBusy: return QStringLiteral("line in use");
     case RegOutcome::WrongModel: return QStringLiteral("another model");
     case RegOutcome::PageGone: return QStringLiteral("page closed");
     }

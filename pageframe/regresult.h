@@ -12,6 +12,7 @@ enum class RegOutcome {
     BadReply, // only garbled or mismatched replies
     PortLost, // the port closed or went away under the request
     NotOpen,  // nothing was sent: the port is not open
+    LineBusy, // nothing was sent: the line is another party's (a page that polls, the scan)
     WrongModel, // another model answered the model check: nothing was written
     PageGone, // the page was closed during the wait: touch nothing of it
 };

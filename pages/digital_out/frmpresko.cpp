@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace kalvix {
 
 using namespace presko;
@@ -534,13 +536,13 @@ QString FrmPresko::eepromRefusalText(int reg, const QString& why) const
 // ---------------------------------------------------------------------------
 // Outputs and lamps
 
-bool FrmPresko::refusedWhileActing()
+bool FrmPresko::runIdleClick(const std::function<void()>& click)
 {
-    if (!isActing())
-        return false;
+    if (actions().runAction(click))
+        return true;
     QApplication::beep();
     setStatusText(1, QStringLiteral("Wait: the page is still talking to the module"));
-    return true;
+    return false;
 }
 
 void FrmPresko::buttOUTKorvik_Click(int k)
@@ -558,19 +560,20 @@ void FrmPresko::buttOUTKorvik_Click(int k)
         });
         return;
     }
-    if (refusedWhileActing())
-        return;
-    const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
-    BusyCursor hourglass;
-    if (!link().openPort()) {
-        msgBox(QStringLiteral("Output not switched: ") + modCom().lastError(), MsgIcon::Critical);
-        return;
-    }
-    if (link().modifyRegister(RegOutputs, toggle).status == RegOutcome::PageGone)
-        return;
-    link().closePort();
-    // The page shows what the module now holds.
-    readSettingsFromModule();
+    // Idle: the port opened for the read-modify-write and closed again, no
+    // model check before it; then the page shows what the module now holds.
+    runIdleClick([&] {
+        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+        edits().editWord(
+            RegOutputs, toggle,
+            [this](const RegResult& r) {
+                if (r.status == RegOutcome::NotOpen)
+                    msgBox(QStringLiteral("Output not switched: ") + modCom().lastError(), MsgIcon::Critical);
+                else if (r.status != RegOutcome::LineBusy)
+                    readSettingsFromModule();
+            },
+            EditQueue::IdleEdit::ModuleUnchecked);
+    });
 }
 
 void FrmPresko::lampClick(LampRow row, int k)
@@ -579,8 +582,6 @@ void FrmPresko::lampClick(LampRow row, int k)
         QApplication::beep(); // these bits change only while the page does not poll
         return;
     }
-    if (refusedWhileActing())
-        return;
     int reg = RegDiagnostic;
     std::function<quint16(quint16)> rule = [k](quint16 w) { return clearDiagnostic(w, k); };
     if (row == LampRow::Default) {
@@ -591,29 +592,29 @@ void FrmPresko::lampClick(LampRow row, int k)
         rule = [k](quint16 w) { return toggleOpenedMask(w, k); };
     }
     // A word with bit 15 set goes back to the module as it came.
-    quint16 read = 0;
-    auto change = [&read, rule](quint16 w) {
-        read = w;
+    const auto read = std::make_shared<quint16>(0);
+    auto change = [read, rule](quint16 w) {
+        *read = w;
         return lampWordTaken(w) ? rule(w) : w;
     };
-    const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
-    BusyCursor hourglass;
-    if (!link().openPort()) {
-        msgBox(QStringLiteral("Nothing changed: ") + modCom().lastError(), MsgIcon::Critical);
-        return;
-    }
-    const RegResult r = link().modifyRegister(reg, change);
-    if (r.status == RegOutcome::PageGone)
-        return;
-    link().closePort();
-    if (!r.ok())
-        return; // modifyRegister has said what failed (the notice would hide it)
-    // Only the clicked lamp, and only when its bit changed.
-    if (r.value != read)
-        paintLamp(m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k],
-                  bitOn(r.value, k));
-    if (row == LampRow::Diagnostic)
-        setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
+    QLabel* lamp = m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k];
+    auto done = [this, row, k, read, lamp](const RegResult& r) {
+        if (r.status == RegOutcome::NotOpen) {
+            msgBox(QStringLiteral("Nothing changed: ") + modCom().lastError(), MsgIcon::Critical);
+            return;
+        }
+        if (!r.ok())
+            return; // the edit has said what failed (the notice would hide it)
+        // Only the clicked lamp, and only when its bit changed.
+        if (r.value != *read)
+            paintLamp(lamp, bitOn(r.value, k));
+        if (row == LampRow::Diagnostic)
+            setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
+    };
+    runIdleClick([&] {
+        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+        edits().editWord(reg, change, done, EditQueue::IdleEdit::ModuleUnchecked);
+    });
 }
 
 // ---------------------------------------------------------------------------

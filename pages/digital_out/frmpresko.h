@@ -95,9 +95,9 @@ private:
     enum class LampRow { Diagnostic, Default, OpenedMask };
     void lampClick(LampRow row, int k);
     void checkTextBox(QLineEdit* box);
-    // An idle action of the page (an output or lamp click) cannot start
-    // while another action waits for the module; says so.
-    bool refusedWhileActing();
+    // Runs an idle click (an output or a lamp) as one of the page's
+    // actions; while another waits for the module it is refused, and says so.
+    bool runIdleClick(const std::function<void()>& click);
 
     std::array<QPushButton*, presko::kOutputs> m_out{};
     // The six lamp rows: 40004..40008 and 40015.

@@ -578,6 +578,46 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
     }
 
+    // An idle output or lamp click whose port will not open says so in its
+    // own box and sends nothing, the device read after an output included;
+    // a click while the page reads its module is turned down and said so.
+    void idleClickFailures_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("output") << el("buttOUTKorvik", 2) << "Output not switched: ";
+        QTest::newRow("lamp") << el("shDefault", 2) << "Nothing changed: ";
+    }
+    void idleClickFailures()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, message);
+        sim::pointComAt(1, QStringLiteral("/nonexistent/kalvix-port"));
+        click(ctl(clicked));
+        sim::pointComAt(1, sim->linkPath());
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.startsWith(message), qPrintable(ui.messages[0].text));
+        QVERIFY(sim->requests().isEmpty());
+        QVERIFY(ctl(clicked)->isEnabled());
+
+        // The line another page polls on is not the click's.
+        ui.clear();
+        shared().StartComm = true;
+        click(ctl(clicked));
+        shared().StartComm = false;
+        QVERIFY(sim->requests().isEmpty());
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY2(ui.status(1).endsWith(QLatin1String(": the line is in use")), qPrintable(ui.status(1)));
+
+        ui.clear();
+        atRequest([](const SimRequest& r) { return r.isRead() && r.reg == 40003; }, [&] { click(ctl(clicked)); });
+        QVERIFY(m_page->ReadEEPromFlags());
+        QCOMPARE(ui.status(1), QStringLiteral("Wait: the page is still talking to the module"));
+        QCOMPARE(singleReads(), kDeviceRead);
+        QVERIFY(writes().isEmpty());
+        QVERIFY(ui.messages.isEmpty());
+    }
+
     // The threshold and delay boxes on Enter and on leaving: a text that is
     // not a number gets its message and stays; a number takes the system's
     // decimal sign.
