@@ -387,6 +387,17 @@ std::optional<int> ModelPage::eepromValue(int reg, QString* why)
     return std::nullopt;
 }
 
+QList<int> ModelPage::eepromRegisters() const
+{
+    QList<int> regs;
+    for (int reg : m_row.eepromRegisters) {
+        const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
+        if (!w || m_settings->wordUsed(w->reg))
+            regs << reg;
+    }
+    return regs;
+}
+
 QString ModelPage::eepromRefusalText(int reg, const QString& why) const
 {
     return QStringLiteral("EEProm not updated! The value for ") + regText(reg) + QStringLiteral(" is not valid: ")

@@ -196,9 +196,9 @@ protected:
     // valid: <why>".
     QString eepromRefusalText(int reg, const QString& why) const override;
     // Write EEPROM: the registers written, in order. Default:
-    // row().eepromRegisters. A page whose list depends on the module it
-    // found (its channel count) narrows it here.
-    QList<int> eepromRegisters() const override { return m_row.eepromRegisters; }
+    // row().eepromRegisters less the copies of the words the module lacks
+    // (SettingsBinder::setWordUsed).
+    QList<int> eepromRegisters() const override;
     // Write EEPROM: every register was written and confirmed.
     void onEepromWritten() override {}
     // Write EEPROM while idle: another model, or none, answered 40001.

@@ -73,6 +73,35 @@ FieldDecl baudListField(int shift, int width, const QString& name, const QString
     return codeListField(shift, width, name, tooltip, {});
 }
 
+FieldDecl parityField(int shift, const QString& boxName, const QString& evenName, const QString& oddName,
+                      const QString& tooltip, FieldDecl::NoParity noParity)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Parity;
+    f.name = boxName;
+    f.caption = QStringLiteral("Parity ON/OFF");
+    f.name2 = evenName;
+    f.caption2 = QStringLiteral("Even");
+    f.name3 = oddName;
+    f.caption3 = QStringLiteral("Odd");
+    f.tooltip = tooltip;
+    f.title = QStringLiteral("parity");
+    f.shift = shift;
+    f.width = 2;
+    f.edit = FieldDecl::Edit::Local;
+    f.noParity = noParity;
+    return f;
+}
+
+QStringList FieldDecl::names() const
+{
+    switch (kind) {
+    case Kind::Options: return {name, name2};
+    case Kind::Parity: return {name, name2, name3};
+    default: return {name};
+    }
+}
+
 int FieldDecl::valueIn(quint16 word) const
 {
     const int v = (word & mask()) >> shift;
@@ -149,7 +178,7 @@ SettingsBinder::SettingsBinder(QObject* owner, EditQueue& edits, std::function<b
 {
     for (const WordDecl& w : std::as_const(m_words)) {
         for (const FieldDecl& f : w.fields)
-            makeControl(w, f);
+            makeControl(f);
         m_shown.insert(w.reg, 0);
     }
 }
@@ -172,21 +201,35 @@ const WordDecl* SettingsBinder::wordOfCopy(int reg) const
     return nullptr;
 }
 
-void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
+std::pair<const WordDecl*, const FieldDecl*> SettingsBinder::fieldInUse(const QString& name) const
 {
-    const int reg = w.reg;
+    for (const WordDecl& w : m_words)
+        for (const FieldDecl& f : w.fields)
+            if (f.inUseAt(m_release) && f.names().contains(name))
+                return {&w, &f};
+    return {nullptr, nullptr};
+}
+
+void SettingsBinder::makeControl(const FieldDecl& f)
+{
+    if (m_controls.contains(f.name))
+        return; // the same control coded another way at other releases
     auto name = [](QWidget* c, const QString& n, const QString& tip) {
         c->setObjectName(n);
         c->setToolTip(tip);
     };
+    const QString key = f.name;
     switch (f.kind) {
     case FieldDecl::Kind::Flag: {
         auto* box = new QCheckBox(f.caption);
         name(box, f.name, f.tooltip);
+        box->setChecked(f.inverted); // stands for a clear bit
         // clicked: the user's committed toggle (mouse or keyboard), never the
         // program's setChecked.
-        connect(box, &QCheckBox::clicked, this, [this, reg, f](bool on) {
-            userChanged(*word(reg), f, on ? f.mask() : 0);
+        connect(box, &QCheckBox::clicked, this, [this, key](bool on) {
+            const auto [word, field] = fieldInUse(key);
+            if (field)
+                userChanged(*word, *field, on != field->inverted ? field->mask() : 0);
         });
         m_controls.insert(f.name, box);
         break;
@@ -197,10 +240,39 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
         name(off, f.name, f.tooltip);
         name(on, f.name2, f.tooltip);
         off->setChecked(true);
-        connect(off, &QRadioButton::clicked, this, [this, reg, f] { userChanged(*word(reg), f, 0); });
-        connect(on, &QRadioButton::clicked, this, [this, reg, f] { userChanged(*word(reg), f, f.mask()); });
+        for (QRadioButton* option : {off, on})
+            connect(option, &QRadioButton::clicked, this, [this, key, option, on] {
+                const auto [word, field] = fieldInUse(key);
+                if (field)
+                    userChanged(*word, *field, option == on ? field->mask() : 0);
+            });
         m_controls.insert(f.name, off);
         m_controls.insert(f.name2, on);
+        break;
+    }
+    case FieldDecl::Kind::Parity: {
+        auto* box = new QCheckBox(f.caption);
+        auto* even = new QRadioButton(f.caption2);
+        auto* odd = new QRadioButton(f.caption3);
+        name(box, f.name, f.tooltip);
+        name(even, f.name2, f.tooltip);
+        name(odd, f.name3, f.tooltip);
+        even->setChecked(true);
+        m_controls.insert(f.name, box);
+        m_controls.insert(f.name2, even);
+        m_controls.insert(f.name3, odd);
+        auto changed = [this, key] {
+            const auto [word, field] = fieldInUse(key);
+            if (!field)
+                return;
+            syncParity(*field);
+            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
+                userChanged(*word, *field, *bits);
+        };
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(even),
+                                   static_cast<QAbstractButton*>(odd)})
+            connect(b, &QAbstractButton::clicked, this, changed);
+        syncParity(f);
         break;
     }
     case FieldDecl::Kind::Value: {
@@ -211,12 +283,12 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(50);
         label->setCursor(Qt::PointingHandCursor);
-        connect(label, &ClickableLabel::clicked, this, [this, reg, f, label] {
-            if (!EnterValue(label, f.limits))
+        connect(label, &ClickableLabel::clicked, this, [this, key, label] {
+            const auto [word, field] = fieldInUse(key);
+            if (!field || !EnterValue(label, field->limits))
                 return;
-            const auto bits = fieldBits(f, ValueUse::Write, nullptr);
-            if (bits)
-                userChanged(*word(reg), f, *bits);
+            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
+                userChanged(*word, *field, *bits);
         });
         m_controls.insert(f.name, label);
         break;
@@ -224,23 +296,57 @@ void SettingsBinder::makeControl(const WordDecl& w, const FieldDecl& f)
     case FieldDecl::Kind::CodeList: {
         auto* list = new QComboBox;
         name(list, f.name, f.tooltip);
+        m_controls.insert(f.name, list);
         if (f.items.isEmpty()) {
             fillBaudList(list, false);
         } else {
-            for (const auto& [code, text] : f.items)
-                list->addItem(text, code);
+            fillList(f, false);
             list->setCurrentIndex(0);
         }
         // activated: a choice of the user's, never the program's selection.
-        connect(list, &QComboBox::activated, this, [this, reg, f] {
-            const auto bits = fieldBits(f, ValueUse::Write, nullptr);
-            if (bits)
-                userChanged(*word(reg), f, *bits);
+        connect(list, &QComboBox::activated, this, [this, key] {
+            const auto [word, field] = fieldInUse(key);
+            if (!field)
+                return;
+            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
+                userChanged(*word, *field, *bits);
         });
-        m_controls.insert(f.name, list);
         break;
     }
     }
+    // A field of later releases stays hidden until the page's module has one.
+    if ((f.fromRelease || f.untilRelease) && !f.inUseAt(m_release))
+        for (const QString& n : f.names())
+            m_controls.value(n)->setVisible(false);
+}
+
+void SettingsBinder::fillList(const FieldDecl& f, bool keep)
+{
+    auto* list = control<QComboBox>(f.name);
+    if (!list)
+        return;
+    const QVariant code = list->currentData();
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const auto& [c, text] : f.items)
+        list->addItem(text, c);
+    list->setCurrentIndex(keep ? list->findData(code) : -1);
+}
+
+void SettingsBinder::refill(const QString& name)
+{
+    if (const auto [w, f] = fieldInUse(name); f && f->kind == FieldDecl::Kind::CodeList && !f->items.isEmpty())
+        fillList(*f, true);
+}
+
+void SettingsBinder::syncParity(const FieldDecl& f)
+{
+    // The options are usable only while the box is ticked (and usable).
+    const auto* box = control<QCheckBox>(f.name);
+    const bool on = box && box->isChecked() && box->isEnabled();
+    for (const QString& n : {f.name2, f.name3})
+        if (QWidget* option = control(n))
+            option->setEnabled(on);
 }
 
 void SettingsBinder::showField(const FieldDecl& f, quint16 value)
@@ -250,9 +356,27 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::Flag:
         if (auto* b = control<QCheckBox>(f.name)) {
             const QSignalBlocker quiet(b);
-            b->setChecked(v != 0);
+            b->setChecked((v != 0) != f.inverted);
         }
         break;
+    case FieldDecl::Kind::Parity: {
+        auto* box = control<QCheckBox>(f.name);
+        auto* even = control<QRadioButton>(f.name2);
+        auto* odd = control<QRadioButton>(f.name3);
+        if (!box || !even || !odd)
+            break;
+        const bool none = v == 0 || v == 3;
+        if (v == 3 && f.noParity == FieldDecl::NoParity::KeepOption)
+            break; // no parity code: the controls stay as they are
+        const QSignalBlocker quiet(box);
+        box->setChecked(!none);
+        if (v == 2)
+            odd->setChecked(true);
+        else if (v == 1 || f.noParity == FieldDecl::NoParity::EvenOption)
+            even->setChecked(true);
+        syncParity(f);
+        break;
+    }
     case FieldDecl::Kind::Options: {
         auto* off = control<QRadioButton>(f.name);
         auto* on = control<QRadioButton>(f.name2);
@@ -273,19 +397,22 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            selectBaudCode(c, v); // by item data; none leaves the selection
+            selectBaudCode(c, f.shownAs.value(v, v)); // by item data; none leaves the selection
         }
         break;
     }
 }
 
-void SettingsBinder::show(int reg, quint16 value)
+void SettingsBinder::show(int reg, quint16 value) { showWord(reg, value, nullptr); }
+
+void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
 {
     const WordDecl* w = word(reg);
     if (!w)
         return;
     for (const FieldDecl& f : w->fields)
-        showField(f, value);
+        if (&f != except && f.inUseAt(m_release))
+            showField(f, value);
     m_shown[reg] = value & w->definedBits();
     if (onShown)
         onShown(reg, m_shown[reg]);
@@ -312,12 +439,18 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     switch (f.kind) {
     case FieldDecl::Kind::Flag: {
         const auto* b = control<QCheckBox>(f.name);
-        v = b && b->isChecked() ? 1 : 0;
+        v = (b && b->isChecked()) != f.inverted ? 1 : 0;
         break;
     }
     case FieldDecl::Kind::Options: {
         const auto* on = control<QRadioButton>(f.name2);
         v = on && on->isChecked() ? 1 : 0;
+        break;
+    }
+    case FieldDecl::Kind::Parity: {
+        const auto* box = control<QCheckBox>(f.name);
+        const auto* odd = control<QRadioButton>(f.name3);
+        v = !box || !box->isChecked() ? 0 : odd && odd->isChecked() ? 2 : 1;
         break;
     }
     case FieldDecl::Kind::Value: {
@@ -354,6 +487,8 @@ std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* w
     // Bits no control shows keep what was last shown.
     quint16 value = m_shown.value(reg) & w->extraBits;
     for (const FieldDecl& f : w->fields) {
+        if (!f.inUseAt(m_release))
+            continue; // another release's: its bits are none of the page's
         const auto bits = fieldBits(f, use, why);
         if (!bits)
             return std::nullopt;
@@ -376,15 +511,18 @@ QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
     case FieldDecl::Kind::Options:
     case FieldDecl::Kind::Value: // any number of its bits; Write EEPROM checks the limits
         return {};
+    case FieldDecl::Kind::Parity:
+        return v == 3 ? QStringLiteral("3 is not a parity code") : QString();
     case FieldDecl::Kind::CodeList: {
-        const auto* c = control<QComboBox>(f.name);
-        if (c && c->findData(v) < 0) {
-            if (f.items.isEmpty())
-                return baudCodeRefusal(v);
-            // A list that is the whole word is named by the word as written.
-            return QStringLiteral("%1 is not an entry of %2").arg(f.mask() == 0xFFFF ? asWritten : v).arg(f.name);
+        if (f.items.isEmpty()) { // a baud list: the rates it holds now
+            const auto* c = control<QComboBox>(f.name);
+            return c && c->findData(v) < 0 ? baudCodeRefusal(v) : QString();
         }
-        return {};
+        for (const auto& [code, text] : f.items)
+            if (code == v)
+                return {};
+        // A list that is the whole word is named by the word as written.
+        return QStringLiteral("%1 is not an entry of %2").arg(f.mask() == 0xFFFF ? asWritten : v).arg(f.name);
     }
     }
     return {};
@@ -404,7 +542,7 @@ QString SettingsBinder::check(int reg, qint64 value) const
             .arg(value)
             .arg(undefined, 4, 16, QLatin1Char('0'));
     for (const FieldDecl& f : w->fields) {
-        const QString why = checkField(f, value);
+        const QString why = f.inUseAt(m_release) ? checkField(f, value) : QString();
         if (!why.isEmpty())
             return why;
     }
@@ -461,8 +599,9 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         });
         return;
     }
-    // Idle (or a field sent only by Write EEPROM): the page's value changes.
-    show(reg, static_cast<quint16>((before & ~mask) | apply));
+    // Idle (or a field sent only by Write EEPROM): the page's value changes;
+    // the control shows it already, unless the page decided otherwise.
+    showWord(reg, static_cast<quint16>((before & ~mask) | apply), *wanted == bits ? &f : nullptr);
     if (f.edit == FieldDecl::Edit::Module) {
         // The module's working register follows; the page keeps the change
         // whatever became of it (it is also the image Write EEPROM sends).
@@ -479,6 +618,67 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     }
     if (onEdited)
         onEdited(f.name, apply, true);
+}
+
+// ---------------------------------------------------------------------------
+// Firmware, used words and enabling
+
+void SettingsBinder::setRelease(int release)
+{
+    m_release = release;
+    for (const WordDecl& w : m_words)
+        for (const FieldDecl& f : w.fields) {
+            if (!f.fromRelease && !f.untilRelease)
+                continue;
+            if (!f.inUseAt(release)) {
+                // Hidden unless the same control serves another field now.
+                for (const QString& n : f.names())
+                    if (const auto [ww, other] = fieldInUse(n); !other)
+                        m_controls.value(n)->setVisible(false);
+                continue;
+            }
+            for (const QString& n : f.names())
+                m_controls.value(n)->setVisible(true);
+            if (f.kind == FieldDecl::Kind::CodeList && m_filledBy.value(f.name) != &f) {
+                fillList(f, false); // the entries of this release's coding
+                m_filledBy.insert(f.name, &f);
+            }
+        }
+    applyEnabled();
+}
+
+void SettingsBinder::setWordUsed(int reg, bool used)
+{
+    if (used)
+        m_unused.remove(reg);
+    else
+        m_unused.insert(reg);
+    applyEnabled();
+}
+
+void SettingsBinder::setEnabled(bool on)
+{
+    m_on = on;
+    applyEnabled();
+}
+
+void SettingsBinder::applyEnabled()
+{
+    for (const WordDecl& w : m_words)
+        for (const FieldDecl& f : w.fields) {
+            const bool used = !m_unused.contains(w.reg);
+            if (used && !f.inUseAt(m_release))
+                continue; // the field in use at this release switches the control
+            const bool switchedNow = f.switched && m_release >= f.switchedFromRelease;
+            const bool on = used && (m_on || !switchedNow);
+            if (f.kind == FieldDecl::Kind::Parity) {
+                m_controls.value(f.name)->setEnabled(on);
+                syncParity(f);
+            } else {
+                for (const QString& n : f.names())
+                    m_controls.value(n)->setEnabled(on);
+            }
+        }
 }
 
 } // namespace kalvix

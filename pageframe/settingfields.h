@@ -10,6 +10,12 @@
 //   value       a clickable label with its entry limits (a number in its bits)
 //   codeList    a list whose entries carry codes (the baud list: kept by code
 //               when it is rebuilt for another firmware)
+//   parity      a parity code in two bits (0 none, 1 even, 2 odd): a check
+//               box and its two options, usable only while it is ticked
+//
+// A field may belong to some firmware releases only, and the page's
+// enabling may switch it only from a release on (FieldDecl::fromRelease);
+// a word a smaller model lacks is declared unused (setWordUsed).
 //
 // From the declaration the binder makes the controls (name, caption,
 // tooltip), shows a word on them, builds the word from them (Write EEPROM,
@@ -31,7 +37,9 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -45,7 +53,7 @@ namespace kalvix {
 class EditQueue;
 
 struct FieldDecl {
-    enum class Kind { Flag, Options, Value, CodeList };
+    enum class Kind { Flag, Options, Value, CodeList, Parity };
     // What a user's change does while the page polls.
     enum class Edit {
         Live,  // read-modify-write of the working register at once
@@ -55,10 +63,12 @@ struct FieldDecl {
     };
 
     Kind kind = Kind::Flag;
-    QString name;     // objectName (Options: the option that stands for 0)
+    QString name;     // objectName (Options: the option that stands for 0; Parity: the box)
     QString caption;
-    QString name2;    // Options: the option that stands for 1
+    QString name2;    // Options: the option that stands for 1; Parity: "Even"
     QString caption2;
+    QString name3;    // Parity: "Odd"
+    QString caption3;
     QString tooltip;
     // What messages call the field ("safe time"); empty: the words of its
     // tooltip after the register ("40008 - Input Filter": "input filter").
@@ -70,13 +80,43 @@ struct FieldDecl {
     // shown as -5000 and sent as the 16-bit pattern 60536.
     EntryLimits limits{0, 0};
     QList<QPair<int, QString>> items; // CodeList: code and text of each entry
+    // CodeList: codes without an entry of their own that show the entry of
+    // another code (a range code 3 shown as 2); the list then stands for
+    // that code. A settings file may not hold them.
+    QMap<int, int> shownAs;
     Edit edit = Edit::Local;
     int enabledByBit = -1; // the controls are enabled only while this bit of the word is set
+    bool inverted = false; // Flag: a ticked box stands for a clear bit
+    // Parity: what the codes without a parity show.
+    enum class NoParity {
+        KeepOption, // 0 clears the box and the options keep their choice; 3 changes nothing
+        EvenOption, // 0 and 3 clear the box and choose "Even"
+    };
+    NoParity noParity = NoParity::KeepOption;
+
+    // Firmware releases. The field is the module's from `fromRelease` on and
+    // below `untilRelease` (0: no bound). At any other release its bits are
+    // none of the page's (not shown, not built) and its control is hidden,
+    // unless another field of the same control is in use then (a list coded
+    // another way from a release on: its entries follow the release).
+    int fromRelease = 0;
+    int untilRelease = 0;
+    // The page's enabling (SettingsBinder::setEnabled) switches the field's
+    // controls only from this release on; below it they stay usable.
+    int switchedFromRelease = 0;
+    // False: the enabling never switches them (usable while the page polls).
+    bool switched = true;
 
     quint16 mask() const { return static_cast<quint16>(((1u << width) - 1u) << shift); }
     bool isSigned() const { return kind == Kind::Value && limits.min < 0; }
     // The number this field holds in `word`.
     int valueIn(quint16 word) const;
+    bool inUseAt(int release) const
+    {
+        return release >= fromRelease && (untilRelease == 0 || release < untilRelease);
+    }
+    // Its control names: one, two options, or a parity box and its options.
+    QStringList names() const;
 };
 
 // --- declaring fields ---
@@ -94,6 +134,11 @@ FieldDecl codeListField(int shift, int width, const QString& name, const QString
 // A baud list in bits shift..shift+width-1; its entries are the page's
 // (fillBaudList, baudlist.h), five or seven rates by firmware.
 FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip);
+// A parity code in bits shift..shift+1: the box "Parity ON/OFF" and the
+// options "Even" and "Odd", each with `tooltip`; changed on the page only
+// (Write EEPROM sends it).
+FieldDecl parityField(int shift, const QString& boxName, const QString& evenName, const QString& oddName,
+                      const QString& tooltip, FieldDecl::NoParity noParity);
 
 struct WordDecl {
     int reg = 0;          // working register, 40009
@@ -180,10 +225,37 @@ public:
     // editFilter the page already set.
     void keepOneTicked(const QStringList& boxes);
 
+    // --- firmware, used words and enabling ---
+    // The module's firmware release (0 until the page learns it): which
+    // fields are in use, their controls shown or hidden; a list coded
+    // another way from now on is filled with that coding's entries, none
+    // selected until a word is shown.
+    void setRelease(int release);
+    int release() const { return m_release; }
+    // A word the module lacks (a channel a smaller model has not): its
+    // controls are off whatever the enabling; Write EEPROM leaves it out.
+    void setWordUsed(int reg, bool used);
+    bool wordUsed(int reg) const { return !m_unused.contains(reg); }
+    // The page's settings controls on or off (EnableControls): every field
+    // the enabling switches at this release (the others stay usable), a
+    // parity box's options only while it is ticked.
+    void setEnabled(bool on);
+    // A list's declared entries again (a page whose list showed other texts
+    // until the module was read), the selection kept.
+    void refill(const QString& name);
+
 private:
-    void makeControl(const WordDecl& w, const FieldDecl& f);
+    void makeControl(const FieldDecl& f);
+    // The field of a control in use at the current release, and its word.
+    std::pair<const WordDecl*, const FieldDecl*> fieldInUse(const QString& name) const;
     void userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits);
+    // Shows a word on the fields in use (but `except`, the one the user has
+    // just set).
+    void showWord(int reg, quint16 value, const FieldDecl* except);
     void showField(const FieldDecl& f, quint16 value);
+    void syncParity(const FieldDecl& f);
+    void applyEnabled();
+    void fillList(const FieldDecl& f, bool keep);
     std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
     QString checkField(const FieldDecl& f, qint64 asWritten) const;
 
@@ -192,6 +264,10 @@ private:
     QList<WordDecl> m_words;
     QMap<QString, QWidget*> m_controls;
     QMap<int, quint16> m_shown;
+    int m_release = 0;
+    bool m_on = true;     // the last setEnabled
+    QSet<int> m_unused;   // words the module lacks
+    QMap<QString, const FieldDecl*> m_filledBy; // whose entries a release-bound list holds
 };
 
 } // namespace kalvix

@@ -1,0 +1,224 @@
+// The declared field kinds a page builds its settings from, on a page of
+// their own: the parity box with its options (both ways of showing "no
+// parity"), a flag that stands for a clear bit, fields by firmware release
+// (a list coded two ways, a box of later releases, controls switched only
+// from a release on), and the enabling with a word the module lacks.
+#include "allpagemodels.h"
+#include "modelpage.h"
+#include "settingfields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+using namespace kalvix;
+
+namespace {
+
+constexpr int RegComm = 40010;    // parity code bits 0..1, address bits 8..15
+constexpr int RegChannel = 40011; // dump 0..2, sensor 8..10 / 8..9, kind 10
+constexpr int RegRange = 40012;   // range 12..13, burn-out 14
+constexpr int RegSpare = 40013;   // a word a smaller model lacks
+constexpr int kNewCoding = 18;
+
+QList<WordDecl> words(FieldDecl::NoParity noParity)
+{
+    FieldDecl older = codeListField(8, 3, QStringLiteral("Sensor"), QString(),
+                                    {{0, QStringLiteral("0-A")}, {1, QStringLiteral("1-B")}, {2, QStringLiteral("2-C")}});
+    older.shownAs = {{4, 0}, {5, 0}, {6, 0}, {7, 0}};
+    older.untilRelease = kNewCoding;
+    FieldDecl newer = codeListField(8, 2, QStringLiteral("Sensor"), QString(),
+                                    {{0, QStringLiteral("A")}, {3, QStringLiteral("D")}});
+    newer.shownAs = {{1, 0}, {2, 0}};
+    newer.fromRelease = kNewCoding;
+    FieldDecl kind = flagField(10, QStringLiteral("Kind"), QStringLiteral("Temp."), QString(), FieldDecl::Edit::Local);
+    kind.inverted = true;
+    kind.fromRelease = kNewCoding;
+    FieldDecl range = codeListField(12, 2, QStringLiteral("Range"), QString(),
+                                    {{0, QStringLiteral("r0")}, {1, QStringLiteral("r1")}, {2, QStringLiteral("r2")}});
+    range.shownAs = {{3, 2}};
+    range.switchedFromRelease = kNewCoding;
+    FieldDecl free = flagField(14, QStringLiteral("Free"), QStringLiteral("Free"), QString(), FieldDecl::Edit::Local);
+    free.switched = false;
+    return {
+        {RegComm, RegComm, 0,
+         {parityField(0, QStringLiteral("Parity"), QStringLiteral("Even"), QStringLiteral("Odd"), QString(), noParity),
+          valueField(8, 8, QStringLiteral("Address"), QString(), kAddressLimits)}},
+        {RegChannel, RegChannel, 0,
+         {codeListField(0, 3, QStringLiteral("Dump"), QString(), {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}}),
+          older, newer, kind}},
+        {RegRange, RegRange, 0, {range, free}},
+        {RegSpare, RegSpare, 0, {flagField(0, QStringLiteral("Spare"), QStringLiteral("Spare"), QString(), FieldDecl::Edit::Local)}},
+    };
+}
+
+// The RTD row, writing the four words.
+PageRow fieldsRow()
+{
+    PageRow r = *pageRow(PagePemmet);
+    r.eepromRegisters = {RegComm, RegChannel, RegRange, RegSpare};
+    r.eepromDelaysMs.clear();
+    return r;
+}
+
+class FieldsPage : public ModelPage {
+public:
+    explicit FieldsPage(FieldDecl::NoParity noParity) : ModelPage(fieldsRow())
+    {
+        declareSettings(words(noParity));
+        auto* l = new QVBoxLayout(content());
+        for (const WordDecl& w : settings()->words())
+            for (const FieldDecl& f : w.fields)
+                for (const QString& n : f.names())
+                    l->addWidget(settings()->control(n));
+    }
+    using ModelPage::eepromRegisters;
+};
+
+} // namespace
+
+class TestSettingFields : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FieldsPage> m_page;
+
+    SettingsBinder& binder() const { return *m_page->settings(); }
+    template <class T = QWidget> T* ctl(const char* name) const { return binder().control<T>(QLatin1String(name)); }
+    // "box Odd on": the box ticked or not, the option chosen, the options usable.
+    QString parity() const
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(ctl<QCheckBox>("Parity")->isChecked() ? "box" : "-",
+                 ctl<QRadioButton>("Odd")->isChecked() ? "Odd" : ctl<QRadioButton>("Even")->isChecked() ? "Even" : "none",
+                 ctl("Even")->isEnabled() && ctl("Odd")->isEnabled() ? "on" : "off");
+    }
+    void make(FieldDecl::NoParity noParity)
+    {
+        m_page = std::make_unique<FieldsPage>(noParity);
+        m_page->show();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { test::registerAllPageModels(); }
+    void cleanup() { m_page.reset(); }
+
+    // A parity code shown after "odd" was: the box, the option, the options'
+    // state; and the code built back.
+    void parityShown_data()
+    {
+        QTest::addColumn<bool>("evenOption");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("built");
+        for (bool evenOption : {false, true}) {
+            const char* how = evenOption ? "even option" : "keep option";
+            QTest::addRow("%s: even", how) << evenOption << 1 << "box Even on" << 1;
+            QTest::addRow("%s: odd", how) << evenOption << 2 << "box Odd on" << 2;
+        }
+        QTest::newRow("keep option: none") << false << 0 << "- Odd off" << 0;
+        QTest::newRow("keep option: code 3") << false << 3 << "box Odd on" << 2;
+        QTest::newRow("even option: none") << true << 0 << "- Even off" << 0;
+        QTest::newRow("even option: code 3") << true << 3 << "- Even off" << 0;
+    }
+    void parityShown()
+    {
+        QFETCH(bool, evenOption);
+        QFETCH(int, code);
+        make(evenOption ? FieldDecl::NoParity::EvenOption : FieldDecl::NoParity::KeepOption);
+        QCOMPARE(parity(), QStringLiteral("- Even off"));
+        binder().show(RegComm, 0x0102);
+        binder().show(RegComm, static_cast<quint16>(0x0500 | code));
+        QTEST(parity(), "shown");
+        QFETCH(int, built);
+        QCOMPARE(binder().build(RegComm), std::optional<quint16>(static_cast<quint16>(0x0500 | built)));
+        QCOMPARE(binder().check(RegComm, 0x0103), QStringLiteral("3 is not a parity code"));
+    }
+
+    // The user's box and options: the options follow the box and keep their
+    // choice when it is unticked and ticked again; the page's word follows.
+    void parityEdited()
+    {
+        make(FieldDecl::NoParity::EvenOption);
+        binder().show(RegComm, 0x0100);
+        QTest::mouseClick(ctl("Parity"), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(parity(), QStringLiteral("box Even on"));
+        QTest::mouseClick(ctl("Odd"), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(binder().shown(RegComm), quint16(0x0102));
+        QTest::mouseClick(ctl("Parity"), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(parity(), QStringLiteral("- Odd off"));
+        QCOMPARE(binder().shown(RegComm), quint16(0x0100));
+        QTest::mouseClick(ctl("Parity"), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(parity(), QStringLiteral("box Odd on"));
+        QCOMPARE(binder().build(RegComm), std::optional<quint16>(0x0102));
+    }
+
+    // A word by release: below 18 the sensor in bits 8..10 (codes without
+    // an entry show the first), the kind box hidden and none of the word;
+    // from 18 the list holds the newer entries, none chosen until a word is
+    // shown, and bit 10 is the kind (ticked: clear).
+    void fieldsByRelease()
+    {
+        make(FieldDecl::NoParity::KeepOption);
+        auto* sensor = ctl<QComboBox>("Sensor");
+        QVERIFY(!ctl("Kind")->isVisible());
+        QVERIFY(ctl<QCheckBox>("Kind")->isChecked());
+        binder().show(RegChannel, 0x0601);
+        QCOMPARE(sensor->currentText(), QStringLiteral("0-A"));
+        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0001));
+        QVERIFY(!binder().check(RegChannel, 0x0500).isEmpty());
+        QVERIFY(binder().check(RegChannel, 0x0200).isEmpty());
+
+        binder().setRelease(kNewCoding);
+        QVERIFY(ctl("Kind")->isVisible());
+        QCOMPARE(sensor->count(), 2);
+        QCOMPARE(sensor->currentIndex(), -1);
+        QVERIFY(!binder().build(RegChannel));
+        binder().show(RegChannel, 0x0501);
+        QCOMPARE(sensor->currentText(), QStringLiteral("A"));
+        QVERIFY(!ctl<QCheckBox>("Kind")->isChecked());
+        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0401));
+        binder().show(RegChannel, 0x0300);
+        QCOMPARE(sensor->currentText(), QStringLiteral("D"));
+        QVERIFY(ctl<QCheckBox>("Kind")->isChecked());
+        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0300));
+        QVERIFY(!binder().check(RegChannel, 0x0100).isEmpty());
+        QVERIFY(binder().check(RegChannel, 0x0700).isEmpty());
+
+        // A code shown as another's entry goes back as that code.
+        binder().show(RegRange, 0x7000);
+        QCOMPARE(ctl<QComboBox>("Range")->currentText(), QStringLiteral("r2"));
+        QCOMPARE(binder().build(RegRange), std::optional<quint16>(0x6000));
+        QVERIFY(!binder().check(RegRange, 0x3000).isEmpty());
+    }
+
+    // The enabling switches what the release lets it, never a field that
+    // stays usable, the parity options only while the box is ticked; a
+    // word the module lacks stays off and Write EEPROM leaves it out.
+    void enabling()
+    {
+        make(FieldDecl::NoParity::KeepOption);
+        binder().show(RegComm, 0x0101);
+        binder().setEnabled(false);
+        for (const char* name : {"Parity", "Even", "Address", "Dump", "Sensor", "Spare"})
+            QVERIFY2(!ctl(name)->isEnabled(), name);
+        for (const char* name : {"Range", "Free"})
+            QVERIFY2(ctl(name)->isEnabled(), name);
+        binder().setRelease(kNewCoding);
+        QVERIFY(!ctl("Range")->isEnabled() && !ctl("Kind")->isEnabled());
+        QVERIFY(ctl("Free")->isEnabled());
+
+        binder().setWordUsed(RegSpare, false);
+        binder().setEnabled(true);
+        QVERIFY(!ctl("Spare")->isEnabled());
+        QVERIFY(ctl("Parity")->isEnabled() && ctl("Odd")->isEnabled() && ctl("Range")->isEnabled());
+        QCOMPARE(m_page->eepromRegisters(), (QList<int>{RegComm, RegChannel, RegRange}));
+        binder().show(RegComm, 0x0100);
+        QVERIFY(!ctl("Odd")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSettingFields)
+#include "test_settingfields.moc"
