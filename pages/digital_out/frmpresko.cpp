@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -93,8 +92,6 @@ const StatusInfo kStatusInfo[5] = {
     {"Module Error", "40002.3 - General error"},
     {"V. under threshold", "40002.6 - Output supply undervoltage"},
 };
-
-const QString kNotNumeric = QStringLiteral("Val Treshold or Delay fields are  not numeric !");
 
 // Disables widgets for the length of an action and gives each back the
 // state it had; widgets gone meanwhile are left alone.
@@ -282,19 +279,6 @@ QGroupBox* FrmPresko::buildSettings()
     SettingsGroup group(QStringLiteral("FrameSettings"));
     QGridLayout* g = group.grid();
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
-    m_parity = new QCheckBox(QStringLiteral("Parity ON/OFF"));
-    named(m_parity, QStringLiteral("checkParity"));
-    m_even = new QRadioButton(QStringLiteral("Even"));
-    named(m_even, QStringLiteral("OptionEven"));
-    m_odd = new QRadioButton(QStringLiteral("Odd"));
-    named(m_odd, QStringLiteral("OptionOdd"));
-    m_even->setChecked(true);
-    m_even->setEnabled(false);
-    m_odd->setEnabled(false);
-    connect(m_parity, &QCheckBox::toggled, this, [this](bool on) {
-        m_even->setEnabled(on);
-        m_odd->setEnabled(on);
-    });
     m_threshold = new QLineEdit;
     named(m_threshold, QStringLiteral("txtValTreshold"), QStringLiteral("register 40016 l.s.b."));
     m_delay = new QLineEdit;
@@ -305,7 +289,7 @@ QGroupBox* FrmPresko::buildSettings()
         connect(box, &QLineEdit::returnPressed, this, [this, box] { checkTextBox(box); });
     }
 
-    group.row(0, 0, {m_parity, m_even, m_odd}, true, 2);
+    group.row(0, 0, {c("checkParity"), c("OptionEven"), c("OptionOdd")}, true, 2);
     group.entriesBeside(1, 0, {{caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), c("labAddressDOUT")},
                                {caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), c("cbBaudDOUT")},
                                {caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), c("labSafetimeDOUT")}});
@@ -323,20 +307,14 @@ QGroupBox* FrmPresko::buildSettings()
 
 void FrmPresko::EnableControls(bool on)
 {
-    for (const char* name : {"cbBaudDOUT", "labAddressDOUT", "labSafetimeDOUT"})
-        settings()->control(QLatin1String(name))->setEnabled(on);
+    // The declared settings (the parity options only while the box is
+    // ticked), Write, the threshold and delay boxes and the mask boxes.
+    settings()->setEnabled(on);
     weepButton()->setEnabled(on);
-    m_parity->setEnabled(on);
-    for (const char* name : {"CheckFailLed", "CheckResetTimeout", "ComboFailLed"})
-        settings()->control(QLatin1String(name))->setEnabled(on);
     m_threshold->setEnabled(on);
     m_delay->setEnabled(on);
     for (QCheckBox* box : m_mask)
         box->setEnabled(on);
-    if (m_parity->isChecked()) {
-        m_even->setEnabled(on);
-        m_odd->setEnabled(on);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -376,17 +354,6 @@ void FrmPresko::ManageDOUT()
     showStatus(bufferWord(RegStatus));
 }
 
-void FrmPresko::showComConf1(quint16 word)
-{
-    // Parity 0 and 3 show as none: the box clear, the options off with
-    // "Even" selected.
-    // (The options follow the box.)
-    const ParityCode parity = parityOf(word);
-    m_parity->setChecked(parity != ParityNone);
-    (parity == ParityOdd ? m_odd : m_even)->setChecked(true);
-    settings()->show(RegComConf1, static_cast<quint16>(word & 0xFF00));
-}
-
 void FrmPresko::showSysConf2(quint16 word)
 {
     m_sysConf2 = word;
@@ -398,10 +365,10 @@ void FrmPresko::showDeviceWord(int reg, quint16 word)
 {
     switch (reg) {
     case RegOutputs: showOutputs(word); break;
-    case RegComConf1: showComConf1(word); break;
     case RegVoltage: m_voltage->setText(voltageText(word)); break;
     case RegStatus: showStatus(word); break;
     case RegSysConf2: showSysConf2(word); break;
+    case RegComConf1:
     case RegComConf2:
     case RegSysConf:
     case RegSafetyTime: settings()->show(reg, word); break;
@@ -472,62 +439,48 @@ void FrmPresko::onDeactivated() { m_flagsRead = false; }
 // ---------------------------------------------------------------------------
 // Register images of Write and of the settings file
 
-int FrmPresko::parityCode() const
-{
-    return !m_parity->isChecked() ? ParityNone : m_even->isChecked() ? ParityEven : ParityOdd;
-}
-
-std::optional<int> FrmPresko::comConf1Value(ValueUse use, QString* why) const
-{
-    const auto address = settings()->wordFor(use, RegComConf1, why);
-    if (!address)
-        return std::nullopt;
-    return *address | parityCode();
-}
-
-std::optional<int> FrmPresko::sysConf2Value(QString* why) const
-{
-    if (!isNumberText(m_threshold->text()) || !isNumberText(m_delay->text())) {
-        if (why)
-            *why = kNotNumeric;
-        return std::nullopt;
-    }
-    const auto tenths = thresholdTenths(m_threshold->text(), why);
-    const auto delay = tenths ? delayValue(m_delay->text(), why) : std::nullopt;
-    if (!delay)
-        return std::nullopt;
-    return sysConf2(*tenths, *delay);
-}
+SysConf2Entry FrmPresko::sysConf2Entry() const { return sysConf2Of(m_threshold->text(), m_delay->text()); }
 
 std::optional<int> FrmPresko::eepromValue(int reg, QString* why)
 {
-    if (reg == RegComConf1)
-        return comConf1Value(ValueUse::Write, why);
-    if (reg == RegSysConf2)
-        return sysConf2Value(why);
-    return ModelPage::eepromValue(reg, why); // the declared settings
+    if (reg != RegSysConf2)
+        return ModelPage::eepromValue(reg, why); // the declared settings
+    const SysConf2Entry entry = sysConf2Entry();
+    if (entry.outcome == SysConf2Entry::Outcome::Built)
+        return entry.word;
+    if (why)
+        *why = entry.why;
+    return std::nullopt;
 }
 
 std::optional<int> FrmPresko::fileValue(int reg, QString* why) const
 {
-    if (reg == RegComConf1)
-        return comConf1Value(ValueUse::File, why);
-    if (reg == RegSysConf2) {
+    if (reg != RegSysConf2) {
+        const auto w = settings()->fileWord(reg, why);
+        if (!w)
+            return std::nullopt;
+        return *w;
+    }
+    const SysConf2Entry entry = sysConf2Entry();
+    switch (entry.outcome) {
+    case SysConf2Entry::Outcome::Built:
+        return entry.word;
+    case SysConf2Entry::Outcome::NotNumeric:
         // Boxes without a number (empty before any read or load): the word
         // they last showed, 0 before any; Write EEPROM refuses them.
-        if (!isNumberText(m_threshold->text()) || !isNumberText(m_delay->text()))
-            return m_sysConf2;
-        return sysConf2Value(why);
+        return m_sysConf2;
+    case SysConf2Entry::Outcome::OutOfRange:
+        break;
     }
-    const auto w = settings()->fileWord(reg, why);
-    if (!w)
-        return std::nullopt;
-    return *w;
+    if (why)
+        *why = entry.why;
+    return std::nullopt;
 }
 
 QString FrmPresko::eepromRefusalText(int reg, const QString& why) const
 {
-    if (why == kNotNumeric)
+    // Texts that are no numbers at all get the page's own message.
+    if (reg == RegSysConf2 && sysConf2Entry().outcome == SysConf2Entry::Outcome::NotNumeric)
         return why;
     return QStringLiteral("Nothing written: the value for ") + QString::number(reg) + QStringLiteral(" is not valid: ")
            + why;
@@ -681,10 +634,7 @@ QString FrmPresko::checkFileData(int count) const
         const auto word = settingsWord(text);
         if (!word)
             return refuse(QStringLiteral("not a whole number from -32768 to 65535"));
-        if (reg == RegComConf1) {
-            if ((*word & 0x00FF) > ParityOdd)
-                return refuse(QStringLiteral("the low byte holds only the parity code 0, 1 or 2"));
-        } else if (reg != RegSysConf2) {
+        if (reg != RegSysConf2) {
             const QString why = settings()->check(reg, *wholeNumber(text));
             if (!why.isEmpty())
                 return refuse(why);

@@ -7,8 +7,8 @@
 //
 // Start, Stop, the polling, Write, the window events and the first
 // activation's device read are the framework's (the page's row,
-// preskomodel.cpp); the address, baud rate, system settings and safety
-// time-out are declared (preskowords.h). The module takes its configuration
+// preskomodel.cpp); the address, parity, baud rate, system settings and
+// safety time-out are declared (preskowords.h). The module takes its configuration
 // registers as they are written: Write sends them one by one, 200 ms apart,
 // and asks for a restart of the module. The output buttons act on the
 // module at once, polling or not; the diagnostic, default-output and
@@ -25,7 +25,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace kalvix {
 
@@ -60,12 +59,9 @@ public:
     bool flagsRead() const { return m_flagsRead; } // FlagsRead
     int comConf2Low() const;                       // ComConf2Low
 
-    // The register images of Write and of the settings file (COM_CONF1 with
-    // its parity code, SYS_CONF2 from the two text boxes); nothing, with the
-    // reason, while a control holds no valid value.
-    std::optional<int> comConf1Value(ValueUse use, QString* why = nullptr) const;
-    int parityCode() const;
-    std::optional<int> sysConf2Value(QString* why = nullptr) const;
+    // SYS_CONF2 as Write and the settings file take it from the two text
+    // boxes, or what stands against it.
+    presko::SysConf2Entry sysConf2Entry() const;
     // The word of a settings file's register, as the page shows it.
     std::optional<int> fileValue(int reg, QString* why) const;
 
@@ -88,7 +84,6 @@ private:
     QGroupBox* buildSettings();
     void showOutputs(quint16 word);
     void showStatus(quint16 word);
-    void showComConf1(quint16 word);
     void showSysConf2(quint16 word);
     void showDeviceWord(int reg, quint16 word);
     void buttOUTKorvik_Click(int k);
@@ -107,9 +102,6 @@ private:
     QGroupBox* m_outputsFrame = nullptr;
     QGroupBox* m_lampsFrame = nullptr;
     QLineEdit* m_voltage = nullptr;
-    QCheckBox* m_parity = nullptr;
-    QRadioButton* m_even = nullptr;
-    QRadioButton* m_odd = nullptr;
     QLineEdit* m_threshold = nullptr;
     QLineEdit* m_delay = nullptr;
     quint16 m_sysConf2 = 0; // the SYS_CONF2 word the boxes last showed

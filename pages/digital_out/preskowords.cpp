@@ -21,15 +21,6 @@ quint16 toggleOpenedMask(quint16 word, int k) { return static_cast<quint16>((wor
 
 quint16 toggleOutput(quint16 word, int k) { return static_cast<quint16>(word ^ (1u << k)); }
 
-ParityCode parityOf(quint16 comConf1)
-{
-    switch (comConf1 & kParityBits) {
-    case 1: return ParityEven;
-    case 2: return ParityOdd;
-    default: return ParityNone;
-    }
-}
-
 namespace {
 
 // Sign, whole part (-1 when it has more than six digits), decimal digits of
@@ -111,6 +102,19 @@ QString delayText(quint16 word) { return QString::number(word >> 8); }
 
 quint16 sysConf2(int tenths, int delay) { return static_cast<quint16>(((delay & 0xFF) << 8) | (tenths & 0xFF)); }
 
+SysConf2Entry sysConf2Of(const QString& threshold, const QString& delay)
+{
+    using Outcome = SysConf2Entry::Outcome;
+    if (!isNumberText(threshold) || !isNumberText(delay))
+        return {Outcome::NotNumeric, 0, QStringLiteral("Val Treshold or Delay fields are  not numeric !")};
+    QString why;
+    const auto tenths = thresholdTenths(threshold, &why);
+    const auto d = tenths ? delayValue(delay, &why) : std::nullopt;
+    if (!d)
+        return {Outcome::OutOfRange, 0, why};
+    return {Outcome::Built, sysConf2(*tenths, *d), QString()};
+}
+
 QString voltageText(quint16 tenths)
 {
     const QString whole = QString::number(tenths / 10);
@@ -122,9 +126,13 @@ QList<WordDecl> settingWords()
     using Edit = FieldDecl::Edit;
     // The settings controls are off while the page polls: every change is
     // the page's until Write.
+    FieldDecl address = valueField(8, 8, QStringLiteral("labAddressDOUT"), QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "),
+                                   kAddressLimits);
+    address.title = QStringLiteral("module address");
     WordDecl comConf1{RegComConf1, RegComConf1, 0,
-                      {valueField(8, 8, QStringLiteral("labAddressDOUT"), QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "),
-                                  kAddressLimits)}};
+                      {parityField(0, QStringLiteral("checkParity"), QStringLiteral("OptionEven"),
+                                   QStringLiteral("OptionOdd"), QString(), FieldDecl::NoParity::EvenOption),
+                       address}};
     WordDecl comConf2{RegComConf2, RegComConf2, 0, {baudListField(8, 3, QStringLiteral("cbBaudDOUT"), QString())}};
     comConf2.extraBits = 0x000F; // written back as last read
     WordDecl sysConf{RegSysConf,

@@ -73,12 +73,6 @@ quint16 toggleDefault(quint16 word, int k);     // bit k inverted
 quint16 toggleOpenedMask(quint16 word, int k);  // bit k inverted, bits 10..15 written 0
 quint16 toggleOutput(quint16 word, int k);      // bit k inverted
 
-// --- COM_CONF1 40010 ---
-inline constexpr quint16 kParityBits = 0x0003;
-enum ParityCode { ParityNone = 0, ParityEven = 1, ParityOdd = 2 };
-// The parity a word stands for (3 counts as none).
-ParityCode parityOf(quint16 comConf1);
-
 // --- numbers typed into the threshold and delay boxes ---
 // A number by the page's rules: an optional sign, digits, and at most one
 // decimal sign (a point or a comma) with digits after or before it; blanks
@@ -101,14 +95,29 @@ QString thresholdText(quint16 sysConf2);
 QString delayText(quint16 sysConf2);
 quint16 sysConf2(int thresholdTenths, int delay);
 
+// SYS_CONF2 from the texts of the threshold and delay boxes, or what stands
+// against it.
+struct SysConf2Entry {
+    enum class Outcome {
+        Built,      // `word` holds it
+        NotNumeric, // a text is no number at all
+        OutOfRange, // a number the byte cannot hold; `why` names it
+    };
+    Outcome outcome = Outcome::Built;
+    quint16 word = 0;
+    QString why;
+};
+SysConf2Entry sysConf2Of(const QString& threshold, const QString& delay);
+
 // The supply voltage (tenths of a volt) in volts, the system's decimal sign,
 // no trailing zeros: 245 "24.5", 240 "24", 0 "0".
 QString voltageText(quint16 tenths);
 
-// The declared settings: the address in COM_CONF1 (its parity code is the
-// page's own), the baud code in COM_CONF2 (bits 0..3 kept), SYS_CONF and the
-// safety time-out. Each is its own "EEPROM copy": the module takes the
-// registers themselves. SYS_CONF2 is the page's own (two text boxes).
+// The declared settings: the address and parity code of COM_CONF1 (parity
+// 0 and 3 show as none, with "Even" chosen), the baud code in COM_CONF2
+// (bits 0..3 kept), SYS_CONF and the safety time-out. Each is its own
+// "EEPROM copy": the module takes the registers themselves. SYS_CONF2 is
+// the page's own (two text boxes).
 QList<WordDecl> settingWords();
 
 // The settings file: five whole numbers, the register images of COM_CONF2,

@@ -4,7 +4,7 @@
 // page serves. Per channel the sensor type, the value kind (temperature or
 // resistance, from release 18), the dump factor, the PT100 range and the
 // burn-out behaviour; for the module the slave address, baud rate, parity,
-// units, decimal digits and DIN coefficients (pemmetwords.h).
+// units, decimal digits and DIN coefficients, all declared (pemmetwords.h).
 //
 // The RTD frame (rtdpage.h) polls 40002..40006 every 500 ms; the settings
 // are read whenever the page is activated while RtdFlagsRead is clear, and
@@ -16,8 +16,6 @@
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 
 namespace kalvix {
@@ -27,9 +25,10 @@ class FrmPemmet : public RtdPage {
 public:
     explicit FrmPemmet(QWidget* parent = nullptr);
 
-    int firmwareRelease() const { return m_firmwareRelease; }
+    int firmwareRelease() const { return settings()->release(); }
     int decimalDigits() const { return m_decimalDigits; }
-    // Three channels (Yarvel) or four; channel 3's controls follow.
+    // Three channels (Yarvel) or four: the words of the channel a Yarvel
+    // lacks are neither read, written nor usable.
     void setChannelCount(int count) override;
 
     // --- page interface ---
@@ -45,42 +44,17 @@ public:
 
 protected:
     void showValues() override; // ManageContinuePemmet
-    void enablePageControls(bool on) override;
-    QList<int> eepromRegisters() const override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
     void onEepromWritten() override;
 
 private:
     void buildPage();
     bool readSettings(); // ReadEEPROMFlags2
-    void fillSensorLists();
-    void applyChannelRules();
-    void showComConf1(quint16 w);
-    void showSysConf(quint16 w);
-    void showChannel(int c, quint16 w);
-    void showRange(int c, quint16 w);
+    // A word shown: DecimalDigits and the value-kind captions follow it.
+    void wordShown(int reg, quint16 word);
     void showValueKind(int c);
-    std::optional<int> comConf1Value(ValueUse use, QString* why) const;
-    std::optional<int> sysConfValue(QString* why) const;
-    std::optional<int> channelValue(int c, QString* why) const;
-    std::optional<int> rangeValue(int c, QString* why) const;
 
-    std::array<QComboBox*, kChannels> m_sensor{};
-    std::array<QComboBox*, kChannels> m_dump{};
-    std::array<QCheckBox*, kChannels> m_conv{};
-    std::array<QComboBox*, kChannels> m_range{};
-    std::array<QCheckBox*, kChannels> m_burned{};
     std::array<QLabel*, kChannels> m_kind{}; // the value-kind caption
-    QComboBox* m_units = nullptr;
-    QComboBox* m_decimals = nullptr;
-    QCheckBox* m_din = nullptr;
-
-    bool m_settingsOn = true; // the settings controls are usable (not polling)
     int m_decimalDigits = 0;
-    int m_firmwareRelease = 0;
-    // The firmware class the sensor lists hold: -1 the lists of the design,
-    // 0 below release 18, 1 from 18.
-    int m_listClass = -1;
 };
 
 } // namespace kalvix

@@ -21,17 +21,58 @@ constexpr int RegChannel1 = 40037;
 
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-QStringList sensorItems(bool asRead)
+// The words the page shows and Write EEPROM writes, each its own "EEPROM
+// copy": the address (high byte) and parity code of COM_CONF1, the baud
+// code (high byte) of COM_CONF2 and the low byte of each channel word.
+// Changed on the page only; the compensation and rejection boxes are not
+// switched with the other settings.
+QList<WordDecl> settingWords()
 {
-    return {QStringLiteral("0-PT100"), QStringLiteral("1-PT500"), QStringLiteral("2-PT1000"),
-            asRead ? QStringLiteral("3-NI100") : QStringLiteral("3-Ni100")};
+    using Edit = FieldDecl::Edit;
+    auto titled = [](FieldDecl f, const QString& title) {
+        f.title = title;
+        return f;
+    };
+    QList<WordDecl> words{
+        {RegComConf1, RegComConf1, 0,
+         {titled(valueField(8, 8, QStringLiteral("labModuleAddress"), QString(), kAddressLimits),
+                 QStringLiteral("module address")),
+          parityField(0, QStringLiteral("checkParity"), QStringLiteral("OptionEven"), QStringLiteral("OptionOdd"),
+                      QString(), FieldDecl::NoParity::KeepOption)}},
+        {RegComConf2, RegComConf2, 0,
+         {titled(baudListField(8, 8, QStringLiteral("cbBaudRate"), QString()), QStringLiteral("baud rate"))}}};
+    for (int i = 0; i < RtdPage::kChannels; ++i) {
+        const QString input = QStringLiteral(" for input %1").arg(i + 1);
+        FieldDecl comp = flagField(4, el("chkComp", i), QStringLiteral("3-wire compensation"), QString(), Edit::Local);
+        comp.switched = false;
+        FieldDecl rejection =
+            flagField(3, el("chkRejection", i), QStringLiteral("Frequency rejection (60Hz)"), QString(), Edit::Local);
+        rejection.switched = false;
+        words << WordDecl{RegChannel1 + i, RegChannel1 + i, 0,
+                          {titled(codeListField(0, 3, el("cbFilter", i), QString(),
+                                                {{0, QStringLiteral("Not ins.")},
+                                                 {1, QStringLiteral("Avg.")},
+                                                 {2, QStringLiteral("Hires + Avg.")},
+                                                 {3, QStringLiteral("Hires + Avg. + Exp")}}),
+                                  QStringLiteral("filter") + input),
+                           rejection, comp,
+                           titled(codeListField(5, 1, el("cbUnits", i), QString(),
+                                                {{0, QStringLiteral("°C")}, {1, QStringLiteral("ohm")}}),
+                                  QStringLiteral("unit") + input),
+                           titled(codeListField(6, 2, el("cbSensorType", i), QString(),
+                                                {{0, QStringLiteral("0-PT100")},
+                                                 {1, QStringLiteral("1-PT500")},
+                                                 {2, QStringLiteral("2-PT1000")},
+                                                 {3, QStringLiteral("3-NI100")}}),
+                                  QStringLiteral("sensor type") + input)}};
+    }
+    return words;
 }
-QStringList unitItems() { return {QStringLiteral("°C"), QStringLiteral("ohm")}; }
-
 
 } // namespace
 
-FrmPemmet2::FrmPemmet2(QWidget* parent) : RtdPage(pemmet2Row(), QStringLiteral("This is not a Pemmet2"), parent)
+FrmPemmet2::FrmPemmet2(QWidget* parent)
+    : RtdPage(pemmet2Row(), QStringLiteral("This is not a Pemmet2"), settingWords(), parent)
 {
     buildPage();
     setListsFilled(false);
@@ -41,46 +82,30 @@ void FrmPemmet2::buildPage()
 {
     for (int i = 0; i < kChannels; ++i) {
         QGridLayout* g = makeChannelFrame(i);
-        m_units[i] = rtdList(el("cbUnits", i), unitItems());
-        m_sensor[i] = rtdList(el("cbSensorType", i), sensorItems(false));
-        m_filter[i] = rtdList(el("cbFilter", i), {QStringLiteral("Not ins."), QStringLiteral("Avg."),
-                                                   QStringLiteral("Hires + Avg."), QStringLiteral("Hires + Avg. + Exp")});
-        m_comp[i] = new QCheckBox(QStringLiteral("3-wire compensation"));
-        m_comp[i]->setObjectName(el("chkComp", i));
-        m_rejection[i] = new QCheckBox(QStringLiteral("Frequency rejection (60Hz)"));
-        m_rejection[i]->setObjectName(el("chkRejection", i));
+        m_units[i] = settings()->control<QComboBox>(el("cbUnits", i));
+        m_sensor[i] = settings()->control<QComboBox>(el("cbSensorType", i));
+        m_sensor[i]->setItemText(3, QStringLiteral("3-Ni100")); // as the page is made; the read names it "3-NI100"
         m_wire[i] = new QLabel(QStringLiteral("0"));
         m_wire[i]->setObjectName(el("labRES_RTD", i));
         m_wire[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
         auto caption = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
+        auto c = [this, i](const char* name) { return settings()->control(el(name, i)); };
         g->addWidget(caption("Sensor Type"), 0, 0);
         g->addWidget(m_sensor[i], 0, 1);
         g->addWidget(caption("Units"), 0, 2);
         g->addWidget(m_units[i], 0, 3);
         g->addWidget(caption("Filter"), 1, 0);
-        g->addWidget(m_filter[i], 1, 1);
-        g->addWidget(m_comp[i], 2, 0, 1, 2);
-        g->addWidget(m_rejection[i], 2, 2, 1, 2);
+        g->addWidget(c("cbFilter"), 1, 1);
+        g->addWidget(c("chkComp"), 2, 0, 1, 2);
+        g->addWidget(c("chkRejection"), 2, 2, 1, 2);
         g->addWidget(caption("Measure"), 3, 0);
         g->addWidget(valueLabel(i), 3, 1);
         g->addWidget(caption("Wire"), 3, 2);
         g->addWidget(m_wire[i], 3, 3);
         g->addWidget(caption("mOhm"), 3, 4);
     }
-    buildModuleFrame({});
-}
-
-void FrmPemmet2::enablePageControls(bool on)
-{
-    // Compensation and rejection keep their state: usable while polling.
-    for (int i = 0; i < kChannels; ++i) {
-        m_units[i]->setEnabled(on);
-        if (i < channelCount()) {
-            m_filter[i]->setEnabled(on);
-            m_sensor[i]->setEnabled(on);
-        }
-    }
+    buildModuleFrame();
 }
 
 // ---------------------------------------------------------------------------
@@ -118,17 +143,6 @@ bool FrmPemmet2::ReadEEPromFlags()
     return deviceRead([this] { return readSettings(); });
 }
 
-void FrmPemmet2::showChannel(int i, quint16 w)
-{
-    const int filter = w & 7;
-    if (filter < m_filter[i]->count())
-        m_filter[i]->setCurrentIndex(filter);
-    m_rejection[i]->setChecked(w & 0x08);
-    m_comp[i]->setChecked(w & 0x10);
-    m_units[i]->setCurrentIndex((w & 0x20) ? 1 : 0);
-    m_sensor[i]->setCurrentIndex((w >> 6) & 3);
-}
-
 bool FrmPemmet2::readSettings()
 {
     zeroValues();
@@ -137,12 +151,12 @@ bool FrmPemmet2::readSettings()
     if (!deviceModelCheck(&mc, &gone))
         return false;
     setChannelCount(kChannels);
-    setStatusText(2, rtdConnectionText(QStringLiteral("Pemmet2")));
+    showConnection(QStringLiteral("Pemmet2"));
     if (!listsFilled()) {
         // The entries stand for the same codes: the selections stay.
         for (int i = 0; i < kChannels; ++i) {
-            refillList(m_sensor[i], sensorItems(true), true);
-            refillList(m_units[i], unitItems(), true);
+            settings()->refill(el("cbSensorType", i));
+            settings()->refill(el("cbUnits", i));
         }
     }
     setListsFilled(true);
@@ -153,15 +167,13 @@ bool FrmPemmet2::readSettings()
     // Start reads no more: the port stays open for the polling.
     if (shared().RtdFlagsRead)
         return true;
-    if (comm.ok()) {
-        showAddress(comm.value >> 8);
-        showParityCode(comm.value & 3);
-    }
+    if (comm.ok())
+        settings()->show(RegComConf1, comm.value);
     const RegResult baud = link().readRegister(RegComConf2);
     if (baud.status == RegOutcome::PageGone)
         return false;
     if (baud.ok())
-        showBaudCode(baud.value >> 8);
+        settings()->show(RegComConf2, baud.value);
     else
         reportUnreadable(RegComConf2);
     for (int i = 0; i < channelCount(); ++i) {
@@ -169,45 +181,12 @@ bool FrmPemmet2::readSettings()
         if (w.status == RegOutcome::PageGone)
             return false;
         if (w.ok())
-            showChannel(i, w.value);
+            settings()->show(RegChannel1 + i, w.value);
         else
             reportUnreadable(RegChannel1 + i);
     }
     link().closePort();
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// Write EEPROM
-
-std::optional<int> FrmPemmet2::channelValue(int i, QString* why) const
-{
-    if (m_units[i]->currentIndex() < 0 || m_sensor[i]->currentIndex() < 0 || m_filter[i]->currentIndex() < 0) {
-        if (why)
-            *why = QStringLiteral("no unit, sensor type or filter is selected for input %1").arg(i + 1);
-        return std::nullopt;
-    }
-    return (m_units[i]->currentIndex() == 1 ? 32 : 0) + (m_comp[i]->isChecked() ? 16 : 0)
-           + (m_rejection[i]->isChecked() ? 8 : 0) + m_filter[i]->currentIndex() + 64 * m_sensor[i]->currentIndex();
-}
-
-std::optional<int> FrmPemmet2::eepromValue(int reg, QString* why)
-{
-    if (reg == RegComConf1) {
-        const auto a = address(ValueUse::Write, why);
-        if (!a)
-            return std::nullopt;
-        return ((*a << 8) + parityCode()) & 0xFFFF;
-    }
-    if (reg == RegComConf2) {
-        const auto c = baudCode(why);
-        if (!c)
-            return std::nullopt;
-        return *c << 8;
-    }
-    if (reg >= RegChannel1 && reg < RegChannel1 + kChannels)
-        return channelValue(reg - RegChannel1, why);
-    return RtdPage::eepromValue(reg, why);
 }
 
 } // namespace kalvix

@@ -15,14 +15,13 @@
 // read whenever the page is activated while RtdFlagsRead is clear; Write
 // EEPROM writes the channel words and 40036 200 ms apart, then 40035. The
 // page has no settings file and is not opened by the device scan.
-// The compensation and rejection boxes stay usable while the page polls and
-// send nothing until Write EEPROM.
+// The words are declared; the compensation and rejection boxes stay usable
+// while the page polls and send nothing until Write EEPROM.
 
 #include "rtdpage.h"
 
 #include <array>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -38,20 +37,13 @@ public:
 
 protected:
     void showValues() override; // ManageContinuePemmet2
-    void enablePageControls(bool on) override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
 
 private:
     void buildPage();
     bool readSettings(); // ReadEEPROMFlags2
-    void showChannel(int i, quint16 w);
-    std::optional<int> channelValue(int i, QString* why) const;
 
     std::array<QComboBox*, kChannels> m_units{};
     std::array<QComboBox*, kChannels> m_sensor{};
-    std::array<QComboBox*, kChannels> m_filter{};
-    std::array<QCheckBox*, kChannels> m_comp{};
-    std::array<QCheckBox*, kChannels> m_rejection{};
     std::array<QLabel*, kChannels> m_wire{};
 };
 

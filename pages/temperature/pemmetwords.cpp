@@ -1,6 +1,6 @@
 #include "pemmetwords.h"
 
-#include "baudcodes.h"
+#include "modelpage.h"
 
 namespace kalvix::pemmet {
 
@@ -12,127 +12,99 @@ int channelOf(int reg)
     return -1;
 }
 
-QStringList sensorItems(bool newer)
+QStringList designSensorItems()
 {
-    if (newer)
-        return {QStringLiteral("PT100"), QStringLiteral("NI100")};
     return {QStringLiteral("0-PT100"), QStringLiteral("1-PT500"), QStringLiteral("2-PT1000"),
-            QStringLiteral("3-NI100")};
+            QStringLiteral("3-Ni100")};
 }
-
-ComConf1 decodeComConf1(quint16 w)
-{
-    ComConf1 c;
-    c.address = w & 0xFF;
-    const int baud = (w >> 10) & 7;
-    if (isBaudCode(baud))
-        c.baudCode = baud;
-    const int parity = (w >> 8) & 3;
-    if (parity != 3)
-        c.parity = parity;
-    return c;
-}
-
-quint16 encodeComConf1(int address, int baudCode, int parity)
-{
-    return static_cast<quint16>(((baudCode * 4 + parity) << 8) + address);
-}
-
-SysConf decodeSysConf(quint16 w)
-{
-    SysConf s;
-    s.units = w & 3;
-    const int d = (w & 24) >> 3;
-    if (d < 3)
-        s.decimals = d;
-    s.din = w & 32;
-    return s;
-}
-
-quint16 encodeSysConf(int units, int decimals, bool din)
-{
-    return static_cast<quint16>((units + 8 * decimals + (din ? 32 : 0)) & 0xFF);
-}
-
-ChannelWord decodeChannel(quint16 w, bool newer)
-{
-    ChannelWord ch;
-    ch.dump = w & 7;
-    if (newer) {
-        ch.temperature = !(w & 0x400);
-        ch.sensorItem = ((w >> 8) & 3) == 3 ? 1 : 0;
-    } else {
-        const int s = (w >> 8) & 7;
-        ch.sensorItem = s <= 3 ? s : 0;
-    }
-    return ch;
-}
-
-quint16 encodeChannel(int sensorItem, bool temperature, int dump, bool newer)
-{
-    int s = sensorItem;
-    if (newer) {
-        if (s == 1)
-            s = 3;
-        if (!temperature)
-            s += 4;
-    }
-    return static_cast<quint16>(s * 256 + dump);
-}
-
-RangeWord decodeRange(quint16 w)
-{
-    const int r = (w & 0x3000) >> 12;
-    return {r == 3 ? 2 : r, bool(w & 0x4000)};
-}
-
-quint16 encodeRange(int range, bool burnOut) { return static_cast<quint16>(((range > 2 ? 2 : range) + (burnOut ? 4 : 0)) << 12); }
 
 namespace {
 
-QString bitsRefusal(int value, quint16 defined)
+QString el(const char* name, int c) { return controlArrayName(QLatin1String(name), c); }
+
+FieldDecl titled(FieldDecl f, const QString& title)
 {
-    const quint16 undefined = static_cast<quint16>(value & 0xFFFF) & ~defined;
-    if (!undefined)
-        return {};
-    return QStringLiteral("%1 sets bits the module does not define (0x%2)")
-        .arg(value)
-        .arg(undefined, 4, 16, QLatin1Char('0'));
+    f.title = title;
+    return f;
 }
 
 } // namespace
 
-QString comConf1Refusal(int value)
+QList<WordDecl> settingWords()
 {
-    if (QString why = bitsRefusal(value, 0x1FFF); !why.isEmpty())
-        return why;
-    const quint16 w = static_cast<quint16>(value & 0xFFFF);
-    const ComConf1 c = decodeComConf1(w);
-    if (!c.baudCode)
-        return QStringLiteral("%1 is not a baud rate code").arg((w >> 10) & 7);
-    if (!c.parity)
-        return QStringLiteral("3 is not a parity code");
-    return {};
-}
+    using Edit = FieldDecl::Edit;
+    // Every change is the page's until Write EEPROM: the settings controls
+    // are off while the page polls.
+    WordDecl comConf1{RegComConf1, RegComConf1, 1,
+                      {titled(valueField(0, 8, QStringLiteral("labModuleAddress"),
+                                         QStringLiteral("40035.0-7   Module Address"), kAddressLimits),
+                              QStringLiteral("module address")),
+                       parityField(8, QStringLiteral("checkParity"), QStringLiteral("OptionEven"),
+                                   QStringLiteral("OptionOdd"), QStringLiteral("40035.8-9  - Parity ON/OFF"),
+                                   FieldDecl::NoParity::KeepOption),
+                       titled(baudListField(10, 3, QStringLiteral("cbBaudRate"),
+                                            QStringLiteral("40035.10-12   Module Baud Rate")),
+                              QStringLiteral("baud rate"))}};
+    WordDecl sysConf{RegSysConf, RegSysConf, 2,
+                     {titled(codeListField(0, 2, QStringLiteral("cbUnits"), QStringLiteral("40040.0-2  Tecnical Units"),
+                                           {{0, QStringLiteral("Kelvin")},
+                                            {1, QStringLiteral("Celsius")},
+                                            {2, QStringLiteral("Farenheit")},
+                                            {3, QStringLiteral("Rankine")}}),
+                             QStringLiteral("units")),
+                      // Code 3 has no entry: the list keeps its choice.
+                      titled(codeListField(3, 2, QStringLiteral("cbDecimalNumbers"),
+                                           QStringLiteral("40040.3-4  Decimal Digits"),
+                                           {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}, {2, QStringLiteral("2")}}),
+                             QStringLiteral("decimal digits")),
+                      flagField(5, QStringLiteral("chkDINCoefficients"), QStringLiteral("DIN Coefficients"),
+                                QStringLiteral("Use DIN coefficients instead of ANSI coefficients."), Edit::Local)}};
+    QList<WordDecl> words{comConf1, sysConf};
 
-QString sysConfRefusal(int value)
-{
-    if (QString why = bitsRefusal(value, 0x003B); !why.isEmpty())
-        return why;
-    if (!decodeSysConf(static_cast<quint16>(value & 0xFFFF)).decimals)
-        return QStringLiteral("3 decimal digits are not offered");
-    return {};
-}
+    QList<QPair<int, QString>> dumps;
+    for (int d = 0; d <= 7; ++d)
+        dumps.append({d, QString::number(d)});
+    for (int c = 0; c < 4; ++c) {
+        const QString input = QStringLiteral(" for input %1").arg(c + 1);
+        // The sensor code by release: below 18 the list position in bits
+        // 8..10 (a code without an entry shows the first); from 18 bits 8..9,
+        // PT100 written 0 and NI100 3, and bit 10 the value kind.
+        FieldDecl olderSensor = titled(codeListField(8, 3, el("cbSensorType", c), QString(),
+                                                     {{0, QStringLiteral("0-PT100")},
+                                                      {1, QStringLiteral("1-PT500")},
+                                                      {2, QStringLiteral("2-PT1000")},
+                                                      {3, QStringLiteral("3-NI100")}}),
+                                       QStringLiteral("sensor type") + input);
+        olderSensor.shownAs = {{4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        olderSensor.untilRelease = kNewCodingFromRelease;
+        FieldDecl newerSensor = codeListField(8, 2, el("cbSensorType", c), QString(),
+                                              {{0, QStringLiteral("PT100")}, {3, QStringLiteral("NI100")}});
+        newerSensor.title = olderSensor.title;
+        newerSensor.shownAs = {{1, 0}, {2, 0}};
+        newerSensor.fromRelease = kNewCodingFromRelease;
+        // Ticked: a temperature (bit 10 clear).
+        FieldDecl kind = flagField(10, el("chkConv", c), QStringLiteral("Temp."),
+                                   QStringLiteral("Check to get temperature, uncheck to get resitance."), Edit::Local);
+        kind.inverted = true;
+        kind.fromRelease = kNewCodingFromRelease;
+        words << WordDecl{cfgRegister(c), cfgRegister(c), 3 + c,
+                          {titled(codeListField(0, 3, el("cbDumpFactor", c), QString(), dumps),
+                                  QStringLiteral("dump factor") + input),
+                           olderSensor, newerSensor, kind}};
 
-QString channelRefusal(int value, bool newer)
-{
-    if (QString why = bitsRefusal(value, 0x0707); !why.isEmpty())
-        return why;
-    const quint16 w = static_cast<quint16>(value & 0xFFFF);
-    const int code = newer ? (w >> 8) & 3 : (w >> 8) & 7;
-    if (newer ? (code == 1 || code == 2) : code > 3)
-        return QStringLiteral("sensor code %1 is not one this module's firmware offers").arg(code);
-    return {};
+        FieldDecl range = titled(codeListField(12, 2, el("cbRangePT100", c), QStringLiteral("PT100 Range"),
+                                               {{0, QStringLiteral("-200.. 400 C")},
+                                                {1, QStringLiteral("-200.. 850 C")},
+                                                {2, QStringLiteral("-200.. 200 C")}}),
+                                 QStringLiteral("PT100 range") + input);
+        range.shownAs = {{3, 2}};
+        range.switchedFromRelease = kNewCodingFromRelease;
+        FieldDecl burnOut = flagField(14, el("chkBurnedSensor", c), QStringLiteral("Burn-out behaviour"),
+                                      QStringLiteral("Check to get down-scale on burned sensor."), Edit::Local);
+        burnOut.switchedFromRelease = kNewCodingFromRelease;
+        words << WordDecl{rangeRegister(c), rangeRegister(c), 0, {range, burnOut}};
+    }
+    return words;
 }
 
 } // namespace kalvix::pemmet

@@ -1,7 +1,8 @@
 #pragma once
 // The Pemmet module's configuration words (the Yarvel module's are the
-// same, for channels 0 to 2), as the page shows them and builds them. The
-// registers take effect at once: there are no EEPROM copies.
+// same, for channels 0 to 2), declared: the page shows them, builds them
+// and switches their controls from these declarations. The registers take
+// effect at once: each word is its own "EEPROM copy".
 //
 //   40035 COM_CONF1  address bits 0..7; parity code bits 8..9 (0 none, 1 even,
 //                    2 odd); baud code bits 10..12; bits 13..15 zero
@@ -9,16 +10,19 @@
 //                    decimal digits bits 3..4 (0..2); DIN coefficients bit 5
 //   40062 + 16 c     CFG_RTD of channel c: dump factor bits 0..2; below
 //                    release 18 the sensor code in bits 8..10 (0 PT100,
-//                    1 PT500, 2 PT1000, 3 NI100); from release 18 bits 8..9
-//                    (3 NI100, anything else PT100; written 0 or 3) and bit
-//                    10 set for a resistance instead of a temperature
-//   40063 + 16 c     range word: PT100 range bits 12..13 (3 taken as 2),
-//                    down-scale on a burned-out sensor bit 14
+//                    1 PT500, 2 PT1000, 3 NI100; 4..7 shown as PT100); from
+//                    release 18 bits 8..9 (3 NI100, anything else PT100;
+//                    written 0 or 3) and bit 10 set for a resistance instead
+//                    of a temperature
+//   40063 + 16 c     range word: PT100 range bits 12..13 (3 shown as 2),
+//                    down-scale on a burned-out sensor bit 14; switched with
+//                    the settings only from release 18
+//
+// The settings file holds COM_CONF1, SYS_CONF and the four CFG_RTD words.
+
+#include "settingfields.h"
 
 #include <QString>
-#include <QStringList>
-#include <QtGlobal>
-#include <optional>
 
 namespace kalvix::pemmet {
 
@@ -31,48 +35,22 @@ constexpr int rangeRegister(int c) { return 40063 + 16 * c; }
 // The channel of a CFG_RTD or range register; -1 for any other register.
 int channelOf(int reg);
 
+// From this release on the channel word codes the sensor in two bits and
+// the value kind in bit 10.
 constexpr int kNewCodingFromRelease = 18;
-inline bool newCoding(int release) { return release >= kNewCodingFromRelease; }
 
-// The sensor list of a firmware release.
-QStringList sensorItems(bool newCoding);
+// The module a model code stands for: the Yarvel (9) has three channels,
+// the Pemmet (8) four.
+constexpr int kYarvelCode = 9;
+inline int channelsOf(int modelCode) { return modelCode == kYarvelCode ? 3 : 4; }
+inline QString modelNameOf(int modelCode)
+{
+    return modelCode == kYarvelCode ? QStringLiteral("Yarvel") : QStringLiteral("Pemmet");
+}
 
-struct ComConf1 {
-    int address = 0;
-    std::optional<int> baudCode; // none: code 5, no rate
-    std::optional<int> parity;   // none: code 3
-};
-ComConf1 decodeComConf1(quint16 w);
-quint16 encodeComConf1(int address, int baudCode, int parity);
+// The sensor list as the page is made, before a module was read.
+QStringList designSensorItems();
 
-struct SysConf {
-    int units = 0;                // list position 0..3
-    std::optional<int> decimals;  // none: code 3
-    bool din = false;
-};
-SysConf decodeSysConf(quint16 w);
-quint16 encodeSysConf(int units, int decimals, bool din);
-
-struct ChannelWord {
-    int sensorItem = 0;                 // position in the sensor list
-    std::optional<bool> temperature;    // release 18 and above only
-    int dump = 0;
-};
-ChannelWord decodeChannel(quint16 w, bool newCoding);
-quint16 encodeChannel(int sensorItem, bool temperature, int dump, bool newCoding);
-
-struct RangeWord {
-    int range = 0; // list position 0..2
-    bool burnOut = false;
-};
-RangeWord decodeRange(quint16 w);
-quint16 encodeRange(int range, bool burnOut);
-
-// Why a settings-file value (as the file writes it, -32768..65535) cannot
-// stand for the word (empty when it can): only what the page itself would
-// write is taken; an address outside 1..255 is Write EEPROM's to refuse.
-QString comConf1Refusal(int value);
-QString sysConfRefusal(int value);
-QString channelRefusal(int value, bool newCoding);
+QList<WordDecl> settingWords();
 
 } // namespace kalvix::pemmet

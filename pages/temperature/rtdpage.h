@@ -1,28 +1,23 @@
 #pragma once
-// What the two RTD pages (Pemmet, also Yarvel, and Pemmet2) share: their
-// module controls (slave address, baud list, parity box with its two
-// options), the per-channel value and failure labels, the device read's
-// frame, the connection text, and the polling: signed words, 500 ms, into a
-// buffer of the page's own (the display waits for the first good block of
-// each Start, as the page's row asks).
+// What the two RTD pages (Pemmet, also Yarvel, and Pemmet2) share: the frame
+// of their module controls (slave address, baud list, parity box with its
+// two options, each page's declared settings), the per-channel value and
+// failure labels, the device read's frame, the switching of the settings
+// controls, and the polling: signed words, 500 ms, into a buffer of the
+// page's own (the display waits for the first good block of each Start, as
+// the page's row asks).
 
 #include "modelpage.h"
+#include "settingfields.h"
 
 #include <QString>
 #include <array>
 #include <functional>
-#include <optional>
 
-class QCheckBox;
-class QComboBox;
 class QGridLayout;
-class QGroupBox;
 class QLabel;
-class QRadioButton;
 
 namespace kalvix {
-
-class ClickableLabel;
 
 class RtdPage : public ModelPage {
     Q_OBJECT
@@ -30,8 +25,11 @@ public:
     static constexpr int kChannels = 4;
 
     // `notThisModel`: what status field 2 says when the device read finds
-    // another model, or none ("This is not a Pemmet2").
-    RtdPage(const PageRow& row, const QString& notThisModel, QWidget* parent = nullptr);
+    // another model, or none ("This is not a Pemmet2"). `words`: the page's
+    // settings, among them the address (labModuleAddress), the baud list
+    // (cbBaudRate, seven rates, "1200" at load) and the parity box
+    // (checkParity, OptionEven, OptionOdd).
+    RtdPage(const PageRow& row, const QString& notThisModel, QList<WordDecl> words, QWidget* parent = nullptr);
 
     // ChannelCount: the channels the page reads, writes and shows.
     int channelCount() const { return m_channelCount; }
@@ -47,13 +45,11 @@ public:
     // Element `element` (1..20) of the page's block buffer as a signed word.
     int bufferWord(int element) const;
 
-    // The page's settings controls on or off (Start and Stop).
+    // The page's settings controls on or off (Start and Stop): the declared
+    // ones as their declarations say, Start and Write EEPROM.
     void EnableControls(bool on) override;
 
 protected:
-    struct CommTips {
-        QString address, baud, parity;
-    };
     // The page's layout: the four channel frames, two by two, above the
     // "Settings" frame.
     // The frame of channel c (Frame42(c), "Input c+1") in its place, with its
@@ -63,29 +59,15 @@ protected:
     // The "Settings" frame in its place, with the address, baud-rate and
     // parity controls (Label11/Label12 captions) in rows 0..2 of its grid;
     // the page adds its own below them.
-    QGridLayout* buildModuleFrame(const CommTips& tips);
+    QGridLayout* buildModuleFrame();
 
-    // --- the module controls ---
-    ClickableLabel* addressLabel() const { return m_address; }
-    QComboBox* baudList() const { return m_baud; }
-    QCheckBox* parityBox() const { return m_parity; }
     QLabel* valueLabel(int c) const { return m_value[c]; }
     QLabel* channelFailLabel(int c) const { return m_channelFail[c]; }
     QLabel* sensorFailLabel(int c) const { return m_sensorFail[c]; }
-    void showAddress(int address);
-    // Baud code: selects its rate; a code without one changes nothing.
-    void showBaudCode(int code);
-    // Parity code 0 none, 1 even, 2 odd; 3 changes nothing.
-    void showParityCode(int code);
-    // The selected values, checked; nothing (with the reason) when a
-    // control holds none.
-    std::optional<int> address(ValueUse use, QString* why) const;
-    std::optional<int> baudCode(QString* why) const;
-    int parityCode() const;
 
     // Status field 2: "Connected to  <model> COM1,9600,n,8,1  Module Address:1",
     // as ModCom1 holds it.
-    QString rtdConnectionText(const QString& model) const;
+    void showConnection(const QString& model);
     // Status field 1 after a failed read of a setting: "Unable to read : 40062".
     static void reportUnreadable(int reg);
     // Every value label shows "0" (the device read starts with it).
@@ -108,22 +90,12 @@ protected:
 
     // The display timer's tick (once a good block came since Start).
     virtual void showValues() = 0;
-    // The page's own settings controls (besides the module controls, Start
-    // and Write EEPROM), on or off.
-    virtual void enablePageControls(bool on) = 0;
 
     void displayTick() override { showValues(); }
     // Deactivation: the lists are filled anew at the next read.
     void onDeactivated() override { m_listsFilled = false; }
 
 private:
-    void syncParityOptions();
-
-    ClickableLabel* m_address = nullptr;
-    QComboBox* m_baud = nullptr;
-    QCheckBox* m_parity = nullptr;
-    QRadioButton* m_even = nullptr;
-    QRadioButton* m_odd = nullptr;
     std::array<QLabel*, kChannels> m_value{};
     std::array<QLabel*, kChannels> m_channelFail{};
     std::array<QLabel*, kChannels> m_sensorFail{};
@@ -137,12 +109,5 @@ private:
 // A number as the displays write it: `decimals` digits after the system's
 // decimal sign, no group separators, at least one integer digit.
 QString rtdNumber(double value, int decimals);
-
-// A list named `name` holding `items`, the first selected.
-QComboBox* rtdList(const QString& name, const QStringList& items, const QString& tooltip = QString());
-
-// Fills `list` with `items`; the selected position stays when `keep` and
-// the new list has it, otherwise nothing is selected.
-void refillList(QComboBox* list, const QStringList& items, bool keep);
 
 } // namespace kalvix
