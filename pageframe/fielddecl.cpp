@@ -1,0 +1,150 @@
+// The declarations of settingfields.h: the field builders and what a
+// declaration says of itself (its bits, its file values, its EEPROM copies).
+#include "settingfields.h"
+
+#include "baudcodes.h"
+
+#include <algorithm>
+
+namespace kalvix {
+
+FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip,
+                    FieldDecl::Edit edit)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Flag;
+    f.name = name;
+    f.caption = caption;
+    f.tooltip = tooltip;
+    f.shift = bit;
+    f.width = 1;
+    f.edit = edit;
+    return f;
+}
+
+FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption,
+                       const QString& onName, const QString& onCaption, const QString& tooltip,
+                       int enabledByBit, FieldDecl::Edit edit)
+{
+    FieldDecl f = flagField(bit, offName, offCaption, tooltip, edit);
+    f.kind = FieldDecl::Kind::Options;
+    f.enabledByBit = enabledByBit;
+    f.name2 = onName;
+    f.caption2 = onCaption;
+    return f;
+}
+
+FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip,
+                     EntryLimits limits)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Value;
+    f.name = name;
+    f.tooltip = tooltip;
+    f.shift = shift;
+    f.width = width;
+    f.limits = limits;
+    return f;
+}
+
+FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
+                        QList<QPair<int, QString>> items)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::CodeList;
+    f.name = name;
+    f.tooltip = tooltip;
+    f.shift = shift;
+    f.width = width;
+    f.items = std::move(items);
+    return f;
+}
+
+FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip)
+{
+    return codeListField(shift, width, name, tooltip, {});
+}
+
+FieldDecl parityField(int shift, const QString& boxName, const QString& evenName, const QString& oddName,
+                      const QString& tooltip, FieldDecl::NoParity noParity)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Parity;
+    f.name = boxName;
+    f.caption = QStringLiteral("Parity ON/OFF");
+    f.name2 = evenName;
+    f.caption2 = QStringLiteral("Even");
+    f.name3 = oddName;
+    f.caption3 = QStringLiteral("Odd");
+    f.tooltip = tooltip;
+    f.title = QStringLiteral("parity");
+    f.shift = shift;
+    f.width = 2;
+    f.edit = FieldDecl::Edit::Local;
+    f.noParity = noParity;
+    return f;
+}
+
+QStringList FieldDecl::names() const
+{
+    switch (kind) {
+    case Kind::Options: return {name, name2};
+    case Kind::Parity: return {name, name2, name3};
+    default: return {name};
+    }
+}
+
+int FieldDecl::valueIn(quint16 word) const
+{
+    const int v = (word & mask()) >> shift;
+    if (isSigned() && (v >> (width - 1)) & 1)
+        return v - (1 << width);
+    return v;
+}
+
+quint16 WordDecl::definedBits() const
+{
+    quint16 bits = extraBits;
+    for (const FieldDecl& f : fields)
+        bits |= f.mask();
+    return bits;
+}
+
+QString wordKey(int reg) { return QString::number(reg); }
+
+QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
+{
+    QList<const WordDecl*> filed;
+    for (const WordDecl& w : words)
+        if (w.filePosition > 0)
+            filed << &w;
+    std::sort(filed.begin(), filed.end(),
+              [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
+    QList<FileValue> values;
+    for (const WordDecl* w : filed) {
+        // A place no word holds (a register the page does not show) is
+        // written "0" and read as whatever it holds.
+        while (values.size() + 1 < w->filePosition)
+            values << filelist::zero();
+        const bool oneSigned = w->fields.size() == 1 && w->fields.front().isSigned();
+        values << (oneSigned ? filelist::signedWord(wordKey(w->reg)) : filelist::word(wordKey(w->reg)));
+    }
+    return values;
+}
+
+QList<int> eepromCopiesOf(const QList<WordDecl>& words)
+{
+    QList<int> copies;
+    for (const WordDecl& w : words)
+        copies << w.eeprom();
+    return copies;
+}
+
+QString baudCodeRefusal(int code)
+{
+    if (!isBaudCode(code))
+        return QStringLiteral("%1 is not a baud rate code").arg(code);
+    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
+}
+
+} // namespace kalvix
