@@ -112,20 +112,29 @@ quint16 WordDecl::definedBits() const
 
 QString wordKey(int reg) { return QString::number(reg); }
 
+QList<int> fileRegistersOf(const QList<WordDecl>& words)
+{
+    QList<int> regs;
+    for (const WordDecl& w : words)
+        if (w.filePosition > 0) {
+            if (regs.size() < w.filePosition)
+                regs.resize(w.filePosition, 0);
+            regs[w.filePosition - 1] = w.reg;
+        }
+    return regs;
+}
+
 QList<FileValue> fileValuesOf(const QList<WordDecl>& words)
 {
-    QList<const WordDecl*> filed;
-    for (const WordDecl& w : words)
-        if (w.filePosition > 0)
-            filed << &w;
-    std::sort(filed.begin(), filed.end(),
-              [](const WordDecl* a, const WordDecl* b) { return a->filePosition < b->filePosition; });
     QList<FileValue> values;
-    for (const WordDecl* w : filed) {
+    for (int reg : fileRegistersOf(words)) {
+        const auto w = std::find_if(words.cbegin(), words.cend(), [reg](const WordDecl& d) { return d.reg == reg; });
         // A place no word holds (a register the page does not show) is
         // written "0" and read as whatever it holds.
-        while (values.size() + 1 < w->filePosition)
+        if (w == words.cend()) {
             values << filelist::zero();
+            continue;
+        }
         const bool oneSigned = w->fields.size() == 1 && w->fields.front().isSigned();
         values << (oneSigned ? filelist::signedWord(wordKey(w->reg)) : filelist::word(wordKey(w->reg)));
     }

@@ -281,6 +281,8 @@ void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
 
 std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
 {
+    if (!wordUsed(reg))
+        return quint16(0);
     return wordFor(ValueUse::File, reg, why);
 }
 
@@ -382,6 +384,8 @@ QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
         for (const auto& [code, text] : f.items)
             if (code == v)
                 return {};
+        if (!f.noEntryText.isEmpty())
+            return f.noEntryText.arg(v);
         // A list that is the whole word is named by the word as written.
         return QStringLiteral("%1 is not an entry of %2").arg(f.mask() == 0xFFFF ? asWritten : v).arg(f.name);
     }
@@ -396,6 +400,8 @@ QString SettingsBinder::check(int reg, qint64 value) const
         return QStringLiteral("no setting register ") + wordKey(reg);
     if (value < -32768 || value > 65535)
         return QStringLiteral("%1 is not a 16-bit word").arg(value);
+    if (!wordUsed(reg))
+        return {};
     const quint16 word = static_cast<quint16>(value & 0xFFFF);
     const quint16 undefined = word & ~w->definedBits();
     if (undefined)

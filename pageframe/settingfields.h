@@ -84,6 +84,9 @@ struct FieldDecl {
     // another code (a range code 3 shown as 2); the list then stands for
     // that code. A settings file may not hold them.
     QMap<int, int> shownAs;
+    // CodeList: what a settings file is told of a code without an entry of
+    // its own (%1 the code); empty: "<code> is not an entry of <name>".
+    QString noEntryText;
     Edit edit = Edit::Local;
     int enabledByBit = -1; // the controls are enabled only while this bit of the word is set
     bool inverted = false; // Flag: a ticked box stands for a clear bit
@@ -163,6 +166,9 @@ QString wordKey(int reg);
 // builds it from the declaration). A word that is one signed number is
 // written as that number; a place before the last that no word holds is "0".
 QList<FileValue> fileValuesOf(const QList<WordDecl>& words);
+// The registers of the words with a file place, by place (value 1 first);
+// 0 for a place no word holds.
+QList<int> fileRegistersOf(const QList<WordDecl>& words);
 // The EEPROM copies of the words, in declaration order.
 QList<int> eepromCopiesOf(const QList<WordDecl>& words);
 
@@ -193,7 +199,7 @@ public:
     // The word a settings file holds: what the controls show, a value
     // outside its entry limits included; nothing (with the reason) only when
     // a label holds no whole number its bits can hold or a list has no
-    // selection.
+    // selection. A word the module lacks (setWordUsed) is 0.
     std::optional<quint16> fileWord(int reg, QString* why = nullptr) const;
     // The word Write EEPROM sends: as fileWord(), and every value within its
     // entry limits; nothing (with the value and the reason) otherwise.
@@ -203,7 +209,8 @@ public:
     // Why a settings file's `value` (as the file writes it, -32768..65535)
     // cannot stand in this word: not a 16-bit word, bits the word does not
     // have, a code its list does not hold. Empty when it can. The message
-    // names the value as given ("-1", not "65535").
+    // names the value as given ("-1", not "65535"). A word the module lacks
+    // takes any 16-bit word (a file of a larger model; it is not shown).
     QString check(int reg, qint64 value) const;
     // The last word shown or written (what a refused edit goes back to).
     quint16 shown(int reg) const { return m_shown.value(reg); }

@@ -599,21 +599,23 @@ bool FrmPresko::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------------------
-// Settings file: COM_CONF2, COM_CONF1, safety time-out, SYS_CONF, SYS_CONF2
+// Settings file: the declared COM_CONF2, COM_CONF1, safety time-out and
+// SYS_CONF in their places, then SYS_CONF2 (fileRegisters)
 
 int FrmPresko::collectFileData(QString* why)
 {
+    const QList<int> regs = fileRegisters();
     QList<int> values;
-    for (int reg : kFileRegisters) {
+    for (int reg : regs) {
         const std::optional<int> v = fileValue(reg, why);
         if (!v)
             return -1;
         values << *v;
     }
     auto& fd = shared().FileData;
-    for (int i = 0; i < kFileValues; ++i)
+    for (int i = 0; i < values.size(); ++i)
         fd[static_cast<size_t>(i + 1)] = QString::number(values[i]);
-    return kFileValues;
+    return static_cast<int>(values.size());
 }
 
 int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0); }
@@ -622,9 +624,10 @@ QString FrmPresko::checkFileData(int count) const
 {
     (void)count; // the loader has read the five values (and ignores any after them)
     const auto& fd = shared().FileData;
-    for (int i = 0; i < kFileValues; ++i) {
+    const QList<int> regs = fileRegisters();
+    for (int i = 0; i < regs.size(); ++i) {
         const int line = i + 1;
-        const int reg = kFileRegisters[i];
+        const int reg = regs[i];
         const QString text = fd[static_cast<size_t>(line)];
         auto refuse = [&](const QString& why) {
             return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
@@ -647,8 +650,9 @@ void FrmPresko::SetupFormFromFile()
 {
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    for (int i = 0; i < kFileValues; ++i)
-        showDeviceWord(kFileRegisters[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
+    const QList<int> regs = fileRegisters();
+    for (int i = 0; i < regs.size(); ++i)
+        showDeviceWord(regs[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
 }
 
 } // namespace kalvix

@@ -3,6 +3,7 @@
 
 #include "digitaloutpages.h"
 
+#include "preskowords.h"
 #include "state.h"
 
 namespace kalvix {
@@ -51,6 +52,9 @@ PageRow preskoRow()
 
 // The page's own five values (FrmPresko::collectFileData, checkFileData),
 // read to the end of the file (up to 20 values).
-SettingsList preskoSettings() { return pageBuiltToEnd(PagePresko, 5, {show()}); }
+SettingsList preskoSettings()
+{
+    return pageBuiltToEnd(PagePresko, static_cast<int>(presko::fileRegisters().size()), {show()});
+}
 
 } // namespace kalvix

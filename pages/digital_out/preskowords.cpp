@@ -129,15 +129,15 @@ QList<WordDecl> settingWords()
     FieldDecl address = valueField(8, 8, QStringLiteral("labAddressDOUT"), QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "),
                                    kAddressLimits);
     address.title = QStringLiteral("module address");
-    WordDecl comConf1{RegComConf1, RegComConf1, 0,
+    WordDecl comConf1{RegComConf1, RegComConf1, 2,
                       {parityField(0, QStringLiteral("checkParity"), QStringLiteral("OptionEven"),
                                    QStringLiteral("OptionOdd"), QString(), FieldDecl::NoParity::EvenOption),
                        address}};
-    WordDecl comConf2{RegComConf2, RegComConf2, 0, {baudListField(8, 3, QStringLiteral("cbBaudDOUT"), QString())}};
+    WordDecl comConf2{RegComConf2, RegComConf2, 1, {baudListField(8, 3, QStringLiteral("cbBaudDOUT"), QString())}};
     comConf2.extraBits = 0x000F; // written back as last read
     WordDecl sysConf{RegSysConf,
                      RegSysConf,
-                     0,
+                     4,
                      {flagField(0, QStringLiteral("CheckResetTimeout"), QStringLiteral("Reset timeout on write"),
                                 QStringLiteral("40012.0 - Reset timeout"), Edit::Local),
                       flagField(1, QStringLiteral("CheckFailLed"), QStringLiteral("Fail led voltage drived  "),
@@ -148,11 +148,17 @@ QList<WordDecl> settingWords()
                                      {1, QStringLiteral("slow blink")},
                                      {2, QStringLiteral("fast blink")},
                                      {3, QStringLiteral("double flash!")}})}};
-    WordDecl safety{RegSafetyTime, RegSafetyTime, 0,
+    WordDecl safety{RegSafetyTime, RegSafetyTime, 3,
                     {valueField(0, 16, QStringLiteral("labSafetimeDOUT"), QStringLiteral("40013 - Safety Timeout"),
                                 kPreskoSafetyTimeLimits)}};
     return {comConf1, comConf2, sysConf, safety};
 }
 
+QList<int> fileRegisters()
+{
+    QList<int> regs = fileRegistersOf(settingWords());
+    regs << RegSysConf2;
+    return regs;
+}
 
 } // namespace kalvix::presko

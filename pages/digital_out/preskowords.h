@@ -113,17 +113,17 @@ SysConf2Entry sysConf2Of(const QString& threshold, const QString& delay);
 // no trailing zeros: 245 "24.5", 240 "24", 0 "0".
 QString voltageText(quint16 tenths);
 
-// The declared settings: the address and parity code of COM_CONF1 (parity
+// The declared settings, with their places in the settings file: the
+// address and parity code of COM_CONF1 (parity
 // 0 and 3 show as none, with "Even" chosen), the baud code in COM_CONF2
 // (bits 0..3 kept), SYS_CONF and the safety time-out. Each is its own
 // "EEPROM copy": the module takes the registers themselves. SYS_CONF2 is
 // the page's own (two text boxes).
 QList<WordDecl> settingWords();
 
-// The settings file: five whole numbers, the register images of COM_CONF2,
-// COM_CONF1, the safety time-out, SYS_CONF and SYS_CONF2, in this order.
-inline constexpr int kFileValues = 5;
-inline constexpr int kFileRegisters[kFileValues] = {RegComConf2, RegComConf1, RegSafetyTime, RegSysConf,
-                                                    RegSysConf2};
+// The settings file's registers by place: five whole numbers, the register
+// images of the declared COM_CONF2, COM_CONF1, safety time-out and SYS_CONF
+// in their places, then SYS_CONF2.
+QList<int> fileRegisters();
 
 } // namespace kalvix::presko

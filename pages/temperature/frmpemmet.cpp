@@ -21,7 +21,6 @@ namespace {
 constexpr int kValueLabelIndex[4] = {4, 3, 7, 10};
 constexpr int kSensorLabelIndex[4] = {0, 2, 6, 9};
 constexpr int kDumpLabelIndex[4] = {1, 5, 8, 11};
-constexpr int kFileLines = 6;
 
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
@@ -202,55 +201,41 @@ void FrmPemmet::onEepromWritten()
 }
 
 // ---------------------------------------------------------------------------
-// Settings file: COM_CONF1, SYS_CONF and the four CFG_RTD words ("0" for
-// the channel a Yarvel lacks).
+// Settings file: the declared words in their places, COM_CONF1, SYS_CONF
+// and the four CFG_RTD words ("0" for the channel a Yarvel lacks, which a
+// load leaves alone).
 
 int FrmPemmet::collectFileData(QString* why)
 {
-    QList<int> words;
-    for (int line = 1; line <= kFileLines; ++line) {
-        const int c = line - 3;
-        std::optional<quint16> w;
-        if (line == 1)
-            w = settings()->fileWord(RegComConf1, why);
-        else if (line == 2)
-            w = settings()->fileWord(RegSysConf, why);
-        else
-            w = c < channelCount() ? settings()->fileWord(cfgRegister(c), why) : std::optional<quint16>(0);
+    const QList<int> regs = fileRegistersOf(settings()->words());
+    QList<quint16> words;
+    for (int reg : regs) {
+        const std::optional<quint16> w = settings()->fileWord(reg, why);
         if (!w)
             return -1;
         words << *w;
     }
     auto& fd = shared().FileData;
-    for (int line = 1; line <= kFileLines; ++line)
+    for (int line = 1; line <= words.size(); ++line)
         fd[static_cast<size_t>(line)] = QString::number(words[line - 1]);
-    return kFileLines;
+    return static_cast<int>(words.size());
 }
 
 int FrmPemmet::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
-namespace {
-
-// The register of a settings file's line (0: none).
-int registerOfLine(int line) { return line == 1 ? RegComConf1 : line == 2 ? RegSysConf : cfgRegister(line - 3); }
-
-} // namespace
-
 QString FrmPemmet::checkFileData(int count) const
 {
-    (void)count; // the loader has read the six lines (and ignores any after them)
+    (void)count; // the loader has read the page's lines (and ignores any after them)
     const auto& fd = shared().FileData;
-    for (int line = 1; line <= kFileLines; ++line) {
+    const QList<int> regs = fileRegistersOf(settings()->words());
+    for (int line = 1; line <= regs.size(); ++line) {
         const QString& text = fd[static_cast<size_t>(line)];
-        const auto w = settingsWord(text);
         auto refused = [&](const QString& why) {
             return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
         };
-        if (!w)
+        if (!settingsWord(text))
             return refused(QStringLiteral("not a whole number from -32768 to 65535"));
-        if (line - 3 >= channelCount())
-            continue; // the channel a Yarvel lacks
-        if (const QString why = settings()->check(registerOfLine(line), *wholeNumber(text)); !why.isEmpty())
+        if (const QString why = settings()->check(regs[line - 1], *wholeNumber(text)); !why.isEmpty())
             return refused(why);
     }
     return {};
@@ -260,8 +245,10 @@ void FrmPemmet::SetupFormFromFile()
 {
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    for (int line = 1; line <= kFileLines && line - 3 < channelCount(); ++line)
-        settings()->show(registerOfLine(line), *settingsWord(fd[static_cast<size_t>(line)]));
+    const QList<int> regs = fileRegistersOf(settings()->words());
+    for (int line = 1; line <= regs.size(); ++line)
+        if (settings()->wordUsed(regs[line - 1]))
+            settings()->show(regs[line - 1], *settingsWord(fd[static_cast<size_t>(line)]));
 }
 
 } // namespace kalvix

@@ -5,6 +5,7 @@
 
 #include "temperaturepages.h"
 
+#include "pemmetwords.h"
 #include "state.h"
 
 namespace kalvix {
@@ -49,7 +50,11 @@ PageRow pemmetRow()
     return r;
 }
 
-// The page's own six values, read to the end of the file (up to 20 values).
-SettingsList pemmetSettings() { return pageBuiltToEnd(PagePemmet, 6, {show()}); }
+// The page's declared words in their places (six values), read to the end
+// of the file (up to 20 values).
+SettingsList pemmetSettings()
+{
+    return pageBuiltToEnd(PagePemmet, static_cast<int>(fileRegistersOf(pemmet::settingWords()).size()), {show()});
+}
 
 } // namespace kalvix

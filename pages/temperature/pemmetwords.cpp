@@ -45,6 +45,12 @@ QList<WordDecl> settingWords()
                        titled(baudListField(10, 3, QStringLiteral("cbBaudRate"),
                                             QStringLiteral("40035.10-12   Module Baud Rate")),
                               QStringLiteral("baud rate"))}};
+    // Code 3 has no entry: the list keeps its choice.
+    FieldDecl decimals = titled(codeListField(3, 2, QStringLiteral("cbDecimalNumbers"),
+                                              QStringLiteral("40040.3-4  Decimal Digits"),
+                                              {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}, {2, QStringLiteral("2")}}),
+                                QStringLiteral("decimal digits"));
+    decimals.noEntryText = QStringLiteral("%1 decimal digits are not offered");
     WordDecl sysConf{RegSysConf, RegSysConf, 2,
                      {titled(codeListField(0, 2, QStringLiteral("cbUnits"), QStringLiteral("40040.0-2  Tecnical Units"),
                                            {{0, QStringLiteral("Kelvin")},
@@ -52,11 +58,7 @@ QList<WordDecl> settingWords()
                                             {2, QStringLiteral("Farenheit")},
                                             {3, QStringLiteral("Rankine")}}),
                              QStringLiteral("units")),
-                      // Code 3 has no entry: the list keeps its choice.
-                      titled(codeListField(3, 2, QStringLiteral("cbDecimalNumbers"),
-                                           QStringLiteral("40040.3-4  Decimal Digits"),
-                                           {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}, {2, QStringLiteral("2")}}),
-                             QStringLiteral("decimal digits")),
+                      decimals,
                       flagField(5, QStringLiteral("chkDINCoefficients"), QStringLiteral("DIN Coefficients"),
                                 QStringLiteral("Use DIN coefficients instead of ANSI coefficients."), Edit::Local)}};
     QList<WordDecl> words{comConf1, sysConf};
@@ -76,11 +78,13 @@ QList<WordDecl> settingWords()
                                                       {3, QStringLiteral("3-NI100")}}),
                                        QStringLiteral("sensor type") + input);
         olderSensor.shownAs = {{4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        olderSensor.noEntryText = QStringLiteral("sensor code %1 is not one this module's firmware offers");
         olderSensor.untilRelease = kNewCodingFromRelease;
         FieldDecl newerSensor = codeListField(8, 2, el("cbSensorType", c), QString(),
                                               {{0, QStringLiteral("PT100")}, {3, QStringLiteral("NI100")}});
         newerSensor.title = olderSensor.title;
         newerSensor.shownAs = {{1, 0}, {2, 0}};
+        newerSensor.noEntryText = olderSensor.noEntryText;
         newerSensor.fromRelease = kNewCodingFromRelease;
         // Ticked: a temperature (bit 10 clear).
         FieldDecl kind = flagField(10, el("chkConv", c), QStringLiteral("Temp."),

@@ -421,6 +421,14 @@ private Q_SLOTS:
         const QString name = saveFile();
         QCOMPARE(fileValues(name), (QStringList{"1025", "9", "0", "0", "770", "0"}));
 
+        // A Pemmet's file on the Yarvel page: the fourth channel's line
+        // (PT500, which release 18 does not offer) is neither checked nor shown.
+        const QString pemmets = m_dir.filePath(QStringLiteral("pemmets.txt"));
+        QVERIFY(writeFile(pemmets, {"1025", "9", "0", "0", "770", "256"}));
+        QVERIFY(LoadData(pemmets));
+        QCOMPARE(list(el("cbSensorType", 3))->currentIndex(), -1); // as the read left it
+        QCOMPARE(list(el("cbSensorType", 2))->currentText(), QStringLiteral("NI100"));
+
         // The same file on a Pemmet page: four channel lines, the fourth "0".
         QVERIFY(open(18));
         sim->setReg(40110, 0x0305);
