@@ -1,6 +1,6 @@
 #include "pemmetwords.h"
 
-#include "modelpage.h"
+#include "settingsgroup.h"
 
 namespace kalvix::pemmet {
 
