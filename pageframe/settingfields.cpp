@@ -377,13 +377,20 @@ QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
     case FieldDecl::Kind::Parity:
         return v == 3 ? QStringLiteral("3 is not a parity code") : QString();
     case FieldDecl::Kind::CodeList: {
-        if (f.items.isEmpty()) { // a baud list: the rates it holds now
+        // The entries the list holds now; a list coded by release, the
+        // entries of this release's coding (it may still hold another's).
+        bool held = false;
+        if (f.fromRelease || f.untilRelease) {
+            for (const auto& [code, text] : f.items)
+                held = held || code == v;
+        } else {
             const auto* c = control<QComboBox>(f.name);
-            return c && c->findData(v) < 0 ? baudCodeRefusal(v) : QString();
+            held = !c || c->findData(v) >= 0;
         }
-        for (const auto& [code, text] : f.items)
-            if (code == v)
-                return {};
+        if (held)
+            return {};
+        if (f.items.isEmpty())
+            return baudCodeRefusal(v);
         if (!f.noEntryText.isEmpty())
             return f.noEntryText.arg(v);
         // A list that is the whole word is named by the word as written.
