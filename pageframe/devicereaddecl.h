@@ -1,25 +1,111 @@
 #pragma once
-// A page's device read, declared: which registers it reads after the model
-// check on 40001, in which order, and how a failed read is taken. The
-// framework runs it (ModelPage::ReadEEPromFlags) and hands the words read
-// to the page's show hooks.
+// A page's device read, declared, and what became of it.
+//
+// The declaration says which registers the read takes after the model check
+// on 40001, in which order, how a failed read is taken, what the user sees
+// while the read runs and what he is told afterwards. The framework runs it
+// (ModuleLink::readDevice on the line, ModelPage::runDeviceRead around it on
+// the page) and hands the page one DeviceReadResult.
+
+#include "regresult.h"
 
 #include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
 
 namespace kalvix {
 
 struct DeviceReadDecl {
     enum class Policy {
         // The reads stop at the first that fails; nothing is shown unless
-        // every register was read, and the failure is named in status field 1.
+        // every register was read.
         AllOrNothing,
         // Every register is read; each that could be read is shown, and
-        // those that failed are named in status field 1 (": not shown").
+        // those that failed keep what the page showed.
         EachShown,
     };
-    QList<int> registers; // read in this order
+    // Where the text for another model (or none) goes.
+    enum class Place { None, StatusField2, MessageBox, MessageLabel };
+
+    // --- what is read ---
+    QList<int> registers; // after the model check, in this order
     Policy policy = Policy::AllOrNothing;
-    QList<int> unshown;   // read with the others but not shown
+    // EachShown: a failed read of one of these ends the reads of
+    // `registers` (a word the others depend on).
+    QList<int> stopsRead;
+    // Read after `registers`, however those went.
+    QList<int> alsoRead;
+    QList<int> unshown; // read with the others but not shown
+    // The read starts with the model check on 40001; false where the
+    // caller has found the page's model just before (the scan, Start).
+    bool checksModel = true;
+    // The page's model answered (40001 as read, signed): the registers to
+    // read from the module found, in place of `registers` (a channel count
+    // by model code). The page may set itself up for the module here.
+    std::function<QList<int>(int modelWord)> registersFor;
+    // The port is closed first, so that the read sets it up afresh with
+    // the page's retries, and a Start that polls after it keeps them.
+    bool setsUpAfresh = false;
+
+    // --- while it runs ---
+    bool locksNavigation = false; // the home entry and the navigation locked
+    bool startOff = false;        // Start off, on again at the end
+
+    // --- what the user is told ---
+    // Another model, no answer at 40001 or no port: this text, in its place.
+    QString notThisModule;
+    Place notThisModulePlace = Place::None;
+    // Failed reads in status field 1: prefix + the registers (", " between)
+    // + suffix; no answer at 40001: "Communication failed reading 40001:
+    // settings not read". Nothing of it when `tellsFailures` is false.
+    bool tellsFailures = true;
+    QString failedPrefix = QStringLiteral("Communication failed reading ");
+    QString failedSuffix;
+    bool failedWithReason = false; // "40004 (no reply)"
+    QList<int> untold;             // failed reads that are not named
+
+    // "...: settings not read" / "...: not shown".
+    static DeviceReadDecl allOrNothing(QList<int> registers);
+    static DeviceReadDecl eachShown(QList<int> registers);
+};
+
+enum class DeviceReadOutcome {
+    Ok,         // the page's model answered and every register was read
+    ReadFailed, // the page's model answered; a register could not be read
+    WrongModel, // another model answered 40001: nothing more was read
+    NoAnswer,   // 40001 was not answered
+    NoPort,     // the port would not open (its reason is in status field 1)
+    LineInUse,  // the page polls, or another party has the line: nothing sent
+    PageGone,   // the page went away during a wait: touch nothing of it
+};
+
+// One register read of a device read.
+struct RegRead {
+    int reg = 0;
+    RegResult result;
+};
+
+struct DeviceReadResult {
+    DeviceReadOutcome outcome = DeviceReadOutcome::NoPort;
+    int modelWord = 0;    // 40001 as read, signed; 0 without a check or an answer
+    QList<RegRead> reads; // every register read, in order
+
+    bool ok() const { return outcome == DeviceReadOutcome::Ok; }
+    int release() const { return modelWord & 0xFF; }
+    // The page's model answered and gave every register of a read of its
+    // settings: the page shows the module's settings.
+    bool complete() const { return outcome == DeviceReadOutcome::Ok; }
+    // Neither the line nor the module failed (another model answering is
+    // no communication failure).
+    bool communicated() const
+    {
+        return outcome == DeviceReadOutcome::Ok || outcome == DeviceReadOutcome::WrongModel;
+    }
+    // Each register read, by register (a register read twice: its last good read).
+    QMap<int, quint16> words() const;
+    // The reads that failed, in order.
+    QList<RegRead> failed() const;
 };
 
 } // namespace kalvix

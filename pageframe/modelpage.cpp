@@ -4,6 +4,7 @@
 #include "gearsclip.h"
 #include "navigation.h"
 #include "settingfields.h"
+#include "shellhost.h"
 #include "state.h"
 #include "ui.h"
 
@@ -317,38 +318,58 @@ bool ModelPage::ReadEEPromFlags()
 {
     if (!m_deviceRead)
         return true;
-    const DeviceReadDecl read = *m_deviceRead;
-    QPointer<ModelPage> self(this);
-    bool ok = false;
-    std::optional<QMap<int, quint16>> words;
-    m_deviceReading = true;
-    if (read.policy == DeviceReadDecl::Policy::AllOrNothing) {
-        if (const auto values = m_link->readSettingsOrReport(read.registers, false, &ok)) {
-            words.emplace();
-            for (auto [reg, value] : values->asKeyValueRange())
-                words->insert(reg, static_cast<quint16>(value & 0xFFFF));
-        }
-    } else {
-        words = m_link->readEachOrReport(read.registers, &ok);
-    }
-    if (!self)
-        return false;
-    m_deviceReading = false;
-    if (!words)
-        return ok; // nothing read is shown: the page keeps what it showed
-    QMap<int, quint16> shown;
-    for (int reg : read.registers)
-        if (words->contains(reg) && !read.unshown.contains(reg))
-            shown.insert(reg, words->value(reg));
-    showDeviceRead(read.registers, shown);
-    return ok;
+    return runDeviceRead(*m_deviceRead).communicated();
 }
 
-void ModelPage::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words)
+DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
 {
-    for (int reg : order)
-        if (words.contains(reg))
-            showDeviceWord(reg, words.value(reg));
+    const DeviceReadDecl read = declared; // the page may go away during the read
+    QPointer<ModelPage> self(this);
+    auto lockNavigation = [](bool on) {
+        ShellHost* host = shellHost();
+        if (on) {
+            if (host)
+                host->setHomeEntryEnabled(false);
+            DisableNavigation();
+        } else {
+            EnableNavigation();
+            if (host)
+                host->setHomeEntryEnabled(true);
+        }
+    };
+    if (read.locksNavigation)
+        lockNavigation(true);
+    if (read.startOff)
+        setStartEnabled(false);
+    m_deviceReading = true;
+    DeviceReadResult result = m_link->readDevice(read);
+    // The navigation is the main window's: released even when the page is gone.
+    if (read.locksNavigation)
+        lockNavigation(false);
+    if (!self) {
+        result.outcome = DeviceReadOutcome::PageGone;
+        return result;
+    }
+    m_deviceReading = false;
+    m_link->reportDeviceRead(read, result);
+    const bool shows = result.outcome == DeviceReadOutcome::Ok
+                       || (result.outcome == DeviceReadOutcome::ReadFailed
+                           && read.policy == DeviceReadDecl::Policy::EachShown);
+    if (shows) {
+        DeviceReadResult shown = result;
+        shown.reads.removeIf([&read](const RegRead& r) { return read.unshown.contains(r.reg); });
+        showDeviceRead(shown);
+    }
+    if (read.startOff)
+        setStartEnabled(true);
+    return result;
+}
+
+void ModelPage::showDeviceRead(const DeviceReadResult& read)
+{
+    for (const RegRead& r : read.reads)
+        if (r.result.ok())
+            showDeviceWord(r.reg, r.result.value);
 }
 
 void ModelPage::showDeviceWord(int reg, quint16 word)

@@ -145,6 +145,12 @@ public:
     SettingsBinder* declareSettings(QList<WordDecl> words);
     // Declares the page's device read (devicereaddecl.h).
     void declareDeviceRead(DeviceReadDecl read);
+    // A device read as `read` declares it, run: what the user sees while
+    // it runs (Start, the navigation), the line (ModuleLink::readDevice),
+    // what he is told afterwards, and what was read shown through
+    // showDeviceRead (all of it or, under EachShown, what could be read).
+    // PageGone: the page went away meanwhile; touch nothing of it.
+    DeviceReadResult runDeviceRead(const DeviceReadDecl& read);
     // The declared device read waits for the module.
     bool deviceReading() const { return m_deviceReading; }
 
@@ -210,11 +216,10 @@ protected:
     // Write EEPROM: the pause before a write (rows with eepromPausesMs).
     // Default: PageActions::Pause(). Pages may run it on a clock of their own (tests).
     void eepromPause(double seconds) override;
-    // The declared device read shows what it read: `words` holds each
-    // register read (all of them, or under EachShown those that could be
-    // read), the unshown ones left out; `order` is the declared order.
-    // Default: showDeviceWord for each, in that order.
-    virtual void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words);
+    // A device read shows what it read: `read.reads` holds each register
+    // read in order (the unshown ones left out), the failed ones among them.
+    // Default: showDeviceWord for each good read, in that order.
+    virtual void showDeviceRead(const DeviceReadResult& read);
     // One word of the declared device read. Default: the declared setting
     // of that register, or of which it is the EEPROM copy; nothing for any
     // other register.

@@ -307,56 +307,113 @@ void ModuleLink::reportDeviceReadFailure(ReadFailure failure, int reg)
     }
 }
 
-std::optional<QMap<int, int>> ModuleLink::readSettingsOrReport(const QList<int>& registers, bool signedValues,
-                                                               bool* communicated)
+DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
 {
-    ReadFailure failure = ReadFailure::None;
-    int failedReg = 0;
-    auto values = readModuleRegisters(registers, signedValues, &failure, &failedReg);
-    if (!values)
-        reportDeviceReadFailure(failure, failedReg);
-    if (communicated)
-        *communicated = values || failure == ReadFailure::WrongModel;
-    return values;
+    DeviceReadResult r;
+    if (polling() || shared().StartComm) {
+        r.outcome = DeviceReadOutcome::LineInUse; // the line is the polling's, or someone else's
+        return r;
+    }
+    QPointer<ModuleLink> self(this);
+    BusyCursor busy;
+    auto gone = [&r]() {
+        r.outcome = DeviceReadOutcome::PageGone;
+        return r;
+    };
+    auto end = [&](DeviceReadOutcome outcome) {
+        closePort();
+        r.outcome = outcome;
+        return r;
+    };
+    if (read.setsUpAfresh)
+        closePort();
+    if (!openPort())
+        return end(DeviceReadOutcome::NoPort); // the port's reason is in status field 1
+    QList<int> registers = read.registers;
+    if (read.checksModel) {
+        const ModelCheck mc = checkModel();
+        if (mc.gone)
+            return gone();
+        r.modelWord = mc.word;
+        if (!mc.answered)
+            return end(DeviceReadOutcome::NoAnswer);
+        if (!mc.right)
+            return end(DeviceReadOutcome::WrongModel);
+        if (read.registersFor) {
+            registers = read.registersFor(mc.word);
+            if (!self)
+                return gone();
+        }
+    }
+    bool failed = false;
+    // False when the page went away during the read.
+    auto take = [&](int reg) {
+        const RegResult got = readRegister(reg);
+        if (got.status == RegOutcome::PageGone)
+            return false;
+        r.reads << RegRead{reg, got};
+        failed = failed || !got.ok();
+        return true;
+    };
+    for (int reg : registers) {
+        if (!take(reg))
+            return gone();
+        const bool stops = read.policy == DeviceReadDecl::Policy::AllOrNothing || read.stopsRead.contains(reg);
+        if (stops && !r.reads.last().result.ok())
+            break;
+    }
+    for (int reg : read.alsoRead)
+        if (!take(reg))
+            return gone();
+    return end(failed ? DeviceReadOutcome::ReadFailed : DeviceReadOutcome::Ok);
 }
 
-std::optional<QMap<int, quint16>> ModuleLink::readEachOrReport(const QList<int>& registers, bool* complete)
+void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result)
 {
-    if (complete)
-        *complete = false;
-    if (polling() || shared().StartComm)
-        return std::nullopt; // the line is the polling's; Stop first
-    BusyCursor busy;
-    if (!openPort())
-        return std::nullopt; // the port's reason is in status field 1
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
-        return std::nullopt;
-    if (!mc.right) {
-        closePort();
-        reportDeviceReadFailure(mc.answered ? ReadFailure::WrongModel : ReadFailure::NoAnswer, 40001);
-        if (complete)
-            *complete = mc.answered; // another model is no communication failure
-        return std::nullopt;
+    switch (result.outcome) {
+    case DeviceReadOutcome::Ok:
+    case DeviceReadOutcome::LineInUse:
+    case DeviceReadOutcome::PageGone:
+        return;
+    case DeviceReadOutcome::NoAnswer:
+        if (read.tellsFailures)
+            setStatusText(1, QStringLiteral("Communication failed reading 40001: settings not read"));
+        [[fallthrough]];
+    case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
+    case DeviceReadOutcome::WrongModel:
+        // No answer and another model are one case: not the page's module.
+        switch (read.notThisModulePlace) {
+        case DeviceReadDecl::Place::None:
+            break;
+        case DeviceReadDecl::Place::StatusField2:
+            setStatusText(2, read.notThisModule);
+            break;
+        case DeviceReadDecl::Place::MessageBox:
+            msgBox(read.notThisModule, MsgIcon::Critical);
+            break;
+        case DeviceReadDecl::Place::MessageLabel:
+            if (m_setup.showMessage)
+                m_setup.showMessage(read.notThisModule);
+            break;
+        }
+        return;
+    case DeviceReadOutcome::ReadFailed:
+        break;
     }
-    QMap<int, quint16> words;
-    QStringList failed;
-    for (int reg : registers) {
-        const RegResult r = readRegister(reg);
-        if (r.status == RegOutcome::PageGone)
-            return std::nullopt;
-        if (r.ok())
-            words.insert(reg, r.value);
-        else
-            failed << QString::number(reg);
+    if (!read.tellsFailures)
+        return;
+    QStringList named;
+    for (const RegRead& f : result.failed()) {
+        if (read.untold.contains(f.reg))
+            continue;
+        QString name = regText(f.reg);
+        if (read.failedWithReason)
+            name += QStringLiteral(" (") + describeOutcome(f.result.status) + QLatin1Char(')');
+        if (!named.contains(name)) // a register read twice is named once
+            named << name;
     }
-    closePort();
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
-                             + QStringLiteral(": not shown"));
-    if (complete)
-        *complete = failed.isEmpty();
-    return words;
+    if (!named.isEmpty())
+        setStatusText(1, read.failedPrefix + named.join(QStringLiteral(", ")) + read.failedSuffix);
 }
 
 } // namespace kalvix

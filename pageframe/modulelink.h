@@ -13,6 +13,7 @@
 // (the port then stays open and the idle paths are refused) and where a
 // refused change is told.
 
+#include "devicereaddecl.h"
 #include "modcom.h"
 #include "regresult.h"
 
@@ -127,6 +128,16 @@ public:
     };
 
     // --- device reads ---
+    // The declared device read on the line (devicereaddecl.h): refused
+    // (LineInUse, nothing sent) while the page polls or another party has
+    // the line; otherwise the port opened when closed, the model check, the
+    // reads as declared, and the port closed again. It tells the user
+    // nothing: reportDeviceRead does, as the declaration says.
+    DeviceReadResult readDevice(const DeviceReadDecl& read);
+    // What the user is told of a device read: another model (or none) in
+    // the declared place, the failed reads in status field 1.
+    void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
+
     // Opens the port when closed, checks the model, reads each register in
     // turn (stopping at the first failed read) and closes the port unless
     // the page polls. The values only when all reads succeeded; otherwise
@@ -138,16 +149,6 @@ public:
     // The standard report of a failed device read (status field 1); silent
     // for a wrong model, as the older pages were.
     void reportDeviceReadFailure(ReadFailure failure, int reg);
-    // All or nothing: the values, or none after the failure was reported.
-    // `communicated`: false only when the line or the module failed (a
-    // wrong model is not a communication failure).
-    std::optional<QMap<int, int>> readSettingsOrReport(const QList<int>& registers, bool signedValues,
-                                                       bool* communicated);
-    // Each shown that could be read: the model checked, then every register
-    // read even after one failed; the failed ones are named in status field
-    // 1 (": not shown"). The words read (unsigned); nothing when the port,
-    // the model check or the page failed. `complete`: no communication failure.
-    std::optional<QMap<int, quint16>> readEachOrReport(const QList<int>& registers, bool* complete);
 
 private:
     bool polling() const { return m_setup.polling && m_setup.polling(); }

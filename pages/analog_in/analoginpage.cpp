@@ -28,7 +28,7 @@ AnalogInPage::AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl
 {
     declareSettings(words);
     // Nothing of the device read is shown unless every register was read.
-    declareDeviceRead({inputSettingsRegisters(), DeviceReadDecl::Policy::AllOrNothing, {}});
+    declareDeviceRead(DeviceReadDecl::allOrNothing(inputSettingsRegisters()));
     buildInputs();
 }
 

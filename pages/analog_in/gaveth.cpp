@@ -61,7 +61,7 @@ QList<WordDecl> settingWords()
 Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gaveth::names(), gaveth::settingWords(), parent)
 {
     // The device read goes on with address and baud rate from 40066.
-    declareDeviceRead({inputSettingsRegisters() << RegBaudAddrEE, DeviceReadDecl::Policy::AllOrNothing, {}});
+    declareDeviceRead(DeviceReadDecl::allOrNothing(inputSettingsRegisters() << RegBaudAddrEE));
     buildSettings();
     // A rate the user chose replaces one the device read could not show.
     settings()->onEdited = [this](const QString& field, quint16, bool) {

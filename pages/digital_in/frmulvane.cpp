@@ -7,7 +7,6 @@
 #include "registers.h"
 #include "settingsfile.h"
 #include "settingfields.h"
-#include "shellhost.h"
 #include "state.h"
 #include "ui.h"
 
@@ -37,12 +36,29 @@ bool selectItem(QComboBox* list, int item)
     return true;
 }
 
+// The settings read (the device read after a scan, and Start's): the flag
+// word 40020, whose failed read ends the settings reads (ReadOtherRegisters),
+// the filter 40019 and the EEPROM copy 40085 of the baud/address word; then
+// the measure-type word 40018 however those went (ReadMeasureType). Each
+// word read is shown; nothing is said of those that were not, nor of
+// another model, and the navigation is locked meanwhile.
+DeviceReadDecl settingsRead()
+{
+    DeviceReadDecl read = DeviceReadDecl::eachShown({40020, 40019, 40085});
+    read.stopsRead = {40020};
+    read.alsoRead = {RegMeasureType};
+    read.locksNavigation = true;
+    read.tellsFailures = false;
+    return read;
+}
+
 } // namespace
 
 FrmUlvane::FrmUlvane(QWidget* parent)
     : ModelPage(ulvaneRow(), parent)
 {
     declareSettings(settingWords());
+    declareDeviceRead(settingsRead());
     m_c = buildUlvaneControls(content(), *settings());
     m_c.tbMisura[0]->setReadOnly(true);
     m_c.tbMisura[1]->setReadOnly(true);
@@ -174,53 +190,12 @@ void FrmUlvane::SetMeasureTypeOnForm(int word)
     showMeasurements();
 }
 
-bool FrmUlvane::ReadOtherRegisters()
+void FrmUlvane::showDeviceWord(int reg, quint16 word)
 {
-    const RegResult flags = link().readRegister(40020);
-    if (!flags.ok())
-        return false;
-    settings()->show(40020, flags.value);
-    const RegResult filter = link().readRegister(40019);
-    if (filter.status == RegOutcome::PageGone)
-        return false;
-    if (filter.ok())
-        settings()->show(40019, filter.value);
-    const RegResult comm = link().readRegister(40085);
-    if (comm.ok())
-        settings()->show(40021, comm.value);
-    return comm.status != RegOutcome::PageGone;
-}
-
-bool FrmUlvane::ReadMeasureType()
-{
-    const RegResult word = link().readRegister(40018);
-    if (!word.ok())
-        return false;
-    SetMeasureTypeOnForm(word.signedValue());
-    return true;
-}
-
-bool FrmUlvane::ReadEEPromFlags()
-{
-    link().SetupModcomOCX();
-    const bool opened = link().openPort();
-    if (ShellHost* host = shellHost())
-        host->setHomeEntryEnabled(false);
-    DisableNavigation();
-    bool ok = false;
-    {
-        BusyCursor hourglass;
-        const ModuleLink::ModelCheck check = opened ? link().checkModel() : ModuleLink::ModelCheck{};
-        if (check.right) {
-            ok = ReadOtherRegisters();
-            ok = ReadMeasureType() && ok;
-        }
-        EnableNavigation();
-        if (ShellHost* host = shellHost())
-            host->setHomeEntryEnabled(true);
-        link().closePort();
-    }
-    return ok;
+    if (reg == RegMeasureType)
+        SetMeasureTypeOnForm(static_cast<qint16>(word));
+    else
+        ModelPage::showDeviceWord(reg, word); // the declared settings
 }
 
 // Every Start past its refusals sets commstep to 1 (the first block read
@@ -230,9 +205,12 @@ void FrmUlvane::onStartFailed() { m_commstep = 1; }
 bool FrmUlvane::readStartSettings()
 {
     m_commstep = 1;
-    ReadOtherRegisters();
-    ReadMeasureType();
-    return true;
+    // Start has found the model: the same reads, without a check of their own.
+    DeviceReadDecl read = settingsRead();
+    read.checksModel = false;
+    read.locksNavigation = false;
+    runDeviceRead(read);
+    return true; // whatever could not be read keeps what the page showed
 }
 
 // --------------------------------------------------------- settings edits

@@ -42,7 +42,6 @@ public:
     // --- page interface ---
     QVariant* blockTarget() override;
     void CheckFWVersion(int release) override;
-    bool ReadEEPromFlags() override;
     void SetupFormFromFile() override;
     int ReadAllDataFromForm() override;
     int collectFileData(QString* why) override;
@@ -52,11 +51,6 @@ public:
     // --- the page's own routines ---
     // Shows the block commstep names from its buffer, then switches blocks.
     void ManageContinue();
-    // Reads 40020 (flags), 40019 (filter) and 40085 (baud/address) into the
-    // page; false when 40020 could not be read (then nothing changed).
-    bool ReadOtherRegisters();
-    // Reads 40018 and shows it; false when it could not be read.
-    bool ReadMeasureType();
     // Shows a flag word / a measure-type word (low 16 bits of the argument).
     // Nothing is sent to the module.
     void SetEPRFLGOnForm(int word);
@@ -82,6 +76,9 @@ protected:
     void onStartFailed() override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     void eepromPause(double seconds) override;
+    // The device read's words: the measure-type word 40018 is the page's
+    // own, the others declared settings.
+    void showDeviceWord(int reg, quint16 word) override;
 
 private:
     void fillLists();

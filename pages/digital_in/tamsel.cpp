@@ -46,7 +46,7 @@ Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
     for (int i = 0; i < kInputs; ++i)
         deviceRead << RegCounter1 + i;
     deviceRead << RegFilter << RegFlags << RegBaudAddrEE;
-    declareDeviceRead({deviceRead, DeviceReadDecl::Policy::AllOrNothing, {}});
+    declareDeviceRead(DeviceReadDecl::allOrNothing(deviceRead));
     buildPage();
 
     // "10KHz Counter" goes by FastCounting, not by the box or the module:
@@ -251,11 +251,12 @@ void Tamsel::CheckFWVersion(int release)
     actions().setFirmwareChecked(true);
 }
 
-void Tamsel::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words)
+void Tamsel::showDeviceRead(const DeviceReadResult& read)
 {
+    // Every register was read, in the declared order.
     BlockWords block{};
-    for (int i = 0; i < order.size(); ++i)
-        block[static_cast<size_t>(i)] = words.value(order[i]);
+    for (int i = 0; i < read.reads.size() && i < int(block.size()); ++i)
+        block[static_cast<size_t>(i)] = read.reads[i].result.value;
     showBlock(block, true);
 }
 

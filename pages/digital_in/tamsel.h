@@ -51,7 +51,7 @@ protected:
     void displayTick() override;
     void applyReleaseRules(int release) override;
     void onActivated() override;
-    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words) override;
+    void showDeviceRead(const DeviceReadResult& read) override;
 
 private:
     void buildPage();

@@ -31,6 +31,7 @@ inline constexpr int kInputs = 10;
 inline constexpr int kBlockA = 40002;    // 40002..40010 into ReadBufferA
 inline constexpr int kBlockB = 40011;    // 40011..40019 into ReadBufferB
 inline constexpr int kBlockCount = 9;
+inline constexpr int RegMeasureType = 40018; // the page's own, not a declared setting
 
 // --- flag word 40020 ---
 inline constexpr int kFlagNegate = 0x0001;   // CheckDIN2

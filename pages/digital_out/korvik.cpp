@@ -55,9 +55,7 @@ Korvik::Korvik(QWidget* parent) : ModelPage(korvikRow(), parent)
     declareSettings(settingWords());
     // The device read: each register is shown only when it was read; the
     // others keep what the page showed.
-    declareDeviceRead({{RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE},
-                       DeviceReadDecl::Policy::EachShown,
-                       {}});
+    declareDeviceRead(DeviceReadDecl::eachShown({RegOutputs, RegSafeStates, RegSafeTime, RegFlags, RegBaudAddrEE}));
     buildPage();
 
     // The safe-state word's pictures follow the working copy wherever it is

@@ -90,7 +90,7 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
     for (int k = 0; k < kScales; ++k)
         deviceRead << RegScale0 + k;
     deviceRead << RegFlags << RegUserInput << RegMeasured << RegStatus << RegCommWordEE;
-    declareDeviceRead({deviceRead, DeviceReadDecl::Policy::AllOrNothing, {}});
+    declareDeviceRead(DeviceReadDecl::allOrNothing(deviceRead));
     buildPage();
 
     // Load: filter 0 and the mV row; then the page's own mV limits, scales
@@ -324,9 +324,9 @@ void Dravon::CheckFWVersion(int release)
 // ---------------------------------------------------------------------------
 // Device read
 
-void Dravon::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words)
+void Dravon::showDeviceRead(const DeviceReadResult& read)
 {
-    (void)order;
+    const QMap<int, quint16> words = read.words();
     auto v = [&](int reg) { return static_cast<qint16>(words.value(reg)); };
     const int typeFilter = words.value(RegTypeFilter);
     if (const auto p = inputtypes::typePositionOf(typeFilter))

@@ -90,7 +90,7 @@ public:
     const inputtypes::Binding& inputTypes() const { return m_types; }
 
 protected:
-    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& words) override;
+    void showDeviceRead(const DeviceReadResult& read) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinueDAQ(); }
     void applyReleaseRules(int release) override;

@@ -141,10 +141,9 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 {
     declareSettings(settingWords());
     // The device read: every read is tested; a failed one leaves its own controls.
-    declareDeviceRead({{RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013, 40014,
-                        40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags},
-                       DeviceReadDecl::Policy::EachShown,
-                       {}});
+    declareDeviceRead(DeviceReadDecl::eachShown({RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime,
+                                                 40012, 40013, 40014, 40015, 40016, 40017, 40018, RegOutputInitEE,
+                                                 RegCommWordEE, RegFlags}));
     buildPage();
 
     // Load: meters at 0, filter 0, the mV row, "9600"; address and safe time
@@ -531,9 +530,9 @@ void Meralt::onStopped()
 // ---------------------------------------------------------------------------
 // Device read
 
-void Meralt::showDeviceRead(const QList<int>& order, const QMap<int, quint16>& got)
+void Meralt::showDeviceRead(const DeviceReadResult& read)
 {
-    (void)order;
+    const QMap<int, quint16> got = read.words();
     std::array<QString, 4> scales;
     for (int i = 0; i < 4; ++i)
         scales[static_cast<size_t>(i)] = value(i)->text();

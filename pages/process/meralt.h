@@ -124,7 +124,7 @@ public:
     const inputtypes::Binding& inputTypes() const { return m_types; }
 
 protected:
-    void showDeviceRead(const QList<int>& order, const QMap<int, quint16>& got) override;
+    void showDeviceRead(const DeviceReadResult& read) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinuePID(); }
     std::optional<int> eepromValue(int reg, QString* why) override;

@@ -1,7 +1,7 @@
 #include "dlgcalform.h"
 
-#include "modcom.h"
 #include "modelpage.h"
+#include "modulelink.h"
 #include "state.h"
 #include "ui.h"
 
@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -94,18 +95,18 @@ private:
 // Closes the port on every way out of a routine that opened it.
 class PortScope {
 public:
-    explicit PortScope(ModCom& com) : m_com(com) {}
+    explicit PortScope(ModuleLink& link) : m_link(&link) {}
     ~PortScope()
     {
-        if (opened && m_com.PortOpen())
-            m_com.setPortOpen(false);
+        if (opened && m_link)
+            m_link->closePort();
     }
     PortScope(const PortScope&) = delete;
     PortScope& operator=(const PortScope&) = delete;
     bool opened = false;
 
 private:
-    ModCom& m_com;
+    QPointer<ModuleLink> m_link;
 };
 
 } // namespace
@@ -115,8 +116,9 @@ DlgCalForm::DlgCalForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("dlgCalForm"));
     setWindowTitle(QStringLiteral("Calibration window"));
     setModal(true);
-    m_modCom = new ModCom(this);
-    m_modCom->setObjectName(QStringLiteral("ModCom1"));
+    // Its own line to the module, set up from the connection state with 2
+    // read and 2 write retries.
+    m_link = new ModuleLink(LinkSetup{2, {}, {}, {}, {}}, this);
     buildControls();
 
     CalPointCount = 2;
@@ -130,8 +132,7 @@ DlgCalForm::DlgCalForm(QWidget* parent) : QDialog(parent)
 DlgCalForm::~DlgCalForm()
 {
     m_timer->stop();
-    if (m_modCom->PortOpen())
-        m_modCom->setPortOpen(false);
+    m_link->closePort();
 }
 
 void DlgCalForm::buildControls()
@@ -206,31 +207,24 @@ void DlgCalForm::setStatus(const QString& text) { m_status->showMessage(text); }
 
 QString DlgCalForm::statusText() const { return m_status->currentMessage(); }
 
+ModCom& DlgCalForm::modCom() const { return m_link->modCom(); }
+
 bool DlgCalForm::openPort(bool* opened)
 {
-    *opened = false;
-    if (m_modCom->PortOpen())
+    *opened = !m_link->modCom().PortOpen();
+    if (m_link->openPort())
         return true;
-    const SharedState& s = shared();
-    m_modCom->CommPort = s.ComPort;
-    m_modCom->Settings = s.CommSettings;
-    m_modCom->NumOfReadRetries = 2;
-    m_modCom->NumOfWriteRetries = 2;
-    m_modCom->Address = s.ModuleAddress;
-    if (!m_modCom->setPortOpen(true)) {
-        msgBox(m_modCom->lastError(), MsgIcon::Critical);
-        return false;
-    }
-    *opened = true;
-    return true;
+    *opened = false;
+    msgBox(m_link->modCom().lastError(), MsgIcon::Critical);
+    return false;
 }
 
 std::optional<qint16> DlgCalForm::readWord(int reg)
 {
-    const ModCom::Result r = m_modCom->ReadPLC(reg);
+    const RegResult r = m_link->readRegister(reg);
     if (!r.ok())
         return std::nullopt;
-    return r.signedWord();
+    return r.signedValue();
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +234,7 @@ bool DlgCalForm::ReadSpanAndZero()
 {
     setStatus(QStringLiteral("Read Span and Zero "));
     BusyCursor busy;
-    PortScope port(*m_modCom);
+    PortScope port(*m_link);
     if (!openPort(&port.opened))
         return false;
     const std::optional<qint16> q = readWord(zeroRegister(CalChannel));
@@ -260,7 +254,7 @@ QString DlgCalForm::ReadActualValue(int index)
 {
     BusyCursor busy;
     setStatus(QStringLiteral("Try to Read value"));
-    PortScope port(*m_modCom);
+    PortScope port(*m_link);
     if (!openPort(&port.opened))
         return {};
     const std::optional<qint16> v = readWord(valueRegister(CalChannel));
@@ -300,7 +294,7 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
         return WriteOutcome::Refused;
     }
     BusyCursor busy;
-    PortScope port(*m_modCom);
+    PortScope port(*m_link);
     if (!openPort(&port.opened))
         return WriteOutcome::NoPort;
     setStatus(QStringLiteral("Try to write values"));
@@ -309,7 +303,7 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
     const QList<QPair<int, qint64>> writes = {
         {zeroRegister(ch), q}, {spanRegister(ch), m}, {zeroRegister(ch) + 64, q}, {spanRegister(ch) + 64, m}};
     for (const auto& [reg, value] : writes) {
-        if (!m_modCom->WritePLC(reg, static_cast<quint16>(value & 0xFFFF)).ok()) {
+        if (!m_link->writeRegister(reg, static_cast<quint16>(value & 0xFFFF)).ok()) {
             // The module keeps what it had from here on: nothing more is sent.
             setStatus(QStringLiteral("Unable To write ") + QString::number(reg));
             return WriteOutcome::Failed;

@@ -9,9 +9,9 @@
 // and writes them with their EEPROM copies. Set writes an m and a q typed by
 // hand; Reset writes m 10000, q 0.
 //
-// The dialog talks to the module through a ModCom of its own (2 read and 2
-// write retries), set up from the connection state; each routine opens the
-// port when it is closed and closes what it opened, on every path. A command
+// The dialog talks to the module through a ModuleLink of its own (2 read
+// and 2 write retries), set up from the connection state; each routine opens
+// the port when it is closed and closes what it opened, on every path. A command
 // that comes while another waits for the module is ignored.
 //
 // A page opens it with openCalibration(); it reads nothing of its opener.
@@ -30,6 +30,7 @@ class QTimer;
 namespace kalvix {
 
 class ModCom;
+class ModuleLink;
 
 namespace calibration {
 
@@ -105,7 +106,7 @@ public:
 
     QTimer* timerStartComm() const { return m_timer; }
     QString statusText() const;
-    ModCom& modCom() const { return *m_modCom; }
+    ModCom& modCom() const;
     bool isActing() const { return m_acting; }
 
 protected:
@@ -122,7 +123,7 @@ private:
     // Reset's procedure: m 10000 and q 0 written, then read back a second later.
     void resetSpanAndZero();
 
-    ModCom* m_modCom = nullptr;
+    ModuleLink* m_link = nullptr;
     QTimer* m_timer = nullptr;
     QPushButton* m_buttRead[2] = {};
     QLineEdit* m_actual[2] = {};

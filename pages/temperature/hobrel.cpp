@@ -1,7 +1,6 @@
 #include "hobrel.h"
 
 #include "baudcodes.h"
-#include "modcom.h"
 #include "settingsgroup.h"
 #include "state.h"
 #include "temperaturepages.h"
@@ -13,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -119,8 +117,6 @@ void Hobrel::ManageHobrel()
     }
     // Address and baud rate as the module will take them at its next reset.
     const RegResult r = link().readRegister(RegBaudAddrEE);
-    if (r.status == RegOutcome::PageGone)
-        return;
     if (r.ok())
         settings()->show(RegBaudAddr, r.value);
 }
@@ -148,31 +144,15 @@ void Hobrel::onModuleRelease(int release) { fillBaudList(baudList(), release >= 
 
 void Hobrel::ReadInputType()
 {
-    // The scan has read 40001 already: straight to the settings.
-    BusyCursor busy;
-    if (!link().openPort())
-        return; // the port's reason is in status field 1
-    QPointer<Hobrel> self(this);
-    QStringList failed;
-    if (!readInputTypes(failed))
-        return;
-    reportFailedReads(failed);
-    ReadFlagsDirect();
-    if (self)
-        link().closePort();
-}
-
-void Hobrel::ReadFlagsDirect()
-{
-    QStringList failed;
-    QList<QPair<int, int>> reads{{RegFlags, RegFlags}, {RegBaudAddrEE, RegBaudAddr}};
+    // The four input types, then ReadFlagsDirect's reads: the flag word,
+    // the baud/address word's EEPROM copy, the types again and the filters.
+    QList<int> registers;
+    for (int ch = 0; ch < kInputs; ++ch)
+        registers << RegType1 + ch;
+    registers << RegFlags << RegBaudAddrEE;
     for (int r = RegType1; r < RegFilter1 + kInputs; ++r)
-        reads << qMakePair(r, r);
-    for (const auto& [reg, showAs] : reads)
-        if (!showRead(reg, showAs, failed))
-            return;
-    // Each failed read left its controls; say which.
-    reportFailedReads(failed);
+        registers << r;
+    runDeviceRead(inputsRead(registers));
 }
 
 // ---------------------------------------------------------------------------

@@ -31,9 +31,9 @@ public:
     // --- page interface ---
     // The scan's hand-over: the baud list for the release the scan read.
     void CheckFWVersion(int release) override;
-    // The device read after a scan: the four input types, then ReadFlagsDirect.
+    // The device read after a scan: the four input types, then those of
+    // ReadFlagsDirect (flag word, baud/address, the types again, filters).
     void ReadInputType() override;
-    void ReadFlagsDirect();
     void SetupFormFromFile() override;
     void EnableControls(bool on) override;
     int blockIoType() const override { return 5; }

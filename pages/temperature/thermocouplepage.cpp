@@ -3,7 +3,6 @@
 #include "armetor.h"
 #include "dlgcalform.h"
 #include "lamp.h"
-#include "modcom.h"
 #include "settingfields.h"
 #include "settingsgroup.h"
 #include "state.h"
@@ -14,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace kalvix {
@@ -186,23 +184,30 @@ void ThermocouplePage::CleanHobrel()
 
 ThermocouplePage::FirmwareCheck ThermocouplePage::CheckVersion()
 {
-    const bool wasOpen = modCom().PortOpen();
-    if (!wasOpen && !link().openPort())
-        return FirmwareCheck::NoAnswer; // the port's reason is in status field 1
-    const ModuleLink::ModelCheck mc = link().checkModel();
-    if (mc.gone)
+    // 40001 alone; the CAL button says what it found.
+    DeviceReadDecl read = DeviceReadDecl::allOrNothing({});
+    read.tellsFailures = false;
+    const DeviceReadResult r = runDeviceRead(read);
+    switch (r.outcome) {
+    case DeviceReadOutcome::PageGone:
         return FirmwareCheck::PageGone;
-    FirmwareCheck result = FirmwareCheck::NoAnswer;
-    if (mc.answered && !mc.right) {
-        result = FirmwareCheck::OtherModel;
-    } else if (mc.right) {
-        result = mc.release >= m_names.calibrationFromRelease ? FirmwareCheck::Usable : FirmwareCheck::TooOld;
-        onModuleRelease(mc.release);
+    case DeviceReadOutcome::NoPort:
+    case DeviceReadOutcome::LineInUse:
+        return FirmwareCheck::NoAnswer; // the port's reason is in status field 1
+    case DeviceReadOutcome::Ok:
+    case DeviceReadOutcome::ReadFailed:
+        onModuleRelease(r.release());
+        break;
+    case DeviceReadOutcome::WrongModel:
+    case DeviceReadOutcome::NoAnswer:
+        break;
     }
-    if (!wasOpen)
-        link().closePort();
     actions().setFirmwareChecked(true);
-    return result;
+    if (r.outcome == DeviceReadOutcome::WrongModel)
+        return FirmwareCheck::OtherModel;
+    if (r.outcome == DeviceReadOutcome::NoAnswer)
+        return FirmwareCheck::NoAnswer;
+    return r.release() >= m_names.calibrationFromRelease ? FirmwareCheck::Usable : FirmwareCheck::TooOld;
 }
 
 void ThermocouplePage::buttCal_Click(int index)
@@ -230,40 +235,29 @@ void ThermocouplePage::buttCal_Click(int index)
 // ---------------------------------------------------------------------------
 // Device reads
 
-bool ThermocouplePage::showRead(int reg, int showAs, QStringList& failed)
+DeviceReadDecl ThermocouplePage::inputsRead(QList<int> registers)
 {
-    const RegResult r = link().readRegister(reg);
-    if (r.status == RegOutcome::PageGone)
-        return false;
-    if (r.ok())
-        settings()->show(showAs, r.value);
-    else
-        failed << QString::number(reg);
-    return true;
+    DeviceReadDecl read = DeviceReadDecl::eachShown(std::move(registers));
+    read.checksModel = false; // the scan has just found the page's model
+    read.failedPrefix = QStringLiteral("unable to read ");
+    read.failedSuffix.clear();
+    return read;
 }
 
-bool ThermocouplePage::readInputTypes(QStringList& failed)
+void ThermocouplePage::showDeviceRead(const DeviceReadResult& read)
 {
-    for (int ch = 1; ch <= kInputs; ++ch) {
-        const int reg = RegType1 + ch - 1;
-        const RegResult r = link().readRegister(reg);
-        if (r.status == RegOutcome::PageGone)
-            return false;
-        if (r.ok()) {
-            m_inputTypeCodes[static_cast<size_t>(ch)] = r.signedValue();
-            // A code no list holds leaves the list, and so the full scale.
-            settings()->show(reg, r.value);
-        } else {
-            failed << QString::number(reg);
-        }
+    // The codes as the first read of each type gave them; a code no list
+    // holds leaves the list, and so the full scale.
+    QList<int> seen;
+    for (const RegRead& r : read.reads) {
+        const int input = r.reg - RegType1 + 1;
+        if (input < 1 || input > kInputs || seen.contains(r.reg))
+            continue;
+        seen << r.reg;
+        if (r.result.ok())
+            m_inputTypeCodes[static_cast<size_t>(input)] = r.result.signedValue();
     }
-    return true;
-}
-
-void ThermocouplePage::reportFailedReads(const QStringList& failed)
-{
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("unable to read ") + failed.join(QStringLiteral(", ")));
+    ModelPage::showDeviceRead(read); // the declared settings
 }
 
 } // namespace kalvix

@@ -50,7 +50,7 @@ public:
         NoAnswer,   // no answer to 40001, or the port would not open
         PageGone,   // the page went away during the read
     };
-    // Reads 40001, opening the port when closed and closing what it opened.
+    // Reads 40001 (the port opened for it and closed again).
     FirmwareCheck CheckVersion();
 
     // The periodic display of 40012..40016: values, lamps, bars.
@@ -78,15 +78,13 @@ protected:
     const std::array<QPushButton*, kInputs>& calButtons() const { return m_cal; }
     bool lastBlockOk() const { return m_lastBlockOk; }
 
-    // Reads the four input types on the open port and shows each one read
-    // (its bar's full scale follows); a failed read leaves its list, and its
-    // register goes into `failed`. False when the page went away.
-    bool readInputTypes(QStringList& failed);
-    // Reads `reg` and shows it as setting `showAs`; a failed read leaves the
-    // controls and goes into `failed`. False when the page went away.
-    bool showRead(int reg, int showAs, QStringList& failed);
-    // "unable to read 40004, 40008" in status field 1, when any failed.
-    void reportFailedReads(const QStringList& failed);
+    // The device read after a scan of `registers` (the scan has checked the
+    // model): each word read shown, each failed one named in status field
+    // 1 ("unable to read 40004, 40008").
+    static DeviceReadDecl inputsRead(QList<int> registers);
+    // Each input type read keeps its code (inputTypeCodes), then the words
+    // are shown as declared.
+    void showDeviceRead(const DeviceReadResult& read) override;
 
 private:
     void buildInputs();

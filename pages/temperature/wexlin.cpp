@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -153,25 +152,13 @@ void Wexlin::onActivated() { setStatusText(1, kLoadText); }
 
 void Wexlin::ReadInputType()
 {
-    // The scan has found model code 12 already: straight to the settings.
-    BusyCursor busy;
-    if (!link().openPort())
-        return; // the port's reason is in status field 1
-    QPointer<Wexlin> self(this);
-    QStringList failed;
-    if (!readInputTypes(failed))
-        return;
-    for (int i = 0; i < kInputs; ++i)
-        if (!showRead(RegFilter1 + i, RegFilter1 + i, failed))
-            return;
-    if (!ReadFlagsDirect(failed))
-        return;
-    reportFailedReads(failed);
-    if (self)
-        link().closePort();
+    // The four input types, the four filters, then ReadFlagsDirect's flag word.
+    QList<int> registers;
+    for (int r = RegType1; r < RegFilter1 + kInputs; ++r)
+        registers << r;
+    registers << wexlin::RegFlags;
+    runDeviceRead(inputsRead(registers));
 }
-
-bool Wexlin::ReadFlagsDirect(QStringList& failed) { return showRead(wexlin::RegFlags, wexlin::RegFlags, failed); }
 
 // ---------------------------------------------------------------------------
 // Settings file

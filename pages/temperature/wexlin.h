@@ -25,12 +25,10 @@ public:
 
     // --- page interface ---
     // The device read after a scan: the four input types (their bars follow),
-    // the four filters, then ReadFlagsDirect. Every read is tested: a failed
-    // one leaves its control and is named in status field 1.
+    // the four filters, then the flag word 40003 (ReadFlagsDirect). Every
+    // read is tested: a failed one leaves its control and is named in status
+    // field 1.
     void ReadInputType() override;
-    // 40003 into the flag boxes and options, on the open port; a failed read
-    // keeps them and goes into `failed`. False when the page went away.
-    bool ReadFlagsDirect(QStringList& failed);
     // The flag word the page's controls stand for (bits 1, 8..14).
     int ReadFlagsFromForm() override;
     void SetupFormFromFile() override;

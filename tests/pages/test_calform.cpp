@@ -295,6 +295,9 @@ private Q_SLOTS:
         sim->injectFault(SimFault::Silence, -1);
         m_dlg->timerStartComm_Timer();
         QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable To Read"));
+        // The dialog's own set-up: 2 read and 2 write retries.
+        QCOMPARE(m_dlg->modCom().NumOfReadRetries, 2);
+        QCOMPARE(m_dlg->modCom().NumOfWriteRetries, 2);
         QCOMPARE(boxText("tbSpan"), QStringLiteral("9000"));
         QCOMPARE(m_dlg->ReadActualValue(0), QString());
         QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable to Read value"));

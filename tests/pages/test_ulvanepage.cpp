@@ -318,6 +318,39 @@ private Q_SLOTS:
         QVERIFY(writes().isEmpty());
     }
 
+    // A failed flag-word read ends the settings reads, a failed filter read
+    // only keeps the filter; the measure type is read either way. Nothing
+    // is said.
+    void deviceReadFailures_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QList<int>>("reads");
+        QTest::newRow("40020") << 40020 << QList<int>({40001, 40020, 40018});
+        QTest::newRow("40019") << 40019 << QList<int>({40001, 40020, 40019, 40085, 40018});
+    }
+    void deviceReadFailures()
+    {
+        QFETCH(int, failing);
+        label("FilterDIN")->setText(QStringLiteral("3"));
+        label("AddressDIN")->setText(QStringLiteral("9"));
+        m_sim->setReg(40019, 12);
+        m_sim->setReg(40085, 0x0105);
+        m_sim->setReg(40018, 0x3912);
+        m_sim->clearRequests();
+        const int before = failing == 40020 ? 40001 : 40020;
+        atRequest([before](const SimRequest& r) { return r.reg == before; },
+                  [this] { m_sim->injectFault(SimFault::Exception, 1); });
+        QVERIFY(!m_page->ReadEEPromFlags());
+        QTEST(singleReads(), "reads");
+        QCOMPARE(label("FilterDIN")->text(), QStringLiteral("3"));
+        QCOMPARE(label("AddressDIN")->text(), failing == 40020 ? QStringLiteral("9") : QStringLiteral("5"));
+        QCOMPARE(list("cbIngresso(1)")->currentText(), QStringLiteral("inp. #9"));
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(m_ui->status(1).isEmpty());
+        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!navigationLocked());
+    }
+
     void flagWordsShown_data()
     {
         QTest::addColumn<int>("word");
@@ -580,7 +613,7 @@ private Q_SLOTS:
         // The device read of another model shows nothing and says nothing.
         m_ui->clear();
         label("FilterDIN")->setText(QStringLiteral("3"));
-        QVERIFY(!m_page->ReadEEPromFlags());
+        QVERIFY(m_page->ReadEEPromFlags()); // another model is no failure of the line
         QCOMPARE(label("FilterDIN")->text(), QStringLiteral("3"));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!navigationLocked());
