@@ -25,8 +25,6 @@ struct DeviceReadDecl {
         // those that failed keep what the page showed.
         EachShown,
     };
-    // Where the text for another model (or none) goes.
-    enum class Place { None, StatusField2, MessageBox, MessageLabel };
 
     // --- what is read ---
     QList<int> registers; // after the model check, in this order
@@ -53,9 +51,9 @@ struct DeviceReadDecl {
     bool startOff = false;        // Start off, on again at the end
 
     // --- what the user is told ---
-    // Another model, no answer at 40001 or no port: this text, in its place.
+    // Another model, no answer at 40001 or no port: this text in status
+    // field 2 ("This module is not a Presko"); empty: nothing said there.
     QString notThisModule;
-    Place notThisModulePlace = Place::None;
     // Failed reads in status field 1: prefix + the registers (", " between)
     // + suffix; no answer at 40001: "Communication failed reading 40001:
     // settings not read". Nothing of it when `tellsFailures` is false.

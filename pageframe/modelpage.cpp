@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -259,28 +260,24 @@ bool ModelPage::readStartSettings()
     return readSettingsFromModule();
 }
 
-bool ModelPage::readSettingsFromModule()
+bool ModelPage::readSettingsFromModule() { return readModuleSettings().communicated(); }
+
+DeviceReadResult ModelPage::readModuleSettings()
 {
     QPointer<ModelPage> self(this);
-    // A read refused because the page polls reads nothing and fails nothing.
-    const bool polled = isPolling();
-    // The newer pattern A pages have Start off while they read.
-    const bool startOff = !polled && m_row.generation == PageGeneration::NewerA;
-    if (startOff)
-        setStartEnabled(false);
-    const ModuleLink::Recorder recorder(*m_link);
-    const bool ok = ReadEEPromFlags();
-    if (!self)
-        return false;
-    if (!polled && !isPolling())
-        noteSettingsRead(ok, recorder.record());
-    if (startOff && !isPolling())
-        setStartEnabled(true);
-    return ok;
+    const DeviceReadResult read = settingsRead();
+    // A read refused because the line is in use reads nothing and fails nothing.
+    if (self && read.outcome != DeviceReadOutcome::LineInUse && read.outcome != DeviceReadOutcome::PageGone
+        && !isPolling())
+        noteSettingsRead(read);
+    return read;
 }
 
-void ModelPage::noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record)
+void ModelPage::noteSettingsRead(const DeviceReadResult& result)
 {
+    QSet<int> read, failed;
+    for (const RegRead& r : result.reads)
+        (r.result.ok() ? read : failed).insert(r.reg);
     // A register Write EEPROM sends is brought by a read of itself or, for
     // an EEPROM copy, of the setting it copies (declared, or 64 below it).
     auto in = [this](const QSet<int>& regs, int reg) {
@@ -292,10 +289,10 @@ void ModelPage::noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record)
         return regs.contains(copied ? copied->reg : reg - 64);
     };
     bool all = true;
-    bool lost = !ok;
+    bool lost = !result.communicated();
     for (int reg : eepromRegisters()) {
-        all = all && in(record.read, reg);
-        lost = lost || (in(record.failed, reg) && !in(record.read, reg));
+        all = all && in(read, reg);
+        lost = lost || (in(failed, reg) && !in(read, reg));
     }
     if (all)
         m_settingsOrigin = SettingsOrigin::Module;
@@ -314,11 +311,13 @@ void ModelPage::showStartBlock(int index)
 
 void ModelPage::declareDeviceRead(DeviceReadDecl read) { m_deviceRead = std::move(read); }
 
-bool ModelPage::ReadEEPromFlags()
+bool ModelPage::ReadEEPromFlags() { return settingsRead().communicated(); }
+
+DeviceReadResult ModelPage::settingsRead()
 {
     if (!m_deviceRead)
-        return true;
-    return runDeviceRead(*m_deviceRead).communicated();
+        return {DeviceReadOutcome::Ok, 0, {}}; // nothing to read
+    return runDeviceRead(*m_deviceRead);
 }
 
 DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
@@ -337,6 +336,8 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
                 host->setHomeEntryEnabled(true);
         }
     };
+    if (m_link->lineInUse())
+        return {DeviceReadOutcome::LineInUse, 0, {}}; // nothing switched, nothing sent
     if (read.locksNavigation)
         lockNavigation(true);
     if (read.startOff)
@@ -360,7 +361,7 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
         shown.reads.removeIf([&read](const RegRead& r) { return read.unshown.contains(r.reg); });
         showDeviceRead(shown);
     }
-    if (read.startOff)
+    if (read.startOff && !isPolling())
         setStartEnabled(true);
     return result;
 }
@@ -508,7 +509,8 @@ void ModelPage::activate()
         if (s.StartComm && !isPolling() && !someoneElseCommunicates(this))
             s.StartComm = false;
         if (!s.PageActivated && !isPolling() && !s.StartComm) {
-            // Start is off until the device read has ended.
+            // Start is off until the device read has ended (these pages
+            // declare their reads with Start off, which puts it back on).
             setStartEnabled(false);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);

@@ -97,19 +97,19 @@ public:
     {
         openForScan(*this, m_row.scan, modelCode, release);
     }
-    // The device read: the page's declared reads (declareDeviceRead), run
-    // by the framework. A page with a device read of its own overrides it.
+    // The device read of the page's settings (settingsRead), run; false
+    // when the line or the module failed (another model answering is no
+    // such failure).
     bool ReadEEPromFlags() override;
 
-    // The device read of the page's settings (ReadEEPromFlags) with its
-    // outcome kept (settingsOrigin): only a read that brought every setting
-    // Write EEPROM sends makes the page's values the module's; a read that
-    // failed leaves them unknown until such a read or a settings file, and
-    // Write EEPROM refuses meanwhile rather than write the page's defaults
-    // as the module's; a read of part of them that went well (the identity
-    // that Start reads) changes nothing. On the newer pattern A pages Start
-    // is off while the read runs.
+    // The same read with its outcome kept (settingsOrigin): only a read that
+    // brought every setting Write EEPROM sends makes the page's values the
+    // module's; a read that failed leaves them unknown until such a read or
+    // a settings file, and Write EEPROM refuses meanwhile rather than write
+    // the page's defaults as the module's; a read of part of them that went
+    // well (the identity that Start reads) changes nothing.
     bool readSettingsFromModule() override;
+    DeviceReadResult readModuleSettings();
     SettingsOrigin settingsOrigin() const override { return m_settingsOrigin; }
     // False only after a failed read (a page that read nothing writes what
     // it shows and the user set on it).
@@ -216,6 +216,10 @@ protected:
     // Write EEPROM: the pause before a write (rows with eepromPausesMs).
     // Default: PageActions::Pause(). Pages may run it on a clock of their own (tests).
     void eepromPause(double seconds) override;
+    // The device read of the page's settings: its declared device read,
+    // run (nothing to read when it declared none). A page whose read
+    // depends on the moment (Start's, the scan's) overrides it.
+    virtual DeviceReadResult settingsRead();
     // A device read shows what it read: `read.reads` holds each register
     // read in order (the unshown ones left out), the failed ones among them.
     // Default: showDeviceWord for each good read, in that order.
@@ -247,9 +251,8 @@ private:
     bool pollingPausedFor(const std::function<void()>& change) override;
 
     bool readingModule() const override;
-    // settingsOrigin after a read that asked for the registers in `record`
-    // and answered `ok`.
-    void noteSettingsRead(bool ok, const ModuleLink::ReadRecord& record);
+    // settingsOrigin after a settings read that went as `read`.
+    void noteSettingsRead(const DeviceReadResult& read);
     // Activate, inside windowActivated's guard.
     void activate();
     // The page gets the keyboard unless one of its controls has it.

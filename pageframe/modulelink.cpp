@@ -72,6 +72,19 @@ void ModuleLink::closePort()
         m_modCom->setPortOpen(false);
 }
 
+ModuleLink::PortForNow::PortForNow(ModuleLink& link) : m_link(&link)
+{
+    m_opened = !link.modCom().PortOpen();
+    m_open = link.openPort();
+    m_opened = m_opened && m_open;
+}
+
+ModuleLink::PortForNow::~PortForNow()
+{
+    if (m_opened && m_link)
+        m_link->closePort();
+}
+
 void ModuleLink::reportPortRefused()
 {
     // The port, not the module, is at fault: say which port and why
@@ -134,10 +147,8 @@ bool ModuleLink::waitForQuietLine()
 RegResult ModuleLink::readRegister(int reg)
 {
     RegResult r;
-    if (!m_modCom->PortOpen()) {
-        noteRead(reg, false);
+    if (!m_modCom->PortOpen())
         return r; // NotOpen
-    }
     QPointer<ModuleLink> self(this);
     QPointer<ModCom> com(m_modCom);
     ++m_waits;
@@ -149,22 +160,7 @@ RegResult ModuleLink::readRegister(int reg)
     --m_waits;
     r.status = statusOf(got.outcome);
     r.value = r.ok() ? got.word() : 0;
-    noteRead(reg, r.ok());
     return r;
-}
-
-void ModuleLink::noteRead(int reg, bool answered)
-{
-    for (ReadRecord* record : std::as_const(m_records))
-        (answered ? record->read : record->failed).insert(reg);
-}
-
-ModuleLink::Recorder::Recorder(ModuleLink& link) : m_link(&link) { link.m_records << &m_record; }
-
-ModuleLink::Recorder::~Recorder()
-{
-    if (m_link)
-        m_link->m_records.removeOne(&m_record);
 }
 
 RegResult ModuleLink::readWhilePolling(int reg)
@@ -211,6 +207,28 @@ RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint1
     return writeRegister(reg, modify(got.value));
 }
 
+DeviceReadOutcome ModuleLink::withCheckedModule(const std::function<void()>& exchange)
+{
+    if (lineInUse())
+        return DeviceReadOutcome::LineInUse;
+    BusyCursor busy;
+    if (!openPort())
+        return DeviceReadOutcome::NoPort; // the port's reason is in status field 1
+    QPointer<ModuleLink> self(this);
+    const ModelCheck mc = checkModel();
+    if (mc.gone)
+        return DeviceReadOutcome::PageGone;
+    const DeviceReadOutcome outcome = !mc.answered ? DeviceReadOutcome::NoAnswer
+                                      : !mc.right  ? DeviceReadOutcome::WrongModel
+                                                   : DeviceReadOutcome::Ok;
+    if (outcome == DeviceReadOutcome::Ok)
+        exchange();
+    if (!self || !waitWhileBusy())
+        return DeviceReadOutcome::PageGone;
+    closePort();
+    return outcome;
+}
+
 RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel)
 {
     if (polling() || shared().StartComm) {
@@ -252,66 +270,11 @@ RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(qu
 // ---------------------------------------------------------------------------
 // Device reads
 
-std::optional<QMap<int, int>> ModuleLink::readModuleRegisters(const QList<int>& registers, bool signedValues,
-                                                              ReadFailure* failure, int* failedRegister)
-{
-    auto fail = [&](ReadFailure why, int reg) {
-        if (failure)
-            *failure = why;
-        if (failedRegister)
-            *failedRegister = reg;
-        if (!polling())
-            closePort();
-        return std::optional<QMap<int, int>>();
-    };
-    if (failure)
-        *failure = ReadFailure::None;
-    BusyCursor busy;
-    if (!openPort())
-        return fail(ReadFailure::NoPort, 40001);
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
-        return std::nullopt;
-    if (!mc.answered)
-        return fail(ReadFailure::NoAnswer, 40001);
-    if (!mc.right)
-        return fail(ReadFailure::WrongModel, 40001);
-    QMap<int, int> values;
-    values.insert(40001, mc.word);
-    for (int reg : registers) {
-        const RegResult r = readRegister(reg);
-        if (r.status == RegOutcome::PageGone)
-            return std::nullopt;
-        if (!r.ok())
-            return fail(ReadFailure::ReadFailed, reg);
-        values.insert(reg, signedValues ? int(r.signedValue()) : int(r.value));
-    }
-    if (!polling())
-        closePort();
-    return values;
-}
-
-void ModuleLink::reportDeviceReadFailure(ReadFailure failure, int reg)
-{
-    switch (failure) {
-    case ReadFailure::None:
-    case ReadFailure::WrongModel: // another model: the page stays as it was, silently
-        return;
-    case ReadFailure::NoPort:
-        return; // openPort() has put the port's reason into status field 1
-    case ReadFailure::NoAnswer:
-    case ReadFailure::ReadFailed:
-        setStatusText(1, QStringLiteral("Communication failed reading ") + regText(reg)
-                             + QStringLiteral(": settings not read"));
-        return;
-    }
-}
-
 DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
 {
     DeviceReadResult r;
-    if (polling() || shared().StartComm) {
-        r.outcome = DeviceReadOutcome::LineInUse; // the line is the polling's, or someone else's
+    if (lineInUse()) {
+        r.outcome = DeviceReadOutcome::LineInUse;
         return r;
     }
     QPointer<ModuleLink> self(this);
@@ -368,6 +331,8 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
     return end(failed ? DeviceReadOutcome::ReadFailed : DeviceReadOutcome::Ok);
 }
 
+bool ModuleLink::lineInUse() const { return polling() || shared().StartComm; }
+
 void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result)
 {
     switch (result.outcome) {
@@ -382,20 +347,8 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
     case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
     case DeviceReadOutcome::WrongModel:
         // No answer and another model are one case: not the page's module.
-        switch (read.notThisModulePlace) {
-        case DeviceReadDecl::Place::None:
-            break;
-        case DeviceReadDecl::Place::StatusField2:
+        if (!read.notThisModule.isEmpty())
             setStatusText(2, read.notThisModule);
-            break;
-        case DeviceReadDecl::Place::MessageBox:
-            msgBox(read.notThisModule, MsgIcon::Critical);
-            break;
-        case DeviceReadDecl::Place::MessageLabel:
-            if (m_setup.showMessage)
-                m_setup.showMessage(read.notThisModule);
-            break;
-        }
         return;
     case DeviceReadOutcome::ReadFailed:
         break;

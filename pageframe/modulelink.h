@@ -4,8 +4,8 @@
 // It owns the page's ModCom1 and does everything that goes over the line:
 // the port set-up from the connection state, opening and closing with the
 // reason when the port refuses, the model check on 40001, the typed single
-// requests with their busy waits, the device reads, and the "page gone"
-// rule: the link goes away with its page, and a request whose wait outlived
+// requests with their busy waits, the one device read (devicereaddecl.h)
+// with what the user is told of it, and the "page gone" rule: the link goes away with its page, and a request whose wait outlived
 // it answers PageGone so that its caller touches nothing more.
 //
 // It knows no page. What it needs of one it is given: the retries, the
@@ -18,13 +18,10 @@
 #include "regresult.h"
 
 #include <QList>
-#include <QMap>
-#include <QPointer>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace kalvix {
 
@@ -55,6 +52,22 @@ public:
     // cannot.
     bool openAsSetUp();
     void closePort();
+    // Holds the port open for a stretch of requests: opens it when it is
+    // closed (the reason in status field 1 when it cannot), and closes it
+    // at the end of the stretch only if it opened it.
+    class PortForNow {
+    public:
+        explicit PortForNow(ModuleLink& link);
+        ~PortForNow();
+        PortForNow(const PortForNow&) = delete;
+        PortForNow& operator=(const PortForNow&) = delete;
+        bool isOpen() const { return m_open; }
+
+    private:
+        QPointer<ModuleLink> m_link;
+        bool m_open = false;
+        bool m_opened = false;
+    };
     // A port that would not open, in a message box: which port and why.
     void reportPortRefused();
     // Status field 2 text: prefix + "COM1,9600,n,8,1  Module Address:1", the
@@ -99,33 +112,18 @@ public:
     // result holds the word written (or the failed read's status; then
     // "unable to read " + reg + ": nothing written" is in status field 1).
     RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
+    // An idle exchange with the page's module: refused (LineInUse) while
+    // the line is in use; the port opened, the model checked, `exchange`
+    // run on the open port for the page's model only, and the port closed.
+    // The outcome says which of these stopped it (Ok: `exchange` ran);
+    // PageGone: the page went away meanwhile.
+    DeviceReadOutcome withCheckedModule(const std::function<void()>& exchange);
     // The idle read-modify-write: port opened, the model checked (unless
     // `checkModel` is false: the change goes to whatever module answers),
     // `modify` applied after a good read, port closed. Refused (LineBusy)
     // while another party communicates or the page polls; NotOpen when the
     // port would not open (its reason in status field 1).
     RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel = true);
-
-    // --- what a read brought ---
-    // The registers a stretch of reads asked for, answered or not.
-    struct ReadRecord {
-        QSet<int> read;   // answered
-        QSet<int> failed; // asked for and not answered
-    };
-    // Keeps the record of every single read the link makes while it lives
-    // (recorders may nest; each keeps its own).
-    class Recorder {
-    public:
-        explicit Recorder(ModuleLink& link);
-        ~Recorder();
-        Recorder(const Recorder&) = delete;
-        Recorder& operator=(const Recorder&) = delete;
-        const ReadRecord& record() const { return m_record; }
-
-    private:
-        QPointer<ModuleLink> m_link;
-        ReadRecord m_record;
-    };
 
     // --- device reads ---
     // The declared device read on the line (devicereaddecl.h): refused
@@ -134,31 +132,19 @@ public:
     // reads as declared, and the port closed again. It tells the user
     // nothing: reportDeviceRead does, as the declaration says.
     DeviceReadResult readDevice(const DeviceReadDecl& read);
-    // What the user is told of a device read: another model (or none) in
-    // the declared place, the failed reads in status field 1.
+    // The line is not the link's to read now: the page polls (the polling
+    // owns the port) or another party communicates.
+    bool lineInUse() const;
+    // What the user is told of a device read, as declared: another model
+    // (or none) in status field 2, the failed reads in status field 1.
     void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
-
-    // Opens the port when closed, checks the model, reads each register in
-    // turn (stopping at the first failed read) and closes the port unless
-    // the page polls. The values only when all reads succeeded; otherwise
-    // nothing is returned and `failure` says why.
-    enum class ReadFailure { None, NoPort, WrongModel, NoAnswer, ReadFailed };
-    std::optional<QMap<int, int>> readModuleRegisters(const QList<int>& registers, bool signedValues = true,
-                                                      ReadFailure* failure = nullptr,
-                                                      int* failedRegister = nullptr);
-    // The standard report of a failed device read (status field 1); silent
-    // for a wrong model, as the older pages were.
-    void reportDeviceReadFailure(ReadFailure failure, int reg);
 
 private:
     bool polling() const { return m_setup.polling && m_setup.polling(); }
-    // Into every record that runs.
-    void noteRead(int reg, bool answered);
 
     LinkSetup m_setup;
     ModCom* m_modCom = nullptr;
     int m_waits = 0;
-    QList<ReadRecord*> m_records; // the recorders that run
 };
 
 } // namespace kalvix

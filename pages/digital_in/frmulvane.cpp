@@ -42,7 +42,7 @@ bool selectItem(QComboBox* list, int item)
 // the measure-type word 40018 however those went (ReadMeasureType). Each
 // word read is shown; nothing is said of those that were not, nor of
 // another model, and the navigation is locked meanwhile.
-DeviceReadDecl settingsRead()
+DeviceReadDecl ulvaneSettingsRead()
 {
     DeviceReadDecl read = DeviceReadDecl::eachShown({40020, 40019, 40085});
     read.stopsRead = {40020};
@@ -58,7 +58,7 @@ FrmUlvane::FrmUlvane(QWidget* parent)
     : ModelPage(ulvaneRow(), parent)
 {
     declareSettings(settingWords());
-    declareDeviceRead(settingsRead());
+    declareDeviceRead(ulvaneSettingsRead());
     m_c = buildUlvaneControls(content(), *settings());
     m_c.tbMisura[0]->setReadOnly(true);
     m_c.tbMisura[1]->setReadOnly(true);
@@ -206,7 +206,7 @@ bool FrmUlvane::readStartSettings()
 {
     m_commstep = 1;
     // Start has found the model: the same reads, without a check of their own.
-    DeviceReadDecl read = settingsRead();
+    DeviceReadDecl read = ulvaneSettingsRead();
     read.checksModel = false;
     read.locksNavigation = false;
     runDeviceRead(read);

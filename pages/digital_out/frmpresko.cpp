@@ -123,6 +123,16 @@ private:
 FrmPresko::FrmPresko(QWidget* parent) : ModelPage(preskoRow(), parent)
 {
     declareSettings(settingWords());
+    // The device read: the model check, then the outputs, communication
+    // settings, voltage, lamp rows, status, safety time-out and system
+    // settings; a failed read leaves its controls and is named with its
+    // reason, and the next one follows. Start is off meanwhile; another
+    // model (or none) is named in status field 2.
+    DeviceReadDecl read = DeviceReadDecl::eachShown(deviceReadRegisters());
+    read.startOff = true;
+    read.notThisModule = QStringLiteral("This module is not a Presko");
+    read.failedWithReason = true;
+    declareDeviceRead(read);
     buildPage();
     weepButton()->setText(QStringLiteral("&Write"));
     // Load: the seven rates with 9600 selected, the first LED mode, the
@@ -389,40 +399,10 @@ void FrmPresko::CheckFWVersion(int release)
         firmwareLabel()->setText(QStringLiteral("Firmware rel: ") + QString::number(r.value));
 }
 
-bool FrmPresko::ReadEEPromFlags()
+void FrmPresko::showDeviceRead(const DeviceReadResult& read)
 {
-    if (isPolling())
-        return false; // the polling owns the port
-    BusyCursor hourglass;
-    // Start is off meanwhile (the framework's readSettingsFromModule).
-    if (!link().openPort())
-        return false; // the reason is in status field 1
-    const ModuleLink::ModelCheck mc = link().checkModel();
-    if (mc.gone)
-        return false;
-    if (!mc.right) {
-        setStatusText(2, QStringLiteral("This module is not a Presko"));
-        if (!mc.answered)
-            setStatusText(1, QStringLiteral("No answer from the module at 40001: settings not read"));
-        link().closePort();
-        return false;
-    }
-    QStringList failed;
-    for (int reg : deviceReadRegisters()) {
-        const RegResult r = link().readRegister(reg);
-        if (r.status == RegOutcome::PageGone)
-            return false;
-        if (r.ok())
-            showDeviceWord(reg, r.value);
-        else
-            failed << QString::number(reg) + QStringLiteral(" (") + describeOutcome(r.status) + QLatin1Char(')');
-    }
-    link().closePort();
-    m_flagsRead = true;
-    if (!failed.isEmpty())
-        setStatusText(1, QStringLiteral("Communication failed reading ") + failed.join(QStringLiteral(", "))
-                             + QStringLiteral(": not shown"));
-    return failed.isEmpty();
+    m_flagsRead = true; // the module answered as a Presko
+    ModelPage::showDeviceRead(read);
 }
 
 bool FrmPresko::readStartSettings()

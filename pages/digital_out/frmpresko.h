@@ -37,12 +37,6 @@ public:
     // "Firmware rel: " + 40023, read through the port as it is (never
     // opened here); the label changes only after a good read.
     void CheckFWVersion(int release) override;
-    // The device read: the model check, then the outputs, communication
-    // settings, voltage, lamp rows, status, safety time-out and system
-    // settings, one request each; a failed read leaves its controls and the
-    // next one follows. Ends with the port closed. False when not every
-    // register was read.
-    bool ReadEEPromFlags() override;
     void EnableControls(bool on) override;
     void SetupFormFromFile() override;
     int ReadAllDataFromForm() override;
@@ -68,6 +62,10 @@ public:
 protected:
     void displayTick() override { ManageDOUT(); }
     bool readStartSettings() override;
+    // The device read (declared in the constructor) marks the settings read
+    // (FlagsRead) and shows each word read.
+    void showDeviceRead(const DeviceReadResult& read) override;
+    void showDeviceWord(int reg, quint16 word) override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     QString eepromRefusalText(int reg, const QString& why) const override;
     void onDeactivated() override;
@@ -85,7 +83,6 @@ private:
     void showOutputs(quint16 word);
     void showStatus(quint16 word);
     void showSysConf2(quint16 word);
-    void showDeviceWord(int reg, quint16 word);
     void buttOUTKorvik_Click(int k);
     enum class LampRow { Diagnostic, Default, OpenedMask };
     void lampClick(LampRow row, int k);

@@ -85,11 +85,30 @@ QList<WordDecl> settingWords()
     return {flags, comm, safeTime};
 }
 
+// The device read: the release, the status, the EEPROM copies of the flag
+// word, safe time and baud/address word, the three defaults and, unless
+// Start reads it, the three outputs; nothing is shown unless every one was
+// read. The port is set up afresh for it (6 read and 6 write retries, which
+// the polling after Start keeps), Start is off meanwhile, and another model
+// (or none) is named in status field 2.
+DeviceReadDecl briskoSettingsRead(bool withOutputs)
+{
+    QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
+    if (withOutputs)
+        regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
+    DeviceReadDecl read = DeviceReadDecl::allOrNothing(regs);
+    read.setsUpAfresh = true;
+    read.startOff = true;
+    read.notThisModule = QStringLiteral("This module is not a Brisko");
+    return read;
+}
+
 } // namespace
 
 FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
 {
     declareSettings(settingWords());
+    declareDeviceRead(briskoSettingsRead(true));
     buildPage();
 
     // The parity type follows the parity box, and stays off while the
@@ -273,52 +292,34 @@ void FrmBrisko::showCommWord(int word)
 bool FrmBrisko::readStartSettings()
 {
     const QScopedValueRollback starting(m_starting, true);
-    return readSettingsFromModule();
+    return readModuleSettings().ok();
 }
 
-bool FrmBrisko::ReadEEPromFlags()
+DeviceReadResult FrmBrisko::settingsRead()
 {
-    // The port of a polling page belongs to its polling.
-    if (isPolling())
-        return false;
-    QPointer<FrmBrisko> self(this);
-    BusyCursor busy;
-    // Start is off meanwhile (the framework's readSettingsFromModule).
-    // Set up afresh, closed: the settings are read, and the page then polls,
-    // with 6 read and 6 write retries.
-    link().closePort();
-    QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
     // Inside Start the outputs are left to the polling.
-    const bool outputs = !m_starting && !shared().StartComm;
-    if (outputs)
-        regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
-    ModuleLink::ReadFailure failure = ModuleLink::ReadFailure::None;
-    int failed = 0;
-    const auto v = link().readModuleRegisters(regs, false, &failure, &failed);
-    if (!self)
-        return false;
-    if (!v) {
-        // Nothing of a read that failed is shown: the page keeps what it had.
-        if (failure == ModuleLink::ReadFailure::WrongModel)
-            setStatusText(2, QStringLiteral("This module is not a Brisko"));
-        else
-            link().reportDeviceReadFailure(failure, failed);
-        return false;
-    }
+    if (m_starting)
+        return runDeviceRead(briskoSettingsRead(false));
+    return ModelPage::settingsRead();
+}
+
+void FrmBrisko::showDeviceRead(const DeviceReadResult& read)
+{
+    // Every register was read (the read is all or nothing).
+    const QMap<int, quint16> v = read.words();
     if (firmwareLabel())
-        firmwareLabel()->setText(QStringLiteral("FW vers. : ") + QString::number(v->value(kRelease)));
-    const int status = v->value(kStatus);
+        firmwareLabel()->setText(QStringLiteral("FW vers. : ") + QString::number(v.value(kRelease)));
+    const int status = v.value(kStatus);
     m_checkError[0]->setVisible(status & 0x08);
     m_checkError[1]->setVisible(status & 0x04);
-    ReadFlagsAndSetForm(v->value(40068));
-    settings()->show(kSafeTime, static_cast<quint16>(v->value(40067)));
-    showCommWord(v->value(40066));
+    ReadFlagsAndSetForm(v.value(40068));
+    settings()->show(kSafeTime, v.value(40067));
+    showCommWord(v.value(40066));
     for (int i = 0; i < 3; ++i)
-        m_txtVal[i]->setText(QString::number(v->value(kDefaultCopy1 + i)));
-    if (outputs)
-        for (int i = 0; i < 3; ++i)
-            m_txtValRam[i]->setText(QString::number(v->value(kOutput1 + i)));
-    return true;
+        m_txtVal[i]->setText(QString::number(v.value(kDefaultCopy1 + i)));
+    for (int i = 0; i < 3; ++i)
+        if (v.contains(kOutput1 + i))
+            m_txtValRam[i]->setText(QString::number(v.value(kOutput1 + i)));
 }
 
 void FrmBrisko::ReadOutputValues()
@@ -375,29 +376,14 @@ void FrmBrisko::WriteOutputValue(int index, int value)
         actions().withPollingPaused([&] { link().writeRegister(reg, static_cast<quint16>(value)); });
         return;
     }
-    if (shared().StartComm)
-        return;
-    QPointer<FrmBrisko> self(this);
-    BusyCursor busy;
-    if (!link().openPort())
-        return; // the port's reason is in status field 1
-    const ModuleLink::ModelCheck mc = link().checkModel();
-    if (mc.gone)
-        return;
-    if (!mc.right) {
-        // Nothing goes to a module of another model.
-        msgBox(row().wrongModelText(), MsgIcon::Critical);
-    } else {
-        const RegResult r = link().writeRegister(reg, static_cast<quint16>(value));
-        if (r.status == RegOutcome::PageGone)
-            return;
-        if (r.ok()) {
+    // Idle: nothing goes to a module of another model (or none).
+    const QString wrongModel = row().wrongModelText();
+    const DeviceReadOutcome checked = link().withCheckedModule([&] {
+        if (link().writeRegister(reg, static_cast<quint16>(value)).ok())
             ReadOutputValues();
-            if (!self)
-                return;
-        }
-    }
-    link().closePort();
+    });
+    if (checked == DeviceReadOutcome::WrongModel || checked == DeviceReadOutcome::NoAnswer)
+        msgBox(wrongModel, MsgIcon::Critical);
 }
 
 void FrmBrisko::txtVal_Check(int index)

@@ -40,7 +40,6 @@ public:
     explicit FrmBrisko(QWidget* parent = nullptr);
 
     // --- page interface ---
-    bool ReadEEPromFlags() override;
     void EnableControls(bool on) override;
     int ReadFlagsFromForm() override;
     void SetupFormFromFile() override;
@@ -74,6 +73,8 @@ public:
 protected:
     void displayTick() override { ManageContinueBrisko(); }
     bool readStartSettings() override;
+    DeviceReadResult settingsRead() override;
+    void showDeviceRead(const DeviceReadResult& read) override;
     std::optional<int> eepromValue(int reg, QString* why) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

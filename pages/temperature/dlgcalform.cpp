@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -92,23 +91,6 @@ private:
     bool& m_flag;
 };
 
-// Closes the port on every way out of a routine that opened it.
-class PortScope {
-public:
-    explicit PortScope(ModuleLink& link) : m_link(&link) {}
-    ~PortScope()
-    {
-        if (opened && m_link)
-            m_link->closePort();
-    }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-    bool opened = false;
-
-private:
-    QPointer<ModuleLink> m_link;
-};
-
 } // namespace
 
 DlgCalForm::DlgCalForm(QWidget* parent) : QDialog(parent)
@@ -131,8 +113,7 @@ DlgCalForm::DlgCalForm(QWidget* parent) : QDialog(parent)
 
 DlgCalForm::~DlgCalForm()
 {
-    m_timer->stop();
-    m_link->closePort();
+    m_timer->stop(); // the link closes its port as it goes
 }
 
 void DlgCalForm::buildControls()
@@ -209,12 +190,10 @@ QString DlgCalForm::statusText() const { return m_status->currentMessage(); }
 
 ModCom& DlgCalForm::modCom() const { return m_link->modCom(); }
 
-bool DlgCalForm::openPort(bool* opened)
+bool DlgCalForm::portOpen(const ModuleLink::PortForNow& port)
 {
-    *opened = !m_link->modCom().PortOpen();
-    if (m_link->openPort())
+    if (port.isOpen())
         return true;
-    *opened = false;
     msgBox(m_link->modCom().lastError(), MsgIcon::Critical);
     return false;
 }
@@ -234,8 +213,8 @@ bool DlgCalForm::ReadSpanAndZero()
 {
     setStatus(QStringLiteral("Read Span and Zero "));
     BusyCursor busy;
-    PortScope port(*m_link);
-    if (!openPort(&port.opened))
+    const ModuleLink::PortForNow port(*m_link);
+    if (!portOpen(port))
         return false;
     const std::optional<qint16> q = readWord(zeroRegister(CalChannel));
     const std::optional<qint16> m = q ? readWord(spanRegister(CalChannel)) : std::nullopt;
@@ -254,8 +233,8 @@ QString DlgCalForm::ReadActualValue(int index)
 {
     BusyCursor busy;
     setStatus(QStringLiteral("Try to Read value"));
-    PortScope port(*m_link);
-    if (!openPort(&port.opened))
+    const ModuleLink::PortForNow port(*m_link);
+    if (!portOpen(port))
         return {};
     const std::optional<qint16> v = readWord(valueRegister(CalChannel));
     if (!v) {
@@ -294,8 +273,8 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
         return WriteOutcome::Refused;
     }
     BusyCursor busy;
-    PortScope port(*m_link);
-    if (!openPort(&port.opened))
+    const ModuleLink::PortForNow port(*m_link);
+    if (!portOpen(port))
         return WriteOutcome::NoPort;
     setStatus(QStringLiteral("Try to write values"));
     // A negative value goes as its 16-bit pattern.

@@ -16,6 +16,8 @@
 //
 // A page opens it with openCalibration(); it reads nothing of its opener.
 
+#include "modulelink.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -30,7 +32,6 @@ class QTimer;
 namespace kalvix {
 
 class ModCom;
-class ModuleLink;
 
 namespace calibration {
 
@@ -116,9 +117,9 @@ protected:
 private:
     void buildControls();
     void setStatus(const QString& text);
-    // Opens the port when closed; false (with the reason shown) when it
-    // cannot. `opened` tells whether this call opened it.
-    bool openPort(bool* opened);
+    // The port held open for a routine; false (with the reason shown) when
+    // it would not open.
+    bool portOpen(const ModuleLink::PortForNow& port);
     std::optional<qint16> readWord(int reg);
     // Reset's procedure: m 10000 and q 0 written, then read back a second later.
     void resetSpanAndZero();

@@ -31,6 +31,12 @@ FrmPemmet::FrmPemmet(QWidget* parent)
 {
     buildPage();
     settings()->onShown = [this](int reg, quint16 word) { wordShown(reg, word); };
+    // The settings read: COM_CONF1, SYS_CONF, then per channel CFG_RTD and
+    // the range word; only a failed CFG_RTD read is named.
+    QList<int> untold{RegComConf1, RegSysConf};
+    for (int c = 0; c < kChannels; ++c)
+        untold << rangeRegister(c);
+    declareRtdRead([this](int modelWord) { return setUpForModule(modelWord); }, untold);
     // Load: ListsFilled and RtdFlagsRead clear (the latter the framework's).
     setListsFilled(false);
     setChannelCount(kChannels);
@@ -141,55 +147,19 @@ void FrmPemmet::showValues()
 // ---------------------------------------------------------------------------
 // Settings read
 
-bool FrmPemmet::ReadEEPromFlags()
+QList<int> FrmPemmet::setUpForModule(int modelWord)
 {
-    return deviceRead([this] { return readSettings(); });
-}
-
-bool FrmPemmet::readSettings()
-{
-    zeroValues();
-    ModuleLink::ModelCheck mc;
-    bool gone = false;
-    if (!deviceModelCheck(&mc, &gone))
-        return false;
-    const int model = (mc.word & 0xFF00) >> 8;
+    const int model = (modelWord & 0xFF00) >> 8;
     setChannelCount(channelsOf(model));
     showConnection(modelNameOf(model));
     // The firmware decides the sensor coding, the value-kind boxes and
     // which controls the settings switch; the lists follow it.
-    settings()->setRelease(mc.release);
+    settings()->setRelease(modelWord & 0xFF);
     setListsFilled(true);
-
-    const RegResult comm = link().readRegister(RegComConf1);
-    if (comm.status == RegOutcome::PageGone)
-        return false;
-    // Start reads no more: the port stays open for the polling.
-    if (shared().RtdFlagsRead)
-        return true;
-    if (comm.ok())
-        settings()->show(RegComConf1, comm.value);
-    const RegResult sys = link().readRegister(RegSysConf);
-    if (sys.status == RegOutcome::PageGone)
-        return false;
-    if (sys.ok())
-        settings()->show(RegSysConf, sys.value);
-    for (int c = 0; c < channelCount(); ++c) {
-        const RegResult cfg = link().readRegister(cfgRegister(c));
-        if (cfg.status == RegOutcome::PageGone)
-            return false;
-        if (cfg.ok())
-            settings()->show(cfgRegister(c), cfg.value);
-        else
-            reportUnreadable(cfgRegister(c));
-        const RegResult range = link().readRegister(rangeRegister(c));
-        if (range.status == RegOutcome::PageGone)
-            return false;
-        if (range.ok())
-            settings()->show(rangeRegister(c), range.value);
-    }
-    link().closePort();
-    return true;
+    QList<int> regs{RegComConf1, RegSysConf};
+    for (int c = 0; c < channelCount(); ++c)
+        regs << cfgRegister(c) << rangeRegister(c);
+    return regs;
 }
 
 // ---------------------------------------------------------------------------

@@ -32,7 +32,6 @@ public:
     void setChannelCount(int count) override;
 
     // --- page interface ---
-    bool ReadEEPromFlags() override;
     int ReadAllDataFromForm() override;
     int collectFileData(QString* why) override;
     QString checkFileData(int count) const override;
@@ -48,7 +47,10 @@ protected:
 
 private:
     void buildPage();
-    bool readSettings(); // ReadEEPROMFlags2
+    // The settings read found a Pemmet or Yarvel (40001 as read): the
+    // channel count by model code, the connection text and the release;
+    // the registers to read (ReadEEPROMFlags2).
+    QList<int> setUpForModule(int modelWord);
     // A word shown: DecimalDigits and the value-kind captions follow it.
     void wordShown(int reg, quint16 word);
     void showValueKind(int c);

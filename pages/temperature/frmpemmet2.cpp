@@ -75,6 +75,9 @@ FrmPemmet2::FrmPemmet2(QWidget* parent)
     : RtdPage(pemmet2Row(), QStringLiteral("This is not a Pemmet2"), settingWords(), parent)
 {
     buildPage();
+    // The settings read: COM_CONF1, COM_CONF2 and the four channel words;
+    // a failed COM_CONF1 read is not named.
+    declareRtdRead([this](int) { return setUpForModule(); }, {RegComConf1});
     setListsFilled(false);
 }
 
@@ -138,18 +141,8 @@ void FrmPemmet2::showValues()
 // ---------------------------------------------------------------------------
 // Settings read
 
-bool FrmPemmet2::ReadEEPromFlags()
+QList<int> FrmPemmet2::setUpForModule()
 {
-    return deviceRead([this] { return readSettings(); });
-}
-
-bool FrmPemmet2::readSettings()
-{
-    zeroValues();
-    ModuleLink::ModelCheck mc;
-    bool gone = false;
-    if (!deviceModelCheck(&mc, &gone))
-        return false;
     setChannelCount(kChannels);
     showConnection(QStringLiteral("Pemmet2"));
     if (!listsFilled()) {
@@ -160,33 +153,10 @@ bool FrmPemmet2::readSettings()
         }
     }
     setListsFilled(true);
-
-    const RegResult comm = link().readRegister(RegComConf1);
-    if (comm.status == RegOutcome::PageGone)
-        return false;
-    // Start reads no more: the port stays open for the polling.
-    if (shared().RtdFlagsRead)
-        return true;
-    if (comm.ok())
-        settings()->show(RegComConf1, comm.value);
-    const RegResult baud = link().readRegister(RegComConf2);
-    if (baud.status == RegOutcome::PageGone)
-        return false;
-    if (baud.ok())
-        settings()->show(RegComConf2, baud.value);
-    else
-        reportUnreadable(RegComConf2);
-    for (int i = 0; i < channelCount(); ++i) {
-        const RegResult w = link().readRegister(RegChannel1 + i);
-        if (w.status == RegOutcome::PageGone)
-            return false;
-        if (w.ok())
-            settings()->show(RegChannel1 + i, w.value);
-        else
-            reportUnreadable(RegChannel1 + i);
-    }
-    link().closePort();
-    return true;
+    QList<int> regs{RegComConf1, RegComConf2};
+    for (int i = 0; i < channelCount(); ++i)
+        regs << RegChannel1 + i;
+    return regs;
 }
 
 } // namespace kalvix

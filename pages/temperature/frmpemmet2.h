@@ -32,15 +32,14 @@ class FrmPemmet2 : public RtdPage {
 public:
     explicit FrmPemmet2(QWidget* parent = nullptr);
 
-    // --- page interface ---
-    bool ReadEEPromFlags() override;
-
 protected:
     void showValues() override; // ManageContinuePemmet2
 
 private:
     void buildPage();
-    bool readSettings(); // ReadEEPROMFlags2
+    // The settings read found a Pemmet2: its set-up (the list refill) and
+    // the registers to read (ReadEEPROMFlags2).
+    QList<int> setUpForModule();
 
     std::array<QComboBox*, kChannels> m_units{};
     std::array<QComboBox*, kChannels> m_sensor{};

@@ -1,8 +1,6 @@
 #include "rtdpage.h"
 
-#include "navigation.h"
 #include "settingsgroup.h"
-#include "shellhost.h"
 #include "state.h"
 #include "ui.h"
 
@@ -11,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,8 +79,6 @@ void RtdPage::showConnection(const QString& model)
     setStatusText(2, link().connectionText(QStringLiteral("Connected to  ") + model + QLatin1Char(' ')));
 }
 
-void RtdPage::reportUnreadable(int reg) { setStatusText(1, QStringLiteral("Unable to read : ") + QString::number(reg)); }
-
 void RtdPage::zeroValues()
 {
     for (QLabel* l : m_value)
@@ -99,42 +94,39 @@ void RtdPage::showFailures(int c, bool channelFailed, bool sensorFailed)
     m_sensorFail[c]->setVisible(sensorFailed);
 }
 
-bool RtdPage::deviceRead(const std::function<bool()>& body)
+void RtdPage::declareRtdRead(std::function<QList<int>(int)> setUp, QList<int> untold)
 {
-    if (ShellHost* host = shellHost())
-        host->setHomeEntryEnabled(false);
-    DisableNavigation();
-    QPointer<RtdPage> self(this);
-    bool ok = false;
-    {
-        BusyCursor hourglass;
-        if (link().openPort()) {
-            ok = body();
-        } else {
-            zeroValues(); // as when the module does not answer
-            setStatusText(2, m_notThisModel);
-        }
-    }
-    EnableNavigation();
-    if (ShellHost* host = shellHost())
-        host->setHomeEntryEnabled(true);
-    return self && ok;
+    m_read = DeviceReadDecl::eachShown({});
+    m_read.registersFor = std::move(setUp);
+    m_read.locksNavigation = true;
+    m_read.notThisModule = m_notThisModel;
+    m_read.failedPrefix = QStringLiteral("Unable to read : ");
+    m_read.failedSuffix.clear();
+    m_read.untold = std::move(untold);
+    declareDeviceRead(m_read);
 }
 
-bool RtdPage::deviceModelCheck(ModuleLink::ModelCheck* check, bool* gone)
+DeviceReadResult RtdPage::settingsRead()
 {
-    *check = link().checkModel();
-    *gone = check->gone;
-    if (check->gone)
-        return false;
-    if (check->right)
-        return true;
-    link().closePort();
-    if (!check->answered)
-        link().reportDeviceReadFailure(ModuleLink::ReadFailure::NoAnswer, 40001);
-    // No "Connected to" of an earlier read stays.
-    setStatusText(2, m_notThisModel);
-    return false;
+    zeroValues();
+    if (!shared().RtdFlagsRead)
+        return ModelPage::settingsRead();
+    // Start: the identity and COM_CONF1, unshown; the polling takes the
+    // line after it.
+    constexpr int comConf1 = 40035;
+    DeviceReadDecl identity = m_read;
+    identity.registersFor = [setUp = m_read.registersFor](int word) {
+        setUp(word);
+        return QList<int>{comConf1};
+    };
+    identity.unshown = {comConf1};
+    return runDeviceRead(identity);
+}
+
+bool RtdPage::readStartSettings()
+{
+    const DeviceReadOutcome o = readModuleSettings().outcome;
+    return o == DeviceReadOutcome::Ok || o == DeviceReadOutcome::ReadFailed;
 }
 
 int RtdPage::bufferWord(int element) const

@@ -68,25 +68,24 @@ protected:
     // Status field 2: "Connected to  <model> COM1,9600,n,8,1  Module Address:1",
     // as ModCom1 holds it.
     void showConnection(const QString& model);
-    // Status field 1 after a failed read of a setting: "Unable to read : 40062".
-    static void reportUnreadable(int reg);
     // Every value label shows "0" (the device read starts with it).
     void zeroValues();
     // Failure labels of channel c: shown with their texts while set.
     void showFailures(int c, bool channelFailed, bool sensorFailed);
 
-    // The device read's frame: the home entry and navigation locked around
-    // `body`, the port set up and opened first. False when the port could
-    // not be opened (the values then show "0" and status field 2 says the
-    // module is not the page's, as for a module that does not answer) or the
-    // body failed.
-    bool deviceRead(const std::function<bool()>& body);
-    // The module's model check for a device read, on the open port: true
-    // when it is the page's model. Otherwise the port is closed and status
-    // field 2 says the module is not the page's, whether another model
-    // answered or none did (that one is also reported in status field 1).
-    // `gone`: the page went away.
-    bool deviceModelCheck(ModuleLink::ModelCheck* check, bool* gone);
+    // The device read of the page's settings, declared: the home entry and
+    // the navigation locked meanwhile; another model (or none, or no port)
+    // said in status field 2 ("This is not a Pemmet2"); a failed read named
+    // in status field 1 ("Unable to read : 40062") unless it is `untold`.
+    // `setUp`: the page's module answered (40001 as read): the page sets
+    // itself up for it (channel count, lists, connection text) and names
+    // the registers to read, COM_CONF1 (40035) first.
+    void declareRtdRead(std::function<QList<int>(int modelWord)> setUp, QList<int> untold);
+    // Every value shows "0" first. While RtdFlagsRead is set (Start) the
+    // read stops after COM_CONF1, which it does not show.
+    DeviceReadResult settingsRead() override;
+    // Start goes on when the page's module answered, whatever it gave.
+    bool readStartSettings() override;
 
     // The display timer's tick (once a good block came since Start).
     virtual void showValues() = 0;
@@ -101,6 +100,7 @@ private:
     std::array<QLabel*, kChannels> m_sensorFail{};
     QGridLayout* m_channelGrid = nullptr;
     const QString m_notThisModel;
+    DeviceReadDecl m_read; // the settings read, declared
     std::array<QVariant, 21> m_buffer{};
     int m_channelCount = kChannels;
     bool m_listsFilled = false;

@@ -33,6 +33,9 @@ public:
         l->addWidget(filter);
         l->addWidget(address);
         l->addWidget(baud);
+        DeviceReadDecl read = DeviceReadDecl::allOrNothing({40008, 40009, 40074});
+        read.startOff = row.generation == PageGeneration::NewerA; // as the newer pattern A pages read
+        declareDeviceRead(read);
     }
 
     // --- what the framework called ---
@@ -66,23 +69,21 @@ public:
         firmwareChecks << release;
         fillBaudList(baud, release >= 3);
     }
-    bool ReadEEPromFlags() override
+    // The device read: filter, flag word and baud/address, all or nothing.
+    DeviceReadResult settingsRead() override
     {
         ++deviceReads;
-        ModuleLink::ReadFailure why = ModuleLink::ReadFailure::None;
-        int reg = 0;
-        const auto v = link().readModuleRegisters({40008, 40009, 40074}, true, &why, &reg);
-        if (!v) {
-            link().reportDeviceReadFailure(why, reg);
-            return false;
-        }
-        filter->setText(QString::number(v->value(40008)));
-        flagWord = v->value(40009) & 0xFFFF;
-        address->setText(QString::number(v->value(40074) & 0xFF));
-        selectBaudCode(baud, (v->value(40074) & 0x700) >> 8);
+        return ModelPage::settingsRead();
+    }
+    void showDeviceRead(const DeviceReadResult& read) override
+    {
+        const QMap<int, quint16> v = read.words();
+        filter->setText(QString::number(static_cast<qint16>(v.value(40008))));
+        flagWord = v.value(40009);
+        address->setText(QString::number(v.value(40074) & 0xFF));
+        selectBaudCode(baud, (v.value(40074) & 0x700) >> 8);
         if (!deviceReadLabel.isEmpty())
             firmwareLabel()->setText(deviceReadLabel);
-        return true;
     }
     void EnableControls(bool on) override { ++(on ? enableControlsOn : enableControlsOff); }
     void showFileValues(int) override { showAll(); }

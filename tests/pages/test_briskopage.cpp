@@ -168,23 +168,26 @@ private Q_SLOTS:
     }
 
     // Reads are tested: one that fails shows nothing of the read, and says
-    // which register failed; another model only says so.
+    // which register failed; another model, or none, is not a Brisko.
     void failedSettingsReadKeepsThePage_data()
     {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("refused"); // the register the module refuses; 0: another model answers
         QTest::addColumn<QString>("status1");
         QTest::addColumn<QString>("status2");
-        QTest::newRow("40010 refused") << int(SimFault::Exception)
-                                       << "Communication failed reading 40010: settings not read" << "";
-        QTest::newRow("another model") << int(SimFault::WrongModel) << "" << "This module is not a Brisko";
+        QTest::newRow("40010 refused") << 40010 << "Communication failed reading 40010: settings not read" << "";
+        QTest::newRow("another model") << 0 << "" << "This module is not a Brisko";
+        QTest::newRow("40001 refused") << 40001 << "Communication failed reading 40001: settings not read"
+                                       << "This module is not a Brisko";
     }
     void failedSettingsReadKeepsThePage()
     {
-        QFETCH(int, fault);
+        QFETCH(int, refused);
         QFETCH(QString, status1);
         QFETCH(QString, status2);
-        if (fault == int(SimFault::WrongModel))
+        if (refused == 0)
             sim->injectFault(SimFault::WrongModel, 1, 13);
+        else if (refused == 40001)
+            sim->injectFault(SimFault::Exception, 1);
         else
             atRequest([](const SimRequest& r) { return r.reg == 40001; },
                       [this] { sim->injectFault(SimFault::Exception, 1); });

@@ -344,7 +344,7 @@ private Q_SLOTS:
     {
         sim->setReg(40001, 0x0C00);
         sim->setReg(40010, 0x0A01);
-        QVERIFY(!m_page->ReadEEPromFlags());
+        QVERIFY(m_page->ReadEEPromFlags()); // another model is no failure of the line
         QCOMPARE(ui.status(2), QStringLiteral("This module is not a Presko"));
         QCOMPARE(sim->requestCount(), 1);
         QVERIFY(!m_page->flagsRead());
