@@ -109,6 +109,24 @@ bool PageActions::withPollingPaused(const std::function<void()>& change)
     return true;
 }
 
+void PageActions::readBetweenBlocks(int reg, const std::function<void(const RegResult&)>& done)
+{
+    QPointer<PageActions> self(this);
+    RegResult r;
+    if (m_readTimer->isActive()) {
+        if (!withPollingPaused([&] {
+                if (m_polling)
+                    r = m_link.readRegister(reg);
+            }))
+            return; // the page went away
+    } else {
+        r = m_link.readWhilePolling(reg);
+        if (!self)
+            return;
+    }
+    done(r);
+}
+
 bool PageActions::runAction(const std::function<void()>& action)
 {
     if (m_busy || m_link.waiting())

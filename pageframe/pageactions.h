@@ -9,6 +9,7 @@
 // only through PageHooks.
 
 #include "pagetable.h"
+#include "regresult.h"
 
 #include <QList>
 #include <QObject>
@@ -63,6 +64,12 @@ public:
     // before `change` runs; the line free again and the timers on after it,
     // if the page still polls. False when the page went away meanwhile.
     bool withPollingPaused(const std::function<void()>& change);
+    // One register read between two block reads of the polling: with the
+    // timers running they are paused around it; inside Start, before they
+    // run, it waits for the block read on its way. `done` gets the result
+    // (NotOpen when the page stopped polling meanwhile), and only while the
+    // page lives.
+    void readBetweenBlocks(int reg, const std::function<void(const RegResult&)>& done);
     // Waits this long letting window messages run (the Ulvane write pacing).
     static void Pause(double seconds);
 

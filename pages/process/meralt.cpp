@@ -380,20 +380,6 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 // ---------------------------------------------------------------------------
 // Displays
 
-RegResult Meralt::readWithLineFree(int reg)
-{
-    RegResult r;
-    if (readTimer()->isActive()) {
-        if (!actions().withPollingPaused([&] {
-                if (isPolling())
-                    r = link().readRegister(reg);
-            }))
-            return {RegOutcome::PageGone, 0};
-        return r;
-    }
-    return link().readWhilePolling(reg);
-}
-
 void Meralt::showTypeFilter(quint16 word)
 {
     // Codes without a list entry leave the selection.
@@ -453,13 +439,12 @@ void Meralt::ManagePID1()
     // Address and baud rate as the module will take them at its next reset.
     if (!isPolling())
         return;
-    const RegResult r = readWithLineFree(RegCommWordEE);
-    if (r.status == RegOutcome::PageGone)
-        return;
-    if (r.ok())
-        settings()->show(RegCommWord, r.value);
-    else if (isPolling())
-        setStatusText(1, QStringLiteral("Communication failed reading 40073: address and baud rate not shown"));
+    actions().readBetweenBlocks(RegCommWordEE, [this](const RegResult& r) {
+        if (r.ok())
+            settings()->show(RegCommWord, r.value);
+        else if (isPolling())
+            setStatusText(1, QStringLiteral("Communication failed reading 40073: address and baud rate not shown"));
+    });
 }
 
 void Meralt::ManagePID2()
@@ -476,13 +461,12 @@ void Meralt::ManagePID2()
 
     if (!isPolling())
         return;
-    const RegResult r = readWithLineFree(RegOutputInitEE);
-    if (r.status == RegOutcome::PageGone)
-        return;
-    if (r.ok())
-        value(13)->setText(QString::number(r.signedValue()));
-    else if (isPolling())
-        setStatusText(1, QStringLiteral("Communication failed reading 40083: output at power-up not shown"));
+    actions().readBetweenBlocks(RegOutputInitEE, [this](const RegResult& r) {
+        if (r.ok())
+            value(13)->setText(QString::number(r.signedValue()));
+        else if (isPolling())
+            setStatusText(1, QStringLiteral("Communication failed reading 40083: output at power-up not shown"));
+    });
 }
 
 void Meralt::ManageContinuePID()

@@ -150,9 +150,6 @@ private:
     void showMeters(int measured, int output);
     void showFlagsFromModule(quint16 word);
     void showTypeFilter(quint16 word);
-    // One register read with the line free; while the timers poll they are
-    // paused around it. PageGone: the page went away.
-    RegResult readWithLineFree(int reg);
     // Value k (1..18) built from the page for `use` (Write EEPROM: within
     // its limits; a settings file: as shown).
     std::optional<int> imageValue(int k, ValueUse use, QString* why) const;
