@@ -223,13 +223,13 @@ public:
             finish(false, {}, settingsError, ModCom::Outcome::NotOpen);
             return;
         }
-        waitForQuietLine();
+        sendAfterGap();
     }
 
     qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
 
     // Keep the line quiet for the inter-frame gap, then send.
-    void waitForQuietLine()
+    void sendAfterGap()
     {
         phase = Phase::Gap;
         const qint64 remaining = lineQuietSinceUs + gapUs() - nowUs();
@@ -243,7 +243,7 @@ public:
     void gapElapsed()
     {
         if (phase == Phase::Gap)
-            waitForQuietLine();
+            sendAfterGap();
     }
 
     void send()
@@ -251,7 +251,7 @@ public:
         // Anything still arriving (a late reply, noise) is thrown away and
         // the line must be quiet for a whole gap again before we talk.
         if (discardInput()) {
-            waitForQuietLine();
+            sendAfterGap();
             return;
         }
         rx.clear();
@@ -334,7 +334,7 @@ public:
         discardInput();
         rx.clear();
         if (current->triesDone < current->tries) {
-            waitForQuietLine();   // the gap counts from the last byte heard
+            sendAfterGap();   // the gap counts from the last byte heard
             return;
         }
         finish(false, {}, why, outcome);

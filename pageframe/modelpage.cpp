@@ -102,15 +102,15 @@ void ModelPage::buildControls()
     m_start = button(m_row.startName, QStringLiteral("&Start"), QStringLiteral("Start Communication"));
     m_stop = button(m_row.stopName, QStringLiteral("S&top"), QStringLiteral("Stop Communication"));
     m_reset = button(m_row.resetName, QStringLiteral("Module &Reset"), QString());
-    m_weep = button(m_row.weepName, QStringLiteral("&Write EEprom"), QString());
+    m_writeEeprom = button(m_row.writeEepromName, QStringLiteral("&Write EEprom"), QString());
     if (m_start)
         connect(m_start, &QPushButton::clicked, this, &ModelPage::StartCommunication);
     if (m_stop)
         connect(m_stop, &QPushButton::clicked, this, &ModelPage::StopCommunication);
     if (m_reset)
         connect(m_reset, &QPushButton::clicked, this, &ModelPage::ModuleReset);
-    if (m_weep)
-        connect(m_weep, &QPushButton::clicked, this, &ModelPage::WriteEEprom);
+    if (m_writeEeprom)
+        connect(m_writeEeprom, &QPushButton::clicked, this, &ModelPage::WriteEEprom);
 
     m_message = new QLabel;
     m_message->setObjectName(m_row.messageName);
@@ -134,7 +134,7 @@ void ModelPage::buildControls()
     m_commBar->setObjectName(QStringLiteral("CommBar"));
     auto* bar = new QHBoxLayout(m_commBar);
     for (QWidget* w : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_stop),
-                       static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_weep)})
+                       static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_writeEeprom)})
         if (w)
             bar->addWidget(w);
     bar->addSpacing(12);
@@ -212,10 +212,10 @@ void ModelPage::switchReset(bool on)
         m_reset->setEnabled(on);
 }
 
-void ModelPage::switchWeep(bool on)
+void ModelPage::switchWriteEeprom(bool on)
 {
-    if (m_weep)
-        m_weep->setEnabled(on);
+    if (m_writeEeprom)
+        m_writeEeprom->setEnabled(on);
 }
 
 void ModelPage::showFirmware(const QString& text)

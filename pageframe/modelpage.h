@@ -119,7 +119,7 @@ public:
     QPushButton* startButton() const { return m_start; }
     QPushButton* stopButton() const { return m_stop; }
     QPushButton* resetButton() const { return m_reset; }
-    QPushButton* weepButton() const { return m_weep; }
+    QPushButton* writeEepromButton() const { return m_writeEeprom; }
     QLabel* messageLabelWidget() const { return m_message; }
     QLabel* firmwareLabel() const { return m_firmware; }
     QLabel* gearPicture() const { return m_gearPicture; }
@@ -242,7 +242,7 @@ private:
     // --- PageHooks not overridden by pages ---
     void switchStart(bool on) override { setStartEnabled(on); }
     void switchReset(bool on) override;
-    void switchWeep(bool on) override;
+    void switchWriteEeprom(bool on) override;
     void showMessage(const QString& text) override { setMessageLabel(text); }
     void showFirmware(const QString& text) override;
     void enableSettings(bool on) override { EnableControls(on); }
@@ -273,7 +273,7 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;
-    QPushButton* m_weep = nullptr;
+    QPushButton* m_writeEeprom = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_firmware = nullptr;
     QLabel* m_gearPicture = nullptr;

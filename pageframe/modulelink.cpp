@@ -126,7 +126,7 @@ bool ModuleLink::waitWhileBusy()
     return true;
 }
 
-bool ModuleLink::waitForQuietLine()
+bool ModuleLink::waitForBlockReadToFinish()
 {
     // A block read on its way completes, and so does what its report starts
     // (a tick held behind it): its report comes as a queued call, and run

@@ -93,7 +93,7 @@ public:
     bool waitWhileBusy();
     // Waits until the line is quiet: the block read on its way and what its
     // report starts have completed. False when the page went away.
-    bool waitForQuietLine();
+    bool waitForBlockReadToFinish();
     // A wait of this link is under way.
     bool waiting() const { return m_waits > 0; }
 

@@ -98,7 +98,7 @@ void PageActions::resumeTimers()
 bool PageActions::withPollingPaused(const std::function<void()>& change)
 {
     pauseTimers();
-    if (!m_link.waitForQuietLine())
+    if (!m_link.waitForBlockReadToFinish())
         return false;
     QPointer<PageActions> self(this);
     change();
@@ -323,7 +323,7 @@ void PageActions::failStart(bool showMessage)
     if (m_gearTimer)
         m_gearTimer->stop();
     if (m_row.startLocksActions)
-        m_hooks.switchWeep(true);
+        m_hooks.switchWriteEeprom(true);
     m_hooks.onStartFailed();
 }
 
@@ -609,11 +609,11 @@ void PageActions::WriteEEprom()
 void PageActions::setActionButtons(bool on)
 {
     if (!on) {
-        m_hooks.switchWeep(false);
+        m_hooks.switchWriteEeprom(false);
         m_hooks.switchReset(false);
         return;
     }
-    m_hooks.switchWeep(!m_polling || m_row.eepromWhilePolling != EepromWhilePolling::IdlePath);
+    m_hooks.switchWriteEeprom(!m_polling || m_row.eepromWhilePolling != EepromWhilePolling::IdlePath);
     syncResetButton();
 }
 
@@ -621,7 +621,7 @@ void PageActions::syncResetButton()
 {
     m_hooks.switchReset(!m_polling || m_row.resetWhilePolling);
     if (m_polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
-        m_hooks.switchWeep(false);
+        m_hooks.switchWriteEeprom(false);
 }
 
 } // namespace kalvix

@@ -29,7 +29,7 @@ public:
     // --- the page's controls ---
     virtual void switchStart(bool on) = 0;         // the Start button
     virtual void switchReset(bool on) = 0;         // Module Reset (where the page has one)
-    virtual void switchWeep(bool on) = 0;          // Write EEPROM (where the page has one)
+    virtual void switchWriteEeprom(bool on) = 0;          // Write EEPROM (where the page has one)
     virtual void showMessage(const QString& text) = 0; // the message label
     virtual void showFirmware(const QString& text) = 0; // the firmware label
     virtual void PlayGears() = 0;

@@ -96,7 +96,7 @@ QList<int> range(int first, int last)
     return out;
 }
 
-PageRow older(int number)
+PageRow baseRow(int number)
 {
     const PageInfo* info = modelPageInfo(number);
     PageRow r;
@@ -112,13 +112,13 @@ PageRow older(int number)
     return r;
 }
 
-void names(PageRow& r, const char* start, const char* stop, const char* reset, const char* weep,
+void names(PageRow& r, const char* start, const char* stop, const char* reset, const char* writeEeprom,
            const char* message, const char* firmware, const char* gear)
 {
     r.startName = QString::fromLatin1(start);
     r.stopName = QString::fromLatin1(stop);
     r.resetName = QString::fromLatin1(reset);
-    r.weepName = QString::fromLatin1(weep);
+    r.writeEepromName = QString::fromLatin1(writeEeprom);
     r.messageName = QString::fromLatin1(message);
     r.firmwareName = QString::fromLatin1(firmware);
     r.gearName = QString::fromLatin1(gear);

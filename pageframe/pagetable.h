@@ -113,7 +113,7 @@ struct PageRow {
     PageGeneration generation = PageGeneration::Older;
 
     // --- names of the framework's controls (empty: the page has none) ---
-    QString startName, stopName, resetName, weepName;
+    QString startName, stopName, resetName, writeEepromName;
     QString messageName, firmwareName, gearName;
     bool hasScroller = false;      // Scroller1 holds all the page's controls
     bool hasControlTimer = false;  // TimerControllo (never enabled)
@@ -229,12 +229,13 @@ namespace pagerows {
 QString olderDoneText();
 // "EEProm updated! Now you have to restart the module " (newer pages)
 QString newerDoneText();
-// A row of the older pattern: number, model name and model code from the
-// page table (state.h), the window named after the model, title
-// "<model>  WINDOW", the older success message.
-PageRow older(int number);
+// The row every page starts from: number, model name and model code from
+// the page table (state.h), the window named after the model, title
+// "<model>  WINDOW", the older generation and its success message. A newer
+// page changes its generation, texts and the rest in its own row.
+PageRow baseRow(int number);
 // The names of the framework's controls.
-void names(PageRow& r, const char* start, const char* stop, const char* reset, const char* weep,
+void names(PageRow& r, const char* start, const char* stop, const char* reset, const char* writeEeprom,
            const char* message, const char* firmware, const char* gear);
 // first, first + 1, ..., last
 QList<int> range(int first, int last);

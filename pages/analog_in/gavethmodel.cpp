@@ -14,7 +14,7 @@ using namespace filelist;
 
 PageRow gavethRow()
 {
-    PageRow r = older(PageGaveth);
+    PageRow r = baseRow(PageGaveth);
     r.windowTitle = QStringLiteral("Gaveth WINDOW");
     names(r, "StartGaveth", "StopGaveth", "ResetGaveth", "WEEPGaveth", "MessageGaveth", "FirmwGaveth", "Ingranaggi5");
     r.hasControlTimer = true;

@@ -99,7 +99,7 @@ void Lintor::buildSettings()
 
     // "Speed Up Acquisition" stands beside Write EEPROM and Module Reset.
     if (auto* bar = qobject_cast<QHBoxLayout*>(commBar()->layout()))
-        bar->insertWidget(bar->indexOf(weepButton()) + 1, settings()->control(lintor::plc().box(0)));
+        bar->insertWidget(bar->indexOf(writeEepromButton()) + 1, settings()->control(lintor::plc().box(0)));
 
     auto* layout = new QVBoxLayout(content());
     layout->addWidget(inputsWidget());
@@ -118,7 +118,7 @@ void Lintor::EnableControls(bool on)
     for (const QString& name : settingControls())
         if (QWidget* w = findChild<QWidget*>(name))
             w->setEnabled(on);
-    for (QWidget* w : {static_cast<QWidget*>(weepButton()), static_cast<QWidget*>(resetButton())})
+    for (QWidget* w : {static_cast<QWidget*>(writeEepromButton()), static_cast<QWidget*>(resetButton())})
         w->setEnabled(on);
 }
 

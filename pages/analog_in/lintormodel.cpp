@@ -14,7 +14,7 @@ using namespace filelist;
 
 PageRow lintorRow()
 {
-    PageRow r = older(PageLintor);
+    PageRow r = baseRow(PageLintor);
     r.windowTitle = QStringLiteral("Lintor WINDOW");
     names(r, "StartLintor", "StopLintor", "ResetLintor", "WEEPLintor", "MessageLintor", "FirmwLintor", "Ingranaggi7");
     r.hasControlTimer = true;

@@ -149,7 +149,7 @@ void Tamsel::EnableControls(bool on)
 {
     for (const char* name : kSettingControls)
         settings()->control(QLatin1String(name))->setEnabled(on);
-    for (QWidget* w : {static_cast<QWidget*>(resetButton()), static_cast<QWidget*>(weepButton())})
+    for (QWidget* w : {static_cast<QWidget*>(resetButton()), static_cast<QWidget*>(writeEepromButton())})
         if (w)
             w->setEnabled(on);
 }

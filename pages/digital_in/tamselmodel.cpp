@@ -12,7 +12,7 @@ using namespace filelist;
 
 PageRow tamselRow()
 {
-    PageRow r = older(PageTamsel);
+    PageRow r = baseRow(PageTamsel);
     names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi1");
     r.hasControlTimer = true;
     r.startBlocks = {{40002, 9}};

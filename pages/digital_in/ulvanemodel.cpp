@@ -11,7 +11,7 @@ using namespace filelist;
 
 PageRow ulvaneRow()
 {
-    PageRow r = older(PageUlvane);
+    PageRow r = baseRow(PageUlvane);
     r.formName = QStringLiteral("frmUlvane");
     names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi5");
     r.hasScroller = true;

@@ -134,7 +134,7 @@ FrmPresko::FrmPresko(QWidget* parent) : ModelPage(preskoRow(), parent)
     read.failedWithReason = true;
     declareDeviceRead(read);
     buildPage();
-    weepButton()->setText(QStringLiteral("&Write"));
+    writeEepromButton()->setText(QStringLiteral("&Write"));
     // Load: the seven rates with 9600 selected, the first LED mode, the
     // parity box usable; the module's settings come with the first device
     // read.
@@ -320,7 +320,7 @@ void FrmPresko::EnableControls(bool on)
     // The declared settings (the parity options only while the box is
     // ticked), Write, the threshold and delay boxes and the mask boxes.
     settings()->setEnabled(on);
-    weepButton()->setEnabled(on);
+    writeEepromButton()->setEnabled(on);
     m_threshold->setEnabled(on);
     m_delay->setEnabled(on);
     for (QCheckBox* box : m_mask)
@@ -496,7 +496,7 @@ void FrmPresko::buttOUTKorvik_Click(int k)
     // Idle: the port opened for the read-modify-write and closed again, no
     // model check before it; then the page shows what the module now holds.
     runIdleClick([&] {
-        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, writeEepromButton()});
         edits().editWord(
             RegOutputs, toggle,
             [this](const RegResult& r) {
@@ -545,7 +545,7 @@ void FrmPresko::lampClick(LampRow row, int k)
             setStatusText(1, QStringLiteral("Diagnostic Led can only be set to 0"));
     };
     runIdleClick([&] {
-        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, weepButton()});
+        const DisabledWhile busy({m_outputsFrame, m_lampsFrame, writeEepromButton()});
         edits().editWord(reg, change, done, EditQueue::IdleEdit::ModuleUnchecked);
     });
 }

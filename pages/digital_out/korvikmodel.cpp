@@ -12,7 +12,7 @@ using namespace filelist;
 
 PageRow korvikRow()
 {
-    PageRow r = older(PageKorvik);
+    PageRow r = baseRow(PageKorvik);
     names(r, "StartDOUT", "StopDOUT", "ResetDOUT", "WEEPDOUT", "MessageDOUT", "FirmwDOUT", "Ingranaggi2");
     r.startBlocks = {{40002, 5}};
     r.pollBlock = {40002, 5};

@@ -13,7 +13,7 @@ using namespace filelist;
 
 PageRow preskoRow()
 {
-    PageRow r = older(PagePresko);
+    PageRow r = baseRow(PagePresko);
     r.formName = QStringLiteral("frmPresko");
     r.windowTitle = QStringLiteral("Presko");
     r.generation = PageGeneration::NewerA;

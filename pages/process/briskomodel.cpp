@@ -11,7 +11,7 @@ using namespace filelist;
 
 PageRow briskoRow()
 {
-    PageRow r = older(PageBrisko);
+    PageRow r = baseRow(PageBrisko);
     r.formName = QStringLiteral("frmBrisko");
     r.windowTitle = QStringLiteral("Brisko");
     r.generation = PageGeneration::NewerA;

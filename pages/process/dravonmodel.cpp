@@ -11,7 +11,7 @@ using namespace filelist;
 
 PageRow dravonRow()
 {
-    PageRow r = older(PageDravon);
+    PageRow r = baseRow(PageDravon);
     r.windowTitle = QStringLiteral("Dravon WINDOW");
     names(r, "StartDAQ", "StopDAQ", "ResetDAQ", "WEEPDAQ", "MessageDAQ", "FirmwDAQ", "Ingranaggi3");
     r.hasControlTimer = true;

@@ -134,9 +134,9 @@ void FrmBrisko::buildPage()
 {
     if (resetButton())
         resetButton()->setToolTip(QStringLiteral("Module Reset"));
-    if (weepButton()) {
-        weepButton()->setText(QStringLiteral("&Write to EEPROM"));
-        weepButton()->setToolTip(QStringLiteral("Write settings to eeprom"));
+    if (writeEepromButton()) {
+        writeEepromButton()->setText(QStringLiteral("&Write to EEPROM"));
+        writeEepromButton()->setToolTip(QStringLiteral("Write settings to eeprom"));
     }
     SettingsBinder& s = *settings();
     auto caption = [](const char* text) { return new QLabel(QLatin1String(text)); };
@@ -223,8 +223,8 @@ void FrmBrisko::EnableControls(bool on)
     }
     if (resetButton())
         resetButton()->setEnabled(on);
-    if (weepButton())
-        weepButton()->setEnabled(on);
+    if (writeEepromButton())
+        writeEepromButton()->setEnabled(on);
     // The parity type only with parity on; never while the settings are off
     // (the display would otherwise offer it while polling).
     syncOptions();

@@ -11,7 +11,7 @@ using namespace filelist;
 
 PageRow meraltRow()
 {
-    PageRow r = older(PageMeralt);
+    PageRow r = baseRow(PageMeralt);
     names(r, "StartPID", "StopPID", "buttResetPID", "buttWEEPPID", "MessagePID", "FirmwPID", "Ingranaggi4");
     r.hasControlTimer = true;
     r.startBlocks = {{40002, 10}, {40011, 12}};

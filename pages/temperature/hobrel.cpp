@@ -91,7 +91,7 @@ void Hobrel::EnableControls(bool on)
         settings()->control(QLatin1String(name))->setEnabled(on && parityOn);
     baudList()->setEnabled(on);
     settings()->control(QStringLiteral("labAddressHobrel"))->setEnabled(on);
-    for (QPushButton* b : {weepButton(), resetButton()})
+    for (QPushButton* b : {writeEepromButton(), resetButton()})
         if (b)
             b->setEnabled(on);
 }

@@ -12,7 +12,7 @@ using namespace filelist;
 
 PageRow hobrelRow()
 {
-    PageRow r = older(PageHobrel);
+    PageRow r = baseRow(PageHobrel);
     r.windowTitle = QStringLiteral("Hobrel WINDOW");
     names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
     r.startBlocks = {{40002, 10}};

@@ -11,7 +11,7 @@ using namespace pagerows;
 
 PageRow pemmet2Row()
 {
-    PageRow r = older(PagePemmet2);
+    PageRow r = baseRow(PagePemmet2);
     r.formName = QStringLiteral("frmPemmet2");
     r.windowTitle = QStringLiteral("Pemmet2 WINDOW");
     r.generation = PageGeneration::NewerB;

@@ -15,7 +15,7 @@ using namespace filelist;
 
 PageRow pemmetRow()
 {
-    PageRow r = older(PagePemmet);
+    PageRow r = baseRow(PagePemmet);
     r.formName = QStringLiteral("frmPemmet");
     r.windowTitle = QStringLiteral("Pemmet WINDOW");
     r.modelCodes << 9; // Yarvel

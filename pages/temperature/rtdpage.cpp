@@ -139,8 +139,8 @@ void RtdPage::EnableControls(bool on)
     settings()->setEnabled(on);
     if (startButton())
         startButton()->setEnabled(on);
-    if (weepButton())
-        weepButton()->setEnabled(on);
+    if (writeEepromButton())
+        writeEepromButton()->setEnabled(on);
 }
 
 } // namespace kalvix

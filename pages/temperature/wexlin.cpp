@@ -106,7 +106,7 @@ void Wexlin::EnableInputs(bool on)
     for (int k = 0; k <= 5; ++k)
         settings()->control(wexlin::plc().box(k))->setEnabled(on);
     settings()->control(QStringLiteral("CheckWexlinBitOrder"))->setEnabled(on);
-    for (QPushButton* b : {weepButton(), resetButton()})
+    for (QPushButton* b : {writeEepromButton(), resetButton()})
         if (b)
             b->setEnabled(on);
 }

@@ -13,7 +13,7 @@ using namespace filelist;
 
 PageRow wexlinRow()
 {
-    PageRow r = older(PageWexlin);
+    PageRow r = baseRow(PageWexlin);
     names(r, "StartHobrel", "StopHobrel", "ResetHobrel", "WEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
     r.windowTitle = QStringLiteral("Wexlin WINDOW");
     // "Firmware rel: 3": the release straight after the colon and blank.

@@ -393,18 +393,18 @@ private Q_SLOTS:
         QTest::newRow("reset idle, other model") << "reset" << false << "Ulvane" << Writes{} << kWrongModel << crit
                                                  << false;
         // Polling: the values the page showed from its first block.
-        QTest::newRow("eeprom polling") << "weep" << true << "Tamsel"
+        QTest::newRow("eeprom polling") << "writeEeprom" << true << "Tamsel"
                                         << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}} << kEepromDone << none
                                         << true;
         // Idle: the values the page holds (set below).
-        QTest::newRow("eeprom idle") << "weep" << false << "Tamsel"
+        QTest::newRow("eeprom idle") << "writeEeprom" << false << "Tamsel"
                                      << Writes{{40072, 7}, {40073, 0x12}, {40074, 0x0309}} << kEepromDone << none
                                      << false;
-        QTest::newRow("eeprom idle, no answer") << "weep" << false << "silent" << Writes{} << kWrongModel << crit
+        QTest::newRow("eeprom idle, no answer") << "writeEeprom" << false << "silent" << Writes{} << kWrongModel << crit
                                                 << false;
         QTest::newRow("reset idle, port in use") << "reset" << false << "in use" << Writes{} << kPortInUse << crit
                                                  << false;
-        QTest::newRow("eeprom idle, port in use") << "weep" << false << "in use" << Writes{} << kPortInUse << crit
+        QTest::newRow("eeprom idle, port in use") << "writeEeprom" << false << "in use" << Writes{} << kPortInUse << crit
                                                   << false;
     }
     void resetAndWriteEeprom()
@@ -439,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(int(m_ui->messages.first().icon), icon);
         QCOMPARE(m_page->isPolling(), pollsAfter);
         QCOMPARE(m_ui->busyDepth, 0);
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
         if (pollsAfter) {
             QVERIFY(m_page->readTimer()->isActive());

@@ -47,7 +47,7 @@ private Q_SLOTS:
     // that model is registered.
     void secondEntryForANumberIsRefused()
     {
-        PageRow row = pagerows::older(PageKorvik);
+        PageRow row = pagerows::baseRow(PageKorvik);
         QCOMPARE(registerPageRow(row), Registration::Added);
         QCOMPARE(registerPageRow(row), Registration::AlreadyThere);
         PageRow other = row;
@@ -64,10 +64,10 @@ private Q_SLOTS:
         QCOMPARE(settingsList(PageKorvik)->count, 0);
 
         QTest::ignoreMessage(QtWarningMsg, "page row refused: 13 is no model page");
-        QCOMPARE(registerPageRow(pagerows::older(13)), Registration::Refused);
+        QCOMPARE(registerPageRow(pagerows::baseRow(13)), Registration::Refused);
         QVERIFY(!pageRow(13));
 
-        PageRow dravon = pagerows::older(PageDravon);
+        PageRow dravon = pagerows::baseRow(PageDravon);
         QCOMPARE(registerPageModel(dravon), Registration::Added);
         dravon.resetRegister = 40013;
         QTest::ignoreMessage(QtWarningMsg, "page row refused: page 2 has a different one");

@@ -44,7 +44,7 @@ class TestSettingsKnown : public QObject, test::PageFixture {
     {
         ui.clear();
         sim->clearRequests();
-        page->weepButton()->click();
+        page->writeEepromButton()->click();
         return writes().size();
     }
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::PageDefaults);
         entries.enqueue(QStringLiteral("7"));
         QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("AddressGaveth")), Qt::LeftButton);
-        page->weepButton()->click();
+        page->writeEepromButton()->click();
         QVERIFY2(!writes().isEmpty(), qPrintable(ui.messageTexts().join(" / ")));
     }
 

@@ -76,7 +76,7 @@ protected:
     void writeEeprom()
     {
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
     }
     // "40035=0x0d2f" for each write.
     QStringList writeLog() const
@@ -92,7 +92,7 @@ protected:
     QString actionButtons() const
     {
         auto state = [](const QWidget* w) { return w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
-        return state(m_page->weepButton()) + QLatin1Char(' ') + state(m_page->resetButton());
+        return state(m_page->writeEepromButton()) + QLatin1Char(' ') + state(m_page->resetButton());
     }
 
     // Start switches both action buttons off first; one that fails gives

@@ -391,14 +391,14 @@ private Q_SLOTS:
         QCOMPARE(entryLimits, (QList<QPair<int, int>>{{1, 15}}));
         ctl<QLineEdit>("txtVal(0)")->setText(QStringLiteral("12,5"));
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(singleReads(), QList<int>({40001}));
         QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=268", "40067=120",
                                           "40069=12", "40070=200", "40071=300"}));
         QCOMPARE(messages(), QStringList({kEepromDone}));
         QCOMPARE(ui.messages.last().icon, MsgIcon::Exclamation);
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
 
         sim->restart();
         QCOMPARE(sim->address(), 12);
@@ -433,7 +433,7 @@ private Q_SLOTS:
             ctl<QLineEdit>(control)->setText(value);
         if (control != QLatin1String("labTimeout"))
             ctl<QLabel>("labTimeout")->setText(QStringLiteral("100"));
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(messages().size(), 1);
         QVERIFY2(messages().first().contains(named), qPrintable(messages().first()));
@@ -445,12 +445,12 @@ private Q_SLOTS:
         sim->clearRequests();
         atRequest([](const SimRequest& r) { return r.isWrite() && r.reg == 40068; },
                   [this] { sim->injectFault(SimFault::Exception, 1); });
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=261"}));
         QCOMPARE(messages(), QStringList({"EEProm not updated! unable to write 40066"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40066"));
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         QCOMPARE(ui.busyDepth, 0);
     }
 

@@ -448,7 +448,7 @@ private Q_SLOTS:
         fillExample();
         choose(types(), 3); // PT100: -200..600
         click(button(QStringLiteral("CheckDAQ4"))); // parity off again: the line stays at n
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         m_page->resetButton()->click();
         QCOMPARE(ui.messageTexts().last(), QStringLiteral("Module is Resetted!"));
@@ -483,7 +483,7 @@ private Q_SLOTS:
             QVERIFY(start());
         fillExample();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(describe(writes()), QStringList({"40066=1796", "40067=1200", "40068=65286", "40069=1200",
                                                   "40070=65286", "40071=10000", "40072=0", "40074=280",
                                                   "40073=261"}));
@@ -514,7 +514,7 @@ private Q_SLOTS:
         value(4)->setText(QStringLiteral("10000"));
         value(index)->setText(text);
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QVERIFY(writes().isEmpty());
         QVERIFY(ui.messageTexts().last().contains(reg));
         QVERIFY(ui.messageTexts().last().contains(text));
@@ -527,7 +527,7 @@ private Q_SLOTS:
         entries << QStringLiteral("-1000");
         click(value(5));
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QVERIFY(describe(writes()).contains(QStringLiteral("40072=64536")));
 
         // A write that fails midway stops the sequence without the success message.
@@ -535,7 +535,7 @@ private Q_SLOTS:
         ui.clear();
         atRequest([](const sim::SimRequest& r) { return r.isWrite() && r.reg == 40067; },
                   [this] { sim->injectFault(SimFault::Exception, 4); });
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         const QString sent = describe(writes()).join(' ');
         QVERIFY2(sent.startsWith(QStringLiteral("40066=1796 40067=1200 40068=")), qPrintable(sent));
         QVERIFY(!sent.contains(QStringLiteral("40069")));
@@ -688,7 +688,7 @@ private Q_SLOTS:
         QCOMPARE(values(), shown);
         ui.clear();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));

@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(b->isChecked(), bool(expected & (1 << bit)));
         QCOMPARE(sim->requestCount(), 0);
 
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QStringList copies;
         for (const SimRequest& r : writes())
             if (r.reg == m_fp.copy)

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(entryLimits.size(), 2);
         QCOMPARE(sim->requestCount(), 0); // idle edits stay on the page
 
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({"40067=26", "40068=0", "40069=0", "40070=0", "40071=0", "40072=55536",
                                           "40073=0", "40074=0", "40075=0", "40076=0", "40077=0",
                                           "40078=0", "40079=0", "40066=273"}));
@@ -217,11 +217,11 @@ private Q_SLOTS:
             list->setCurrentIndex(-1);
         else
             ctl<QLabel>(name)->setText(value);
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("EEProm not updated!")), qPrintable(ui.messages[0].text));
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
     // A write the module refuses stops the sequence and is reported; the
@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         atRequest([](const SimRequest& r) { return r.isWrite() && r.reg == 40069; },
                   [this] { sim->injectFault(SimFault::Exception, 1); });
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({"40067=0", "40068=0", "40069=0", "40070=0"}));
         QCOMPARE(ui.messageTexts(), QStringList({"EEProm not updated! unable to write 40070"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40070"));
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(text(control), shown);
         ui.clear();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"%1\"").arg(shown)), qPrintable(ui.messages[0].text));

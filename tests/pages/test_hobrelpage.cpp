@@ -270,7 +270,7 @@ private Q_SLOTS:
         list("cbInputTypeHobrel(1)")->setCurrentIndex(8);
         list("cbFilterHobrel(3)")->setCurrentIndex(6);
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts(), QStringList{kEepromDone});
         QCOMPARE(describe(writes()), QStringList({QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8",
                                                   "40070=0", "40071=0", "40072=0", "40073=0", "40074=0",
@@ -318,14 +318,14 @@ private Q_SLOTS:
                       [this] { sim->injectFault(SimFault::Exception, 1, 4); });
         sim->clearRequests();
         ui.clear();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QStringList regs;
         for (const sim::SimRequest& r : sim->requests())
             regs << QString::number(r.reg);
         QCOMPARE(regs, sent);
         QCOMPARE(ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         // Module Reset likewise sends nothing while another party has the line.
         if (why == QLatin1String("other")) {
             m_page->resetButton()->click();

@@ -216,7 +216,7 @@ private Q_SLOTS:
         shared().CommDeviceKind = kind;
         m_page->stopButton()->click();
         QVERIFY(shared().StartComm);
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         m_page->resetButton()->click();
         click(button(box(0)));
         click(button("CheckGavethBitOrder"));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         const QList<QPair<int, int>> limits{{-10000, 10000}, {-10000, 10000}};
         QCOMPARE(entryLimits, limits);
 
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         if (modelCode == 7) {
             QVERIFY(writes().isEmpty());
             QCOMPARE(ui.messageTexts(), QStringList({"ERROR! Module is not Lintor or communication failed"}));
@@ -259,7 +259,7 @@ private Q_SLOTS:
             QCOMPARE(ui.messageTexts(), QStringList({kEepromDone}));
         }
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
     void moduleReset()
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(text(el("ValueLintor", 6)), QStringLiteral("-10001"));
         ui.clear();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"-10001\"")), qPrintable(ui.messages[0].text));

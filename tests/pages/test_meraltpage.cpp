@@ -640,7 +640,7 @@ private Q_SLOTS:
             QVERIFY(start());
         fillExample();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(describe(writes()), exampleWrites());
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         QCOMPARE(m_page->isPolling(), polling);
@@ -678,11 +678,11 @@ private Q_SLOTS:
         if (change.contains(QLatin1String("setpoint")))
             value(6)->setText(QStringLiteral("12,5"));
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messageTexts().size(), 1);
         QVERIFY2(ui.messageTexts().last().contains(reg), qPrintable(ui.messageTexts().last()));
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
     // A write that fails stops the sequence, without the success message.
@@ -694,7 +694,7 @@ private Q_SLOTS:
         // From the write after 40070 on, the module refuses.
         atRequest([](const SimRequest& r) { return r.isWrite() && r.reg == 40070; },
                   [this] { sim->injectFault(SimFault::Exception, -1); });
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         sim->clearFaults();
         const QStringList sent = describe(writes());
         QCOMPARE(sent.mid(0, 5), exampleWrites().mid(0, 5));
@@ -703,7 +703,7 @@ private Q_SLOTS:
         QVERIFY(!ui.messageTexts().contains(kEepromDone));
         QVERIFY(ui.messageTexts().last().contains(QStringLiteral("40071")));
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
     void moduleReset_data()
@@ -744,7 +744,7 @@ private Q_SLOTS:
         fillExample();
         click(button(QStringLiteral("checkParity"))); // the line stays at n
         choose(baud(), baud()->findData(1));           // and at 9600
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         m_page->resetButton()->click();
         QCOMPARE(ui.messageTexts().last(), QStringLiteral("Module is Resetted!"));
@@ -915,7 +915,7 @@ private Q_SLOTS:
         QVERIFY2(loadFile(settingsFile(QStringLiteral("Meralt"), lines)), qPrintable(ui.messageTexts().join('|')));
         ui.clear();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         if (refusal.isEmpty()) {
             QCOMPARE(writes().size(), 18);
             QCOMPARE(requestsOn(40075), QStringList{QStringLiteral("06=0x8000")});

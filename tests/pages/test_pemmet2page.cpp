@@ -115,7 +115,7 @@ private Q_SLOTS:
         sim->injectFault(SimFault::WrongModel, 1, 8);
         sim->clearRequests();
         ui.clear();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts(), QStringList{"ERROR! Module is not Pemmet2 or communication failed"});
         QVERIFY(writes().isEmpty());
         QVERIFY(!m_page->modCom().PortOpen());
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(activateAndStartOverLeftover());
         // Start reads the identity and 40035 only.
         QCOMPARE(singleReads().mid(0, 3), (QList<int>{40001, 40001, 40035}));
-        QVERIFY(!list(el("cbUnits", 0))->isEnabled() && !m_page->weepButton()->isEnabled());
+        QVERIFY(!list(el("cbUnits", 0))->isEnabled() && !m_page->writeEepromButton()->isEnabled());
         QVERIFY(box(el("chkComp", 0))->isEnabled() && box(el("chkRejection", 0))->isEnabled());
         QFETCH(QString, text);
         QTRY_COMPARE(label(el("labTI_RTD", 0))->text(), text);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->resetButton()->isEnabled());
         m_page->stopButton()->click();
         QVERIFY(!m_page->isPolling());
-        QVERIFY(list(el("cbUnits", 0))->isEnabled() && m_page->weepButton()->isEnabled());
+        QVERIFY(list(el("cbUnits", 0))->isEnabled() && m_page->writeEepromButton()->isEnabled());
         // Module Reset has no action here: Stop leaves it off, Write EEPROM
         // brings it back.
         QVERIFY(!m_page->resetButton()->isEnabled());

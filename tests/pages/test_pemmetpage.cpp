@@ -159,7 +159,7 @@ private Q_SLOTS:
         sim->setReg(40002, 0xFF21); // channel 0 unavailable, sensor 1 failed; high byte ignored
         QVERIFY(activateAndStartOverLeftover());
         QCOMPARE(m_page->firmwareLabel()->text(), QStringLiteral("Firmware rel:  18"));
-        QVERIFY(!m_page->weepButton()->isEnabled() && !m_page->startButton()->isEnabled());
+        QVERIFY(!m_page->writeEepromButton()->isEnabled() && !m_page->startButton()->isEnabled());
         QVERIFY(!list("cbUnits")->isEnabled() && !list(el("cbSensorType", 0))->isEnabled());
         QVERIFY(pollRounds(2));
         QFETCH(QString, text);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         }
         m_page->stopButton()->click();
         QVERIFY(!m_page->isPolling());
-        QVERIFY(m_page->startButton()->isEnabled() && m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->startButton()->isEnabled() && m_page->writeEepromButton()->isEnabled());
         QVERIFY(list("cbUnits")->isEnabled() && list(el("cbSensorType", 0))->isEnabled());
     }
 

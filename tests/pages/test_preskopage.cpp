@@ -387,7 +387,7 @@ private Q_SLOTS:
             QVERIFY2(w[i].msSinceStart - w[i - 1].msSinceStart >= pauses[i - 1],
                      qPrintable(QStringLiteral("write %1 came %2 ms after the one before").arg(i).arg(w[i].msSinceStart - w[i - 1].msSinceStart)));
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         QCOMPARE(sim->address(), 1); // until the module restarts
 
         sim->restart();
@@ -436,7 +436,7 @@ private Q_SLOTS:
         // The page has read nothing: the refusal says so, and how to read it.
         QVERIFY2(ui.messages[0].text.contains(QStringLiteral("shows its defaults. Read the module's settings first")),
                  qPrintable(ui.messages[0].text));
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
     // A write the module refuses ends the Write with its register named; so

@@ -269,7 +269,7 @@ private Q_SLOTS:
             ulvane->setPauseSpeed(1000);
         ui.clear();
         sim->clearRequests();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QStringList sent;
         for (const sim::SimRequest& r : writes())
             if (std::any_of(written.begin(), written.end(), [&](const QString& w) {

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(m_page->startButton()->isEnabled());
         QVERIFY(ctl(QStringLiteral("InputTypeHobrel(0)"))->isEnabled());
         QVERIFY(ctl(QStringLiteral("CheckWexlin(2)"))->isEnabled());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         QVERIFY(writes().isEmpty());
     }
 
@@ -331,13 +331,13 @@ private Q_SLOTS:
         list(QStringLiteral("FilterHobrel(0)"))->setCurrentIndex(6);
         list(QStringLiteral("FilterHobrel(2)"))->setCurrentIndex(3);
         QVERIFY(sim->requests().isEmpty()); // idle choices stay on the page
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts(), QStringList{kEepromDone});
         QCOMPARE(describe(sim->requests()),
                  QStringList({"40001=1", QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8", "40070=0",
                               "40071=2", "40072=6", "40073=0", "40074=3", "40075=0"}));
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
 
         sim->clearRequests();
         ui.clear();
@@ -384,12 +384,12 @@ private Q_SLOTS:
             atRequest([](const sim::SimRequest& r) { return r.reg == 40068; },
                       [this] { sim->injectFault(SimFault::Exception, 1, 4); });
         leaveDisplay();
-        m_page->weepButton()->click();
+        m_page->writeEepromButton()->click();
         QCOMPARE(regsRequested().mid(0, sent.size()), sent);
         QCOMPARE(regsRequested().size(), sent.size());
         QCOMPARE(ui.messageTexts(), QStringList{message});
         QVERIFY(!m_page->modCom().PortOpen());
-        QVERIFY(m_page->weepButton()->isEnabled());
+        QVERIFY(m_page->writeEepromButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
         const bool otherModule = why == QLatin1String("model") || why == QLatin1String("silent");
         QCOMPARE(displayCleared(), otherModule);
