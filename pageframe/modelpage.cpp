@@ -489,6 +489,7 @@ void ModelPage::windowActivated()
 void ModelPage::activate()
 {
     SharedState& s = shared();
+    QPointer<ModelPage> self(this);
     // The page takes the keyboard before it reads its module: a shortcut
     // (Alt+S) pressed during the read then reaches this page, not the
     // window left behind.
@@ -500,6 +501,8 @@ void ModelPage::activate()
         if (!s.RtdFlagsRead && !isPolling() && !s.StartComm) {
             readSettingsFromModule();
             s.RtdFlagsRead = true;
+            if (!self)
+                return; // closed during its read
         }
         s.NrFinestra = m_row.pageNumber;
         break;
@@ -509,13 +512,17 @@ void ModelPage::activate()
         if (s.StartComm && !isPolling() && !someoneElseCommunicates(this))
             s.StartComm = false;
         if (!s.PageActivated && !isPolling() && !s.StartComm) {
-            // Start is off until the device read has ended (these pages
-            // declare their reads with Start off, which puts it back on).
+            // Start is off from the firmware check to the end of the device read.
             setStartEnabled(false);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
-            readSettingsFromModule();
+            if (self)
+                readSettingsFromModule();
             s.PageActivated = true;
+            if (!self)
+                return; // closed during its read
+            if (!isPolling())
+                setStartEnabled(true);
         }
         break;
     }
