@@ -1,0 +1,14 @@
+#pragma once
+// What the rows of the two RTD pages (Pemmet, Pemmet2) share: the newer
+// pattern B of talking to the module.
+
+#include "pagetable.h"
+
+namespace kalvix {
+
+// The row of an RTD page: its window, its controls' names and how it
+// polls, starts, stops and writes; the page's own row adds its Write EEPROM
+// registers and what else is its own.
+PageRow rtdRow(int pageNumber, const char* startName, const char* stopName);
+
+} // namespace kalvix
