@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -72,7 +74,27 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent) : QWidget(parent), m_r
     m_link->SetupModcomOCX();
     LoadGears();
 
+    // A control of the page that held the keyboard is switched off by the
+    // page's own action or read (an output clicked, then the settings read):
+    // the keyboard would go nowhere, and the page's shortcuts (Alt+S) with it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now || !old || !isAncestorOf(old))
+            return;
+        QMetaObject::invokeMethod(this, &ModelPage::keepKeyboard, Qt::QueuedConnection);
+    });
+
     pages::announceLoaded(m_row.pageNumber, this);
+}
+
+void ModelPage::keepKeyboard()
+{
+    // Only while the page is the active child of the active main window and
+    // nothing else took the keyboard meanwhile.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub || !window()->isActiveWindow()
+        || QApplication::focusWidget())
+        return;
+    takeKeyboard();
 }
 
 ModelPage::~ModelPage()

@@ -257,6 +257,8 @@ private:
     void activate();
     // The page gets the keyboard unless one of its controls has it.
     void takeKeyboard();
+    // The keyboard back to the active page after its own control lost it.
+    void keepKeyboard();
     void buildControls();
     void gearTimerTick();
     void clipEnded();

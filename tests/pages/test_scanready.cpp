@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -99,6 +100,28 @@ private Q_SLOTS:
         QTRY_VERIFY(page->isPolling());
         const QString block = QStringLiteral("%1=%2").arg(blockStart).arg(blockCount);
         QTRY_VERIFY(since(from).count(block) >= 3);
+        page->StopCommunication();
+    }
+
+    // A click on a control that talks to the idle module (an output of the
+    // Presko page: read, write, then the page reads its settings again)
+    // leaves the keyboard with the page: Alt+S then polls.
+    void altSPollsAfterAnIdleClick()
+    {
+        QVERIFY(useModel(QStringLiteral("Presko")));
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        ModelPage* page = activePage(PagePresko);
+        QVERIFY(page);
+        auto* output = page->findChild<QAbstractButton*>(QStringLiteral("buttOUTKorvik(0)"));
+        QVERIFY(output);
+        const int from = sim.requestCount();
+        QTest::mouseClick(output, Qt::LeftButton);
+        QTRY_VERIFY(since(from).contains(QStringLiteral("40003=1")));
+        QTRY_VERIFY(!page->isActing() && page->startButton()->isEnabled());
+        QVERIFY2(activePage(PagePresko), "the page lost the keyboard to its own click");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(page->isPolling());
         page->StopCommunication();
     }
 
