@@ -267,3 +267,17 @@ void CheckIfDeviceIsOnLine()
 }
 
 } // namespace kalvix
+
+namespace kalvix {
+
+bool scanFindsModuleAt(const QString& settings, int address)
+{
+    if (address != 1)
+        return false;
+    for (const char* pass : {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"})
+        if (settings.compare(QLatin1String(pass), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace kalvix

@@ -31,6 +31,10 @@ int TestComPort(int port, PortCheck* why = nullptr);
 // The highest n such that COM1..COMn all open and close; 0 when COM1 fails.
 int CheckAvailablePorts();
 
+// Whether the scan can find a module set to `settings` ("9600,n,8,1") and
+// slave `address`: address 1 at one of the scan's three rates, no parity.
+bool scanFindsModuleAt(const QString& settings, int address);
+
 // "Connected to " + name + ", COM" + port + "," + settings + "  Module Address:" + address
 QString connectionText(const QString& name, int port, const QString& settings, int address);
 

@@ -35,6 +35,10 @@ struct DeviceReadDecl {
     // Read after `registers`, however those went.
     QList<int> alsoRead;
     QList<int> unshown; // read with the others but not shown
+    // A read of the page's settings: what it brings and what it fails decide
+    // whether the page shows the module's settings (settingssource.h).
+    // False for a read of the module's identity alone.
+    bool readsSettings = true;
     // The read starts with the model check on 40001; false where the
     // caller has found the page's model just before (the scan, Start).
     bool checksModel = true;
@@ -91,9 +95,6 @@ struct DeviceReadResult {
 
     bool ok() const { return outcome == DeviceReadOutcome::Ok; }
     int release() const { return modelWord & 0xFF; }
-    // The page's model answered and gave every register of a read of its
-    // settings: the page shows the module's settings.
-    bool complete() const { return outcome == DeviceReadOutcome::Ok; }
     // Neither the line nor the module failed (another model answering is
     // no communication failure).
     bool communicated() const

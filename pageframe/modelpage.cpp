@@ -47,7 +47,11 @@ bool someoneElseCommunicates(const ModelPageApi* self)
 // ---------------------------------------------------------------------------
 // Construction (Load)
 
-ModelPage::ModelPage(const PageRow& row, QWidget* parent) : QWidget(parent), m_row(row), m_values(*this)
+ModelPage::ModelPage(const PageRow& row, QWidget* parent)
+    : QWidget(parent), m_row(row), m_values(*this),
+      m_source({[this] { return eepromRegisters(); },
+                [this](int readReg, int sentReg) { return brings(readReg, sentReg); },
+                [this](int sentReg) { return eepromValue(sentReg, ValueUse::File, nullptr); }})
 {
     setObjectName(m_row.formName);
     setWindowTitle(m_row.windowTitle);
@@ -284,42 +288,41 @@ bool ModelPage::readStartSettings()
 
 bool ModelPage::readSettingsFromModule() { return readModuleSettings().communicated(); }
 
-DeviceReadResult ModelPage::readModuleSettings()
-{
-    QPointer<ModelPage> self(this);
-    const DeviceReadResult read = settingsRead();
-    // A read refused because the line is in use reads nothing and fails nothing.
-    if (self && read.outcome != DeviceReadOutcome::LineInUse && read.outcome != DeviceReadOutcome::PageGone
-        && !isPolling())
-        noteSettingsRead(read);
-    return read;
-}
+DeviceReadResult ModelPage::readModuleSettings() { return settingsRead(); }
 
-void ModelPage::noteSettingsRead(const DeviceReadResult& result)
+bool ModelPage::brings(int readReg, int sentReg) const
 {
-    QSet<int> read, failed;
-    for (const RegRead& r : result.reads)
-        (r.result.ok() ? read : failed).insert(r.reg);
     // A register Write EEPROM sends is brought by a read of itself or, for
     // an EEPROM copy, of the setting it copies (declared, or 64 below it).
-    auto in = [this](const QSet<int>& regs, int reg) {
+    if (readReg == sentReg)
+        return true;
+    if (!m_row.eepromCopies)
+        return false;
+    const WordDecl* copied = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
+    return readReg == (copied ? copied->reg : sentReg - 64);
+}
+
+int ModelPage::sentRegisterOf(int wordReg) const
+{
+    const WordDecl* w = m_settings ? m_settings->word(wordReg) : nullptr;
+    return w ? w->eeprom() : wordReg;
+}
+
+void ModelPage::showModuleWords(const std::function<void()>& show)
+{
+    QPointer<ModelPage> self(this);
+    m_shownFromModule.emplace();
+    show(); // it may wait for the module (a read after the block)
+    if (!self)
+        return;
+    const QSet<int> shown = *m_shownFromModule;
+    m_shownFromModule.reset();
+    QSet<int> sent;
+    const QList<int> regs = eepromRegisters();
+    for (int reg : shown)
         if (regs.contains(reg))
-            return true;
-        if (!m_row.eepromCopies)
-            return false;
-        const WordDecl* copied = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
-        return regs.contains(copied ? copied->reg : reg - 64);
-    };
-    bool all = true;
-    bool lost = !result.communicated();
-    for (int reg : eepromRegisters()) {
-        all = all && in(read, reg);
-        lost = lost || (in(failed, reg) && !in(read, reg));
-    }
-    if (all)
-        m_settingsOrigin = SettingsOrigin::Module;
-    else if (lost)
-        m_settingsOrigin = SettingsOrigin::Unknown;
+            sent.insert(reg);
+    m_source.noteGiven(sent);
 }
 
 void ModelPage::showStartBlock(int index)
@@ -378,11 +381,12 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
     const bool shows = result.outcome == DeviceReadOutcome::Ok
                        || (result.outcome == DeviceReadOutcome::ReadFailed
                            && read.policy == DeviceReadDecl::Policy::EachShown);
-    if (shows) {
-        DeviceReadResult shown = result;
-        shown.reads.removeIf([&read](const RegRead& r) { return read.unshown.contains(r.reg); });
+    DeviceReadResult shown = result;
+    shown.reads.removeIf([&read](const RegRead& r) { return read.unshown.contains(r.reg); });
+    if (shows)
         showDeviceRead(shown);
-    }
+    if (read.readsSettings)
+        m_source.noteRead(result, shows ? shown.reads : QList<RegRead>());
     if (read.startOff && !isPolling())
         setStartEnabled(true);
     return result;
@@ -413,22 +417,44 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
 {
     m_settings = new SettingsBinder(this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_values.setSettings(m_settings);
+    m_settings->shownFromModule = [this](int reg, bool answer) {
+        const int sent = sentRegisterOf(reg);
+        if (answer)
+            m_source.noteGiven({sent}); // the module's word after a live edit
+        else if (m_shownFromModule)
+            m_shownFromModule->insert(sent);
+    };
     return m_settings;
 }
 
-std::optional<int> ModelPage::eepromValue(int reg, QString* why)
+std::optional<int> ModelPage::eepromValue(int reg, ValueUse use, QString* why)
 {
-    if (m_settings) {
-        if (const WordDecl* w = m_settings->wordOfCopy(reg)) {
-            const auto v = m_settings->build(w->reg, why);
-            if (v)
-                return *v;
-            return std::nullopt;
-        }
+    const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
+    if (!w) {
+        if (why)
+            *why = QStringLiteral("no value");
+        return std::nullopt;
     }
-    if (why)
-        *why = QStringLiteral("no value");
-    return std::nullopt;
+    // The fields the user left as the module or a file gave them go as they are.
+    std::optional<quint16> given;
+    if (use == ValueUse::Write)
+        if (const std::optional<int> g = m_source.given(reg))
+            given = static_cast<quint16>(*g & 0xFFFF);
+    const auto v = m_settings->wordFor(use, w->reg, why, given);
+    if (!v)
+        return std::nullopt;
+    return *v;
+}
+
+std::optional<int> ModelPage::eepromWord(int reg, QString* why)
+{
+    // A value as the module or a settings file gave it is sent as it stands.
+    if (const std::optional<int> given = m_source.given(reg)) {
+        const std::optional<int> shown = eepromValue(reg, ValueUse::File, nullptr);
+        if (shown && *shown == *given)
+            return shown;
+    }
+    return eepromValue(reg, ValueUse::Write, why);
 }
 
 QList<int> ModelPage::eepromRegisters() const

@@ -29,8 +29,10 @@
 #include "regresult.h"
 #include "scanhandover.h"
 #include "settingsgroup.h"
+#include "settingssource.h"
 
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -88,7 +90,7 @@ public:
     QString checkPageValue(const QString& key, PageValueKind kind,
                            const QVariant& value) const override;
     void showGearFrame(int frame) override;
-    void settingsLoadedFromFile() override { m_settingsOrigin = SettingsOrigin::Module; }
+    void settingsLoadedFromFile() override { m_source.noteFile(); }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
     void blockReadDone(bool ok) override;
     // The scan's hand-over as the row's scan opening declares it. A page
@@ -102,18 +104,18 @@ public:
     // such failure).
     bool ReadEEPromFlags() override;
 
-    // The same read with its outcome kept (settingsOrigin): only a read that
-    // brought every setting Write EEPROM sends makes the page's values the
-    // module's; a read that failed leaves them unknown until such a read or
-    // a settings file, and Write EEPROM refuses meanwhile rather than write
-    // the page's defaults as the module's; a read of part of them that went
-    // well (the identity that Start reads) changes nothing.
+    // The same read, as the shared services ask for it; every declared
+    // read keeps account of what it brought (settingsSource).
     bool readSettingsFromModule() override;
     DeviceReadResult readModuleSettings();
-    SettingsOrigin settingsOrigin() const override { return m_settingsOrigin; }
-    // False only after a failed read (a page that read nothing writes what
-    // it shows and the user set on it).
-    bool settingsKnown() const { return m_settingsOrigin != SettingsOrigin::Unknown; }
+    // Where the values Write EEPROM sends came from, register by register
+    // (settingssource.h), and the page as a whole.
+    const SettingsSource& settingsSource() const override { return m_source; }
+    SettingsOrigin settingsOrigin() const { return m_source.origin(); }
+    // False after a failed read of the settings, until every setting was
+    // read again or a file loaded (a page that read nothing writes what it
+    // shows and the user set on it).
+    bool settingsKnown() const { return settingsOrigin() != SettingsOrigin::Unknown; }
 
     // --- the framework's controls (nullptr where the row names none) ---
     QPushButton* startButton() const { return m_start; }
@@ -191,12 +193,17 @@ protected:
     // Stop: before anything is switched / after everything was.
     void onStopping() override {}
     void onStopped() override {}
-    // Write EEPROM: the value of one register of row().eepromRegisters;
-    // nothing (with the reason) when the page cannot build it, which stops
-    // the write before anything is sent.
-    // Default: the declared setting whose EEPROM copy `reg` is, built and
-    // checked from its controls.
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    // Write EEPROM and the settings source: the value of one register of
+    // row().eepromRegisters as the page shows it; for ValueUse::Write within
+    // its entry limits, for ValueUse::File any value its register holds.
+    // Nothing (with the reason) when the page cannot build it, which stops
+    // the write before anything is sent. Default: the declared setting
+    // whose EEPROM copy `reg` is, built from its controls (for Write, a
+    // field left as the module or a file gave it is not held to its limits).
+    virtual std::optional<int> eepromValue(int reg, ValueUse use, QString* why);
+    // What Write EEPROM sends to `reg`: the value as the module or a file
+    // gave it, or else within its limits (settingssource.h).
+    std::optional<int> eepromWord(int reg, QString* why) final;
     // Write EEPROM: what the user is told when eepromValue refused `reg`
     // for `why`. Default: "EEProm not updated! The value for <reg> is not
     // valid: <why>".
@@ -251,8 +258,11 @@ private:
     bool pollingPausedFor(const std::function<void()>& change) override;
 
     bool readingModule() const override;
-    // settingsOrigin after a settings read that went as `read`.
-    void noteSettingsRead(const DeviceReadResult& read);
+    void showModuleWords(const std::function<void()>& show) override;
+    // Whether a good read of `readReg` brings the sent register `sentReg`.
+    bool brings(int readReg, int sentReg) const;
+    // The sent register of a declared word (its EEPROM copy, or itself).
+    int sentRegisterOf(int wordReg) const;
     // Activate, inside windowActivated's guard.
     void activate();
     // The page gets the keyboard unless one of its controls has it.
@@ -271,7 +281,9 @@ private:
     std::optional<DeviceReadDecl> m_deviceRead;
     bool m_deviceReading = false;
     bool m_activating = false;     // inside its activation (and its read)
-    SettingsOrigin m_settingsOrigin = SettingsOrigin::PageDefaults;
+    SettingsSource m_source;
+    // Inside showModuleWords: the sent registers of the words shown.
+    std::optional<QSet<int>> m_shownFromModule;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;

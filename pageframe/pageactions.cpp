@@ -5,6 +5,7 @@
 #include "navigation.h"
 #include "pagehooks.h"
 #include "registers.h"
+#include "settingssource.h"
 #include "state.h"
 #include "ui.h"
 
@@ -252,6 +253,7 @@ void PageActions::StartCommunication()
     shared().StartComm = true;
     m_polling = true;
     m_ownBlock = false;
+    m_lastBlockOk = false;
     for (int i = 0; i < m_row.startBlocks.size(); ++i) {
         shared().ReadStartAddress = m_row.startBlocks[i].start;
         shared().ReadCount = m_row.startBlocks[i].count;
@@ -264,7 +266,7 @@ void PageActions::StartCommunication()
         if (!m_polling)
             return; // stopped meanwhile
         if (displayMayShow())
-            m_hooks.showStartBlock(i);
+            showBlock([this, i] { m_hooks.showStartBlock(i); });
         if (!m_polling)
             return; // stopped during a wait of the display
     }
@@ -354,11 +356,21 @@ void PageActions::readTimerTick()
 void PageActions::displayTimerTick()
 {
     if (m_polling && displayMayShow())
-        m_hooks.displayTick();
+        showBlock([this] { m_hooks.displayTick(); });
+}
+
+void PageActions::showBlock(const std::function<void()>& show)
+{
+    // After a good block of this Start, the settings it shows are the module's.
+    if (m_lastBlockOk)
+        m_hooks.showModuleWords(show);
+    else
+        show();
 }
 
 void PageActions::blockReadDone(bool ok)
 {
+    m_lastBlockOk = ok && m_polling;
     if (ok && m_polling)
         m_ownBlock = true;
 }
@@ -495,10 +507,10 @@ std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& reg
     QList<int> values;
     for (int reg : regs) {
         QString why;
-        const std::optional<int> v = m_hooks.eepromValue(reg, &why);
+        const std::optional<int> v = m_hooks.eepromWord(reg, &why);
         if (!v) {
             QString text = m_hooks.eepromRefusalText(reg, why);
-            if (m_hooks.settingsOrigin() == SettingsOrigin::PageDefaults) {
+            if (m_hooks.settingsSource().state(reg) == SettingsSource::State::Default) {
                 // Most likely a value the page was opened with, not the module's.
                 text += QStringLiteral("\nThe page has not read its module, so it shows its defaults.");
                 const QString advice = settingsReadAdvice(m_row);
@@ -553,11 +565,14 @@ void PageActions::WriteEEprom()
         setActionButtons(true);
         return; // the line belongs to whoever communicates now
     }
-    if (m_hooks.settingsOrigin() == SettingsOrigin::Unknown) {
+    const SettingsSource& source = m_hooks.settingsSource();
+    if (source.origin() == SettingsOrigin::Unknown) {
         setActionButtons(true);
-        // What the page shows are its defaults, not the module's settings.
-        QString text = QStringLiteral("EEProm not updated! The settings were not read from the module, so the "
-                                      "page shows its defaults.");
+        // What the page shows is not known to be the module's settings.
+        QString text = QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")
+                       + (source.unknownShowDefaults()
+                              ? QStringLiteral("the page shows its defaults.")
+                              : QStringLiteral("what the page shows may not be the module's settings."));
         const QString advice = settingsReadAdvice(m_row);
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;

@@ -107,6 +107,9 @@ private:
     // The display may show the buffer: a block of this Start came in, or
     // the page shows whatever the buffer holds.
     bool displayMayShow() const;
+    // A display of the polled buffer; after a good block, through the
+    // hooks' showModuleWords.
+    void showBlock(const std::function<void()>& show);
 
     const PageRow m_row;
     ModuleLink& m_link;
@@ -119,6 +122,7 @@ private:
     bool m_busy = false; // an action of this page runs
     bool m_firmwareChecked = false;
     bool m_ownBlock = false; // a block read since Start came in whole
+    bool m_lastBlockOk = false; // and the last one did
     QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
 };
 

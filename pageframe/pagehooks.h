@@ -15,12 +15,15 @@
 
 namespace kalvix {
 
-// Where the settings a page shows come from.
+// Where the settings a page shows come from, as a whole (settingssource.h
+// says it register by register).
 enum class SettingsOrigin {
-    PageDefaults, // nothing read yet: what the page was opened with, and the user's edits
-    Module,       // a read of every setting Write EEPROM sends, or a settings file
-    Unknown,      // a read of the settings failed: what the page shows is not the module's
+    PageDefaults, // a setting never read: what the page was opened with, and the user's edits
+    Module,       // every setting Write EEPROM sends was read from the module or a settings file
+    Unknown,      // a read of the settings failed: what the page shows is not known to be the module's
 };
+
+class SettingsSource;
 
 class PageHooks {
 public:
@@ -56,13 +59,19 @@ public:
 
     // --- polling and Stop ---
     virtual void displayTick() = 0;
+    // Runs `show` (a display of the module's words: a good block) so that
+    // the settings it shows count as the module's.
+    virtual void showModuleWords(const std::function<void()>& show) = 0;
     virtual void onStopping() = 0;
     virtual void onStopped() = 0;
 
     // --- Write EEPROM ---
-    virtual SettingsOrigin settingsOrigin() const = 0;
+    virtual const SettingsSource& settingsSource() const = 0;
     virtual QList<int> eepromRegisters() const = 0;
-    virtual std::optional<int> eepromValue(int reg, QString* why) = 0;
+    // The value sent to `reg`: as the module or a file gave it, or within
+    // the entry limits (settingssource.h); nothing, with the reason, when
+    // the page cannot send one.
+    virtual std::optional<int> eepromWord(int reg, QString* why) = 0;
     virtual QString eepromRefusalText(int reg, const QString& why) const = 0;
     virtual void eepromPause(double seconds) = 0;
     virtual void onEepromWritten() = 0;

@@ -1,6 +1,7 @@
 #include "pagetable.h"
 
 #include "pageregistry.h"
+#include "devicescan.h"
 #include "state.h"
 
 namespace kalvix {
@@ -47,7 +48,7 @@ QList<SettingsReadWay> settingsReadWays(const PageRow& row)
 {
     if (!row.settingsReadBy.isEmpty())
         return row.settingsReadBy;
-    if (row.scan.steps.contains(ScanStep::ReadSettings))
+    if (row.scan.steps.contains(ScanStep::ReadSettings) || row.scan.steps.contains(ScanStep::ReadInputType))
         return {SettingsReadWay::CheckConnection};
     return {};
 }
@@ -56,11 +57,18 @@ QList<SettingsReadWay> settingsReadWays(const PageRow& row)
 
 QString settingsReadAdvice(const PageRow& row)
 {
+    const SharedState& s = shared();
+    // Check Connection reads them only for a module the scan finds.
+    const bool scanFinds = scanFindsModuleAt(s.CommSettings, s.ModuleAddress);
     QStringList ways;
+    bool scanLeftOut = false;
     for (SettingsReadWay way : settingsReadWays(row)) {
         switch (way) {
         case SettingsReadWay::CheckConnection:
-            ways << QStringLiteral("run Check Connection from the Options menu");
+            if (scanFinds)
+                ways << QStringLiteral("run Check Connection from the Options menu");
+            else
+                scanLeftOut = true;
             break;
         case SettingsReadWay::Start:
             ways << QStringLiteral("press Start, which reads them");
@@ -72,13 +80,21 @@ QString settingsReadAdvice(const PageRow& row)
         }
     }
     const bool file = settingsList(row.pageNumber) != nullptr;
+    // Why Check Connection is not named: the scan looks at address 1, 38400,
+    // 9600 and 2400 baud, no parity; the page's line is set on PC-Setup.
+    const QString scanNote = scanLeftOut ? QStringLiteral(" (Check Connection finds only a module at address 1, "
+                                                          "38400, 9600 or 2400 baud, no parity; this page talks "
+                                                          "to address %1 at %2, as set on the PC-Setup page)")
+                                               .arg(s.ModuleAddress)
+                                               .arg(s.CommSettings)
+                                         : QString();
     if (ways.isEmpty())
-        return file ? QStringLiteral("Load a settings file first.") : QString();
+        return file ? QStringLiteral("Load a settings file first") + scanNote + QLatin1Char('.') : QString();
     if (file)
         ways << QStringLiteral("load a settings file");
     const QString last = ways.takeLast();
     return QStringLiteral("Read the module's settings first: ")
-           + (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last)
+           + (ways.isEmpty() ? last : ways.join(QStringLiteral(", ")) + QStringLiteral(", or ") + last) + scanNote
            + QLatin1Char('.');
 }
 

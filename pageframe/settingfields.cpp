@@ -264,7 +264,12 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     }
 }
 
-void SettingsBinder::show(int reg, quint16 value) { showWord(reg, value, nullptr); }
+void SettingsBinder::show(int reg, quint16 value)
+{
+    showWord(reg, value, nullptr);
+    if (shownFromModule && word(reg))
+        shownFromModule(reg, false);
+}
 
 void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
 {
@@ -339,7 +344,8 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
 }
 
-std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why) const
+std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why,
+                                               std::optional<quint16> given) const
 {
     const WordDecl* w = word(reg);
     if (!w) {
@@ -352,7 +358,14 @@ std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* w
     for (const FieldDecl& f : w->fields) {
         if (!f.inUseAt(m_release))
             continue; // another release's: its bits are none of the page's
-        const auto bits = fieldBits(f, use, why);
+        std::optional<quint16> bits;
+        if (given && use == ValueUse::Write && f.kind == FieldDecl::Kind::Value) {
+            const auto asShown = fieldBits(f, ValueUse::File, nullptr);
+            if (asShown && *asShown == (*given & f.mask()))
+                bits = asShown;
+        }
+        if (!bits)
+            bits = fieldBits(f, use, why);
         if (!bits)
             return std::nullopt;
         value = static_cast<quint16>((value & ~f.mask()) | *bits);
@@ -464,9 +477,11 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         m_edits.editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
             if (!self)
                 return;
-            if (r.ok())
+            if (r.ok()) {
                 self->show(reg, r.value);
-            else
+                if (self->shownFromModule)
+                    self->shownFromModule(reg, true);
+            } else
                 self->show(reg, before); // the module keeps its word
             if (self->onEdited)
                 self->onEdited(name, apply, r.ok());

@@ -204,8 +204,11 @@ public:
     // The word Write EEPROM sends: as fileWord(), and every value within its
     // entry limits; nothing (with the value and the reason) otherwise.
     std::optional<quint16> build(int reg, QString* why = nullptr) const;
-    // build() or fileWord(), as `use` says.
-    std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr) const;
+    // build() or fileWord(), as `use` says. For Write, a value field whose
+    // bits are those of `given` (the word as the module or a settings file
+    // gave it) is taken as it stands: the limits bind what the user enters.
+    std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr,
+                                   std::optional<quint16> given = std::nullopt) const;
     // Why a settings file's `value` (as the file writes it, -32768..65535)
     // cannot stand in this word: not a 16-bit word, bits the word does not
     // have, a code its list does not hold. Empty when it can. The message
@@ -221,6 +224,11 @@ public:
     // The page's own reaction to a word being shown (extra labels, enable
     // rules): called after show() and after a live edit.
     std::function<void(int reg, quint16 value)> onShown;
+    // The framework's account of where the words come from (settingssource.h):
+    // told of every word shown (`answer` false; the page's display of a
+    // module's block says whether it was the module's) and of the module's
+    // answer to a live edit (`answer` true).
+    std::function<void(int reg, bool answer)> shownFromModule;
     // A page that decides a field's new bits itself (not from its control):
     // the bits the user's change stands for, or nothing to turn it down.
     std::function<std::optional<quint16>(const QString& field, quint16 bits)> editFilter;

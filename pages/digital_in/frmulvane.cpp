@@ -272,11 +272,11 @@ std::optional<int> FrmUlvane::measureWordValue(QString* why) const
     return SetMeasureType();
 }
 
-std::optional<int> FrmUlvane::eepromValue(int reg, QString* why)
+std::optional<int> FrmUlvane::eepromValue(int reg, ValueUse use, QString* why)
 {
     if (reg == 40082)
         return measureWordValue(why);
-    return ModelPage::eepromValue(reg, why); // the declared settings
+    return ModelPage::eepromValue(reg, use, why); // the declared settings
 }
 
 void FrmUlvane::setPauseSpeed(double speed) { m_pauseSpeed = speed > 0 ? speed : 1.0; }

@@ -74,7 +74,7 @@ protected:
     PolledBlock pollingBlock() const override;
     bool readStartSettings() override;
     void onStartFailed() override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     void eepromPause(double seconds) override;
     // The device read's words: the measure-type word 40018 is the page's
     // own, the others declared settings.

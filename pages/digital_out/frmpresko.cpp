@@ -421,10 +421,10 @@ void FrmPresko::onDeactivated() { m_flagsRead = false; }
 
 SysConf2Entry FrmPresko::sysConf2Entry() const { return sysConf2Of(m_threshold->text(), m_delay->text()); }
 
-std::optional<int> FrmPresko::eepromValue(int reg, QString* why)
+std::optional<int> FrmPresko::eepromValue(int reg, ValueUse use, QString* why)
 {
     if (reg != RegSysConf2)
-        return ModelPage::eepromValue(reg, why); // the declared settings
+        return ModelPage::eepromValue(reg, use, why); // the declared settings
     const SysConf2Entry entry = sysConf2Entry();
     if (entry.outcome == SysConf2Entry::Outcome::Built)
         return entry.word;

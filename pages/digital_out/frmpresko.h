@@ -66,7 +66,7 @@ protected:
     // (FlagsRead) and shows each word read.
     void showDeviceRead(const DeviceReadResult& read) override;
     void showDeviceWord(int reg, quint16 word) override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     QString eepromRefusalText(int reg, const QString& why) const override;
     void onDeactivated() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -362,12 +362,12 @@ std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
     return *word;
 }
 
-std::optional<int> Dravon::eepromValue(int reg, QString* why)
+std::optional<int> Dravon::eepromValue(int reg, ValueUse use, QString* why)
 {
     const int k = static_cast<int>(row().eepromRegisters.indexOf(reg));
     if (k < 0)
-        return ModelPage::eepromValue(reg, why);
-    return settingValue(k, ValueUse::Write, why);
+        return ModelPage::eepromValue(reg, use, why);
+    return settingValue(k, use, why);
 }
 
 // ---------------------------------------------------------------------------

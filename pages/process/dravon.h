@@ -94,7 +94,7 @@ protected:
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinueDAQ(); }
     void applyReleaseRules(int release) override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
 
 private:
     void buildPage();

@@ -423,11 +423,11 @@ std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why
     return v.whole;
 }
 
-std::optional<int> FrmBrisko::eepromValue(int reg, QString* why)
+std::optional<int> FrmBrisko::eepromValue(int reg, ValueUse use, QString* why)
 {
     if (reg >= kDefaultCopy1 && reg < kDefaultCopy1 + 3)
-        return defaultValue(reg - kDefaultCopy1, ValueUse::Write, why);
-    return ModelPage::eepromValue(reg, why); // the declared settings
+        return defaultValue(reg - kDefaultCopy1, use, why);
+    return ModelPage::eepromValue(reg, use, why); // the declared settings
 }
 
 // ---------------------------------------------------------------------------

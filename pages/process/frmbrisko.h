@@ -75,7 +75,7 @@ protected:
     bool readStartSettings() override;
     DeviceReadResult settingsRead() override;
     void showDeviceRead(const DeviceReadResult& read) override;
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -570,12 +570,12 @@ std::optional<int> Meralt::imageValue(int k, ValueUse use, QString* why) const
     return labelNumber(QLatin1String(kValueNames[index]), label->text(), l, kSignedWordLimits, use, why);
 }
 
-std::optional<int> Meralt::eepromValue(int reg, QString* why)
+std::optional<int> Meralt::eepromValue(int reg, ValueUse use, QString* why)
 {
     const int k = reg - RegImage + 1;
     if (k < 1 || k > kImageSize)
-        return ModelPage::eepromValue(reg, why);
-    return imageValue(k, ValueUse::Write, why);
+        return ModelPage::eepromValue(reg, use, why);
+    return imageValue(k, use, why);
 }
 
 void Meralt::onEepromWritten()

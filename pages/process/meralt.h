@@ -127,7 +127,7 @@ protected:
     void showDeviceRead(const DeviceReadResult& read) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinuePID(); }
-    std::optional<int> eepromValue(int reg, QString* why) override;
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     void onEepromWritten() override;
     void onStopped() override;
 

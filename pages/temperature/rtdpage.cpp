@@ -120,6 +120,7 @@ DeviceReadResult RtdPage::settingsRead()
         return QList<int>{comConf1};
     };
     identity.unshown = {comConf1};
+    identity.readsSettings = false; // it shows none of them
     return runDeviceRead(identity);
 }
 

@@ -187,6 +187,7 @@ ThermocouplePage::FirmwareCheck ThermocouplePage::CheckVersion()
     // 40001 alone; the CAL button says what it found.
     DeviceReadDecl read = DeviceReadDecl::allOrNothing({});
     read.tellsFailures = false;
+    read.readsSettings = false;
     const DeviceReadResult r = runDeviceRead(read);
     switch (r.outcome) {
     case DeviceReadOutcome::PageGone:

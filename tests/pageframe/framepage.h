@@ -110,7 +110,7 @@ protected:
     void onStarted() override { ++started; }
     void onStopped() override { ++stopped; }
     void onStartFailed() override { ++startFailed; }
-    std::optional<int> eepromValue(int reg, QString* why) override
+    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override
     {
         bool ok = false;
         switch (reg) {
@@ -132,7 +132,7 @@ protected:
             return (baud->currentData().toInt() << 8) | a;
         }
         default:
-            return ModelPage::eepromValue(reg, why);
+            return ModelPage::eepromValue(reg, use, why);
         }
     }
 };

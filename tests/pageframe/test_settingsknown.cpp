@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(writeEeprom(page.get()), 0);
         QCOMPARE(ui.messageTexts().size(), 1);
         const QString refusal = ui.messageTexts().first();
-        QVERIFY2(refusal.contains(QStringLiteral("not read from the module")) && refusal.contains(howToRead),
+        QVERIFY2(refusal.startsWith(QStringLiteral("EEProm not updated! The last read of the module's settings failed, ")) && refusal.contains(howToRead),
                  qPrintable(refusal));
         QCOMPARE(sim->requestCount(), 0);
 
@@ -233,6 +233,127 @@ private Q_SLOTS:
         // Once read, the module's values go.
         QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+    }
+
+    // Every page, with each kind of bad read of its settings: a port that
+    // would not open is covered by the failed read's "no answer" sibling;
+    // here the module is silent, answers part of the read, or is another
+    // model. Write EEPROM then refuses and sends nothing, and a good read
+    // afterwards makes it send the module's own words again.
+    void badReadRefusesWrite_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("kind");
+        struct Page {
+            const char* model;
+            int number;
+            bool checksModel; // the settings read starts with 40001
+        };
+        const Page pages[] = {
+            {"Tamsel", PageTamsel, true},   {"Korvik", PageKorvik, true}, {"Dravon", PageDravon, true},
+            {"Meralt", PageMeralt, true},   {"Gaveth", PageGaveth, true}, {"Hobrel", PageHobrel, false},
+            {"Ulvane", PageUlvane, true},   {"Lintor", PageLintor, true}, {"Wexlin", PageWexlin, false},
+            {"Presko", PagePresko, true},   {"Brisko", PageBrisko, true}, {"Pemmet", PagePemmet, true},
+            {"Yarvel", PagePemmet, true},   {"Pemmet2", PagePemmet2, true},
+        };
+        for (const Page& p : pages) {
+            if (!inGroup(QLatin1String(p.model)))
+                continue;
+            for (const char* kind : {"silent", "partial", "other model"}) {
+                // The thermocouple pages' read after a scan has no model check of its own.
+                if (!p.checksModel && qstrcmp(kind, "other model") == 0)
+                    continue;
+                QTest::addRow("%s %s", p.model, kind) << p.number << QString::fromLatin1(p.model) << kind;
+            }
+        }
+    }
+    void badReadRefusesWrite()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(QString, model);
+        QFETCH(QString, kind);
+        QVERIFY(setUpPage(pageNumber, 18, 9600));
+        QVERIFY(sim->setModel(model));
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        // The read the scan's hand-over makes on this page.
+        const bool byInputType = !page->row().scan.steps.contains(ScanStep::ReadSettings)
+                                 && page->row().scan.steps.contains(ScanStep::ReadInputType);
+        auto readSettings = [&] {
+            if (byInputType)
+                page->ReadInputType();
+            else
+                page->readSettingsFromModule();
+        };
+
+        readSettings();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+
+        if (kind == QLatin1String("silent")) {
+            sim->injectFault(sim::SimFault::Silence, -1);
+        } else if (kind == QLatin1String("partial")) {
+            sim->injectFault(sim::SimFault::Late, 2, 0); // the first two requests answered
+            sim->injectFault(sim::SimFault::Silence, -1);
+        } else {
+            sim->injectFault(sim::SimFault::WrongModel, -1, 0x3F); // a code no page takes
+        }
+        readSettings();
+        sim->clearFaults();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Unknown);
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(sim->requestCount(), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().startsWith(
+                     QStringLiteral("EEProm not updated! The last read of the module's settings failed")),
+                 qPrintable(ui.messageTexts().first()));
+
+        // Read again: Write EEPROM sends every word as the module holds it.
+        readSettings();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+        QMap<int, quint16> before;
+        for (int reg = 40001; reg <= 40130; ++reg)
+            before.insert(reg, sim->reg(reg));
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+        for (const sim::SimRequest& w : writes())
+            if (w.reg != page->row().resetRegister)
+                QVERIFY2(w.countOrValue == before.value(w.reg),
+                         qPrintable(QStringLiteral("%1: wrote %2, the module holds %3")
+                                        .arg(w.reg)
+                                        .arg(hexWord(w.countOrValue), hexWord(before.value(w.reg)))));
+    }
+
+    // A module's own values that the entry dialogs would not take (a safe
+    // time 0, a filter 0) go back as they are: the limits bind what the
+    // user enters, not what the module holds. A page that never read its
+    // module still has its defaults checked.
+    void moduleValuesOutsideLimits_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("reg");     // the setting, set in the module
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("eeprom");  // where Write EEPROM sends it
+        if (inGroup(QStringLiteral("Korvik")))
+            QTest::newRow("Korvik safe time 0") << int(PageKorvik) << 40004 << 0 << 40068;
+        if (inGroup(QStringLiteral("Tamsel")))
+            QTest::newRow("Tamsel filter 0") << int(PageTamsel) << 40008 << 0 << 40072;
+    }
+    void moduleValuesOutsideLimits()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(int, reg);
+        QFETCH(int, value);
+        QFETCH(int, eeprom);
+        QVERIFY(setUpPage(pageNumber, 5, 9600));
+        sim->setReg(reg, quint16(value));
+        sim->setReg(eeprom, quint16(value));
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY(page->readSettingsFromModule());
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+        QVERIFY(requestsOn(eeprom).contains(QStringLiteral("06=%1").arg(hexWord(quint16(value)))));
     }
 };
 

@@ -689,9 +689,12 @@ private Q_SLOTS:
         ui.clear();
         sim->clearRequests();
         m_page->writeEepromButton()->click();
-        QCOMPARE(sim->requestCount(), 0);
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
+        // The file's values go as they stand: the entry limits bind what the
+        // user enters, not what a file holds (`refusal` names the value as a
+        // refusal would; none is shown).
+        QVERIFY2(!writes().isEmpty(), qPrintable(ui.messageTexts().join('|')));
+        for (const QString& m : ui.messageTexts())
+            QVERIFY2(!m.contains(refusal), qPrintable(m));
     }
 };
 

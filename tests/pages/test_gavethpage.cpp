@@ -399,7 +399,8 @@ private Q_SLOTS:
     }
     // What the page shows after reading a module with odd settings loads as
     // it stands (a scale in either form of its word, shown signed); Write
-    // EEPROM refuses the value the module cannot take and names it.
+    // EEPROM sends it as it stands: the entry limits bind what the user
+    // enters, not what a file holds.
     void valuesTheModuleDoesNotTake_data()
     {
         QTest::addColumn<int>("line");
@@ -424,9 +425,9 @@ private Q_SLOTS:
         ui.clear();
         sim->clearRequests();
         m_page->writeEepromButton()->click();
-        QCOMPARE(sim->requestCount(), 0);
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"%1\"").arg(shown)), qPrintable(ui.messages[0].text));
+        QVERIFY2(!writes().isEmpty(), qPrintable(ui.messageTexts().join('|')));
+        for (const QString& m : ui.messageTexts())
+            QVERIFY2(!m.startsWith(QStringLiteral("EEProm not updated")), qPrintable(m));
     }
 
     void badFileLinesRefused()

@@ -753,10 +753,11 @@ private Q_SLOTS:
                                                << sent(3, 50, 32904, 514) << QString();
         QTest::newRow("lines after the fourth") << QStringList({"3", "50", "136", "514", "9", "x"})
                                                 << sent(3, 50, 136, 514) << QString();
-        QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << QStringList() << "safe time \"4\"";
-        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << QStringList() << "safe time \"251\"";
-        QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << QStringList() << "safe time \"65535\"";
-        QTest::newRow("address 0") << QStringList({"3", "50", "136", "512"}) << QStringList() << "module address \"0\"";
+        // A file's values outside the entry limits go as they stand.
+        QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << sent(3, 4, 136, 514) << QString();
+        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << sent(3, 251, 136, 514) << QString();
+        QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << sent(3, 65535, 136, 514) << QString();
+        QTest::newRow("address 0") << QStringList({"3", "50", "136", "512"}) << sent(3, 50, 136, 512) << QString();
     }
     void fieldFiles()
     {

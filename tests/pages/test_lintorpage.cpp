@@ -313,8 +313,8 @@ private Q_SLOTS:
         QTest::newRow("start scale -32769") << 12 << "-32769";
         QTest::newRow("full scale with decimals") << 7 << "5000.5";
     }
-    // A start scale the module does not take loads as it stands; Write
-    // EEPROM refuses it and names it.
+    // A start scale the module does not take loads as it stands, and Write
+    // EEPROM sends it so: the entry limits bind what the user enters.
     void scaleTheModuleDoesNotTake()
     {
         QStringList values{"0", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
@@ -324,9 +324,12 @@ private Q_SLOTS:
         ui.clear();
         sim->clearRequests();
         m_page->writeEepromButton()->click();
-        QCOMPARE(sim->requestCount(), 0);
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(QStringLiteral("\"-10001\"")), qPrintable(ui.messages[0].text));
+        bool sent = false;
+        for (const sim::SimRequest& w : writes())
+            sent = sent || w.countOrValue == quint16(-10001);
+        QVERIFY2(sent, qPrintable(describe(writes()).join(' ')));
+        for (const QString& m : ui.messageTexts())
+            QVERIFY2(!m.startsWith(QStringLiteral("EEProm not updated")), qPrintable(m));
     }
 
     void badFileLinesRefused()

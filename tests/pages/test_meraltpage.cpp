@@ -883,9 +883,10 @@ private Q_SLOTS:
     }
     // A file may hold what the page shows after reading a module with odd
     // settings (a value outside its limits) or a word in either form (the
-    // flag word with bit 15 as 32768 or -32768). It loads as it stands;
-    // Write EEPROM then sends the 18 words, or refuses the value the module
-    // cannot take, names it and sends nothing.
+    // flag word with bit 15 as 32768 or -32768). It loads as it stands, and
+    // Write EEPROM sends the 18 words as the file holds them: the entry
+    // limits bind what the user enters, not what a file or a module holds.
+    // (`refusal` names the value the way a refusal would; none is shown.)
     void valuesTheModuleDoesNotTake_data()
     {
         QTest::addColumn<int>("line");
@@ -916,14 +917,11 @@ private Q_SLOTS:
         ui.clear();
         sim->clearRequests();
         m_page->writeEepromButton()->click();
-        if (refusal.isEmpty()) {
-            QCOMPARE(writes().size(), 18);
+        QCOMPARE(writes().size(), 18);
+        if (refusal.isEmpty())
             QCOMPARE(requestsOn(40075), QStringList{QStringLiteral("06=0x8000")});
-            return;
-        }
-        QCOMPARE(sim->requestCount(), 0);
-        QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.contains(refusal), qPrintable(ui.messages[0].text));
+        for (const QString& m : ui.messageTexts())
+            QVERIFY2(!m.startsWith(QStringLiteral("EEProm not updated")), qPrintable(m));
     }
 
     void badFiles()

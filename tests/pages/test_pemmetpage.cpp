@@ -311,14 +311,21 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
     }
 
-    // A value that cannot be built (address 0 from the module) is named and
-    // nothing is sent at all.
+    // A value outside the entry limits that the module holds (address 0) goes
+    // back as it stands; the same value on a page that never read its module
+    // is named and nothing is sent at all.
     void badValueWritesNothing()
     {
         QVERIFY(open(18));
         sim->setReg(40035, 0x0400);
         activate();
         QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("0"));
+        writeEeprom();
+        QVERIFY(requestsOn(40035).contains(QStringLiteral("06=0x0400")));
+
+        QVERIFY(open(18));
+        QVERIFY(m_page->settings()->control(QStringLiteral("labModuleAddress")));
+        m_page->settings()->show(40035, 0x0400);
         writeEeprom();
         QVERIFY(sim->requests().isEmpty());
         QCOMPARE(ui.messages.size(), 1);

@@ -90,7 +90,7 @@ QMap<QString, QString> pageControls(QWidget* page)
 // why the Write would refuse it. Nothing is sent.
 struct WriteView : ModelPage {
     using ModelPage::eepromRegisters;
-    using ModelPage::eepromValue;
+    using ModelPage::eepromWord;
 };
 
 QMap<int, QString> nextWrite(ModelPage* page)
@@ -99,7 +99,7 @@ QMap<int, QString> nextWrite(ModelPage* page)
     const QList<int> regs = (page->*(&WriteView::eepromRegisters))();
     for (int reg : regs) {
         QString why;
-        const std::optional<int> v = (page->*(&WriteView::eepromValue))(reg, &why);
+        const std::optional<int> v = (page->*(&WriteView::eepromWord))(reg, &why);
         out.insert(reg, v ? QString::number(*v) : QStringLiteral("refused: ") + why);
     }
     return out;

@@ -666,19 +666,30 @@ private Q_SLOTS:
         QCOMPARE(m_sim->reg(40008), quint16(1)); // working registers wait for the reset
     }
 
-    // Values that cannot be written stop Write EEPROM before anything is sent.
+    // Values outside the entry limits stop Write EEPROM before anything is
+    // sent while the page has never read its module; the same values read
+    // from a module that holds them go back as they stand.
     void writeEepromRefusesBadValues()
     {
-        setModule(3, 0, 0, 0x0300); // address 0
-        m_sim->setReg(40008, 0);
-        m_sim->setReg(40074, 0x0300);
-        QVERIFY(m_page->ReadEEPromFlags());
+        m_page->settings()->show(40008, 0);      // input filter 0
+        m_page->settings()->show(40010, 0x0300); // address 0
         m_sim->clearRequests();
         click(QStringLiteral("WEEPDIN"));
         QCOMPARE(m_sim->requestCount(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("40072")));
         QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("input filter")));
+
+        setModule(3, 0, 0, 0x0300); // address 0
+        m_sim->setReg(40008, 0);
+        m_sim->setReg(40074, 0x0300);
+        QVERIFY(m_page->ReadEEPromFlags());
+        m_sim->clearRequests();
+        m_ui->messages.clear();
+        click(QStringLiteral("WEEPDIN"));
+        QCOMPARE(m_sim->requestCount(), 4); // the model check and the three words
+        QCOMPARE(m_sim->reg(40072), quint16(0));
+        QCOMPARE(m_sim->reg(40074), quint16(0x0300));
     }
 
     // The technician's round: read, edit, write EEPROM, reset, see the new

@@ -1,0 +1,93 @@
+#include "settingssource.h"
+
+namespace kalvix {
+
+void SettingsSource::give(int reg)
+{
+    m_state[reg] = State::Given;
+    m_everGiven.insert(reg);
+    if (const std::optional<int> v = m_access.shownValue(reg))
+        m_given[reg] = *v;
+    else
+        m_given.remove(reg);
+}
+
+void SettingsSource::noteRead(const DeviceReadResult& result, const QList<RegRead>& shown)
+{
+    const QList<int> sent = m_access.sent();
+    // A read that stopped short (another model, no answer, no port, a
+    // register that could not be read) is no read of the module's settings.
+    bool failed = false;
+    switch (result.outcome) {
+    case DeviceReadOutcome::Ok:
+    case DeviceReadOutcome::LineInUse: // nothing was sent
+    case DeviceReadOutcome::PageGone:
+        break;
+    case DeviceReadOutcome::ReadFailed:
+    case DeviceReadOutcome::WrongModel:
+    case DeviceReadOutcome::NoAnswer:
+    case DeviceReadOutcome::NoPort:
+        failed = true;
+        break;
+    }
+    QSet<int> brought;
+    for (const RegRead& r : shown) {
+        if (!r.result.ok())
+            continue;
+        for (int reg : sent)
+            if (m_access.brings(r.reg, reg))
+                brought.insert(reg);
+    }
+    for (int reg : sent) {
+        if (brought.contains(reg))
+            give(reg);
+        else if (failed)
+            m_state[reg] = State::Unknown;
+    }
+}
+
+void SettingsSource::noteGiven(const QSet<int>& sentRegs)
+{
+    for (int reg : sentRegs)
+        give(reg);
+}
+
+void SettingsSource::noteFile()
+{
+    for (int reg : m_access.sent())
+        give(reg);
+}
+
+std::optional<int> SettingsSource::given(int sentReg) const
+{
+    if (state(sentReg) != State::Given || !m_given.contains(sentReg))
+        return std::nullopt;
+    return m_given.value(sentReg);
+}
+
+SettingsOrigin SettingsSource::origin() const
+{
+    bool unread = false;
+    for (int reg : m_access.sent()) {
+        switch (state(reg)) {
+        case State::Unknown:
+            return SettingsOrigin::Unknown;
+        case State::Default:
+            unread = true;
+            break;
+        case State::Given:
+            break;
+        }
+    }
+    return unread ? SettingsOrigin::PageDefaults : SettingsOrigin::Module;
+}
+
+bool SettingsSource::unknownShowDefaults() const
+{
+    for (int reg : m_access.sent())
+        if (state(reg) == State::Unknown && m_everGiven.contains(reg))
+            return false;
+    return true;
+}
+
+} // namespace kalvix

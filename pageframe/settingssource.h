@@ -1,0 +1,82 @@
+#pragma once
+// Where the values Write EEPROM sends came from, and what follows for them.
+//
+// Each register Write EEPROM sends is, at any moment, one of:
+//   Given    the page shows what the module gave for it (a read of the
+//            module's settings, or the polling that shows them) or what a
+//            settings file held; the word the page built from it then is
+//            kept. Write EEPROM sends such a value as it stands, whatever
+//            the entry limits say: the module holds it already, or the file
+//            was written for it.
+//   Default  the page has never read it: what the page was opened with, and
+//            what the user set on it. Write EEPROM checks it against the
+//            entry limits, so the page's defaults never reach a module as a
+//            value it cannot take.
+//   Unknown  a read of the module's settings failed (no port, no answer,
+//            another model, a register that could not be read) since the
+//            register was last given: what the page shows is not known to
+//            be the module's, and Write EEPROM refuses.
+// A value the user changed after it was given is no longer the given word:
+// the entry limits apply to what he changed (the dialogs kept him within
+// them), not to what he left as the module gave it.
+
+#include "devicereaddecl.h"
+#include "pagehooks.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+namespace kalvix {
+
+class SettingsSource {
+public:
+    enum class State { Default, Given, Unknown };
+
+    struct Access {
+        // The registers Write EEPROM sends now.
+        std::function<QList<int>()> sent;
+        // Whether a good read of `readReg` brings the value of the sent
+        // register `sentReg` (itself, or the setting an EEPROM copy copies).
+        std::function<bool(int readReg, int sentReg)> brings;
+        // The value the page would send for `sentReg` as it shows it now,
+        // with no entry limits (nothing when it holds no such value).
+        std::function<std::optional<int>(int sentReg)> shownValue;
+    };
+    explicit SettingsSource(Access access) : m_access(std::move(access)) {}
+
+    // A device read of the page's settings, after the page showed `shown`
+    // of what it read: the good reads shown give what they bring. A read
+    // that did not reach the page's module (no port, no answer, another
+    // model) or could not read one of its registers leaves every register
+    // it did not bring unknown. A good read of part of them changes
+    // nothing else.
+    void noteRead(const DeviceReadResult& result, const QList<RegRead>& shown);
+    // The page has shown these sent registers as the module gave them (the
+    // polling's display of a good block, a live edit's answer).
+    void noteGiven(const QSet<int>& sentRegs);
+    // A settings file was loaded: every register is the file's.
+    void noteFile();
+
+    State state(int sentReg) const { return m_state.value(sentReg, State::Default); }
+    // The word kept when the register was given.
+    std::optional<int> given(int sentReg) const;
+    // The page as a whole: Unknown when any register is, PageDefaults when
+    // any was never given, Module otherwise (a file's values included).
+    SettingsOrigin origin() const;
+    // Whether every unknown register was never given before its read
+    // failed: the page then shows its defaults there.
+    bool unknownShowDefaults() const;
+
+private:
+    void give(int reg);
+
+    Access m_access;
+    QMap<int, State> m_state;
+    QMap<int, int> m_given;
+    QSet<int> m_everGiven;
+};
+
+} // namespace kalvix
