@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include <exception>
+#include <functional>
 
 namespace kalvix {
 
@@ -62,6 +63,159 @@ const ModelRow* rowFor(int code)
 }
 
 enum class ScanEnd { Found, NotFound, Esc };
+
+// What a scan came to.
+struct ScanOutcome {
+    ScanEnd end = ScanEnd::NotFound;
+    int found = 0;               // the module's 40001 word, when Found
+    // Ports that are there but would not open, and why (the first reason
+    // each), for the user when no module is found.
+    QMap<int, QString> refused;
+};
+
+bool escPressed() { return shared().EscPressed == 1; }
+
+// Runs one step of the scan; an error it throws is shown, and false tells
+// the scan to go no further.
+bool shownOnError(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
+        return false;
+    }
+}
+
+// The main window waits for the scan behind the scan window.
+void showScanRunning(ShellHost& host)
+{
+    SharedState& s = shared();
+    s.ScanRunning = true;
+    host.setMainWindowEnabled(false);
+    ui().setBusyCursor(true);
+    // An Esc pressed on a page before this scan must not end it.
+    s.EscPressed = 0;
+    host.showScanWindow();
+}
+
+// The pages let go of the line and the navigation is locked; the home page
+// comes to the front, and the scan's master is set up for the first pass.
+void takeLineForScan(ShellHost& host, ModCom& com)
+{
+    SharedState& s = shared();
+    s.RtdFlagsRead = false;
+    for (ModelPageApi* p : pages::loadedPages())
+        p->scanStarting();
+
+    s.StartComm = true;
+    DisableNavigation();
+
+    if (s.nrFinestra() != PageHome) {
+        host.choosePage(PageHome);
+        host.raiseScanWindow();
+    }
+
+    com.Settings = QStringLiteral("38400,n,8,1");
+    com.NumOfReadRetries = 3;
+    com.NumOfWriteRetries = 1;
+    com.Address = 1;
+    com.ScanReadIOTimerInterval = 2000;
+    com.ModBusMode = 1;
+    com.ClearCommPort();
+
+    CheckAvailablePorts();
+}
+
+// Reads 40001 at address 1 on COM`port`, when the port opens: the module's
+// word when it is a module code (above 0), else 0. A port that is there but
+// would not open is noted in `refused`.
+int askPort(ModCom& com, int port, QMap<int, QString>& refused)
+{
+    PortCheck check;
+    if (TestComPort(port, &check) != 1 && check.problem != PortProblem::NotFound && !refused.contains(port))
+        refused.insert(port, portProblemText(port, check));
+    if (!check.opens())
+        return 0;
+    closeIfOpen(com);
+    com.CommPort = port;
+    com.setPortOpen(true);
+    const ModCom::Result answer = com.ReadPLC(40001);
+    com.waitWhileBusy();
+    // Only a module code lets the pages be chosen; no answer, 0 or a
+    // negative word keeps the scan's guard.
+    return answer.ok() && answer.signedWord() > 0 ? answer.signedWord() : 0;
+}
+
+// One pass over COM1..COM4 at the master's settings, until a module answers
+// or Esc is pressed.
+void scanPass(ModCom& com, ScanOutcome& outcome)
+{
+    for (int port = 1; port <= 4; ++port) {
+        if (const int word = askPort(com, port, outcome.refused)) {
+            shared().StartComm = false;
+            EnableNavigation();
+            outcome.found = word;
+            outcome.end = ScanEnd::Found;
+            return;
+        }
+        if (escPressed()) {
+            outcome.end = ScanEnd::Esc;
+            return;
+        }
+    }
+}
+
+// The three passes, at 38400, 9600 and 2400 baud.
+ScanOutcome searchPorts(ModCom& com)
+{
+    setStatusText(1, QStringLiteral("Check if a device is on line..."));
+
+    static const char* const kPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
+    ScanOutcome outcome;
+    for (int pass = 0; pass < 3 && outcome.end == ScanEnd::NotFound; ++pass) {
+        if (pass > 0) {
+            closeIfOpen(com);
+            com.Settings = QString::fromLatin1(kPasses[pass]);
+            com.ClearCommPort();
+        }
+        if (escPressed()) {
+            outcome.end = ScanEnd::Esc;
+            break;
+        }
+        scanPass(com, outcome);
+    }
+    return outcome;
+}
+
+// A module found goes to its page; otherwise the status bar says none is
+// on line (and which ports would not open).
+void reportScan(const ScanOutcome& outcome)
+{
+    if (outcome.end == ScanEnd::Found) {
+        LoadForm(outcome.found);
+        return;
+    }
+    if (!outcome.refused.isEmpty())
+        setStatusText(1, outcome.refused.values().join(QStringLiteral("; ")));
+    setStatusText(2, QStringLiteral("No devices on line"));
+    if (outcome.end == ScanEnd::Esc)
+        shared().EscPressed = 0;
+}
+
+// The line and the main window are given back.
+void endScan(ShellHost& host, ModCom& com)
+{
+    SharedState& s = shared();
+    s.ScanRunning = false;
+    ui().setBusyCursor(false);
+    host.setMainWindowEnabled(true);
+    host.hideScanWindow();
+    s.StartComm = false;
+    EnableNavigation();
+    closeIfOpen(com);
+}
 
 } // namespace
 
@@ -154,116 +308,11 @@ void CheckIfDeviceIsOnLine()
     if (s.StartComm || !host)
         return;
 
-    s.ScanRunning = true;
-    host->setMainWindowEnabled(false);
-    ui().setBusyCursor(true);
-    // An Esc pressed on a page before this scan must not end it.
-    s.EscPressed = 0;
-    host->showScanWindow();
-
+    showScanRunning(*host);
     ModCom& com = host->scanModCom();
-    auto finish = [&]() {
-        s.ScanRunning = false;
-        ui().setBusyCursor(false);
-        host->setMainWindowEnabled(true);
-        host->hideScanWindow();
-        s.StartComm = false;
-        EnableNavigation();
-        closeIfOpen(com);
-    };
-
-    try {
-        s.RtdFlagsRead = false;
-        for (ModelPageApi* p : pages::loadedPages())
-            p->scanStarting();
-
-        s.StartComm = true;
-        DisableNavigation();
-
-        if (s.nrFinestra() != PageHome) {
-            host->choosePage(PageHome);
-            host->raiseScanWindow();
-        }
-
-        com.Settings = QStringLiteral("38400,n,8,1");
-        com.NumOfReadRetries = 3;
-        com.NumOfWriteRetries = 1;
-        com.Address = 1;
-        com.ScanReadIOTimerInterval = 2000;
-        com.ModBusMode = 1;
-        com.ClearCommPort();
-
-        CheckAvailablePorts();
-    } catch (const std::exception& e) {
-        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
-        finish();
-        return;
-    }
-
-    try {
-        setStatusText(1, QStringLiteral("Check if a device is on line..."));
-
-        static const char* const kPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
-        // Ports that are there but would not open, and why (the first
-        // reason each), for the user when no module is found.
-        QMap<int, QString> refused;
-        ScanEnd end = ScanEnd::NotFound;
-        int found = 0;
-        for (int pass = 0; pass < 3 && end == ScanEnd::NotFound; ++pass) {
-            if (pass > 0) {
-                closeIfOpen(com);
-                com.Settings = QString::fromLatin1(kPasses[pass]);
-                com.ClearCommPort();
-            }
-            if (s.EscPressed == 1) {
-                end = ScanEnd::Esc;
-                break;
-            }
-            for (int port = 1; port <= 4; ++port) {
-                PortCheck check;
-                if (TestComPort(port, &check) != 1 && check.problem != PortProblem::NotFound
-                    && !refused.contains(port))
-                    refused.insert(port, portProblemText(port, check));
-                if (check.opens()) {
-                    closeIfOpen(com);
-                    com.CommPort = port;
-                    com.setPortOpen(true);
-                    const ModCom::Result answer = com.ReadPLC(40001);
-                    com.waitWhileBusy();
-                    // Only a module code lets the pages be chosen; no answer,
-                    // 0 or a negative word keeps the scan's guard.
-                    if (answer.ok() && answer.signedWord() > 0) {
-                        s.StartComm = false;
-                        EnableNavigation();
-                        found = answer.signedWord();
-                        end = ScanEnd::Found;
-                        break;
-                    }
-                }
-                if (s.EscPressed == 1) {
-                    end = ScanEnd::Esc;
-                    break;
-                }
-            }
-        }
-
-        switch (end) {
-        case ScanEnd::Found:
-            LoadForm(found);
-            break;
-        case ScanEnd::Esc:
-        case ScanEnd::NotFound:
-            if (!refused.isEmpty())
-                setStatusText(1, refused.values().join(QStringLiteral("; ")));
-            setStatusText(2, QStringLiteral("No devices on line"));
-            if (end == ScanEnd::Esc)
-                s.EscPressed = 0;
-            break;
-        }
-    } catch (const std::exception& e) {
-        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Exclamation);
-    }
-    finish();
+    if (shownOnError([&] { takeLineForScan(*host, com); }))
+        shownOnError([&] { reportScan(searchPorts(com)); });
+    endScan(*host, com);
 }
 
 } // namespace kalvix

@@ -75,110 +75,125 @@ void SettingsBinder::makeControl(const FieldDecl& f)
 {
     if (m_controls.contains(f.name))
         return; // the same control coded another way at other releases
-    auto name = [](QWidget* c, const QString& n, const QString& tip) {
-        c->setObjectName(n);
-        c->setToolTip(tip);
-    };
-    const QString key = f.name;
     switch (f.kind) {
-    case FieldDecl::Kind::Flag: {
-        auto* box = new QCheckBox(f.caption);
-        name(box, f.name, f.tooltip);
-        box->setChecked(f.inverted); // stands for a clear bit
-        // clicked: the user's committed toggle (mouse or keyboard), never the
-        // program's setChecked.
-        connect(box, &QCheckBox::clicked, this, [this, key](bool on) {
-            const auto [word, field] = fieldInUse(key);
-            if (field)
-                userChanged(*word, *field, on != field->inverted ? field->mask() : 0);
-        });
-        m_controls.insert(f.name, box);
+    case FieldDecl::Kind::Flag:
+        makeFlag(f);
         break;
-    }
-    case FieldDecl::Kind::Options: {
-        auto* off = new QRadioButton(f.caption);
-        auto* on = new QRadioButton(f.caption2);
-        name(off, f.name, f.tooltip);
-        name(on, f.name2, f.tooltip);
-        off->setChecked(true);
-        for (QRadioButton* option : {off, on})
-            connect(option, &QRadioButton::clicked, this, [this, key, option, on] {
-                const auto [word, field] = fieldInUse(key);
-                if (field)
-                    userChanged(*word, *field, option == on ? field->mask() : 0);
-            });
-        m_controls.insert(f.name, off);
-        m_controls.insert(f.name2, on);
+    case FieldDecl::Kind::Options:
+        makeOptions(f);
         break;
-    }
-    case FieldDecl::Kind::Parity: {
-        auto* box = new QCheckBox(f.caption);
-        auto* even = new QRadioButton(f.caption2);
-        auto* odd = new QRadioButton(f.caption3);
-        name(box, f.name, f.tooltip);
-        name(even, f.name2, f.tooltip);
-        name(odd, f.name3, f.tooltip);
-        even->setChecked(true);
-        m_controls.insert(f.name, box);
-        m_controls.insert(f.name2, even);
-        m_controls.insert(f.name3, odd);
-        auto changed = [this, key] {
-            const auto [word, field] = fieldInUse(key);
-            if (!field)
-                return;
-            syncParity(*field);
-            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
-                userChanged(*word, *field, *bits);
-        };
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(even),
-                                   static_cast<QAbstractButton*>(odd)})
-            connect(b, &QAbstractButton::clicked, this, changed);
-        syncParity(f);
+    case FieldDecl::Kind::Parity:
+        makeParity(f);
         break;
-    }
-    case FieldDecl::Kind::Value: {
-        auto* label = new ClickableLabel(QString::number(std::max(f.limits.min, 0)));
-        name(label, f.name, f.tooltip);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(50);
-        label->setCursor(Qt::PointingHandCursor);
-        connect(label, &ClickableLabel::clicked, this, [this, key, label] {
-            const auto [word, field] = fieldInUse(key);
-            if (!field || !EnterValue(label, field->limits))
-                return;
-            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
-                userChanged(*word, *field, *bits);
-        });
-        m_controls.insert(f.name, label);
+    case FieldDecl::Kind::Value:
+        makeValue(f);
         break;
-    }
-    case FieldDecl::Kind::CodeList: {
-        auto* list = new QComboBox;
-        name(list, f.name, f.tooltip);
-        m_controls.insert(f.name, list);
-        if (f.items.isEmpty()) {
-            fillBaudList(list, false);
-        } else {
-            fillList(f, false);
-            list->setCurrentIndex(0);
-        }
-        // activated: a choice of the user's, never the program's selection.
-        connect(list, &QComboBox::activated, this, [this, key] {
-            const auto [word, field] = fieldInUse(key);
-            if (!field)
-                return;
-            if (const auto bits = fieldBits(*field, ValueUse::Write, nullptr))
-                userChanged(*word, *field, *bits);
-        });
+    case FieldDecl::Kind::CodeList:
+        makeCodeList(f);
         break;
-    }
     }
     // A field of later releases stays hidden until the page's module has one.
     if ((f.fromRelease || f.untilRelease) && !f.inUseAt(m_release))
         for (const QString& n : f.names())
             m_controls.value(n)->setVisible(false);
+}
+
+void SettingsBinder::addControl(QWidget* control, const QString& name, const QString& tooltip)
+{
+    control->setObjectName(name);
+    control->setToolTip(tooltip);
+    m_controls.insert(name, control);
+}
+
+void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
+{
+    if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
+        userChanged(w, f, *bits);
+}
+
+void SettingsBinder::makeFlag(const FieldDecl& f)
+{
+    auto* box = new QCheckBox(f.caption);
+    addControl(box, f.name, f.tooltip);
+    box->setChecked(f.inverted); // stands for a clear bit
+    // clicked: the user's committed toggle (mouse or keyboard), never the
+    // program's setChecked.
+    connect(box, &QCheckBox::clicked, this, [this, key = f.name](bool on) {
+        const auto [word, field] = fieldInUse(key);
+        if (field)
+            userChanged(*word, *field, on != field->inverted ? field->mask() : 0);
+    });
+}
+
+void SettingsBinder::makeOptions(const FieldDecl& f)
+{
+    auto* off = new QRadioButton(f.caption);
+    auto* on = new QRadioButton(f.caption2);
+    addControl(off, f.name, f.tooltip);
+    addControl(on, f.name2, f.tooltip);
+    off->setChecked(true);
+    for (QRadioButton* option : {off, on})
+        connect(option, &QRadioButton::clicked, this, [this, key = f.name, option, on] {
+            const auto [word, field] = fieldInUse(key);
+            if (field)
+                userChanged(*word, *field, option == on ? field->mask() : 0);
+        });
+}
+
+void SettingsBinder::makeParity(const FieldDecl& f)
+{
+    auto* box = new QCheckBox(f.caption);
+    auto* even = new QRadioButton(f.caption2);
+    auto* odd = new QRadioButton(f.caption3);
+    addControl(box, f.name, f.tooltip);
+    addControl(even, f.name2, f.tooltip);
+    addControl(odd, f.name3, f.tooltip);
+    even->setChecked(true);
+    auto changed = [this, key = f.name] {
+        const auto [word, field] = fieldInUse(key);
+        if (!field)
+            return;
+        syncParity(*field);
+        commitField(*word, *field);
+    };
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(even),
+                               static_cast<QAbstractButton*>(odd)})
+        connect(b, &QAbstractButton::clicked, this, changed);
+    syncParity(f);
+}
+
+void SettingsBinder::makeValue(const FieldDecl& f)
+{
+    auto* label = new ClickableLabel(QString::number(std::max(f.limits.min, 0)));
+    addControl(label, f.name, f.tooltip);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(50);
+    label->setCursor(Qt::PointingHandCursor);
+    connect(label, &ClickableLabel::clicked, this, [this, key = f.name, label] {
+        const auto [word, field] = fieldInUse(key);
+        if (field && EnterValue(label, field->limits))
+            commitField(*word, *field);
+    });
+}
+
+void SettingsBinder::makeCodeList(const FieldDecl& f)
+{
+    auto* list = new QComboBox;
+    addControl(list, f.name, f.tooltip);
+    if (f.items.isEmpty()) {
+        fillBaudList(list, false);
+    } else {
+        fillList(f, false);
+        list->setCurrentIndex(0);
+    }
+    // activated: a choice of the user's, never the program's selection.
+    connect(list, &QComboBox::activated, this, [this, key = f.name] {
+        const auto [word, field] = fieldInUse(key);
+        if (field)
+            commitField(*word, *field);
+    });
 }
 
 void SettingsBinder::fillList(const FieldDecl& f, bool keep)

@@ -261,6 +261,18 @@ public:
 
 private:
     void makeControl(const FieldDecl& f);
+    // One builder a field kind: the field's controls, named, in the control
+    // map and wired to the user's edits.
+    void makeFlag(const FieldDecl& f);
+    void makeOptions(const FieldDecl& f);
+    void makeParity(const FieldDecl& f);
+    void makeValue(const FieldDecl& f);
+    void makeCodeList(const FieldDecl& f);
+    // A field's control named, with its tooltip, in the control map.
+    void addControl(QWidget* control, const QString& name, const QString& tooltip);
+    // The user has set the field's control: its bits, when it holds a
+    // valid value, go to the page or the module.
+    void commitField(const WordDecl& w, const FieldDecl& f);
     // The field of a control in use at the current release, and its word.
     std::pair<const WordDecl*, const FieldDecl*> fieldInUse(const QString& name) const;
     void userChanged(const WordDecl& w, const FieldDecl& f, quint16 bits);

@@ -3,33 +3,29 @@
 // (home page, PC-setup page, model pages), carries the menus, the navigation
 // bar, the device-family combo, the scan commands and the status bar, runs
 // the start-up sequence and the device scan, and guards shut-down while a
-// page communicates.
+// page communicates. The menus (MainMenus), the navigation bar
+// (NavigationBar) and the workspace's windows (PageWindows) are parts of
+// their own; its routines are kept in one file per job (mdi*.cpp).
 
+#include "mainmenus.h"
 #include "shellhost.h"
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <functional>
-#include <map>
 #include <memory>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QMdiArea;
-class QMenu;
-class QPushButton;
 class QToolBar;
-class QToolButton;
 
 namespace kalvix {
 
 class ModCom;
-class ModelPageApi;
-class NavLabel;
 class Home;
+class NavigationBar;
+class PageWindows;
 class PCsetup;
 class ScanWindow;
 
@@ -100,83 +96,50 @@ public:
 
     // Windows, for the tests and the shared routines.
     QMdiArea* mdiArea() const { return m_mdi; }
-    Home* homePage() const { return m_home; }
+    Home* homePage() const;
     PCsetup* pcSetupPage() const;     // loaded at start-up, nullptr before
     ScanWindow* scanWindow() const { return m_scanWindow; }
     QWidget* pageWidget(int pageNumber) const;   // a loaded model page's window
     QMdiSubWindow* pageSubWindow(int pageNumber) const;
-    QMdiSubWindow* homeSubWindow() const { return m_homeSub; }
-    QMdiSubWindow* pcSetupSubWindow() const { return m_pcSetupSub; }
+    QMdiSubWindow* homeSubWindow() const;
+    QMdiSubWindow* pcSetupSubWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;          // QueryUnload and Unload
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct PageEntry {
-        QPointer<QMdiSubWindow> sub;
-        QWidget* widget = nullptr;
-        ModelPageApi* api = nullptr;
-    };
-
-    void buildMenus();
+    // mdiform1.cpp: the window's parts and their wiring
     void buildNavigation();
-    QWidget* buildNavigationLabels(QWidget* bar);
     void buildStatusBar();
+    void connectCommands();
 
+    // mdinavigation.cpp: the navigation lock
     void enableNavigation();
     void disableNavigation();
-    void chooseModel(int pageNumber);
-    // The model labels of the family DeviceFamilyFlag names, shown and enabled;
-    // the other family's hidden.
-    void showFamilyLabels();
-    void applyHeight(int twips);
-    void growToShow(QMdiSubWindow* sub);
-    void markCurrent(int pageNumber);
-
-    ModelPageApi* loadPage(int pageNumber);
-    PageEntry* entry(int pageNumber);
-    bool bringToFront(QMdiSubWindow* sub);
-    void subWindowActivated(QMdiSubWindow* sub);
-    void dispatchActivation(QMdiSubWindow* sub, bool active);
-    void pageUnloaded(int pageNumber);
-    void ensurePcSetup();
-    void showHome();
-    void syncAutoScanMarks();
     void DisableTimers();
     void ReEnableTimers();
+
+    // mdipagechoice.cpp
+    void chooseModel(int pageNumber);
+    void applyHeight(int twips);
+    void growToShow(QMdiSubWindow* sub);
+
+    // mdiscanhost.cpp
+    void syncAutoScanMarks();
+
+    // mdistartup.cpp
     void TestCom(int port);
 
     QMdiArea* m_mdi = nullptr;
     std::unique_ptr<ModCom> m_modCom;   // ModCom1: the scan's own master
     ScanWindow* m_scanWindow = nullptr; // frmKeyb
-    Home* m_home = nullptr;
-    QPointer<QMdiSubWindow> m_homeSub;
-    QPointer<PCsetup> m_pcSetup;
-    QPointer<QMdiSubWindow> m_pcSetupSub;
-    std::map<int, PageEntry> m_pages;
-    QPointer<QMdiSubWindow> m_active;
+    std::unique_ptr<PageWindows> m_windows;
     bool m_exitRequested = false;       // ExitRequested
 
-    // menus
-    QAction* m_open = nullptr;          // OpenMNU
-    QAction* m_save = nullptr;          // SaveMNU
-    QAction* m_menuHome = nullptr;
-    QAction* m_menuPCSetup = nullptr;
-    QAction* m_autoScanItem = nullptr;  // menuEnableCheckConnection
-    QAction* m_scanItem = nullptr;      // mnuCheckconnection
-    std::map<int, QAction*> m_pageItems; // page menu items by page number
-
-    // navigation bar
+    MainMenus m_menus;
     QToolBar* m_toolbar = nullptr;      // Toolbar1
-    NavLabel* m_labHome = nullptr;
-    NavLabel* m_labPCSetup = nullptr;
-    std::map<int, NavLabel*> m_modelLabels; // by page number
-    QComboBox* m_family = nullptr;      // cbSelectDevice
-    QToolButton* m_scanButton = nullptr; // buttCheckDevice
-    QCheckBox* m_autoScanBox = nullptr; // CheckEnableCheckConnection
-    QPushButton* m_command1 = nullptr;
-
+    NavigationBar* m_nav = nullptr;
     QLabel* m_status[3] = {};
 };
 
