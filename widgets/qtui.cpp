@@ -1,10 +1,14 @@
 #include "qtui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include <functional>
 
 namespace kalvix {
 
@@ -119,21 +123,84 @@ QString QtUserInterface::openFileName(const QString& title, const QString& filte
     return name;
 }
 
+namespace {
+
+// Qt's save dialog, with the default suffix added and the replace question
+// asked here, when Save or Return accepts the name. Given to the dialog, the
+// suffix takes part in its typing aids: "foo" typed as a full path is taken
+// for the existing foo.txt, the typed text is replaced by "foo.txt" and Save
+// and Return stop answering.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+               QString suffix, std::function<bool(const QString&)> replace)
+        : QFileDialog(parent, title, folder, filter), m_suffix(std::move(suffix)), m_replace(std::move(replace))
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        // Qt's own dialog on every desktop, so the question is always this one.
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        // No completion list under the name box: while it is open, Return
+        // only closes it, and the typed name is not saved.
+        m_edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (m_edit)
+            m_edit->setCompleter(nullptr);
+    }
+
+    QString name() const { return m_name; }
+
+    void accept() override
+    {
+        // The name as typed, in the folder the dialog shows unless it names
+        // its own.
+        const QString text = m_edit ? m_edit->text().trimmed() : QString();
+        const QString typed = text.isEmpty() ? selectedFiles().value(0) : directory().absoluteFilePath(text);
+        const QFileInfo asTyped(typed);
+        if (typed.isEmpty() || asTyped.isDir()) {
+            QFileDialog::accept(); // a folder: the dialog goes there
+            return;
+        }
+        QString name = typed;
+        if (!m_suffix.isEmpty() && !asTyped.fileName().contains(QLatin1Char('.')))
+            name += QLatin1Char('.') + m_suffix;
+        const QFileInfo info(name);
+        if (info.isDir())
+            return;
+        if (info.exists() && !m_replace(info.fileName()))
+            return; // the dialog stays open for another name
+        m_name = name;
+        QDialog::accept(); // the name is decided: no second look by the dialog
+
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+    QString m_suffix;
+    std::function<bool(const QString&)> m_replace;
+    QString m_name;
+};
+
+} // namespace
+
 QString QtUserInterface::saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog dialog(dialogParent(), title, m_lastDir, qtFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    // Qt's own dialog adds the suffix before it asks whether to replace an
-    // existing file; a desktop's dialog may ask about the name as typed and
-    // have the suffix added only after it closed.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (dialog.exec() != QDialog::Accepted)
+    QWidget* dialogWindow = nullptr;
+    auto replace = [this, &dialogWindow](const QString& fileName) {
+        // The question in front of the dialog.
+        const QPointer<QWidget> before = m_parent;
+        m_parent = dialogWindow;
+        const MsgAnswer a = message(fileName + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                    MsgIcon::Exclamation, MsgButtons::YesNo);
+        m_parent = before;
+        return a == MsgAnswer::Yes;
+    };
+    SaveDialog dialog(dialogParent(), title, m_lastDir, qtFilter(filter), defaultSuffix, replace);
+    dialogWindow = &dialog;
+    if (dialog.exec() != QDialog::Accepted || dialog.name().isEmpty())
         return {};
-    const QString name = dialog.selectedFiles().value(0);
-    if (!name.isEmpty())
-        m_lastDir = QFileInfo(name).absolutePath();
+    const QString name = dialog.name();
+    m_lastDir = QFileInfo(name).absolutePath();
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "digitaloutpages.h"
 #include "lamp.h"
+#include "leavecheck.h"
 #include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,7 +294,7 @@ QGroupBox* FrmPresko::buildSettings()
     named(m_delay, QStringLiteral("txtDelay"), QStringLiteral("register 40016 m.s.b."));
     for (QLineEdit* box : {m_threshold, m_delay}) {
         box->setMaximumWidth(80);
-        box->installEventFilter(this);
+        checkOnLeave(box, [this, box] { checkTextBox(box); });
         connect(box, &QLineEdit::returnPressed, this, [this, box] { checkTextBox(box); });
     }
 
@@ -564,18 +563,6 @@ void FrmPresko::checkTextBox(QLineEdit* box)
     const QString shown = withSystemDecimalSign(box->text());
     if (shown != box->text())
         box->setText(shown);
-}
-
-bool FrmPresko::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == m_threshold || watched == m_delay)) {
-        // Leaving the box for another control of the page, not another
-        // window taking the focus (a message box among them).
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            checkTextBox(static_cast<QLineEdit*>(watched));
-    }
-    return ModelPage::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------

@@ -69,7 +69,6 @@ protected:
     std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     QString eepromRefusalText(int reg, const QString& why) const override;
     void onDeactivated() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The page's controls, one frame a builder, laid out by buildPage.

@@ -1,6 +1,7 @@
 #include "frmbrisko.h"
 
 #include "dlgsetnewvalue.h"
+#include "leavecheck.h"
 #include "processpages.h"
 #include "settingfields.h"
 #include "settingsgroup.h"
@@ -162,6 +163,7 @@ void FrmBrisko::buildPage()
         m_txtVal[i]->setToolTip(QStringLiteral("%1 - OUTCH%2 default value").arg(kDefaultCopy1 + i).arg(i + 1));
         m_txtVal[i]->setAlignment(Qt::AlignRight);
         m_txtVal[i]->installEventFilter(this);
+        checkOnLeave(m_txtVal[i], [this, i] { txtVal_Check(i); });
 
         g->addWidget(caption("Output"), 0, 0);
         g->addWidget(m_txtValRam[i], 0, 1);
@@ -253,8 +255,6 @@ bool FrmBrisko::eventFilter(QObject* watched, QEvent* event)
                     txtVal_Check(i);
                     return true;
                 }
-            } else if (event->type() == QEvent::FocusOut) {
-                txtVal_Check(i);
             }
         }
     }

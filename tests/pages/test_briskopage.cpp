@@ -376,7 +376,8 @@ private Q_SLOTS:
             else
                 ctl<QLineEdit>("txtVal(2)")->setFocus();
             QTRY_COMPARE(box->text(), shown);
-            QCOMPARE(messages(), notNumeric ? QStringList{kNotNumeric} : QStringList{});
+            // Leaving the box: the message once the focus change is over.
+            QTRY_COMPARE(messages(), notNumeric ? QStringList{kNotNumeric} : QStringList{});
         }
         QCOMPARE(sim->requestCount(), 0);
     }

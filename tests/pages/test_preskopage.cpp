@@ -651,7 +651,8 @@ private Q_SLOTS:
         ui.clear();
         ctl("txtVoltage")->setFocus(); // leaving the box checks again
         QTRY_VERIFY(!e->hasFocus());
-        QCOMPARE(ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The message once the focus change is over.
+        QTRY_COMPARE(ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(e->text(), after);
     }
 

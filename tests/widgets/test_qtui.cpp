@@ -1,6 +1,8 @@
 #include "qtui.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,16 +122,22 @@ private Q_SLOTS:
 
     // The save dialog adds the default suffix to a typed "foo" before it
     // asks about replacing: the question names foo.txt, "No" keeps the
-    // dialog open (then cancelled: no name), "Yes" returns foo.txt.
+    // dialog open (then cancelled: no name), "Yes" returns foo.txt. The
+    // same when the name is typed as a full path into the folder the
+    // dialog shows (Save stays available, Return asks).
     void saveDialogAsksAboutTheNameItReturns_data()
     {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("no") << false;
-        QTest::newRow("yes") << true;
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("no") << false << false;
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("own folder, no") << false << true;
+        QTest::newRow("own folder, yes") << true << true;
     }
     void saveDialogAsksAboutTheNameItReturns()
     {
         QFETCH(bool, replace);
+        QFETCH(bool, ownFolder);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString existing = dir.filePath(QStringLiteral("foo.txt"));
@@ -139,28 +147,47 @@ private Q_SLOTS:
             f.write("keep me");
         }
         QtUserInterface qui;
+        const QString filter = QStringLiteral("Text Files (*.txt) | *.txt");
+        if (ownFolder) {
+            // A name saved there before: the next dialog opens in that folder.
+            QTimer::singleShot(0, this, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(QStringLiteral("other")));
+                    QTimer::singleShot(0, dialog, &QDialog::accept);
+                }
+            });
+            QCOMPARE(qui.saveFileName(QString(), filter, QStringLiteral("txt")), dir.filePath(QStringLiteral("other.txt")));
+        }
         QString question;
         bool typed = false;
+        bool saveEnabled = false;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-            if (!edit)
+            auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+            if (!edit || !buttons)
+                return;
+            if (ownFolder && QDir(dialog->directory()).canonicalPath() != QDir(dir.path()).canonicalPath())
                 return;
             typed = true;
-            edit->setText(dir.filePath(QStringLiteral("foo")));
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, dir.filePath(QStringLiteral("foo")));
+            QApplication::processEvents();
+            saveEnabled = buttons->button(QDialogButtonBox::Save)->isEnabled();
             QTimer::singleShot(0, this, [&, dialog] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     question = box->text();
                     box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
                 }
-                if (!replace)
+                if (!replace || question.isEmpty())
                     QTimer::singleShot(0, dialog, &QDialog::reject);
             });
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        const QString name = qui.saveFileName(QString(), QStringLiteral("Text Files (*.txt) | *.txt"),
-                                              QStringLiteral("txt"));
+        const QString name = qui.saveFileName(QString(), filter, QStringLiteral("txt"));
         QVERIFY(typed);
+        QVERIFY(saveEnabled);
         QVERIFY2(question.contains(QStringLiteral("foo.txt")), qPrintable(question));
         QCOMPARE(name, replace ? existing : QString());
         QFile f(existing);
