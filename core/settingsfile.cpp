@@ -311,7 +311,9 @@ FileValue signedWord(const QString& key)
     v.isSigned = true;
     return v;
 }
-FileValue zero() { return {FileValueKind::Zero, {}, -2147483648.0, 4294967295.0, true}; }
+// A place the page keeps nothing in is still a register's place: a 16-bit
+// word, checked as every other value line is.
+FileValue zero() { return {FileValueKind::Zero, {}, -32768, 65535, true}; }
 QString el(const QString& array, int i) { return QStringLiteral("%1(%2)").arg(array).arg(i); }
 
 LoadStep place(int first, int last, int element) { return {LoadStep::Place, first, last, element, {}, 1}; }

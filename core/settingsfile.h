@@ -74,7 +74,7 @@ std::optional<quint16> settingsWord(const QString& text);
 // of the page, or a place the page keeps nothing in.
 enum class FileValueKind {
     Word, // a word the page keeps: pageValue(controls[0], Word)
-    Zero, // always "0"; read as whatever it holds
+    Zero, // always "0"; read as any 16-bit word, which the page leaves unused
 };
 
 struct FileValue {

@@ -149,11 +149,18 @@ QList<int> eepromCopiesOf(const QList<WordDecl>& words)
     return copies;
 }
 
-QString baudCodeRefusal(int code)
+QString baudCodeRefusal(int code, int release, const QString& readAdvice)
 {
     if (!isBaudCode(code))
         return QStringLiteral("%1 is not a baud rate code").arg(code);
-    return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
+    if (release > 0)
+        return QStringLiteral("the module's firmware does not offer %1 baud").arg(baudRateOfCode(code));
+    // Nothing was said about the module yet: the page offers the rates that
+    // every firmware has until it has read the firmware.
+    const QString lacks = QStringLiteral("the page's baud list lacks %1 baud until the page has read the module's "
+                                         "firmware")
+                              .arg(baudRateOfCode(code));
+    return readAdvice.isEmpty() ? lacks : lacks + QStringLiteral(". ") + readAdvice;
 }
 
 } // namespace kalvix

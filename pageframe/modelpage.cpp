@@ -244,6 +244,12 @@ void ModelPage::switchWriteEeprom(bool on)
         m_writeEeprom->setEnabled(on);
 }
 
+void ModelPage::noteFirmwareRelease(int release)
+{
+    if (m_settings)
+        m_settings->setFirmwareRelease(release);
+}
+
 void ModelPage::showFirmware(const QString& text)
 {
     if (m_firmware)
@@ -416,6 +422,7 @@ void ModelPage::showDeviceWord(int reg, quint16 word)
 SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
 {
     m_settings = new SettingsBinder(this, *m_edits, [this] { return isPolling(); }, std::move(words));
+    m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
     m_values.setSettings(m_settings);
     m_settings->shownFromModule = [this](int reg, bool answer) {
         const int sent = sentRegisterOf(reg);

@@ -97,6 +97,8 @@ public:
     // with more to do (its channel count by model code) overrides and calls this.
     void openedByScan(int modelCode, int release) override
     {
+        if (m_row.scan.steps.contains(ScanStep::CheckFirmware))
+            noteFirmwareRelease(release);
         openForScan(*this, m_row.scan, modelCode, release);
     }
     // The device read of the page's settings (settingsRead), run; false
@@ -253,7 +255,13 @@ private:
     void showMessage(const QString& text) override { setMessageLabel(text); }
     void showFirmware(const QString& text) override;
     void enableSettings(bool on) override { EnableControls(on); }
-    void checkFirmware(int release) override { CheckFWVersion(release); }
+    void checkFirmware(int release) override
+    {
+        noteFirmwareRelease(release);
+        CheckFWVersion(release);
+    }
+    // The firmware release the page's lists are now set up for.
+    void noteFirmwareRelease(int release);
     bool polls() const override { return isPolling(); }
     bool pollingPausedFor(const std::function<void()>& change) override;
 

@@ -418,7 +418,7 @@ QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
         if (held)
             return {};
         if (f.items.isEmpty())
-            return baudCodeRefusal(v);
+            return baudCodeRefusal(v, m_firmwareRelease, readAdvice ? readAdvice() : QString());
         if (!f.noEntryText.isEmpty())
             return f.noEntryText.arg(v);
         // A list that is the whole word is named by the word as written.
@@ -530,6 +530,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
 void SettingsBinder::setRelease(int release)
 {
     m_release = release;
+    m_firmwareRelease = release;
     for (const WordDecl& w : m_words)
         for (const FieldDecl& f : w.fields) {
             if (!f.fromRelease && !f.untilRelease)

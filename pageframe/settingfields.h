@@ -172,9 +172,12 @@ QList<int> fileRegistersOf(const QList<WordDecl>& words);
 // The EEPROM copies of the words, in declaration order.
 QList<int> eepromCopiesOf(const QList<WordDecl>& words);
 
-// Why a baud list cannot take this code: "7 is not a baud rate code", "the
-// module's firmware does not offer 2400 baud"; used when the list lacks it.
-QString baudCodeRefusal(int code);
+// Why a baud list cannot take this code: "7 is not a baud rate code"; at a
+// firmware release the page has learned (release above 0), "the module's
+// firmware does not offer 2400 baud"; before the page has read its module's
+// firmware, that its list lacks the rate until then, and `readAdvice`, how
+// the page reads it. Used when the list lacks the code.
+QString baudCodeRefusal(int code, int release, const QString& readAdvice);
 
 class SettingsBinder : public QObject {
     Q_OBJECT
@@ -247,6 +250,14 @@ public:
     // selected until a word is shown.
     void setRelease(int release);
     int release() const { return m_release; }
+    // The firmware release the page learned from its module and set its
+    // lists up for (setRelease, or a page's own firmware check); 0 while it
+    // has read none. A file's baud code a list lacks is refused by it.
+    void setFirmwareRelease(int release) { m_firmwareRelease = release; }
+    int firmwareRelease() const { return m_firmwareRelease; }
+    // How the page reads its module (settingsReadAdvice): told with a code
+    // its list lacks before the page has read the firmware.
+    std::function<QString()> readAdvice;
     // A word the module lacks (a channel a smaller model has not): its
     // controls are off whatever the enabling; Write EEPROM leaves it out.
     void setWordUsed(int reg, bool used);
@@ -292,6 +303,7 @@ private:
     QMap<QString, QWidget*> m_controls;
     QMap<int, quint16> m_shown;
     int m_release = 0;
+    int m_firmwareRelease = 0;
     bool m_on = true;     // the last setEnabled
     QSet<int> m_unused;   // words the module lacks
     QMap<QString, const FieldDecl*> m_filledBy; // whose entries a release-bound list holds

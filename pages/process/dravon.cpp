@@ -113,6 +113,16 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
     settings()->show(RegFlags, 0);
     settings()->control(QStringLiteral("OptionDAQ1"))->setEnabled(false);
     settings()->control(QStringLiteral("OptionDAQ2"))->setEnabled(false);
+    // An idle edit of a box or a parity option changes the working flag
+    // word; while the page polls the edit goes to the module, whose word the
+    // next block brings.
+    settings()->onEdited = [this](const QString& field, quint16 bits, bool applied) {
+        if (!applied || isPolling())
+            return;
+        for (const FieldDecl& f : settings()->word(RegFlags)->fields)
+            if (f.name == field)
+                m_workingFlags = static_cast<quint16>((m_workingFlags & ~f.mask()) | (bits & f.mask()));
+    };
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
     // it is the entry already selected.
@@ -273,6 +283,7 @@ void Dravon::ManageDAQ()
     inputtypes::selectFilter(m_types, typeFilter & 7);
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(readBufferSigned(2 + k)));
+    m_workingFlags = readBufferWord(9);
     showFlagsFromModule(readBufferWord(9));
     showInputs(readBufferSigned(10), readBufferSigned(11));
     showStatus(readBufferWord(12));
@@ -300,6 +311,7 @@ void Dravon::ManageContinueDAQ()
         m_barg2->setPercent(percent);
     }
     showStatus(readBufferWord(12));
+    m_workingFlags = readBufferWord(9);
     showFlagsFromModule(readBufferWord(9));
 }
 
@@ -335,6 +347,7 @@ void Dravon::showDeviceRead(const DeviceReadResult& read)
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(v(RegScale0 + k)));
     settings()->show(RegFlags, words.value(RegFlags));
+    m_workingFlags = words.value(RegFlags);
     showInputs(v(RegUserInput), v(RegMeasured));
     showStatus(words.value(RegStatus));
     const quint16 comm = words.value(RegCommWordEE);
@@ -356,6 +369,10 @@ std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
         const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
         return labelNumber(QLatin1String(kValueNames[k]), label->text(), l, kSignedWordLimits, use, why);
     }
+    // A file holds the working flag word, signed as the polled block holds
+    // it; Write EEPROM sends the word the boxes and options build.
+    if (k == 7 && use == ValueUse::File)
+        return static_cast<qint16>(m_workingFlags);
     const auto word = settings()->wordFor(use, k == 7 ? RegFlags : RegCommWord, why);
     if (!word)
         return std::nullopt;
@@ -372,7 +389,7 @@ std::optional<int> Dravon::eepromValue(int reg, ValueUse use, QString* why)
 
 // ---------------------------------------------------------------------------
 // Settings file: nine values in Write EEPROM order (the 40002 word, the six
-// scales, the flag word, the baud/address word).
+// scales, the working flag word, the baud/address word).
 
 int Dravon::collectFileData(QString* why)
 {
@@ -397,9 +414,8 @@ QString Dravon::checkFileData(int count) const
     if (!file)
         return problem;
     // The scales are shown as they stand; Write EEPROM checks them against
-    // the input type's limits.
-    if (const QString why = settings()->check(RegFlags, file->values[8]); !why.isEmpty())
-        return file->problem(8, why);
+    // the input type's limits. The flag word is the working word: any 16-bit
+    // word, the bits no box shows among them.
     if (const QString why = settings()->check(RegCommWord, file->values[9]); !why.isEmpty())
         return file->problem(9, why);
     return {};
@@ -417,6 +433,7 @@ void Dravon::SetupFormFromFile()
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(static_cast<qint16>(value(k + 2))));
     settings()->show(RegFlags, value(8));
+    m_workingFlags = value(8);
     settings()->show(RegCommWord, value(9));
 }
 

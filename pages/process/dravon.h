@@ -78,8 +78,13 @@ public:
     int blockIoType() const override { return 5; }
     bool afterBlockRead(bool ok) override;
 
-    // The flag word the boxes and options stand for (the working word).
+    // The flag word the boxes and options stand for: what Write EEPROM sends.
     int ReadEPRFLGFromForm() const;
+    // The page's working flag word: the module's 40010 as the last polled
+    // block or device read brought it (every bit it set), or a settings
+    // file's word, with the user's idle edits of the boxes and the parity
+    // options applied. A settings file saves and loads it whole.
+    quint16 workingFlags() const { return m_workingFlags; }
     // Applies the selected input type's row (the list's change and click).
     void InputTypeDAQ_Change();
     void InputTypeDAQ_Click();
@@ -116,6 +121,7 @@ private:
     ARMetor* m_barg2 = nullptr;
     std::array<LabelLamp*, 6> m_status{};
     bool m_lastBlockOk = false;
+    quint16 m_workingFlags = 0;
     // The baud code the device read found, selected again once the firmware
     // rules have rebuilt the list.
     std::optional<int> m_readBaudCode;

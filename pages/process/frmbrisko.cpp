@@ -479,6 +479,12 @@ QString FrmBrisko::checkFileData(int count) const
         const auto v = wholeNumber64(fd[w.line]);
         if (!v)
             return line(w.line, QStringLiteral("not a whole number"));
+        // An address of another module's byte-wide field is named as such.
+        if (w.reg == kCommWord && *v >= -32768 && *v <= 65535 && (*v & 0xF0))
+            return line(w.line, QStringLiteral("the module address %1 does not fit the four-bit address field (%2 to %3)")
+                                    .arg(*v & 0xFF)
+                                    .arg(kBriskoAddressLimits.min)
+                                    .arg(kBriskoAddressLimits.max));
         const QString why = settings()->check(w.reg, *v);
         if (!why.isEmpty())
             return line(w.line, why);

@@ -172,8 +172,8 @@ void FrmPemmet::onEepromWritten()
 
 // ---------------------------------------------------------------------------
 // Settings file: the declared words in their places, COM_CONF1, SYS_CONF
-// and the four CFG_RTD words ("0" for the channel a Yarvel lacks, which a
-// load leaves alone).
+// and the four CFG_RTD words ("0" for the channel a Yarvel lacks, whose line
+// a load neither checks nor shows).
 
 int FrmPemmet::collectFileData(QString* why)
 {
@@ -199,6 +199,11 @@ QString FrmPemmet::checkFileData(int count) const
     const auto& fd = shared().FileData;
     const QList<int> regs = fileRegistersOf(settings()->words());
     for (int line = 1; line <= regs.size(); ++line) {
+        // Only the module's channel lines are read: a Yarvel's file holds
+        // whatever stood in the fourth channel's line (an empty text, say),
+        // and it is ignored as the lines after the last value are.
+        if (!settings()->wordUsed(regs[line - 1]))
+            continue;
         const QString& text = fd[static_cast<size_t>(line)];
         auto refused = [&](const QString& why) {
             return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);

@@ -129,6 +129,7 @@ bool Hobrel::pageVersionCheck(int release)
     // Start has just read 40001 on the open port: its release serves the
     // check. Whatever it finds, Start goes on.
     if (!actions().firmwareChecked()) {
+        settings()->setFirmwareRelease(release);
         fillBaudList(baudList(), release >= kSevenRatesFromRelease);
         actions().setFirmwareChecked(true);
     }
@@ -137,7 +138,11 @@ bool Hobrel::pageVersionCheck(int release)
 
 void Hobrel::CheckFWVersion(int release) { fillBaudList(baudList(), release >= kSevenRatesFromRelease); }
 
-void Hobrel::onModuleRelease(int release) { fillBaudList(baudList(), release >= kSevenRatesFromRelease); }
+void Hobrel::onModuleRelease(int release)
+{
+    settings()->setFirmwareRelease(release);
+    fillBaudList(baudList(), release >= kSevenRatesFromRelease);
+}
 
 // ---------------------------------------------------------------------------
 // Device read after a scan

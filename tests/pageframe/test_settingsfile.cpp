@@ -5,6 +5,7 @@
 #include "framepage.h"
 #include "gaveth.h"
 #include "scriptedui.h"
+#include "settingfields.h"
 #include "settingsfile.h"
 #include "state.h"
 
@@ -232,32 +233,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("fiveRates"); // the page's baud list without 1200 and 2400
+        // The page's baud list: -1 seven rates; else five (without 1200 and
+        // 2400), the firmware release the page learned (0: none yet).
+        QTest::addColumn<int>("release");
         const QString h = QStringLiteral("DATAFORMAT 1.0 Tamsel");
         const QString fmt = QStringLiteral("Error on Data format");
-        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt << false;
-        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt << false;
-        QTest::newRow("empty file") << QByteArray() << fmt << false;
-        QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << false;
-        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << false;
-        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << false;
-        QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"}) << "Value 1 (65536)" << false;
-        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << false;
-        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define" << false;
-        QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << false;
-        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << false;
+        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt << -1;
+        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt << -1;
+        QTest::newRow("empty file") << QByteArray() << fmt << -1;
+        QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << -1;
+        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << -1;
+        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << -1;
+        QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"}) << "Value 1 (65536)" << -1;
+        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << -1;
+        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define" << -1;
+        QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << -1;
+        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << -1;
         // 2400 baud is a valid code, but a page set for firmware release 2
         // offers only 4800 to 57600: the file must not load as if it did.
         QTest::newRow("2400 baud on the five-rate list")
-            << fileOf({h, "9", "0", "1793"}) << "Value 3: the module's firmware does not offer 2400 baud" << true;
+            << fileOf({h, "9", "0", "1793"}) << "Value 3: the module's firmware does not offer 2400 baud" << 2;
+        // A page that has read no firmware says no firmware lacks the rate:
+        // its list lacks it until it reads one, and how it reads it.
+        QTest::newRow("1200 baud before the firmware is read")
+            << fileOf({h, "9", "0", "1537"})
+            << "Value 3: the page's baud list lacks 1200 baud until the page has read the module's firmware. "
+                   + settingsReadAdvice(*pageRow(PageTamsel))
+            << 0;
     }
     void badFileChangesNothing()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        QFETCH(bool, fiveRates);
-        if (fiveRates)
+        QFETCH(int, release);
+        if (release >= 0) {
             fillBaudList(m_page->baud, false);
+            m_page->settings()->setFirmwareRelease(release);
+        }
         m_page->filter->setText(QStringLiteral("33"));
         m_page->flagWord = 0x44;
         shared().ReadBuffer[3] = QStringLiteral("sentinel");

@@ -582,22 +582,26 @@ private Q_SLOTS:
     void badFileChangesNothing_data()
     {
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("why"); // part of the refusal ("": any)
         const QStringList good = goodLines();
         const auto with = goodLines;
-        QTest::newRow("undefined flag bit") << with(0, "2461");
-        QTest::newRow("flag word text") << with(0, "abc");
-        QTest::newRow("default text") << with(1, "x");
-        QTest::newRow("address 0") << with(4, "256");
-        QTest::newRow("bits beside the address") << with(4, "389");
-        QTest::newRow("baud code 5") << with(4, "1292");
-        QTest::newRow("safe time 65536") << with(5, "65536");
-        QTest::newRow("safe time decimals") << with(5, "12,5");
-        QTest::newRow("five lines") << good.mid(0, 5);
-        QTest::newRow("21 lines") << (QStringList(good) + QStringList(15, "1"));
+        QTest::newRow("undefined flag bit") << with(0, "2461") << "";
+        QTest::newRow("flag word text") << with(0, "abc") << "";
+        QTest::newRow("default text") << with(1, "x") << "";
+        QTest::newRow("address 0") << with(4, "256") << "";
+        QTest::newRow("bits beside the address") << with(4, "389") << "line 5 of the settings file (\"389\"): the module address 133 does not fit the four-bit address field (1 to 15)";
+        QTest::newRow("address 16") << with(4, "272")
+                                    << "line 5 of the settings file (\"272\"): the module address 16 does not fit the four-bit address field (1 to 15)";
+        QTest::newRow("baud code 5") << with(4, "1292") << "";
+        QTest::newRow("safe time 65536") << with(5, "65536") << "";
+        QTest::newRow("safe time decimals") << with(5, "12,5") << "";
+        QTest::newRow("five lines") << good.mid(0, 5) << "";
+        QTest::newRow("21 lines") << (QStringList(good) + QStringList(15, "1")) << "";
     }
     void badFileChangesNothing()
     {
         QFETCH(QStringList, lines);
+        QFETCH(QString, why);
         QVERIFY(activate());
         QByteArray bytes = "\"DATAFORMAT 1.0 Brisko\"\r\n";
         for (const QString& l : lines)
@@ -617,6 +621,7 @@ private Q_SLOTS:
         QCOMPARE(state(), before);
         QCOMPARE(messages().size(), 1);
         QVERIFY(!messages().first().startsWith(QStringLiteral("Data correctly loaded")));
+        QVERIFY2(messages().first().contains(why), qPrintable(messages().first()));
     }
 
     // Files as stored in the field load: a default or safe time the module

@@ -619,6 +619,49 @@ private Q_SLOTS:
         QVERIFY(ui.messageTexts().last().startsWith(QStringLiteral("Data correctly loaded!")));
     }
 
+    // The file's flag word is the page's working word: the module's 40010
+    // as polled (every bit it set), a file's word as it stands, with the
+    // idle edits of the boxes and options; Write EEPROM sends the word the
+    // boxes build.
+    void workingFlagWord()
+    {
+        // Polled: "Delay 12ms" and bit 0 reach the file, though the displays
+        // leave the Delay box as it was.
+        QVERIFY(open());
+        sim->setReg(40010, 0x0005);
+        QVERIFY(start());
+        QVERIFY(displayed());
+        m_page->stopButton()->click();
+        QCOMPARE(m_page->workingFlags(), 0x0005);
+        QCOMPARE(savedFile().value_or(QByteArray()).split('\n').value(8).trimmed(), QByteArray("\"5\""));
+
+        // A file's word with bits no box shows (0x8118): loaded, shown on the
+        // boxes, kept, and saved again as written.
+        QVERIFY(open());
+        const QStringList lines = goodLines(7, "-32488");
+        QVERIFY2(loadFile(file(lines)), qPrintable(ui.messageTexts().join(QLatin1Char('|'))));
+        QCOMPARE(flags(), QStringLiteral("10010O+"));
+        QCOMPARE(m_page->workingFlags(), 0x8118);
+        QCOMPARE(savedFile().value_or(QByteArray()), file(lines));
+
+        // An idle edit changes its bit of the working word only.
+        click(button(QStringLiteral("CheckDAQ2")));
+        click(button(QStringLiteral("OptionDAQ1")));
+        QCOMPARE(m_page->workingFlags(), 0x8308);
+        QCOMPARE(savedFile().value_or(QByteArray()), file(goodLines(7, "-31992")));
+
+        // Write EEPROM sends the boxes' word.
+        ui.clear();
+        sim->clearRequests();
+        m_page->writeEepromButton()->click();
+        QStringList flagWrites;
+        for (const sim::SimRequest& r : writes())
+            if (r.reg == 40074)
+                flagWrites << QString::number(r.countOrValue);
+        QCOMPARE(flagWrites, QStringList{QString::number(0x0308)});
+        QCOMPARE(m_page->workingFlags(), 0x8308);
+    }
+
     void badFilesChangeNothing_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -631,7 +674,9 @@ private Q_SLOTS:
         QTest::newRow("type 0") << with(0, "6") << "Value 1";
         QTest::newRow("filter 7") << with(0, "263") << "Value 1";
         QTest::newRow("decimal") << with(2, "1.5") << "Value 3";
-        QTest::newRow("flag bit 0") << with(7, "1") << "Value 8";
+        // The flag word is the page's working word, bits no box shows
+        // included (workingFlagWord): only a word beyond 16 bits is refused.
+        QTest::newRow("flag word 65536") << with(7, "65536") << "Value 8";
         QTest::newRow("baud/address -1") << with(8, "-1") << "Value 9 of the settings file (\"-1\"): -1 sets bits";
         QTest::newRow("baud code 5") << with(8, "1281") << "Value 9";
         QTest::newRow("1200 on five rates") << with(8, "1537") << "Value 9";

@@ -312,6 +312,10 @@ private Q_SLOTS:
         QTest::newRow("filter 7") << 4 << "7";
         QTest::newRow("start scale -32769") << 12 << "-32769";
         QTest::newRow("full scale with decimals") << 7 << "5000.5";
+        // The place of 40002, which the page shows nothing of, is a word too.
+        QTest::newRow("unused place 70000") << 1 << "70000";
+        QTest::newRow("unused place -40000") << 1 << "-40000";
+        QTest::newRow("unused place not a number") << 1 << "abc";
     }
     // A start scale the module does not take loads as it stands, and Write
     // EEPROM sends it so: the entry limits bind what the user enters.

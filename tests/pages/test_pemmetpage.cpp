@@ -436,6 +436,28 @@ private Q_SLOTS:
         QCOMPARE(list(el("cbSensorType", 3))->currentIndex(), -1); // as the read left it
         QCOMPARE(list(el("cbSensorType", 2))->currentText(), QStringLiteral("NI100"));
 
+        // Files of three-channel modules as they are found: the sixth line
+        // holds whatever it last held (an empty text after start-up). Only
+        // the channel lines of the module are read.
+        for (const char* sixth : {"", "x", "70000", "-40000"}) {
+            const QString yarvels = m_dir.filePath(QStringLiteral("yarvels.txt"));
+            QVERIFY(writeFile(yarvels, {"1025", "9", "0", "770", "0", QLatin1String(sixth)}));
+            ui.clear();
+            QVERIFY2(LoadData(yarvels), qPrintable(QLatin1String(sixth) + ui.messageTexts().join('|')));
+            QCOMPARE(list(el("cbSensorType", 1))->currentText(), QStringLiteral("NI100"));
+            QCOMPARE(list(el("cbSensorType", 2))->currentText(), QStringLiteral("PT100"));
+            QCOMPARE(list(el("cbSensorType", 3))->currentIndex(), -1);
+        }
+        // A channel line of the module is checked as ever.
+        const QString badThird = m_dir.filePath(QStringLiteral("badthird.txt"));
+        QVERIFY(writeFile(badThird, {"1025", "9", "0", "770", "", ""}));
+        ui.clear();
+        QVERIFY(!LoadData(badThird));
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("line 5 of the settings file")),
+                 qPrintable(ui.messages[0].text));
+        QCOMPARE(list(el("cbSensorType", 1))->currentText(), QStringLiteral("NI100"));
+
         // The same file on a Pemmet page: four channel lines, the fourth "0".
         QVERIFY(open(18));
         sim->setReg(40110, 0x0305);

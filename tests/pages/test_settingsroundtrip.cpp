@@ -35,6 +35,9 @@ struct FilePage {
     // Module settings a page must save as it shows them: bits no control
     // shows, values outside the entry limits, negative words.
     std::function<void(sim::SimModule&)> oddModule;
+    // After the page polled that module: file value (line) and the register
+    // whose whole word it holds, as the module has it.
+    QList<QPair<int, int>> polledWords;
 };
 
 const QList<FilePage>& filePages()
@@ -44,31 +47,42 @@ const QList<FilePage>& filePages()
          [](sim::SimModule& m) {
              m.setReg(40008, 0);      // filter 0
              m.setReg(40009, 0xFF59); // bit 6 and the high byte
-         }},
+         },
+         {{1, 40008}, {2, 40009}, {3, 40010}}},
         {PageKorvik, "Korvik", 3,
          [](sim::SimModule& m) {
              m.setReg(40003, 0x1003); // safe states with bits of no output
              m.setReg(40004, 1);      // safe time below 5
              m.setReg(40005, 0x0198); // flag bits 8 and 7
-         }},
-        {PageDravon, "Dravon", 3, [](sim::SimModule& m) { m.setReg(40007, 0); }},       // span 0
-        {PageMeralt, "Meralt", 3, [](sim::SimModule& m) { m.setReg(40010, 1); }},       // safe time 1
-        {PageGaveth, "Gaveth", 2, [](sim::SimModule& m) { m.setReg(40008, 60000); }},   // full scale -5536
-        {PageHobrel, "Hobrel", 3, {}},
-        {PageUlvane, "Ulvane", 2, [](sim::SimModule& m) { m.setReg(40019, 0); }},       // filter 0
-        {PageWexlin, "Wexlin", 3, {}},
-        {PageLintor, "Lintor", 2, [](sim::SimModule& m) { m.setReg(40013, 0x8000); }}, // start scale -32768
-        {PagePemmet, "Pemmet", 18, [](sim::SimModule& m) { m.setReg(40035, 0x0400); }}, // address 0
+         },
+         {{1, 40003}, {2, 40004}, {3, 40005}}},
+        {PageDravon, "Dravon", 3,
+         [](sim::SimModule& m) {
+             m.setReg(40007, 0);      // span 0
+             m.setReg(40010, 0x8005); // bits 15 and 0, no box of theirs, and "Delay 12ms"
+         },
+         {{2, 40003}, {3, 40004}, {4, 40005}, {5, 40006}, {6, 40007}, {7, 40008}, {8, 40010}}},
+        {PageMeralt, "Meralt", 3, [](sim::SimModule& m) { m.setReg(40010, 1); }, {{9, 40010}}}, // safe time 1
+        {PageGaveth, "Gaveth", 2, [](sim::SimModule& m) { m.setReg(40008, 60000); }, // full scale -5536
+         {{7, 40008}, {8, 40009}, {9, 40010}, {10, 40011}, {11, 40012}, {12, 40013}, {13, 40014}, {14, 40015}}},
+        {PageHobrel, "Hobrel", 3, {}, {}},
+        {PageUlvane, "Ulvane", 2, [](sim::SimModule& m) { m.setReg(40019, 0); }, {{13, 40019}}}, // filter 0
+        {PageWexlin, "Wexlin", 3, {}, {}},
+        {PageLintor, "Lintor", 2, [](sim::SimModule& m) { m.setReg(40013, 0x8000); }, // start scale -32768
+         {{7, 40008}, {8, 40009}, {9, 40010}, {10, 40011}, {11, 40012}, {12, 40013}, {13, 40014}, {14, 40015}}},
+        {PagePemmet, "Pemmet", 18, [](sim::SimModule& m) { m.setReg(40035, 0x0400); }, {{1, 40035}}}, // address 0
         {PagePresko, "Presko", 7,
          [](sim::SimModule& m) {
              m.setReg(40013, 40000); // safety time-out read as -25536
              m.setReg(40010, 0x0001); // address 0, even parity
-         }},
+         },
+         {{1, 40011}, {2, 40010}, {3, 40013}, {4, 40012}}},
         {PageBrisko, "Brisko", 3,
          [](sim::SimModule& m) {
              m.setReg(40067, 5);     // safe time below 10
              m.setReg(40069, 20000); // default above 10000
-         }},
+         },
+         {{2, 40069}, {3, 40070}, {4, 40071}, {6, 40067}}},
     };
     return list;
 }
@@ -200,6 +214,48 @@ private Q_SLOTS:
         QCOMPARE(*second, *first);
     }
 
+    // One row per page: a page that polled its module saves each setting
+    // from where the page keeps it: a word the polled block brings (the
+    // Tamsel and Korvik flag words, the Dravon working flag word) whole, as
+    // the module holds it, with the bits no control shows; and what it
+    // saves opens again.
+    void savedAfterPolling_data()
+    {
+        QTest::addColumn<int>("number");
+        for (const FilePage& p : filePages())
+            if (test::inGroup(p.model))
+                QTest::newRow(p.model) << p.number;
+    }
+    void savedAfterPolling()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, number);
+        QVERIFY(open(number));
+        deviceRead(number);
+        QVERIFY(startPolling(m_page.get()));
+        QVERIFY(pollRounds(3));
+        m_page->StopCommunication();
+        QVERIFY(!m_page->isPolling());
+        ui.clear();
+        const std::optional<QByteArray> saved = savedFile();
+        QVERIFY2(saved, qPrintable(ui.messageTexts().join('|')));
+        QStringList lines = QString::fromLatin1(*saved).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        lines.removeFirst();
+        for (QString& l : lines)
+            l = l.mid(1, l.size() - 2);
+        for (const auto& [line, reg] : filePage(number)->polledWords) {
+            const std::optional<quint16> w = settingsWord(lines.value(line - 1));
+            QVERIFY2(w, qPrintable(QStringLiteral("value %1: \"%2\"").arg(line).arg(lines.value(line - 1))));
+            QVERIFY2(*w == sim->reg(reg), qPrintable(QStringLiteral("value %1 (\"%2\") is not %3 = %4")
+                                                          .arg(line)
+                                                          .arg(lines.value(line - 1))
+                                                          .arg(reg)
+                                                          .arg(sim->reg(reg))));
+        }
+        QVERIFY2(loadFile(*saved), qPrintable(ui.messageTexts().join('|')));
+        QCOMPARE(savedFile().value_or(QByteArray()), *saved);
+    }
+
     // A field file, loaded (after a device read where `afterRead`), then
     // Write EEPROM: the words written to the registers named in `written`
     // are exactly these, in this order.
@@ -241,6 +297,14 @@ private Q_SLOTS:
              {"257", "26", "1", "2", "3", "4", "10000", "10000", "10000", "10000", "0", "60536", "-5000", "0", "z"},
              {"40067=26", "40068=1", "40069=2", "40070=3", "40071=4", "40072=10000", "40073=10000", "40074=10000",
               "40075=10000", "40076=0", "40077=60536", "40078=60536", "40079=0", "40066=257"}},
+            // The working flag word with bits no box shows loads; Write
+            // EEPROM sends the word of the boxes.
+            {"Dravon flag word with bits of no box", PageDravon, true,
+             {"256", "10000", "0", "100", "0", "10000", "0", "-32488", "257"}, {"40074=280"}},
+            {"Lintor, eighteen lines", PageLintor, false,
+             {"-1", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0", "70000", "", "x",
+              "y"},
+             {"40067=256"}},
             {"Dravon zero as its pattern, ten lines", PageDravon, false,
              {"256", "10000", "0", "100", "0", "10000", "65531", "0", "257", "1"},
              {"40066=256", "40067=10000", "40068=0", "40069=100", "40070=0", "40071=10000", "40072=65531", "40074=0",

@@ -716,10 +716,14 @@ private Q_SLOTS:
                                                 << "line 12 of the settings file (\"1\"): measurement 2 names no input";
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
                                        << 0x0008 << "38400" << "3" << "4" << "0" << "line 11";
-        // 2400 baud (code 7) on a page whose firmware offers five rates.
+        // 2400 baud (code 7) on a page that has read no firmware yet: its
+        // five-rate list lacks it until it reads one.
         QTest::newRow("rate not offered")
             << (nine + QStringList{"17", "1793", "257", "6"}) << false << 0x0008 << "38400" << "3"
-            << "4" << "0" << "line 11 of the settings file (\"1793\"): the module's firmware does not offer 2400 baud";
+            << "4" << "0"
+            << QStringLiteral("line 11 of the settings file (\"1793\"): the page's baud list lacks 2400 baud until the "
+                              "page has read the module's firmware. ")
+                   + settingsReadAdvice(*pageRow(PageUlvane));
     }
     void settingsFileOddLines()
     {
