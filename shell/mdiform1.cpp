@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -157,6 +159,7 @@ MDIForm1::MDIForm1(QWidget* parent)
 
     m_scanWindow = new ScanWindow(this);
     m_scanWindow->hide();
+    m_scanWindow->passKey = [this](const QKeyEvent& event) { return passKeyToScannedPage(event); };
 
     // The home page is created with the main window and stays loaded.
     m_home = new Home;
@@ -786,6 +789,29 @@ void MDIForm1::setMainWindowEnabled(bool on)
     // windows stay enabled: the scan opens and activates the module's page.
     menuBar()->setEnabled(on);
     m_toolbar->setEnabled(on);
+}
+
+bool MDIForm1::passKeyToScannedPage(const QKeyEvent& event)
+{
+    // Once the scan has found a module it hands it to its page, which reads
+    // the module while the scan window still holds the keyboard. A button
+    // shortcut of that page (Alt+S: Start) pressed meanwhile goes on to the
+    // page, as it would during the page's own read; the page's rules for a
+    // press during its read then apply. Nothing else reaches it.
+    const SharedState& s = shared();
+    if (!s.ScanRunning || s.StartComm || event.modifiers() != Qt::AltModifier || !m_active)
+        return false;
+    QWidget* page = m_active->widget();
+    if (!page || !dynamic_cast<ModelPageApi*>(page) || !page->isVisible())
+        return false;
+    const QKeySequence pressed(QKeyCombination(event.modifiers(), Qt::Key(event.key())));
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MDIForm1::showScanWindow() { m_scanWindow->showForScan(); }
