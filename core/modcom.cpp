@@ -309,6 +309,7 @@ public:
         case rtu::Status::Exception:
             // The module answered and refused: asking again changes nothing.
             rx.clear();
+            current->result.exceptionCode = r.exceptionCode;
             finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why),
                    ModCom::Outcome::Refused);
             return;
@@ -565,6 +566,22 @@ bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
         && port.setParity(parity)
         && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
         && port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+QString modbusExceptionName(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("illegal function");
+    case 2: return QStringLiteral("illegal data address");
+    case 3: return QStringLiteral("illegal data value");
+    case 4: return QStringLiteral("device failure");
+    case 5: return QStringLiteral("acknowledge");
+    case 6: return QStringLiteral("device busy");
+    case 8: return QStringLiteral("memory parity error");
+    case 10: return QStringLiteral("gateway path unavailable");
+    case 11: return QStringLiteral("gateway target failed to respond");
+    }
+    return {};
 }
 
 int registerToWireAddress(int reg)

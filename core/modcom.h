@@ -68,6 +68,7 @@ public:
         Outcome outcome = Outcome::NotOpen;
         QVector<quint16> words; // the words read (0..65535) when ok; a write: the word it carries
         QString why;            // why it failed ("No reply", "Bad reply: CRC error", ...)
+        int exceptionCode = 0;  // Refused: the module's exception code (1 illegal function, ...)
 
         bool ok() const { return outcome == Outcome::Ok; }
         // Word i of the reply, 0 when there is none.
@@ -119,6 +120,10 @@ private:
     std::unique_ptr<ModComPrivate> d;
     friend class ModComPrivate;
 };
+
+// "illegal data address" for exception code 2, ...; empty for a code
+// without a standard meaning.
+QString modbusExceptionName(int code);
 
 // Parse "9600,n,8,1". Returns false on a malformed text.
 struct SerialSettings {

@@ -252,13 +252,23 @@ ModelPageApi* filePage(const SettingsList** list)
     return *list ? pages::page(n) : nullptr;
 }
 
-// The File menu's commands are refused while communication runs.
+// The File menu's commands are refused while communication runs: while a
+// page polls, and while a page's action (Write EEPROM, Module Reset, a
+// read) waits for its module. A file dialog opened inside such a wait would
+// hold the action up until it closed, and a file loaded there would change
+// the page under values the action already sends.
 bool communicationStopped()
 {
-    if (!shared().StartComm)
-        return true;
-    msgBox(QStringLiteral("Communication must be stopped"));
-    return false;
+    if (shared().StartComm) {
+        msgBox(QStringLiteral("Communication must be stopped"));
+        return false;
+    }
+    if (ModelPageApi* page = pages::actingPage()) {
+        msgBox(QStringLiteral("The %1 page is communicating with its module: wait until it has finished.")
+                   .arg(page->modelName()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace

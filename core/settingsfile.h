@@ -49,7 +49,9 @@ bool LoadData(const QString& fileName);
 bool SaveData(const QString& fileName);
 
 // The File menu's Open and Save: "Communication must be stopped" while
-// StartComm is true; otherwise the file dialog and LoadData / SaveData.
+// StartComm is true, refused too while a page's action waits for its
+// module (pages::actingPage); otherwise the file dialog and LoadData /
+// SaveData.
 void FileOpenCommand();
 void FileSaveCommand();
 

@@ -95,11 +95,17 @@ public:
     void blockReadDone(bool ok) override;
     // The scan's hand-over as the row's scan opening declares it. A page
     // with more to do (its channel count by model code) overrides and calls this.
+    // Module Reset and Write EEPROM are off while the hand-over reads the
+    // module (a Start pressed meanwhile runs after the read).
     void openedByScan(int modelCode, int release) override
     {
         if (m_row.scan.steps.contains(ScanStep::CheckFirmware))
             noteFirmwareRelease(release);
+        QPointer<ModelPage> self(this);
+        m_actions->setActionButtons(false);
         openForScan(*this, m_row.scan, modelCode, release);
+        if (self)
+            m_actions->setActionButtons(true);
     }
     // The device read of the page's settings (settingsRead), run; false
     // when the line or the module failed (another model answering is no

@@ -85,13 +85,15 @@ ModuleLink::PortForNow::~PortForNow()
         m_link->closePort();
 }
 
-void ModuleLink::reportPortRefused()
+QString ModuleLink::portRefusedText() const
 {
     // The port, not the module, is at fault: say which port and why
     // ("COM1: in use by another program").
     const PortCheck check = m_modCom->openCheck();
-    msgBox(check.opens() ? m_modCom->lastError() : portProblemText(m_modCom->CommPort, check), MsgIcon::Critical);
+    return check.opens() ? m_modCom->lastError() : portProblemText(m_modCom->CommPort, check);
 }
+
+void ModuleLink::reportPortRefused() { msgBox(portRefusedText(), MsgIcon::Critical); }
 
 QString ModuleLink::connectionText(const QString& prefix) const
 {
@@ -160,6 +162,7 @@ RegResult ModuleLink::readRegister(int reg)
     --m_waits;
     r.status = statusOf(got.outcome);
     r.value = r.ok() ? got.word() : 0;
+    r.exception = got.exceptionCode;
     return r;
 }
 
@@ -186,6 +189,7 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value)
             return {RegOutcome::PageGone, value};
         --m_waits;
         r.status = statusOf(done.outcome);
+        r.exception = done.exceptionCode;
     }
     if (!r.ok())
         setStatusText(1, QStringLiteral("unable to write ") + regText(reg));

@@ -68,7 +68,9 @@ public:
         bool m_open = false;
         bool m_opened = false;
     };
-    // A port that would not open, in a message box: which port and why.
+    // A port that would not open: which port and why ("COM1: not found").
+    QString portRefusedText() const;
+    // The same in a message box.
     void reportPortRefused();
     // Status field 2 text: prefix + "COM1,9600,n,8,1  Module Address:1", the
     // values read back from ModCom1.

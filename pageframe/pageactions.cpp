@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <cmath>
@@ -345,10 +346,20 @@ void PageActions::readTimerTick()
 {
     // A port that went away under the polling (adapter pulled) is opened
     // again as soon as it is back; meanwhile every tick reports the failure.
+    // Status field 1 names the port and why it is missing, which tells this
+    // apart from a module that does not answer; it is cleared once the port
+    // is back.
     ModCom& com = m_link.modCom();
-    if (m_polling && !com.PortOpen() && !com.setPortOpen(true)) {
-        m_hooks.showMessage(QStringLiteral("ERROR! Wrong Comm."));
-        return;
+    if (m_polling && !com.PortOpen()) {
+        if (!com.setPortOpen(true)) {
+            m_portMissing = m_link.portRefusedText();
+            setStatusText(1, m_portMissing);
+            m_hooks.showMessage(QStringLiteral("ERROR! Wrong Comm."));
+            return;
+        }
+        if (!m_portMissing.isEmpty() && ui().status(1) == m_portMissing)
+            setStatusText(1, QString());
+        m_portMissing.clear();
     }
     LeggiModulo();
 }
@@ -542,13 +553,43 @@ bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values
         if (r.status == RegOutcome::PageGone)
             return false;
         if (!r.ok()) {
-            // The sequence stops at its first failed write.
+            // The sequence stops at its first failed write. The registers
+            // before it hold their new values (on some models they act at
+            // once): say which went in and which did not.
             setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
-            msgBox(QStringLiteral("EEProm not updated! unable to write ") + regText(reg), MsgIcon::Critical);
+            msgBox(partialWriteText(regs, i, r), MsgIcon::Critical);
             return false;
         }
     }
     return true;
+}
+
+QString PageActions::partialWriteText(const QList<int>& regs, int failedAt, const RegResult& failed)
+{
+    auto list = [&](int from, int to) {
+        QStringList out;
+        for (int k = from; k < to; ++k)
+            out << regText(regs[k]);
+        return out;
+    };
+    const QString reg = regText(regs[failedAt]);
+    QString text = QStringLiteral("EEProm not updated! unable to write ") + reg;
+    const QStringList written = list(0, failedAt);
+    text += QStringLiteral("\nWritten: ")
+            + (written.isEmpty() ? QStringLiteral("none") : written.join(QStringLiteral(", ")));
+    // A write the module refused, or one that never went out, is not done;
+    // one without a good reply may have been.
+    const bool notDone = failed.status == RegOutcome::Refused || failed.status == RegOutcome::NotOpen
+                         || failed.status == RegOutcome::LineBusy || failed.status == RegOutcome::WrongModel;
+    QStringList notWritten = list(failedAt + 1, regs.size());
+    const QString failedText = reg + QStringLiteral(" (") + describeResult(failed) + QLatin1Char(')');
+    if (notDone)
+        notWritten.prepend(failedText);
+    else
+        text += QStringLiteral("\nNot confirmed: ") + failedText;
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\nNot written: ") + notWritten.join(QStringLiteral(", "));
+    return text;
 }
 
 void PageActions::WriteEEprom()

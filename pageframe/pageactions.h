@@ -78,6 +78,8 @@ public:
     void unload();
     // Module Reset and Write EEPROM enabled as the polling state allows.
     void syncResetButton();
+    // Module Reset and Write EEPROM off, or on as the polling state allows.
+    void setActionButtons(bool on);
 
     // Start would do nothing now: an action runs, the line is someone's, or
     // the port is open.
@@ -100,8 +102,10 @@ private:
     // closed again, when the module is not the page's.
     bool openCheckedModule();
     bool writeSequence(const QList<int>& regs, const QList<int>& values);
+    // What a Write EEPROM that stopped at write `failedAt` tells: the
+    // failure, the registers written, and those not written.
+    static QString partialWriteText(const QList<int>& regs, int failedAt, const RegResult& failed);
     std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
-    void setActionButtons(bool on);
     void readTimerTick();
     void displayTimerTick();
     // The display may show the buffer: a block of this Start came in, or
@@ -124,6 +128,7 @@ private:
     bool m_ownBlock = false; // a block read since Start came in whole
     bool m_lastBlockOk = false; // and the last one did
     QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
+    QString m_portMissing; // status field 1 while the polled port is gone
 };
 
 } // namespace kalvix

@@ -1,5 +1,7 @@
 #include "regresult.h"
 
+#include "modcom.h"
+
 namespace kalvix {
 
 QString describeOutcome(RegOutcome status)
@@ -16,6 +18,18 @@ QString describeOutcome(RegOutcome status)
     case RegOutcome::PageGone: return QStringLiteral("page closed");
     }
     return {};
+}
+
+QString describeResult(const RegResult& result)
+{
+    QString text = describeOutcome(result.status);
+    if (result.status == RegOutcome::Refused && result.exception != 0) {
+        text += QStringLiteral(", exception %1").arg(result.exception);
+        const QString name = modbusExceptionName(result.exception);
+        if (!name.isEmpty())
+            text += QStringLiteral(": ") + name;
+    }
+    return text;
 }
 
 } // namespace kalvix

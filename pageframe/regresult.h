@@ -20,6 +20,7 @@ enum class RegOutcome {
 struct RegResult {
     RegOutcome status = RegOutcome::NotOpen;
     quint16 value = 0; // the word read, or written
+    int exception = 0; // Refused: the module's exception code
 
     bool ok() const { return status == RegOutcome::Ok; }
     qint16 signedValue() const { return static_cast<qint16>(value); }
@@ -27,5 +28,8 @@ struct RegResult {
 
 // "no reply", "refused by the module", ...
 QString describeOutcome(RegOutcome status);
+// describeOutcome, with the module's exception when it sent one:
+// "refused by the module, exception 2: illegal data address".
+QString describeResult(const RegResult& result);
 
 } // namespace kalvix

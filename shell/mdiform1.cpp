@@ -41,6 +41,7 @@ MDIForm1::MDIForm1(QWidget* parent)
 
     m_scanWindow = new ScanWindow(this);
     m_scanWindow->hide();
+    m_scanWindow->passKey = [this](const QKeyEvent& event) { return passKeyToScannedPage(event); };
 
     m_windows = std::make_unique<PageWindows>(m_mdi);
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QToolBar;
@@ -85,6 +86,9 @@ public:
     void showScanWindow() override;
     void raiseScanWindow() override;
     void hideScanWindow() override;
+    // A key pressed in the scan window while the scan hands a module over to
+    // its page: a shortcut of one of the page's buttons goes to the page.
+    bool passKeyToScannedPage(const QKeyEvent& event);
 
     // --- seams ---
     // Starts the desktop's viewer for a file; false when none could be started.

@@ -9,7 +9,13 @@
 #include "shellwindows.h"
 #include "state.h"
 
+#include "pageapi.h"
+
 #include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -24,6 +30,30 @@ void MDIForm1::setMainWindowEnabled(bool on)
     // windows stay enabled: the scan opens and activates the module's page.
     menuBar()->setEnabled(on);
     m_toolbar->setEnabled(on);
+}
+
+bool MDIForm1::passKeyToScannedPage(const QKeyEvent& event)
+{
+    // Once the scan has found a module it hands it to its page, which reads
+    // the module while the scan window still holds the keyboard. A button
+    // shortcut of that page (Alt+S: Start) pressed meanwhile goes on to the
+    // page, as it would during the page's own read; the page's rules for a
+    // press during its read then apply. Nothing else reaches it.
+    const SharedState& s = shared();
+    QMdiSubWindow* active = m_windows->active();
+    if (!s.ScanRunning || s.StartComm || event.modifiers() != Qt::AltModifier || !active)
+        return false;
+    QWidget* page = active->widget();
+    if (!page || !dynamic_cast<ModelPageApi*>(page) || !page->isVisible())
+        return false;
+    const QKeySequence pressed(QKeyCombination(event.modifiers(), Qt::Key(event.key())));
+    for (QPushButton* b : page->findChildren<QPushButton*>()) {
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MDIForm1::showScanWindow() { m_scanWindow->showForScan(); }

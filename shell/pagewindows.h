@@ -46,6 +46,8 @@ public:
     bool bringToFront(QMdiSubWindow* sub);
     void showHome();
     void showPcSetup();
+    // The child window whose activation the pages were told last.
+    QMdiSubWindow* active() const { return m_active; }
     // The active child takes the keyboard again (the main window has just
     // taken it back); nothing is activated again.
     void refocusActive();

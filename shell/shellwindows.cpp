@@ -252,6 +252,10 @@ void ScanWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (passKey && passKey(*event)) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

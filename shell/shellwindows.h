@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -51,6 +52,9 @@ public:
     void showForScan();   // shown, painted, in front, with the keyboard focus
     void bringToFront();
     void hideAfterScan();
+    // A key pressed while the window holds the keyboard, other than Esc,
+    // is offered here first; true when it was taken.
+    std::function<bool(const QKeyEvent&)> passKey;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

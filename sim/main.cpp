@@ -56,6 +56,9 @@ constexpr Command kCommands[] = {
     {"get REG", "print a register", "get 40003"},
     {"fault KIND [COUNT [PARAM]]", "the next COUNT requests (1; -1: every one from now on) show the fault",
      "fault silence 3"},
+    {"at REG KIND [COUNT [PARAM]]",
+     "the next COUNT requests on register REG (-1: every one from now on, the default) show the fault",
+     "at 40074 exception -1 2"},
     {"every KIND PERIOD [PARAM]", "every PERIOD-th request shows the fault, until clear", "every silence 4"},
     {"clear", "drop every queued fault", "clear"},
     {"restart", "restart as a write of 1 to the reset register would", "restart"},
@@ -108,6 +111,16 @@ void runCommand(SimModule& sim, const QString& line)
             return;
         }
         sim.injectFault(f, count, param);
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("at") && w.size() >= 3) {
+        SimFault f;
+        int reg = 0, count = -1, param = 0;
+        if (!parseInt(w[1], &reg) || reg < 40001 || reg > 40256 || !faultFromName(w[2], &f)
+            || (w.size() > 3 && !parseInt(w[3], &count)) || (w.size() > 4 && !parseInt(w[4], &param))) {
+            err() << "kalvix-sim: bad fault: " << line << Qt::endl;
+            return;
+        }
+        sim.injectFaultAt(reg, f, count, param);
         out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("every") && w.size() >= 3) {
         SimFault f;

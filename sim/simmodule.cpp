@@ -34,6 +34,7 @@ struct QueuedFault {
     int param = 0;
     int period = 0; // > 0: every period-th request it applies to
     int seen = 0;
+    int reg = 0;    // > 0: only requests on this register (a write of it, a read that covers it)
 };
 
 struct Reply {
@@ -490,6 +491,12 @@ public:
             if (f.left == 0)
                 continue;
             bool applies = true;
+            if (f.reg > 0) {
+                const bool write = r.function == 6 && r.reg == f.reg;
+                const bool read = r.function == 3 && r.reg <= f.reg && f.reg < r.reg + r.countOrValue;
+                if (!write && !read)
+                    continue;
+            }
             if (f.fault == SimFault::WrongModel)
                 applies = r.function == 3 && r.reg == kFirstReg; // reads that start at 40001
             else if (f.fault == SimFault::RestartSilently)
@@ -896,6 +903,13 @@ void SimModule::injectFault(SimFault fault, int count, int param)
     if (fault == SimFault::None || count == 0)
         return;
     d->faults.append({ fault, count, param });
+}
+
+void SimModule::injectFaultAt(int reg, SimFault fault, int count, int param)
+{
+    if (fault == SimFault::None || count == 0 || reg < kFirstReg || reg >= kFirstReg + kRegCount)
+        return;
+    d->faults.append({ fault, count, param, 0, 0, reg });
 }
 
 void SimModule::injectFaultEvery(SimFault fault, int period, int param)

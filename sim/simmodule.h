@@ -222,6 +222,10 @@ public:
     // takes the first that applies to it (WrongModel only to reads of 40001,
     // RestartSilently only to the reset write), and only one.
     void injectFault(SimFault fault, int count = 1, int param = 0);
+    // The same for the requests on register `reg` only: writes of it and
+    // reads that cover it (e.g. Exception: the module refuses that one
+    // register). A register outside 40001..40256 is ignored.
+    void injectFaultAt(int reg, SimFault fault, int count = -1, int param = 0);
     // Every `period`-th request it applies to shows the fault, from now on
     // (period 4: the 4th, 8th, ... request), until clearFaults().
     void injectFaultEvery(SimFault fault, int period, int param = 0);

@@ -369,10 +369,8 @@ std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
         const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
         return labelNumber(QLatin1String(kValueNames[k]), label->text(), l, kSignedWordLimits, use, why);
     }
-    // A file holds the working flag word, signed as the polled block holds
-    // it; Write EEPROM sends the word the boxes and options build.
-    if (k == 7 && use == ValueUse::File)
-        return static_cast<qint16>(m_workingFlags);
+    // Write EEPROM sends the flag word the boxes and options build (a file
+    // holds the working word instead: collectFileData).
     const auto word = settings()->wordFor(use, k == 7 ? RegFlags : RegCommWord, why);
     if (!word)
         return std::nullopt;
@@ -396,7 +394,10 @@ int Dravon::collectFileData(QString* why)
     auto& fd = shared().FileData;
     for (int k = 0; k < 9; ++k) {
         QString reason;
-        const auto v = settingValue(k, ValueUse::File, &reason);
+        // The file's flag word is the working word, signed as the polled
+        // block holds it.
+        const auto v = k == 7 ? std::optional<int>(static_cast<qint16>(m_workingFlags))
+                              : settingValue(k, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("the value for %1 is not valid: ").arg(row().eepromRegisters[k]) + reason;

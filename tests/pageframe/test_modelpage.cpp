@@ -325,18 +325,29 @@ private Q_SLOTS:
     void failedBlockReadIsShownAndPollingGoesOn()
     {
         startPolling();
+        m_ui->clear();
         m_sim->injectFault(SimFault::Silence, -1);
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
         QVERIFY(m_page->isPolling());
+        QVERIFY2(!m_ui->status(1).contains(QStringLiteral("COM1")), qPrintable(m_ui->status(1)));
         m_sim->clearFaults();
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
 
-        // The port itself goes away and comes back: polling picks it up again.
+        // The port itself goes away and comes back: polling picks it up
+        // again. Meanwhile status field 1 names the port and why, which a
+        // silent module does not; it is cleared when the port is back.
         m_sim->vanish();
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
-        QVERIFY(m_page->isPolling());
+        const bool named = QTest::qWaitFor([this] { return m_ui->status(1) == QStringLiteral("COM1: not found"); }, 2000);
+        const QString shown = m_ui->status(1);
+        const QString label = m_page->messageLabel();
         QVERIFY(m_sim->comeBack());
+        QVERIFY2(named, qPrintable(shown));
+        QCOMPARE(label, QStringLiteral("ERROR! Wrong Comm."));
+        QVERIFY(m_page->isPolling());
+        QVERIFY(m_ui->messages.isEmpty()); // no box at every tick
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
+        QCOMPARE(m_ui->status(1), QString());
         m_page->StopCommunication();
         QVERIFY(idle());
     }
@@ -476,7 +487,9 @@ private Q_SLOTS:
         m_page->WriteEEprom();
 
         QCOMPARE(writtenRegisters(), (QList<int>{40072, 40073}));
-        QCOMPARE(m_ui->messageTexts(), QStringList{QStringLiteral("EEProm not updated! unable to write 40073")});
+        QCOMPARE(m_ui->messageTexts(),
+                 QStringList{QStringLiteral("EEProm not updated! unable to write 40073\nWritten: 40072\nNot written: 40073 "
+                                            "(refused by the module, exception 4: device failure), 40074")});
         QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
         m_sim->clearFaults();
         QCOMPARE(m_page->isPolling(), polling);

@@ -620,7 +620,9 @@ private Q_SLOTS:
         faultAfter([](const SimRequest& r) { return r.isWrite() && r.reg == 40068; }, SimFault::Exception);
         press(QStringLiteral("WEEPDOUT"));
         QCOMPARE(writesDone(), QStringList({"40067=3", "40068=50", "40069=136"}));
-        QCOMPARE(ui.messageTexts(), QStringList({QStringLiteral("EEProm not updated! unable to write 40069")}));
+        QCOMPARE(ui.messageTexts(), QStringList({QStringLiteral("EEProm not updated! unable to write 40069\n"
+                                                                "Written: 40067, 40068\n"
+                                                                "Not written: 40069 (refused by the module, exception 4: device failure), 40070")}));
         QVERIFY(!m_page->modCom().PortOpen());
 
         ui.clear();

@@ -307,7 +307,9 @@ private Q_SLOTS:
         writeEeprom();
         QCOMPARE(writeLog(), (QStringList{"40040=0x0009", "40062=0x0000"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40062"));
-        QCOMPARE(ui.messageTexts(), QStringList{"EEProm not updated! unable to write 40062"});
+        QCOMPARE(ui.messageTexts(), QStringList{"EEProm not updated! unable to write 40062\nWritten: 40040\n"
+                                                "Not written: 40062 (refused by the module, exception 4: device failure), 40063, 40078, "
+                                                "40079, 40094, 40095, 40110, 40111, 40035"});
         QVERIFY(!m_page->modCom().PortOpen());
     }
 

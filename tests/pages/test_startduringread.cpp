@@ -8,6 +8,7 @@
 #include "navlabel.h"
 #include "scanfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -107,6 +108,69 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(blockReads(from, blockStart) >= 2, 3000);
         page->StopCommunication();
+    }
+
+    // Alt+S pressed while the scan, at 2400 baud, still reads the settings
+    // of the page it has just opened, where the keyboard is (the scan
+    // window): the press is kept and Start runs once the scan is over.
+    // Module Reset and Write EEPROM are off for the read.
+    void altSDuringScanRead_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("blockStart");
+        QTest::newRow("Ulvane") << "Ulvane" << int(PageUlvane) << 40002;
+        QTest::newRow("Pemmet") << "Pemmet" << int(PagePemmet) << 40002;
+        QTest::newRow("Yarvel") << "Yarvel" << int(PagePemmet) << 40002;
+    }
+    void altSDuringScanRead()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, pageNumber);
+        QFETCH(int, blockStart);
+        QVERIFY(useModel(model));
+        sim.setBaud(2400);
+        sim.setWireTime(true);
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* check = w->findChild<QAction*>(QStringLiteral("mnuCheckconnection"));
+        QVERIFY(check);
+
+        // The press, at the second request after the scan found the module:
+        // the page is open and reads its settings.
+        bool pressedDuringRead = false;
+        bool startLookedOn = false;
+        bool actionsOff = false; // Module Reset and Write EEPROM wait for the read
+        int afterFound = -1;
+        connect(&sim, &sim::SimModule::requestReceived, this, [&](const sim::SimRequest& r) {
+            if (afterFound < 0) {
+                if (r.reg == 40001 && r.baud == 2400)
+                    afterFound = 0;
+                return;
+            }
+            if (++afterFound != 2)
+                return;
+            auto* p = openedPage<ModelPage>(pageNumber);
+            pressedDuringRead = p && shared().ScanRunning && !p->isPolling();
+            startLookedOn = p && p->startButton()->isEnabled();
+            actionsOff = p && !p->resetButton()->isEnabled() && !p->writeEepromButton()->isEnabled();
+            QTimer::singleShot(0, this, [this] {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : QApplication::activeWindow(), Qt::Key_S, Qt::AltModifier);
+            });
+        });
+        const int from = sim.requestCount();
+        check->trigger(); // returns when the scan is over
+        disconnect(&sim, &sim::SimModule::requestReceived, this, nullptr);
+        QVERIFY2(pressedDuringRead, qPrintable(QString::number(afterFound)));
+        auto* page = openedPage<ModelPage>(pageNumber);
+        QVERIFY(page);
+        QVERIFY(!shared().ScanRunning);
+        QVERIFY(startLookedOn);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(blockReads(from, blockStart) >= 2, 3000);
+        page->StopCommunication();
+        QVERIFY(actionsOff);
     }
 };
 

@@ -138,6 +138,29 @@ private Q_SLOTS:
         QCOMPARE(sim->pendingFaults(), 0);
     }
 
+    // A fault bound to one register: the writes of it and the reads that
+    // cover it show it, every other request is answered.
+    void faultOnOneRegister()
+    {
+        sim->injectFaultAt(40005, SimFault::Exception, -1, 2);
+        QCOMPARE(line->exchange(writeReq(1, 40004, 7), 8), writeReq(1, 40004, 7));
+        QCOMPARE(line->exchange(writeReq(1, 40005, 99), 5), exceptionReply(1, 6, 2));
+        QCOMPARE(sim->reg(40005), quint16(0));
+        QCOMPARE(line->exchange(writeReq(1, 40006, 8), 8), writeReq(1, 40006, 8));
+        QCOMPARE(line->exchange(readReq(1, 40003, 3), 5), exceptionReply(1, 3, 2));
+        QCOMPARE(line->exchange(readReq(1, 40003, 2), 9), readReply(1, { 777, 7 }));
+        QCOMPARE(line->exchange(writeReq(1, 40005, 99), 5), exceptionReply(1, 6, 2)); // from now on
+        QCOMPARE(sim->pendingFaults(), 1);
+
+        // A count: the next request on the register only.
+        sim->clearFaults();
+        sim->injectFaultAt(40005, SimFault::Silence, 1);
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(line->exchange(writeReq(1, 40005, 99), 1, 150), QByteArray());
+        QCOMPARE(line->exchange(writeReq(1, 40005, 99), 8), writeReq(1, 40005, 99));
+        QCOMPARE(sim->reg(40005), quint16(99));
+    }
+
     void wrongModelOnlyForReadsOfTheModelRegister()
     {
         sim->injectFault(SimFault::WrongModel, 1, 10);

@@ -122,7 +122,7 @@ private Q_SLOTS:
                     return examples.contains(lines[i + 1].trimmed().mid(6));
             return false;
         };
-        for (const char* cmd : {"set", "get", "fault", "every", "clear", "restart", "vanish", "return", "quit"})
+        for (const char* cmd : {"set", "get", "fault", "at", "every", "clear", "restart", "vanish", "return", "quit"})
             QVERIFY2(documented(QLatin1String(cmd), QLatin1String(cmd)), cmd);
         for (const kalvix::sim::SimFaultKind& k : kalvix::sim::simFaultKinds())
             QVERIFY2(documented(k.name, QStringLiteral("fault ") + k.name), qPrintable(k.name));
