@@ -27,6 +27,9 @@ PageRow gavethRow()
     r.scan.steps = {ScanStep::ReadSettings, ScanStep::CheckFirmware};
     r.scan.makesCurrent = true;
     r.exitOrder = 8;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

@@ -28,6 +28,9 @@ PageRow lintorRow()
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.scan.steps = {ScanStep::ReadSettings};
     r.exitOrder = 9;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

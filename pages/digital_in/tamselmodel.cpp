@@ -24,6 +24,9 @@ PageRow tamselRow()
     r.eepromRegisters = eepromCopiesOf(tamsel::settingWords());
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
     r.exitOrder = 1;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

@@ -23,6 +23,9 @@ PageRow korvikRow()
     r.eepromRegisters = eepromCopiesOf(korvik::settingWords()); // 40067..40070
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
     r.exitOrder = 2;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

@@ -39,7 +39,7 @@ PageRow preskoRow()
     r.eepromDoneExclamation = true;
     // Its activation reads the settings again after a deactivation; Start
     // only while FlagsRead is clear, which a read that failed midway sets.
-    r.settingsReadBy = {SettingsReadWay::ActivateAgain};
+    r.settingsReadBy = {SettingsReadWay::ActivateAgain, SettingsReadWay::Start};
     // The scan's module is read while the page is hidden; CheckFWVersion
     // reads the page's own release (40023), whatever it is given.
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};

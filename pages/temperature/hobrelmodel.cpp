@@ -29,6 +29,9 @@ PageRow hobrelRow()
     // before the device read selects the module's rate.
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadInputType};
     r.exitOrder = 6;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

@@ -29,6 +29,9 @@ PageRow wexlinRow()
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.scan.steps = {ScanStep::ReadInputType};
     r.exitOrder = 7;
+    // The scan's hand-over reads the settings, and so does Start (its read, or
+    // the display of the first block).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     return r;
 }
 

@@ -67,18 +67,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasFile");
         QTest::addColumn<QString>("howToRead");
         const QString checkConnection = QStringLiteral("run Check Connection from the Options menu, or load a settings file.");
+        const QString checkOrStart = QStringLiteral(
+            "run Check Connection from the Options menu, press Start, which reads them, or load a settings file.");
         const QString activateAgain = QStringLiteral("activate the stopped page again");
         auto row = [](const char* model, int pageNumber, bool hasFile, const QString& howToRead) {
             if (inGroup(QLatin1String(model)))
                 QTest::newRow(model) << pageNumber << hasFile << howToRead;
         };
-        row("Tamsel", PageTamsel, true, checkConnection);
-        row("Korvik", PageKorvik, true, checkConnection);
+        row("Tamsel", PageTamsel, true, checkOrStart);
+        row("Korvik", PageKorvik, true, checkOrStart);
         row("Dravon", PageDravon, true, checkConnection);
         row("Meralt", PageMeralt, true, checkConnection);
-        row("Gaveth", PageGaveth, true, checkConnection);
-        row("Ulvane", PageUlvane, true, checkConnection);
-        row("Lintor", PageLintor, true, checkConnection);
+        row("Gaveth", PageGaveth, true, checkOrStart);
+        row("Ulvane", PageUlvane, true, checkOrStart);
+        row("Lintor", PageLintor, true, checkOrStart);
         row("Presko", PagePresko, true, activateAgain);
         row("Brisko", PageBrisko, true, QStringLiteral("press Start, which reads them, or load a settings file."));
         row("Pemmet", PagePemmet, true, activateAgain);
@@ -207,16 +209,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("howToRead");
         if (inGroup(QStringLiteral("Korvik")))
-            QTest::newRow("Korvik safe time") << int(PageKorvik) << "\"1\"";
+            QTest::newRow("Korvik safe time") << int(PageKorvik) << "\"1\""
+                                              << "run Check Connection from the Options menu, press Start, which "
+                                                 "reads them, or load a settings file.";
         if (inGroup(QStringLiteral("Dravon")))
-            QTest::newRow("Dravon span") << int(PageDravon) << "\"0\"";
+            QTest::newRow("Dravon span") << int(PageDravon) << "\"0\""
+                                         << "run Check Connection from the Options menu, or load a settings file.";
     }
     void defaultsRefused()
     {
         SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
         QFETCH(QString, value);
+        QFETCH(QString, howToRead);
         QVERIFY(setUpPage(pageNumber, 5, 9600));
         auto page = showPage(pageNumber);
         QVERIFY(page);
@@ -227,8 +234,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(value), qPrintable(lines[0]));
         QCOMPARE(lines[1], QStringLiteral("The page has not read its module, so it shows its defaults. Read the "
-                                          "module's settings first: run Check Connection from the Options menu, "
-                                          "or load a settings file."));
+                                          "module's settings first: ")
+                               + howToRead);
 
         // Once read, the module's values go.
         QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
@@ -354,6 +361,73 @@ private Q_SLOTS:
         QVERIFY(page->readSettingsFromModule());
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         QVERIFY(requestsOn(eeprom).contains(QStringLiteral("06=%1").arg(hexWord(quint16(value)))));
+    }
+
+    // Start and a few rounds of polling, then Stop: a page whose Start reads
+    // (or whose polling shows) every setting Write EEPROM sends knows them
+    // again after a failed read, and Write EEPROM sends the module's words;
+    // on the others they stay unknown. The refusal names Start only where
+    // it works.
+    void startAfterFailedRead_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<bool>("startReads");
+        auto row = [](const char* model, int pageNumber, bool startReads) {
+            if (inGroup(QLatin1String(model)))
+                QTest::newRow(model) << pageNumber << startReads;
+        };
+        row("Tamsel", PageTamsel, true);
+        row("Korvik", PageKorvik, true);
+        row("Dravon", PageDravon, false);
+        row("Meralt", PageMeralt, false);
+        row("Gaveth", PageGaveth, true);
+        row("Hobrel", PageHobrel, true);
+        row("Ulvane", PageUlvane, true);
+        row("Lintor", PageLintor, true);
+        row("Wexlin", PageWexlin, true);
+        row("Presko", PagePresko, true);
+        row("Brisko", PageBrisko, true);
+        row("Pemmet", PagePemmet, false);
+        row("Pemmet2", PagePemmet2, false);
+    }
+    void startAfterFailedRead()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(bool, startReads);
+        QVERIFY(setUpPage(pageNumber, 18, 9600));
+        sim->setFollowSettingsWord(false);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        // The page's own read fails: its activation's, or the scan's.
+        sim->injectFault(sim::SimFault::Silence, -1);
+        if (page->row().generation != PageGeneration::Older)
+            page->windowActivated();
+        else if (page->row().scan.steps.contains(ScanStep::ReadInputType))
+            page->ReadInputType();
+        else
+            page->readSettingsFromModule();
+        sim->clearFaults();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Unknown);
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QCOMPARE(ui.messageTexts().first().contains(QStringLiteral("press Start")), startReads);
+
+        QVERIFY2(startPolling(page.get()), qPrintable(ui.messageTexts().join(" / ")));
+        page->stopButton()->click();
+        QVERIFY(!page->isPolling());
+        QCOMPARE(page->settingsOrigin() != SettingsOrigin::Unknown, startReads);
+        if (!startReads)
+            return;
+        QMap<int, quint16> before;
+        for (int reg = 40001; reg <= 40130; ++reg)
+            before.insert(reg, sim->reg(reg));
+        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+        for (const sim::SimRequest& w : writes())
+            QVERIFY2(w.countOrValue == before.value(w.reg),
+                     qPrintable(QStringLiteral("%1: wrote %2, the module holds %3")
+                                    .arg(w.reg)
+                                    .arg(hexWord(w.countOrValue), hexWord(before.value(w.reg)))));
     }
 };
 

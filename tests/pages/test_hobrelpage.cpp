@@ -30,7 +30,8 @@ const QString kWrongModel = QStringLiteral("ERROR! Module is not Hobrel or commu
 // After a value refused on a page that has read nothing from its module.
 const QString kShowsDefaults =
     QStringLiteral("\nThe page has not read its module, so it shows its defaults. Read the module's settings "
-                   "first: run Check Connection from the Options menu, or load a settings file.");
+                   "first: run Check Connection from the Options menu, press Start, which reads them, or load a "
+                   "settings file.");
 const QStringList kSevenRates = {"1200", "2400", "4800", "9600", "19200", "38400", "57600"};
 const QStringList kFiveRates = {"4800", "9600", "19200", "38400", "57600"};
 } // namespace

@@ -29,7 +29,8 @@ const QString kWrongModel = QStringLiteral("ERROR! Module is not Wexlin or commu
 // After a value refused on a page that has read nothing from its module.
 const QString kShowsDefaults =
     QStringLiteral("\nThe page has not read its module, so it shows its defaults. Read the module's settings "
-                   "first: run Check Connection from the Options menu, or load a settings file.");
+                   "first: run Check Connection from the Options menu, press Start, which reads them, or load a "
+                   "settings file.");
 const QColor kRed(255, 0, 0);
 const QColor kBlue(128, 128, 255);
 } // namespace
