@@ -610,10 +610,20 @@ void PageActions::WriteEEprom()
     if (source.origin() == SettingsOrigin::Unknown) {
         setActionButtons(true);
         // What the page shows is not known to be the module's settings.
+        // Which values, when not all of them.
+        const QList<int> unknown = source.unknownRegisters();
+        QString which;
+        if (unknown.size() < m_hooks.eepromRegisters().size()) {
+            QStringList regs;
+            for (int reg : unknown)
+                regs << regText(reg);
+            which = QStringLiteral(" for ") + regs.join(QStringLiteral(", "));
+        }
         QString text = QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")
                        + (source.unknownShowDefaults()
-                              ? QStringLiteral("the page shows its defaults.")
-                              : QStringLiteral("what the page shows may not be the module's settings."));
+                              ? QStringLiteral("the page shows its defaults") + which + QLatin1Char('.')
+                              : QStringLiteral("what the page shows") + which
+                                    + QStringLiteral(" may not be the module's settings."));
         const QString advice = settingsReadAdvice(m_row);
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;

@@ -82,6 +82,15 @@ SettingsOrigin SettingsSource::origin() const
     return unread ? SettingsOrigin::PageDefaults : SettingsOrigin::Module;
 }
 
+QList<int> SettingsSource::unknownRegisters() const
+{
+    QList<int> regs;
+    for (int reg : m_access.sent())
+        if (state(reg) == State::Unknown)
+            regs << reg;
+    return regs;
+}
+
 bool SettingsSource::unknownShowDefaults() const
 {
     for (int reg : m_access.sent())

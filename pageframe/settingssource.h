@@ -69,6 +69,8 @@ public:
     // Whether every unknown register was never given before its read
     // failed: the page then shows its defaults there.
     bool unknownShowDefaults() const;
+    // The sent registers that are unknown, in Write EEPROM's order.
+    QList<int> unknownRegisters() const;
 
 private:
     void give(int reg);
