@@ -57,6 +57,24 @@ class TestSettingsKnown : public QObject, test::PageFixture {
         return page;
     }
 
+    // Write EEPROM pressed: it sends, and every word is the one the module
+    // holds (the page shows the module's settings). Empty when so, else what
+    // differs.
+    QString writesModuleWords(ModelPage* page)
+    {
+        QMap<int, quint16> before;
+        for (int reg = 40001; reg <= 40130; ++reg)
+            before.insert(reg, sim->reg(reg));
+        if (writeEeprom(page) == 0)
+            return QStringLiteral("nothing sent: ") + ui.messageTexts().join(" / ");
+        for (const sim::SimRequest& w : writes())
+            if (w.countOrValue != before.value(w.reg))
+                return QStringLiteral("%1: wrote %2, the module holds %3")
+                    .arg(w.reg)
+                    .arg(hexWord(w.countOrValue), hexWord(before.value(w.reg)));
+        return {};
+    }
+
 private Q_SLOTS:
     void initTestCase() { test::registerAllPageModels(); }
 
@@ -177,12 +195,8 @@ private Q_SLOTS:
         page->windowDeactivated();
         page->windowActivated();
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
-        QMap<int, quint16> before;
-        for (int reg = 40035; reg <= 40120; ++reg)
-            before.insert(reg, sim->reg(reg));
-        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
-        for (const sim::SimRequest& w : writes())
-            QCOMPARE(hexWord(w.countOrValue), hexWord(before.value(w.reg)));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QVERIFY(requestsOn(40035).contains(QStringLiteral("06=%1").arg(hexWord(commWord))));
     }
 
@@ -319,16 +333,8 @@ private Q_SLOTS:
         // Read again: Write EEPROM sends every word as the module holds it.
         readSettings();
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
-        QMap<int, quint16> before;
-        for (int reg = 40001; reg <= 40130; ++reg)
-            before.insert(reg, sim->reg(reg));
-        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
-        for (const sim::SimRequest& w : writes())
-            if (w.reg != page->row().resetRegister)
-                QVERIFY2(w.countOrValue == before.value(w.reg),
-                         qPrintable(QStringLiteral("%1: wrote %2, the module holds %3")
-                                        .arg(w.reg)
-                                        .arg(hexWord(w.countOrValue), hexWord(before.value(w.reg)))));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // A module's own values that the entry dialogs would not take (a safe
@@ -419,15 +425,8 @@ private Q_SLOTS:
         QCOMPARE(page->settingsOrigin() != SettingsOrigin::Unknown, startReads);
         if (!startReads)
             return;
-        QMap<int, quint16> before;
-        for (int reg = 40001; reg <= 40130; ++reg)
-            before.insert(reg, sim->reg(reg));
-        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
-        for (const sim::SimRequest& w : writes())
-            QVERIFY2(w.countOrValue == before.value(w.reg),
-                     qPrintable(QStringLiteral("%1: wrote %2, the module holds %3")
-                                    .arg(w.reg)
-                                    .arg(hexWord(w.countOrValue), hexWord(before.value(w.reg)))));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 };
 
