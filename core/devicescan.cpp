@@ -118,8 +118,7 @@ void takeLineForScan(ShellHost& host, ModCom& com)
     }
 
     com.Settings = QStringLiteral("38400,n,8,1");
-    com.NumOfReadRetries = 3;
-    com.NumOfWriteRetries = 1;
+    com.setRetries(kScanRetries);
     com.Address = 1;
     com.ScanReadIOTimerInterval = 2000;
     com.ModBusMode = 1;

@@ -4,6 +4,7 @@
 // ModCom (ShellHost::scanModCom); the scan window's Esc ends it.
 
 #include "comports.h"
+#include "modcom.h"
 
 #include <QString>
 
@@ -16,6 +17,9 @@ namespace kalvix {
 // port that is there but would not open, and why ("COM1: in use by another
 // program"); ports without a device are not named.
 void CheckIfDeviceIsOnLine();
+
+// The scan's master asks each port with 3 read tries and 1 write try.
+inline constexpr Retries kScanRetries{3, 1};
 
 // Hands the module whose 40001 value is v (model code in the high byte,
 // firmware release in the low byte) over to its model's page

@@ -27,6 +27,13 @@ namespace kalvix {
 
 class ModComPrivate;
 
+// Tries per request on the line: reads and writes.
+struct Retries {
+    int read = 3;
+    int write = 3;
+    bool operator==(const Retries&) const = default;
+};
+
 class ModCom : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +48,12 @@ public:
     // (at least once) until a good reply comes. An exception reply is final.
     int NumOfReadRetries = 3;
     int NumOfWriteRetries = 3;
+    void setRetries(Retries r)
+    {
+        NumOfReadRetries = r.read;
+        NumOfWriteRetries = r.write;
+    }
+    Retries retries() const { return {NumOfReadRetries, NumOfWriteRetries}; }
     int ModBusMode = 1;                                // 1 = RTU, the only mode spoken
     int ScanReadIOTimerInterval = 2000;                // kept for the scan's set-up
 

@@ -46,9 +46,6 @@ struct DeviceReadDecl {
     // read from the module found, in place of `registers` (a channel count
     // by model code). The page may set itself up for the module here.
     std::function<QList<int>(int modelWord)> registersFor;
-    // The port is closed first, so that the read sets it up afresh with
-    // the page's retries, and a Start that polls after it keeps them.
-    bool setsUpAfresh = false;
 
     // --- while it runs ---
     bool locksNavigation = false; // the home entry and the navigation locked
@@ -78,7 +75,7 @@ enum class DeviceReadOutcome {
     WrongModel, // another model answered 40001: nothing more was read
     NoAnswer,   // 40001 was not answered
     NoPort,     // the port would not open (its reason is in status field 1)
-    LineInUse,  // the page polls, or another party has the line: nothing sent
+    LineBusy,   // the page polls, or another party has the line: nothing sent (RegOutcome::LineBusy)
     PageGone,   // the page went away during a wait: touch nothing of it
 };
 

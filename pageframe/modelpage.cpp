@@ -59,7 +59,7 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent)
 
     QPointer<ModelPage> self(this);
     m_link = new ModuleLink(
-        LinkSetup{m_row.retries(), m_row.modelCodes, m_row.wrongModelText(),
+        LinkSetup{m_row.retries, m_row.modelCodes, m_row.wrongModelText(),
                   [self] { return self && self->isPolling(); },
                   [self](const QString& text) {
                       if (self)
@@ -368,7 +368,7 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
         }
     };
     if (m_link->lineInUse())
-        return {DeviceReadOutcome::LineInUse, 0, {}}; // nothing switched, nothing sent
+        return {DeviceReadOutcome::LineBusy, 0, {}}; // nothing switched, nothing sent
     if (read.locksNavigation)
         lockNavigation(true);
     if (read.startOff)

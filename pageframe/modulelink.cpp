@@ -40,17 +40,41 @@ ModuleLink::ModuleLink(LinkSetup setup, QObject* parent) : QObject(parent), m_se
 // ---------------------------------------------------------------------------
 // Port
 
-void ModuleLink::SetupModcomOCX()
+void ModuleLink::setUpFromState(Retries retries)
 {
-    if (m_modCom->PortOpen())
-        return;
     const SharedState& s = shared();
     m_modCom->CommPort = s.ComPort;
     m_modCom->Settings = s.CommSettings;
-    m_modCom->NumOfReadRetries = m_setup.retries;
-    m_modCom->NumOfWriteRetries = m_setup.retries;
+    m_modCom->setRetries(retries);
     m_modCom->Address = s.ModuleAddress;
 }
+
+void ModuleLink::setUpFor(LineUse use)
+{
+    switch (use) {
+    case LineUse::Idle:
+        if (!m_modCom->PortOpen())
+            setUpFromState(m_setup.retries.idle);
+        return;
+    case LineUse::Start:
+        setUpFromState(m_setup.retries.start);
+        return;
+    case LineUse::StartRead:
+        m_modCom->setRetries(m_setup.retries.startRead);
+        return;
+    case LineUse::Polling:
+        m_modCom->setRetries(m_setup.retries.polling);
+        return;
+    }
+}
+
+void ModuleLink::SetupModcomOCX() { setUpFor(LineUse::Idle); }
+
+bool ModuleLink::tryOpen() { return m_modCom->PortOpen() || m_modCom->setPortOpen(true); }
+
+QString ModuleLink::openFailure() const { return m_modCom->lastError(); }
+
+bool ModuleLink::isOpen() const { return m_modCom->PortOpen(); }
 
 bool ModuleLink::openPort()
 {
@@ -60,9 +84,9 @@ bool ModuleLink::openPort()
 
 bool ModuleLink::openAsSetUp()
 {
-    if (m_modCom->PortOpen() || m_modCom->setPortOpen(true))
+    if (tryOpen())
         return true;
-    setStatusText(1, m_modCom->lastError());
+    setStatusText(1, openFailure());
     return false;
 }
 
@@ -77,6 +101,8 @@ ModuleLink::PortForNow::PortForNow(ModuleLink& link) : m_link(&link)
     m_opened = !link.modCom().PortOpen();
     m_open = link.openPort();
     m_opened = m_opened && m_open;
+    if (!m_open)
+        m_reason = link.openFailure();
 }
 
 ModuleLink::PortForNow::~PortForNow()
@@ -109,6 +135,7 @@ ModuleLink::ModelCheck ModuleLink::checkModel()
     ModelCheck mc;
     const RegResult r = readRegister(40001);
     mc.gone = r.status == RegOutcome::PageGone;
+    mc.read = r.status;
     mc.answered = r.ok();
     mc.word = mc.answered ? r.signedValue() : 0;
     mc.release = mc.word & 0xFF;
@@ -137,11 +164,15 @@ bool ModuleLink::waitForBlockReadToFinish()
     for (int quiet = 0; quiet < 2;) {
         if (!waitWhileBusy())
             return false;
-        QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall);
+        takeBlockReport();
         quiet = m_modCom->CommBusy() ? 0 : quiet + 1;
     }
     return true;
 }
+
+void ModuleLink::takeBlockReport() { QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall); }
+
+void ModuleLink::clearCommPort() { m_modCom->ClearCommPort(); }
 
 // ---------------------------------------------------------------------------
 // Typed requests
@@ -175,7 +206,7 @@ RegResult ModuleLink::readWhilePolling(int reg)
     return readRegister(reg);
 }
 
-RegResult ModuleLink::writeRegister(int reg, quint16 value)
+RegResult ModuleLink::writeRegister(int reg, quint16 value, bool tellFailure)
 {
     RegResult r{RegOutcome::NotOpen, value};
     if (m_modCom->PortOpen()) {
@@ -191,8 +222,8 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value)
         r.status = statusOf(done.outcome);
         r.exception = done.exceptionCode;
     }
-    if (!r.ok())
-        setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+    if (!r.ok() && tellFailure)
+        setStatusText(1, linetext::unableToWrite(reg));
     return r;
 }
 
@@ -204,71 +235,82 @@ RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint1
     if (!got.ok()) {
         // Never write a word built on a value that was not read.
         if (m_setup.showMessage)
-            m_setup.showMessage(QStringLiteral("ERROR! Wrong Comm. ") + regText(reg) + QStringLiteral(" not changed"));
-        setStatusText(1, QStringLiteral("unable to read ") + regText(reg) + QStringLiteral(": nothing written"));
+            m_setup.showMessage(linetext::notChanged(reg));
+        setStatusText(1, linetext::nothingWritten(reg));
         return got;
     }
     return writeRegister(reg, modify(got.value));
 }
 
-DeviceReadOutcome ModuleLink::withCheckedModule(const std::function<void()>& exchange)
+DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& body, ModelCheck* checked)
 {
-    if (lineInUse())
-        return DeviceReadOutcome::LineInUse;
     BusyCursor busy;
     if (!openPort())
         return DeviceReadOutcome::NoPort; // the port's reason is in status field 1
     QPointer<ModuleLink> self(this);
-    const ModelCheck mc = checkModel();
-    if (mc.gone)
+    DeviceReadOutcome outcome = DeviceReadOutcome::Ok;
+    if (check) {
+        const ModelCheck mc = checkModel();
+        if (mc.gone)
+            return DeviceReadOutcome::PageGone;
+        if (checked)
+            *checked = mc;
+        outcome = !mc.answered ? DeviceReadOutcome::NoAnswer
+                  : !mc.right  ? DeviceReadOutcome::WrongModel
+                               : DeviceReadOutcome::Ok;
+    }
+    if (outcome == DeviceReadOutcome::Ok && !body())
         return DeviceReadOutcome::PageGone;
-    const DeviceReadOutcome outcome = !mc.answered ? DeviceReadOutcome::NoAnswer
-                                      : !mc.right  ? DeviceReadOutcome::WrongModel
-                                                   : DeviceReadOutcome::Ok;
-    if (outcome == DeviceReadOutcome::Ok)
-        exchange();
     if (!self || !waitWhileBusy())
         return DeviceReadOutcome::PageGone;
     closePort();
     return outcome;
 }
 
+DeviceReadOutcome ModuleLink::withCheckedModule(const std::function<void()>& body)
+{
+    if (lineInUse())
+        return DeviceReadOutcome::LineBusy;
+    return exchange(true, [&] {
+        body();
+        return true;
+    });
+}
+
 RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel)
 {
-    if (polling() || shared().StartComm) {
+    if (lineInUse()) {
         // The line is someone else's (or the polling's, which edits live).
-        setStatusText(1, QStringLiteral("unable to write ") + regText(reg) + QStringLiteral(": the line is in use"));
+        setStatusText(1, linetext::lineInUse(reg));
         return {RegOutcome::LineBusy, 0};
     }
-    BusyCursor busy;
-    if (!openPort())
-        return {}; // NotOpen: the port's reason is in status field 1
-    QPointer<ModuleLink> self(this);
     RegResult r;
-    bool rightModel = true;
-    if (checkModel) {
-        r = readRegister(40001);
-        if (r.status == RegOutcome::PageGone)
-            return r;
-        if (!r.ok()) {
-            setStatusText(1, QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written"));
-            rightModel = false;
-        } else if (!acceptsModelCode((r.value & 0xFF00) >> 8)) {
-            // Another model's register of that number means something else.
-            setStatusText(1, wrongModelText() + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written"));
-            r = {RegOutcome::WrongModel, 0};
-            rightModel = false;
-        }
+    ModelCheck mc;
+    const DeviceReadOutcome outcome = exchange(
+        checkModel,
+        [&] {
+            r = modifyRegister(reg, modify);
+            return r.status != RegOutcome::PageGone;
+        },
+        &mc);
+    switch (outcome) {
+    case DeviceReadOutcome::Ok:
+        return r;
+    case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
+        return {RegOutcome::NotOpen, 0, 0, openFailure()};
+    case DeviceReadOutcome::NoAnswer:
+        setStatusText(1, linetext::modelUnread(reg));
+        return {mc.read, 0};
+    case DeviceReadOutcome::WrongModel:
+        // Another model's register of that number means something else.
+        setStatusText(1, linetext::wrongModel(wrongModelText(), reg));
+        return {RegOutcome::WrongModel, 0};
+    case DeviceReadOutcome::ReadFailed:
+    case DeviceReadOutcome::LineBusy:
+    case DeviceReadOutcome::PageGone:
+        break;
     }
-    if (rightModel) {
-        r = modifyRegister(reg, modify);
-        if (r.status == RegOutcome::PageGone)
-            return r;
-    }
-    if (!self || !waitWhileBusy())
-        return {RegOutcome::PageGone, 0};
-    closePort();
-    return r;
+    return {RegOutcome::PageGone, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -278,40 +320,10 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
 {
     DeviceReadResult r;
     if (lineInUse()) {
-        r.outcome = DeviceReadOutcome::LineInUse;
+        r.outcome = DeviceReadOutcome::LineBusy;
         return r;
     }
     QPointer<ModuleLink> self(this);
-    BusyCursor busy;
-    auto gone = [&r]() {
-        r.outcome = DeviceReadOutcome::PageGone;
-        return r;
-    };
-    auto end = [&](DeviceReadOutcome outcome) {
-        closePort();
-        r.outcome = outcome;
-        return r;
-    };
-    if (read.setsUpAfresh)
-        closePort();
-    if (!openPort())
-        return end(DeviceReadOutcome::NoPort); // the port's reason is in status field 1
-    QList<int> registers = read.registers;
-    if (read.checksModel) {
-        const ModelCheck mc = checkModel();
-        if (mc.gone)
-            return gone();
-        r.modelWord = mc.word;
-        if (!mc.answered)
-            return end(DeviceReadOutcome::NoAnswer);
-        if (!mc.right)
-            return end(DeviceReadOutcome::WrongModel);
-        if (read.registersFor) {
-            registers = read.registersFor(mc.word);
-            if (!self)
-                return gone();
-        }
-    }
     bool failed = false;
     // False when the page went away during the read.
     auto take = [&](int reg) {
@@ -322,17 +334,33 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
         failed = failed || !got.ok();
         return true;
     };
-    for (int reg : registers) {
-        if (!take(reg))
-            return gone();
-        const bool stops = read.policy == DeviceReadDecl::Policy::AllOrNothing || read.stopsRead.contains(reg);
-        if (stops && !r.reads.last().result.ok())
-            break;
-    }
-    for (int reg : read.alsoRead)
-        if (!take(reg))
-            return gone();
-    return end(failed ? DeviceReadOutcome::ReadFailed : DeviceReadOutcome::Ok);
+    ModelCheck mc;
+    const DeviceReadOutcome outcome = exchange(
+        read.checksModel,
+        [&] {
+            QList<int> registers = read.registers;
+            if (read.checksModel && read.registersFor) {
+                registers = read.registersFor(mc.word);
+                if (!self)
+                    return false;
+            }
+            for (int reg : registers) {
+                if (!take(reg))
+                    return false;
+                const bool stops =
+                    read.policy == DeviceReadDecl::Policy::AllOrNothing || read.stopsRead.contains(reg);
+                if (stops && !r.reads.last().result.ok())
+                    break;
+            }
+            for (int reg : read.alsoRead)
+                if (!take(reg))
+                    return false;
+            return true;
+        },
+        &mc);
+    r.modelWord = mc.word;
+    r.outcome = outcome == DeviceReadOutcome::Ok && failed ? DeviceReadOutcome::ReadFailed : outcome;
+    return r;
 }
 
 bool ModuleLink::lineInUse() const { return polling() || shared().StartComm; }
@@ -341,12 +369,12 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
 {
     switch (result.outcome) {
     case DeviceReadOutcome::Ok:
-    case DeviceReadOutcome::LineInUse:
+    case DeviceReadOutcome::LineBusy:
     case DeviceReadOutcome::PageGone:
         return;
     case DeviceReadOutcome::NoAnswer:
         if (read.tellsFailures)
-            setStatusText(1, QStringLiteral("Communication failed reading 40001: settings not read"));
+            setStatusText(1, linetext::settingsNotRead());
         [[fallthrough]];
     case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
     case DeviceReadOutcome::WrongModel:

@@ -8,12 +8,16 @@
 // with what the user is told of it, and the "page gone" rule: the link goes away with its page, and a request whose wait outlived
 // it answers PageGone so that its caller touches nothing more.
 //
+// It is the one place that sets the port up: the retries by what the page
+// does (lineretries.h) are applied here and nowhere else.
+//
 // It knows no page. What it needs of one it is given: the retries, the
 // model codes it accepts, the wrong-model text, whether the page polls
 // (the port then stays open and the idle paths are refused) and where a
 // refused change is told.
 
 #include "devicereaddecl.h"
+#include "lineretries.h"
 #include "modcom.h"
 #include "regresult.h"
 
@@ -26,7 +30,7 @@
 namespace kalvix {
 
 struct LinkSetup {
-    int retries = 3;            // read and write retries of the set-up
+    LineRetries retries;        // by what the page does on the line
     QList<int> modelCodes;      // high byte of 40001 that the page accepts
     QString wrongModelText;     // "ERROR! Module is not <model> or communication failed"
     std::function<bool()> polling;                  // the page polls its module
@@ -41,10 +45,18 @@ public:
     ModCom& modCom() const { return *m_modCom; }
 
     // --- port ---
-    // Port set-up from the connection state with the link's retries. The
-    // set-up is read again for every request, so a port that is open keeps
-    // the set-up it has. No open.
+    // The port set up for `use`: Idle and Start from the connection state
+    // with their retries (Idle only while the port is closed: an open port
+    // keeps the set-up it has); StartRead and Polling change the retries of
+    // the open port. No open.
+    void setUpFor(LineUse use);
+    // The idle set-up: setUpFor(LineUse::Idle).
     void SetupModcomOCX();
+    // The port as it is set up opened; false when it would not (ModCom's
+    // reason in openFailure()). Tells nothing.
+    bool tryOpen();
+    QString openFailure() const;
+    bool isOpen() const;
     // Set-up and open when closed. False when the port cannot be opened
     // (the reason is then in status field 1).
     bool openPort();
@@ -53,8 +65,8 @@ public:
     bool openAsSetUp();
     void closePort();
     // Holds the port open for a stretch of requests: opens it when it is
-    // closed (the reason in status field 1 when it cannot), and closes it
-    // at the end of the stretch only if it opened it.
+    // closed (the reason in status field 1 and in reason() when it cannot),
+    // and closes it at the end of the stretch only if it opened it.
     class PortForNow {
     public:
         explicit PortForNow(ModuleLink& link);
@@ -62,11 +74,13 @@ public:
         PortForNow(const PortForNow&) = delete;
         PortForNow& operator=(const PortForNow&) = delete;
         bool isOpen() const { return m_open; }
+        const QString& reason() const { return m_reason; }
 
     private:
         QPointer<ModuleLink> m_link;
         bool m_open = false;
         bool m_opened = false;
+        QString m_reason;
     };
     // A port that would not open: which port and why ("COM1: not found").
     QString portRefusedText() const;
@@ -83,6 +97,7 @@ public:
         int word = 0;          // 40001 as read (0 when no answer)
         int release = 0;       // its low byte
         bool gone = false;     // the page went away during the read
+        RegOutcome read = RegOutcome::NotOpen; // what became of the read of 40001
     };
     bool acceptsModelCode(int code) const { return m_setup.modelCodes.contains(code); }
     const QString& wrongModelText() const { return m_setup.wrongModelText; }
@@ -96,6 +111,11 @@ public:
     // Waits until the line is quiet: the block read on its way and what its
     // report starts have completed. False when the page went away.
     bool waitForBlockReadToFinish();
+    // The report of a block read that has completed, taken now rather than
+    // from the event loop.
+    void takeBlockReport();
+    // Whatever the module sent that no request asked for is dropped.
+    void clearCommPort();
     // A wait of this link is under way.
     bool waiting() const { return m_waits > 0; }
 
@@ -108,13 +128,13 @@ public:
     // reads, only if the page still polls (NotOpen otherwise).
     RegResult readWhilePolling(int reg);
     // A write the module did not confirm also puts "unable to write " + reg
-    // into status field 1.
-    RegResult writeRegister(int reg, quint16 value);
+    // into status field 1, unless `tellFailure` is false.
+    RegResult writeRegister(int reg, quint16 value, bool tellFailure = true);
     // Reads `reg`, and only after a good read writes modify(word). The
     // result holds the word written (or the failed read's status; then
     // "unable to read " + reg + ": nothing written" is in status field 1).
     RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
-    // An idle exchange with the page's module: refused (LineInUse) while
+    // An idle exchange with the page's module: refused (LineBusy) while
     // the line is in use; the port opened, the model checked, `exchange`
     // run on the open port for the page's model only, and the port closed.
     // The outcome says which of these stopped it (Ok: `exchange` ran);
@@ -129,7 +149,7 @@ public:
 
     // --- device reads ---
     // The declared device read on the line (devicereaddecl.h): refused
-    // (LineInUse, nothing sent) while the page polls or another party has
+    // (LineBusy, nothing sent) while the page polls or another party has
     // the line; otherwise the port opened when closed, the model check, the
     // reads as declared, and the port closed again. It tells the user
     // nothing: reportDeviceRead does, as the declaration says.
@@ -142,6 +162,12 @@ public:
     void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
 
 private:
+    // The one idle exchange: the port opened (set up when closed), the
+    // model checked when `check` (the check in `checked`), `body` run for
+    // the page's model only (false from it: the page went away), the port
+    // closed. Not refused here when the line is in use: callers say so.
+    DeviceReadOutcome exchange(bool check, const std::function<bool()>& body, ModelCheck* checked = nullptr);
+    void setUpFromState(Retries retries);
     bool polling() const { return m_setup.polling && m_setup.polling(); }
 
     LinkSetup m_setup;

@@ -161,7 +161,7 @@ bool PageActions::startRefused() const
 {
     // Refusals are tested before anything is switched, so a refused Start
     // leaves every button as it was.
-    return m_busy || shared().StartComm || m_link.modCom().PortOpen();
+    return m_busy || shared().StartComm || m_link.isOpen();
 }
 
 void PageActions::StartCommunication()
@@ -179,42 +179,52 @@ void PageActions::StartCommunication()
     ActionScope action(this, m_busy);
     BusyCursor busy;
 
+    // Each step that fails has ended Start (or found the page gone).
+    std::optional<int> release;
+    if (!openForStart() || !(release = checkStartModule()) || !runFirmwareStep(*release)
+        || !readStartSettings() || !readStartBlocks())
+        return;
+    beginPolling();
+}
+
+bool PageActions::openForStart()
+{
     const PolledBlock first = m_row.startBlocks.isEmpty() ? m_row.pollBlock : m_row.startBlocks.first();
     shared().ReadStartAddress = first.start;
     shared().ReadCount = first.count;
-
-    // Every Start sets the (closed) port up afresh, with 3 read and 3 write
-    // retries whatever the page's generation.
-    ModCom& com = m_link.modCom();
-    m_link.SetupModcomOCX();
-    com.NumOfReadRetries = 3;
-    com.NumOfWriteRetries = 3;
+    // Every Start sets the (closed) port up afresh with Start's retries.
+    m_link.setUpFor(LineUse::Start);
     if (!m_link.openAsSetUp()) {
         m_link.reportPortRefused();
         failStart(false);
-        return;
+        return false;
     }
+    return true;
+}
 
+std::optional<int> PageActions::checkStartModule()
+{
     const ModuleLink::ModelCheck mc = m_link.checkModel();
     if (mc.gone)
-        return;
+        return std::nullopt;
     if (!mc.right) {
         failStart(true);
-        return;
+        return std::nullopt;
     }
-
-    int release = mc.release;
-    if (m_row.firmwareRegister != 0) {
-        const RegResult r = m_link.readRegister(m_row.firmwareRegister);
-        if (r.status == RegOutcome::PageGone)
-            return;
-        if (!r.ok()) {
-            failStart(true);
-            return;
-        }
-        release = r.signedValue();
+    if (m_row.firmwareRegister == 0)
+        return mc.release;
+    const RegResult r = m_link.readRegister(m_row.firmwareRegister);
+    if (r.status == RegOutcome::PageGone)
+        return std::nullopt;
+    if (!r.ok()) {
+        failStart(true);
+        return std::nullopt;
     }
+    return r.signedValue();
+}
 
+bool PageActions::runFirmwareStep(int release)
+{
     m_hooks.applyReleaseRules(release);
     switch (m_row.firmwareStep) {
     case FirmwareStep::None:
@@ -230,27 +240,36 @@ void PageActions::StartCommunication()
     case FirmwareStep::PageCheck:
         if (!m_hooks.pageVersionCheck(release)) {
             failStart(false);
-            return;
+            return false;
         }
         break;
     }
-
     // The release is shown before the settings are read: the Brisko page's
     // device read writes its own "FW vers. : " text over it.
     if (m_row.startShowsRelease)
         m_hooks.showFirmware(firmwareLabelText(release, m_row.firmwarePlainDigits));
+    return true;
+}
 
+bool PageActions::readStartSettings()
+{
+    m_link.setUpFor(LineUse::StartRead);
     if (!m_hooks.readStartSettings()) {
         failStart(false);
-        return;
+        return false;
     }
     // The device read closes the port it used; polling needs it open again.
     if (!m_link.openAsSetUp()) {
         m_link.reportPortRefused();
         failStart(false);
-        return;
+        return false;
     }
+    m_link.setUpFor(LineUse::Polling);
+    return true;
+}
 
+bool PageActions::readStartBlocks()
+{
     shared().StartComm = true;
     m_polling = true;
     m_ownBlock = false;
@@ -260,17 +279,22 @@ void PageActions::StartCommunication()
         shared().ReadCount = m_row.startBlocks[i].count;
         LeggiModulo();
         if (!m_link.waitWhileBusy())
-            return;
+            return false;
         // The read reports from the event loop once the line is free: take
         // its report now, so the display below shows this block.
-        QCoreApplication::sendPostedEvents(&m_link.modCom(), QEvent::MetaCall);
+        m_link.takeBlockReport();
         if (!m_polling)
-            return; // stopped meanwhile
+            return false; // stopped meanwhile
         if (displayMayShow())
             showBlock([this, i] { m_hooks.showStartBlock(i); });
         if (!m_polling)
-            return; // stopped during a wait of the display
+            return false; // stopped during a wait of the display
     }
+    return true;
+}
+
+void PageActions::beginPolling()
+{
     const PolledBlock poll = m_hooks.pollingBlock();
     shared().ReadStartAddress = poll.start;
     shared().ReadCount = poll.count;
@@ -349,9 +373,8 @@ void PageActions::readTimerTick()
     // Status field 1 names the port and why it is missing, which tells this
     // apart from a module that does not answer; it is cleared once the port
     // is back.
-    ModCom& com = m_link.modCom();
-    if (m_polling && !com.PortOpen()) {
-        if (!com.setPortOpen(true)) {
+    if (m_polling && !m_link.isOpen()) {
+        if (!m_link.tryOpen()) {
             m_portMissing = m_link.portRefusedText();
             setStatusText(1, m_portMissing);
             m_hooks.showMessage(QStringLiteral("ERROR! Wrong Comm."));
@@ -431,22 +454,26 @@ void PageActions::ModuleReset()
     BusyCursor busy;
     setActionButtons(false);
 
-    const QString reg = regText(m_row.resetRegister);
     // The reset write is awaited (answer or time-out) before the port closes.
     // A module that restarts before it answers leaves the write without a
     // reply; that counts as reset. Only a write that could not be sent at
     // all (the port went away) is a failure.
     QPointer<PageActions> self(this);
-    ModCom& com = m_link.modCom();
     auto writeReset = [&]() {
-        const ModCom::Result r = com.WritePLC(m_row.resetRegister, 1);
-        if (!self || !m_link.waitWhileBusy())
+        const RegResult r = m_link.writeRegister(m_row.resetRegister, 1, false);
+        if (r.status == RegOutcome::PageGone || !self || !m_link.waitWhileBusy())
             return false;
-        return r.ok() || com.PortOpen();
+        return r.ok() || m_link.isOpen();
     };
     auto failed = [&]() {
-        setStatusText(1, QStringLiteral("unable to write ") + reg);
-        msgBox(QStringLiteral("Module not resetted! unable to write ") + reg, MsgIcon::Critical);
+        setStatusText(1, linetext::unableToWrite(m_row.resetRegister));
+        msgBox(linetext::resetFailed(m_row.resetRegister), MsgIcon::Critical);
+    };
+    // Start offered again once the port is closed.
+    auto offerStart = [&]() {
+        if (m_gearTimer)
+            m_gearTimer->stop();
+        m_hooks.switchStart(true);
     };
 
     // The reset written, the port closed and Start offered again; nothing
@@ -456,9 +483,7 @@ void PageActions::ModuleReset()
         if (!self)
             return std::nullopt;
         m_link.closePort();
-        if (m_gearTimer)
-            m_gearTimer->stop();
-        m_hooks.switchStart(true);
+        offerStart();
         return ok;
     };
 
@@ -478,36 +503,41 @@ void PageActions::ModuleReset()
             msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
         else
             failed();
-    } else if (openCheckedModule()) {
-        const std::optional<bool> ok = resetAndClose();
-        if (!ok)
+    } else {
+        bool ok = false;
+        const DeviceReadOutcome outcome = onCheckedModule([&] { ok = writeReset(); });
+        if (outcome == DeviceReadOutcome::PageGone || !self)
             return;
-        if (*ok)
-            msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
-        else
-            failed();
+        if (outcome == DeviceReadOutcome::Ok) {
+            offerStart();
+            if (ok)
+                msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
+            else
+                failed();
+        }
     }
     setActionButtons(true);
 }
 
-bool PageActions::openCheckedModule()
+DeviceReadOutcome PageActions::onCheckedModule(const std::function<void()>& exchange)
 {
     pauseTimers();
-    if (!m_link.openPort()) {
+    const DeviceReadOutcome outcome = m_link.withCheckedModule(exchange);
+    switch (outcome) {
+    case DeviceReadOutcome::NoPort:
         m_link.reportPortRefused();
-        return false;
-    }
-    QPointer<PageActions> self(this);
-    const ModuleLink::ModelCheck mc = m_link.checkModel();
-    if (mc.gone)
-        return false;
-    if (!mc.right) {
+        break;
+    case DeviceReadOutcome::NoAnswer:
+    case DeviceReadOutcome::WrongModel:
         msgBox(m_row.wrongModelText(), MsgIcon::Critical);
-        if (self && m_link.waitWhileBusy())
-            m_link.closePort();
-        return false;
+        break;
+    case DeviceReadOutcome::Ok:
+    case DeviceReadOutcome::ReadFailed:
+    case DeviceReadOutcome::LineBusy:
+    case DeviceReadOutcome::PageGone:
+        break;
     }
-    return self && m_link.waitWhileBusy();
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------
@@ -556,7 +586,7 @@ bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values
             // The sequence stops at its first failed write. The registers
             // before it hold their new values (on some models they act at
             // once): say which went in and which did not.
-            setStatusText(1, QStringLiteral("unable to write ") + regText(reg));
+            setStatusText(1, linetext::unableToWrite(reg));
             msgBox(partialWriteText(regs, i, r), MsgIcon::Critical);
             return false;
         }
@@ -657,17 +687,11 @@ void PageActions::WriteEEprom()
             write();
     } else {
         QPointer<PageActions> self(this);
-        const bool checked = openCheckedModule();
-        if (!self)
+        const DeviceReadOutcome outcome = onCheckedModule(write);
+        if (outcome == DeviceReadOutcome::PageGone || !self)
             return;
-        if (checked) {
-            write();
-            if (!self || !m_link.waitWhileBusy())
-                return;
-            m_link.closePort();
-        } else {
+        if (outcome != DeviceReadOutcome::Ok)
             m_hooks.onEepromWrongModule();
-        }
     }
     setActionButtons(true);
 }

@@ -8,6 +8,7 @@
 // It talks to the module through the page's ModuleLink and reaches the page
 // only through PageHooks.
 
+#include "devicereaddecl.h"
 #include "pagetable.h"
 #include "regresult.h"
 
@@ -89,6 +90,22 @@ public:
     void blockReadDone(bool ok);
 
 private:
+    // Start's steps, in order. Each that fails ends Start (failStart) and
+    // returns false; false as well, touching nothing, when the page went away.
+    // The first block pointed at, the port set up for Start and opened.
+    bool openForStart();
+    // The model check on 40001; the release (from 40001 or the page's
+    // firmware register).
+    std::optional<int> checkStartModule();
+    // The release rules and the firmware step of the row; the release shown.
+    bool runFirmwareStep(int release);
+    // The page's settings read inside Start, and the port opened again
+    // with the polling's retries.
+    bool readStartSettings();
+    // StartComm taken; the start blocks read and shown.
+    bool readStartBlocks();
+    // The polled block, the timers on, the page shown as polling.
+    void beginPolling();
     // Runs Start once the page's read under way is over.
     void startAfterRead();
     // A Start that cannot go on: the wrong-model message (showMessage), the
@@ -97,10 +114,10 @@ private:
     // The page leaves the line: the request on it finishes, the port closes
     // and Start is offered again. False when the page went away meanwhile.
     bool leaveLine();
-    // The idle path of Module Reset and Write EEPROM: timers off, port open,
-    // model checked. False, after the wrong-model message and with the port
-    // closed again, when the module is not the page's.
-    bool openCheckedModule();
+    // The idle path of Module Reset and Write EEPROM: timers off, then
+    // ModuleLink::withCheckedModule; a port that would not open, or another
+    // model (or none), is told in a message box.
+    DeviceReadOutcome onCheckedModule(const std::function<void()>& exchange);
     bool writeSequence(const QList<int>& regs, const QList<int>& values);
     // What a Write EEPROM that stopped at write `failedAt` tells: the
     // failure, the registers written, and those not written.

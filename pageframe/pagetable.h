@@ -28,6 +28,7 @@
 // family folder also needs its add_subdirectory (top CMakeLists.txt), its
 // library in app/CMakeLists.txt and its call in app/main.cpp.
 
+#include "lineretries.h"
 #include "pageapi.h"
 #include "pagefactory.h"
 #include "settingsfile.h"
@@ -44,7 +45,7 @@ enum class PageGeneration {
     Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
     NewerA, // device read at first activation (Start off while it reads),
-            // retries 6/6, writes through ModuleLink::writeRegister,
+            // 6/6 retries when idle, writes through ModuleLink::writeRegister,
             // settings off while polling
     NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
@@ -191,7 +192,7 @@ struct PageRow {
     bool operator==(const PageRow&) const = default;
 
     // --- port set-up ---
-    int retries() const { return generation == PageGeneration::NewerA ? 6 : 3; }
+    LineRetries retries;
     bool acceptsModelCode(int code) const { return modelCodes.contains(code); }
     QString wrongModelText() const
     {

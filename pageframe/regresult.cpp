@@ -4,6 +4,35 @@
 
 namespace kalvix {
 
+namespace linetext {
+
+namespace {
+QString regText(int reg) { return QString::number(reg); }
+} // namespace
+
+QString unableToWrite(int reg) { return QStringLiteral("unable to write ") + regText(reg); }
+QString lineInUse(int reg) { return unableToWrite(reg) + QStringLiteral(": the line is in use"); }
+QString nothingWritten(int reg)
+{
+    return QStringLiteral("unable to read ") + regText(reg) + QStringLiteral(": nothing written");
+}
+QString notChanged(int reg)
+{
+    return QStringLiteral("ERROR! Wrong Comm. ") + regText(reg) + QStringLiteral(" not changed");
+}
+QString modelUnread(int reg)
+{
+    return QStringLiteral("unable to read 40001: ") + regText(reg) + QStringLiteral(" not written");
+}
+QString wrongModel(const QString& wrongModelText, int reg)
+{
+    return wrongModelText + QStringLiteral(": ") + regText(reg) + QStringLiteral(" not written");
+}
+QString settingsNotRead() { return QStringLiteral("Communication failed reading 40001: settings not read"); }
+QString resetFailed(int reg) { return QStringLiteral("Module not resetted! ") + unableToWrite(reg); }
+
+} // namespace linetext
+
 QString describeOutcome(RegOutcome status)
 {
     switch (status) {

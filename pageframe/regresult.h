@@ -21,10 +21,23 @@ struct RegResult {
     RegOutcome status = RegOutcome::NotOpen;
     quint16 value = 0; // the word read, or written
     int exception = 0; // Refused: the module's exception code
+    QString reason = {}; // NotOpen: why the port would not open ("COM1: not found")
 
     bool ok() const { return status == RegOutcome::Ok; }
     qint16 signedValue() const { return static_cast<qint16>(value); }
 };
+
+// The texts of a failed exchange, as the user is told them.
+namespace linetext {
+QString unableToWrite(int reg);      // "unable to write 40005"
+QString lineInUse(int reg);          // "unable to write 40005: the line is in use"
+QString nothingWritten(int reg);     // "unable to read 40005: nothing written"
+QString notChanged(int reg);         // "ERROR! Wrong Comm. 40005 not changed"
+QString modelUnread(int reg);        // "unable to read 40001: 40005 not written"
+QString wrongModel(const QString& wrongModelText, int reg); // wrongModelText + ": 40005 not written"
+QString settingsNotRead();           // "Communication failed reading 40001: settings not read"
+QString resetFailed(int reg);        // "Module not resetted! unable to write 40008"
+} // namespace linetext
 
 // "no reply", "refused by the module", ...
 QString describeOutcome(RegOutcome status);

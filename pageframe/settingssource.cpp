@@ -20,7 +20,7 @@ void SettingsSource::noteRead(const DeviceReadResult& result, const QList<RegRea
     bool failed = false;
     switch (result.outcome) {
     case DeviceReadOutcome::Ok:
-    case DeviceReadOutcome::LineInUse: // nothing was sent
+    case DeviceReadOutcome::LineBusy: // nothing was sent
     case DeviceReadOutcome::PageGone:
         break;
     case DeviceReadOutcome::ReadFailed:

@@ -500,7 +500,7 @@ void FrmPresko::buttOUTKorvik_Click(int k)
             RegOutputs, toggle,
             [this](const RegResult& r) {
                 if (r.status == RegOutcome::NotOpen)
-                    msgBox(QStringLiteral("Output not switched: ") + modCom().lastError(), MsgIcon::Critical);
+                    msgBox(QStringLiteral("Output not switched: ") + r.reason, MsgIcon::Critical);
                 else if (r.status != RegOutcome::LineBusy)
                     readSettingsFromModule();
             },
@@ -532,7 +532,7 @@ void FrmPresko::lampClick(LampRow row, int k)
     QLabel* lamp = m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k];
     auto done = [this, row, k, read, lamp](const RegResult& r) {
         if (r.status == RegOutcome::NotOpen) {
-            msgBox(QStringLiteral("Nothing changed: ") + modCom().lastError(), MsgIcon::Critical);
+            msgBox(QStringLiteral("Nothing changed: ") + r.reason, MsgIcon::Critical);
             return;
         }
         if (!r.ok())

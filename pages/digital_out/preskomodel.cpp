@@ -17,6 +17,7 @@ PageRow preskoRow()
     r.formName = QStringLiteral("frmPresko");
     r.windowTitle = QStringLiteral("Presko");
     r.generation = PageGeneration::NewerA;
+    r.retries.idle = {6, 6}; // Start, its settings read and the polling: 3
     names(r, "buttStartDOUT", "buttStopDOUT", "", "buttWEEPDOUT", "MessageDOUT", "labFW", "Ingranaggi2");
     r.hasScroller = true;
     r.startBlocks = {{40002, 8}};

@@ -15,6 +15,11 @@ PageRow briskoRow()
     r.formName = QStringLiteral("frmBrisko");
     r.windowTitle = QStringLiteral("Brisko");
     r.generation = PageGeneration::NewerA;
+    // 6 tries when idle; Start opens with 3, its settings read sets the port
+    // up as when idle, and the polling keeps those 6.
+    r.retries.idle = {6, 6};
+    r.retries.startRead = {6, 6};
+    r.retries.polling = {6, 6};
     names(r, "buttStart", "buttStop", "buttReset", "buttWriteEEPROM", "Message", "labFW", "");
     r.hasGearTimer = false;
     r.pollBlock = {40004, 4};

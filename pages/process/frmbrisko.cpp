@@ -89,16 +89,15 @@ QList<WordDecl> settingWords()
 // The device read: the release, the status, the EEPROM copies of the flag
 // word, safe time and baud/address word, the three defaults and, unless
 // Start reads it, the three outputs; nothing is shown unless every one was
-// read. The port is set up afresh for it (6 read and 6 write retries, which
-// the polling after Start keeps), Start is off meanwhile, and another model
-// (or none) is named in status field 2.
+// read. It runs with the page's idle retries, inside Start as well
+// (briskoRow), Start is off meanwhile, and another model (or none) is named
+// in status field 2.
 DeviceReadDecl briskoSettingsRead(bool withOutputs)
 {
     QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
     if (withOutputs)
         regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
     DeviceReadDecl read = DeviceReadDecl::allOrNothing(regs);
-    read.setsUpAfresh = true;
     read.startOff = true;
     read.notThisModule = QStringLiteral("This module is not a Brisko");
     return read;

@@ -581,7 +581,7 @@ std::optional<int> Meralt::eepromValue(int reg, ValueUse use, QString* why)
 void Meralt::onEepromWritten()
 {
     // Whatever the module sent meanwhile is not a reply to the polling.
-    modCom().ClearCommPort();
+    link().clearCommPort();
 }
 
 int Meralt::collectFileData(QString* why)

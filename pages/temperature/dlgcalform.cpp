@@ -98,9 +98,8 @@ DlgCalForm::DlgCalForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("dlgCalForm"));
     setWindowTitle(QStringLiteral("Calibration window"));
     setModal(true);
-    // Its own line to the module, set up from the connection state with 2
-    // read and 2 write retries.
-    m_link = new ModuleLink(LinkSetup{2, {}, {}, {}, {}}, this);
+    // Its own line to the module, set up from the connection state.
+    m_link = new ModuleLink(LinkSetup{sameRetries(kCalibrationRetries), {}, {}, {}, {}}, this);
     buildControls();
 
     CalPointCount = 2;
@@ -194,7 +193,7 @@ bool DlgCalForm::portOpen(const ModuleLink::PortForNow& port)
 {
     if (port.isOpen())
         return true;
-    msgBox(m_link->modCom().lastError(), MsgIcon::Critical);
+    msgBox(port.reason(), MsgIcon::Critical);
     return false;
 }
 

@@ -40,6 +40,8 @@ inline constexpr int kSpanMax = 12000;
 inline constexpr int kZeroMin = -1000;
 inline constexpr int kZeroMax = 1000;
 inline constexpr int kUnitSpan = 10000;
+// The dialog's own line: 2 read and 2 write tries, whatever it does.
+inline constexpr Retries kCalibrationRetries{2, 2};
 
 inline int valueRegister(int ch) { return 40013 + ch; }
 inline int zeroRegister(int ch) { return 40021 + ch; }

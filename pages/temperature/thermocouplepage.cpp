@@ -193,7 +193,7 @@ ThermocouplePage::FirmwareCheck ThermocouplePage::CheckVersion()
     case DeviceReadOutcome::PageGone:
         return FirmwareCheck::PageGone;
     case DeviceReadOutcome::NoPort:
-    case DeviceReadOutcome::LineInUse:
+    case DeviceReadOutcome::LineBusy:
         return FirmwareCheck::NoAnswer; // the port's reason is in status field 1
     case DeviceReadOutcome::Ok:
     case DeviceReadOutcome::ReadFailed:

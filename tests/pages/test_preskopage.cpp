@@ -598,6 +598,9 @@ private Q_SLOTS:
         sim::pointComAt(1, sim->linkPath());
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.startsWith(message), qPrintable(ui.messages[0].text));
+        // The port's own reason, as the result of the click brought it.
+        QVERIFY(!ui.status(1).isEmpty());
+        QCOMPARE(ui.messages[0].text, message + ui.status(1));
         QVERIFY(sim->requests().isEmpty());
         QVERIFY(ctl(clicked)->isEnabled());
 
