@@ -64,8 +64,8 @@ Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gaveth::names(), gav
     declareDeviceRead(DeviceReadDecl::allOrNothing(inputSettingsRegisters() << RegBaudAddrEE));
     buildSettings();
     // A rate the user chose replaces one the device read could not show.
-    settings()->onEdited = [this](const QString& field, quint16, bool) {
-        if (field == QLatin1String("BaudGaveth"))
+    settings()->onEdited = [this](const EditedField& field, quint16, bool) {
+        if (field.reg == RegBaudAddr && field.decl->kind == FieldDecl::Kind::CodeList)
             m_unshownBaudCode.reset();
     };
 }
@@ -100,15 +100,6 @@ void Gaveth::showBaudAddress(int word)
         m_unshownBaudCode = code; // CheckFWVersion may offer it
     else
         m_unshownBaudCode.reset();
-}
-
-void Gaveth::afterSettingsBlock()
-{
-    // Start, right after the settings block: address and baud rate from
-    // 40066, shown only when it was read.
-    const RegResult r = link().readRegister(RegBaudAddrEE);
-    if (r.ok())
-        showBaudAddress(r.value);
 }
 
 void Gaveth::showDeviceWord(int reg, quint16 word)

@@ -39,10 +39,9 @@ ThermocouplePage::ThermocouplePage(const PageRow& row, ThermocoupleNames names, 
         if (reg >= RegType1 && reg < RegType1 + kInputs)
             followType(reg - RegType1 + 1);
     };
-    settings()->onEdited = [this](const QString& field, quint16, bool) {
-        for (int i = 0; i < kInputs; ++i)
-            if (field == element(m_names.typeList, i))
-                followType(i + 1);
+    settings()->onEdited = [this](const EditedField& field, quint16, bool) {
+        if (field.reg >= RegType1 && field.reg < RegType1 + kInputs)
+            followType(field.reg - RegType1 + 1);
     };
 
     // Load: meters at 0, every input scaled for the type its list shows.
