@@ -107,10 +107,10 @@ void ThermocouplePage::buildInputs()
             m_lamp[k] = new LabelLamp;
             const bool burnOut = k >= kInputs;
             named(m_lamp[k], element(QStringLiteral("OverflowHobrel"), k),
-                  QStringLiteral("40012.%1 - %2 input %3")
-                      .arg(8 + k)
-                      .arg(burnOut ? QStringLiteral("Burn-out") : QStringLiteral("Overflow"))
-                      .arg(n));
+                  bitTip(thermocouple::RegStatus, 8 + k,
+                         QStringLiteral("%1 input %2")
+                             .arg(burnOut ? QStringLiteral("Burn-out") : QStringLiteral("Overflow"))
+                             .arg(n)));
             m_lamp[k]->setFixedSize(16, 16);
             lamps->addWidget(m_lamp[k]);
         }
