@@ -16,6 +16,10 @@
 
 namespace kalvix {
 
+// When a page reads its settings: inside Start, or at any other moment (its
+// activation, the scan's hand-over, an action).
+enum class ReadMoment { Start, Other };
+
 struct DeviceReadDecl {
     enum class Policy {
         // The reads stop at the first that fails; nothing is shown unless
@@ -46,6 +50,10 @@ struct DeviceReadDecl {
     // read from the module found, in place of `registers` (a channel count
     // by model code). The page may set itself up for the module here.
     std::function<QList<int>(int modelWord)> registersFor;
+    // Start's read where it differs from the others (what the polling takes
+    // over left out, the identity alone): this declaration as Start changes
+    // it. Empty: Start reads as declared.
+    std::function<void(DeviceReadDecl&)> atStart;
 
     // --- while it runs ---
     bool locksNavigation = false; // the home entry and the navigation locked

@@ -24,7 +24,18 @@ void EditQueue::editBits(int reg, quint16 mask, quint16 bits, std::function<void
 void EditQueue::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
                          IdleEdit idle)
 {
-    m_edits.append({reg, std::move(change), std::move(done), idle});
+    enqueue({reg, std::move(change), std::move(done), idle, std::nullopt, {}});
+}
+
+void EditQueue::writeWord(int reg, quint16 value, std::function<void(const RegResult&)> done, IdleEdit idle,
+                          std::function<void()> thenOnPort)
+{
+    enqueue({reg, {}, std::move(done), idle, value, std::move(thenOnPort)});
+}
+
+void EditQueue::enqueue(PendingEdit edit)
+{
+    m_edits.append(std::move(edit));
     if (m_running)
         return; // the running edit takes it after its own, on a fresh read
     QPointer<EditQueue> self(this);
@@ -35,12 +46,13 @@ void EditQueue::editWord(int reg, std::function<quint16(quint16)> change, std::f
         if (m_hooks.polls()) {
             const bool alive = m_hooks.pollingPausedFor([&] {
                 if (m_hooks.polls())
-                    r = m_link.modifyRegister(e.reg, e.change);
+                    r = e.word ? m_link.writeRegister(e.reg, *e.word) : m_link.modifyRegister(e.reg, e.change);
             });
             if (!alive || r.status == RegOutcome::PageGone)
                 return;
         } else if (e.idle != IdleEdit::Skip) {
-            r = m_link.modifyIdleRegister(e.reg, e.change, e.idle == IdleEdit::Module);
+            r = e.word ? m_link.writeIdleRegister(e.reg, *e.word, e.thenOnPort)
+                       : m_link.modifyIdleRegister(e.reg, e.change, e.idle == IdleEdit::Module);
             if (r.status == RegOutcome::PageGone)
                 return;
         }

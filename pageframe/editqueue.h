@@ -16,6 +16,9 @@
 // whatever module answers. Such an edit is refused (LineBusy) while
 // another party communicates; NotOpen when the port would not open.
 //
+// A whole word the user typed (a counter preset, an output value) takes the
+// same path with writeWord: written as it stands, no read before it.
+//
 // The queue sends through the page's ModuleLink and learns whether the page
 // polls, and pauses its polling, through PageHooks.
 
@@ -24,6 +27,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace kalvix {
 
@@ -42,6 +46,14 @@ public:
     // holds (an output toggled): `change` gets each fresh read.
     void editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,
                   IdleEdit idle = IdleEdit::Skip);
+    // A whole word written as it is. Idle (IdleEdit::Module; Unchecked is
+    // taken as Module: a typed word goes to the page's model only) the port
+    // is opened and the model checked; another model (or none) gets
+    // nothing, the user is told in a message box and `done` sees
+    // WrongModel. `thenOnPort` runs after an idle write the module took,
+    // before the port closes (a read-back of what it holds now).
+    void writeWord(int reg, quint16 value, std::function<void(const RegResult&)> done,
+                   IdleEdit idle = IdleEdit::Skip, std::function<void()> thenOnPort = {});
 
     // An edit is under way.
     bool running() const { return m_running; }
@@ -52,7 +64,11 @@ private:
         std::function<quint16(quint16)> change;
         std::function<void(const RegResult&)> done;
         IdleEdit idle;
+        std::optional<quint16> word; // a whole word: written without a read
+        std::function<void()> thenOnPort;
     };
+
+    void enqueue(PendingEdit edit);
 
     ModuleLink& m_link;
     PageHooks& m_hooks;

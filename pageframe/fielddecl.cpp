@@ -112,6 +112,17 @@ quint16 WordDecl::definedBits() const
 
 QString wordKey(int reg) { return QString::number(reg); }
 
+QString wordTip(int reg, const QString& title) { return QStringLiteral("%1 - %2").arg(reg).arg(title); }
+
+QString bitTip(int reg, int bit, const QString& title)
+{
+    return QStringLiteral("%1.%2 - %3").arg(reg).arg(bit).arg(title);
+}
+
+QString lowByteTip(int reg, const QString& title) { return QStringLiteral("%1(L) - %2").arg(reg).arg(title); }
+
+QString highByteTip(int reg, const QString& title) { return QStringLiteral("%1(H) - %2").arg(reg).arg(title); }
+
 QList<int> fileRegistersOf(const QList<WordDecl>& words)
 {
     QList<int> regs;

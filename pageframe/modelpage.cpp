@@ -289,12 +289,12 @@ bool ModelPage::readStartSettings()
 {
     if (!m_row.startReadsSettings)
         return true;
-    return readSettingsFromModule();
+    return readModuleSettings(ReadMoment::Start).communicated();
 }
 
 bool ModelPage::readSettingsFromModule() { return readModuleSettings().communicated(); }
 
-DeviceReadResult ModelPage::readModuleSettings() { return settingsRead(); }
+DeviceReadResult ModelPage::readModuleSettings(ReadMoment moment) { return settingsRead(moment); }
 
 bool ModelPage::brings(int readReg, int sentReg) const
 {
@@ -342,12 +342,17 @@ void ModelPage::showStartBlock(int index)
 
 void ModelPage::declareDeviceRead(DeviceReadDecl read) { m_deviceRead = std::move(read); }
 
-bool ModelPage::ReadEEPromFlags() { return settingsRead().communicated(); }
+bool ModelPage::ReadEEPromFlags() { return settingsRead(ReadMoment::Other).communicated(); }
 
-DeviceReadResult ModelPage::settingsRead()
+DeviceReadResult ModelPage::settingsRead(ReadMoment moment)
 {
     if (!m_deviceRead)
         return {DeviceReadOutcome::Ok, 0, {}}; // nothing to read
+    if (moment == ReadMoment::Start && m_deviceRead->atStart) {
+        DeviceReadDecl atStart = *m_deviceRead;
+        m_deviceRead->atStart(atStart);
+        return runDeviceRead(atStart);
+    }
     return runDeviceRead(*m_deviceRead);
 }
 

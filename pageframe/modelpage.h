@@ -115,7 +115,7 @@ public:
     // The same read, as the shared services ask for it; every declared
     // read keeps account of what it brought (settingsSource).
     bool readSettingsFromModule() override;
-    DeviceReadResult readModuleSettings();
+    DeviceReadResult readModuleSettings(ReadMoment moment = ReadMoment::Other);
     // Where the values Write EEPROM sends came from, register by register
     // (settingssource.h), and the page as a whole.
     const SettingsSource& settingsSource() const override { return m_source; }
@@ -232,9 +232,9 @@ protected:
     // Default: PageActions::Pause(). Pages may run it on a clock of their own (tests).
     void eepromPause(double seconds) override;
     // The device read of the page's settings: its declared device read,
-    // run (nothing to read when it declared none). A page whose read
-    // depends on the moment (Start's, the scan's) overrides it.
-    virtual DeviceReadResult settingsRead();
+    // run as declared for the moment (its atStart inside Start; nothing to
+    // read when it declared none).
+    virtual DeviceReadResult settingsRead(ReadMoment moment);
     // A device read shows what it read: `read.reads` holds each register
     // read in order (the unshown ones left out), the failed ones among them.
     // Default: showDeviceWord for each good read, in that order.
@@ -242,7 +242,7 @@ protected:
     // One word of the declared device read. Default: the declared setting
     // of that register, or of which it is the EEPROM copy; nothing for any
     // other register.
-    virtual void showDeviceWord(int reg, quint16 word);
+    void showDeviceWord(int reg, quint16 word) override;
     // Window events beyond the framework's.
     virtual void onActivated() {}
     virtual void onDeactivated() {}

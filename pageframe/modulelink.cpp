@@ -313,6 +313,33 @@ RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(qu
     return {RegOutcome::PageGone, 0};
 }
 
+RegResult ModuleLink::writeIdleRegister(int reg, quint16 value, const std::function<void()>& thenOnPort)
+{
+    RegResult r{RegOutcome::NotOpen, value};
+    const QString wrongModel = wrongModelText(); // the link may go with the page
+    const DeviceReadOutcome checked = withCheckedModule([&] {
+        r = writeRegister(reg, value);
+        if (r.ok() && thenOnPort)
+            thenOnPort();
+    });
+    switch (checked) {
+    case DeviceReadOutcome::Ok:
+        return r;
+    case DeviceReadOutcome::LineInUse:
+        return {RegOutcome::LineBusy, value};
+    case DeviceReadOutcome::PageGone:
+        return {RegOutcome::PageGone, value};
+    case DeviceReadOutcome::WrongModel:
+    case DeviceReadOutcome::NoAnswer:
+        msgBox(wrongModel, MsgIcon::Critical);
+        return {RegOutcome::WrongModel, value};
+    case DeviceReadOutcome::NoPort:
+    case DeviceReadOutcome::ReadFailed:
+        break;
+    }
+    return {RegOutcome::NotOpen, value}; // the port's reason is in status field 1
+}
+
 // ---------------------------------------------------------------------------
 // Device reads
 

@@ -146,6 +146,12 @@ public:
     // while another party communicates or the page polls; NotOpen when the
     // port would not open (its reason in status field 1).
     RegResult modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel = true);
+    // The idle whole-word write (withCheckedModule around writeRegister):
+    // another model, or none, gets nothing and the user is told so in a
+    // message box (WrongModel). `thenOnPort` runs after a write the module
+    // took, before the port closes. LineBusy while the line is in use,
+    // NotOpen when the port would not open.
+    RegResult writeIdleRegister(int reg, quint16 value, const std::function<void()>& thenOnPort = {});
 
     // --- device reads ---
     // The declared device read on the line (devicereaddecl.h): refused

@@ -286,7 +286,10 @@ bool PageActions::readStartBlocks()
         if (!m_polling)
             return false; // stopped meanwhile
         if (displayMayShow())
-            showBlock([this, i] { m_hooks.showStartBlock(i); });
+            showBlock([this, i] {
+                m_hooks.showStartBlock(i);
+                readCopyAfterBlock(i);
+            });
         if (!m_polling)
             return false; // stopped during a wait of the display
     }
@@ -400,6 +403,16 @@ void PageActions::showBlock(const std::function<void()>& show)
         m_hooks.showModuleWords(show);
     else
         show();
+}
+
+void PageActions::readCopyAfterBlock(int index)
+{
+    const CopyReadAfterBlock& copy = m_row.copyReadAfterBlock;
+    if (copy.reg == 0 || copy.afterBlock != index || (copy.onlyAfterGoodBlock && !m_lastBlockOk))
+        return;
+    const RegResult r = m_link.readRegister(copy.reg);
+    if (r.ok())
+        m_hooks.showDeviceWord(copy.reg, r.value);
 }
 
 void PageActions::blockReadDone(bool ok)

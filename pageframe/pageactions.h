@@ -131,6 +131,8 @@ private:
     // A display of the polled buffer; after a good block, through the
     // hooks' showModuleWords.
     void showBlock(const std::function<void()>& show);
+    // The row's read of an EEPROM copy after start block `index`.
+    void readCopyAfterBlock(int index);
 
     const PageRow m_row;
     ModuleLink& m_link;

@@ -53,6 +53,9 @@ public:
     virtual bool pageVersionCheck(int release) = 0;
     virtual bool readStartSettings() = 0;
     virtual void showStartBlock(int index) = 0;
+    // One word read from the module (the device read's, the row's read
+    // after a start block): shown by its declared setting.
+    virtual void showDeviceWord(int reg, quint16 word) = 0;
     virtual PolledBlock pollingBlock() const = 0;
     virtual void onStarted() = 0;
     virtual void onStartFailed() = 0;

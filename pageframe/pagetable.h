@@ -73,6 +73,19 @@ struct PolledBlock {
     bool operator==(const PolledBlock&) const = default;
 };
 
+// A settings word Start reads again from its EEPROM copy once a start block
+// is shown (address and baud rate as the module takes them at its next
+// reset). The word is shown through the page's showDeviceWord, so only
+// when it was read, and inside the block's display: the declared setting
+// then counts as the module's.
+struct CopyReadAfterBlock {
+    int reg = 0;        // the EEPROM copy; 0: none
+    int afterBlock = 0; // index into startBlocks
+    // Read only after a block that came in; false: after a failed one too.
+    bool onlyAfterGoodBlock = false;
+    bool operator==(const CopyReadAfterBlock&) const = default;
+};
+
 // What the page does when the device scan hands its module over
 // (ModelPageApi::openedByScan, run by openForScan in scanhandover.h).
 enum class ScanStep {
@@ -122,6 +135,7 @@ struct PageRow {
 
     // --- Start ---
     QList<PolledBlock> startBlocks; // read and shown at Start, in order (empty: none)
+    CopyReadAfterBlock copyReadAfterBlock; // read after that start block is shown
     PolledBlock pollBlock;          // polled afterwards
     int commDeviceKind = 0;         // 0: StartComm's family is left unchanged
     FirmwareStep firmwareStep = FirmwareStep::None;

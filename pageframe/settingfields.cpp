@@ -454,17 +454,14 @@ QString SettingsBinder::check(int reg, qint64 value) const
 void SettingsBinder::keepOneTicked(const QStringList& boxes)
 {
     auto others = editFilter;
-    editFilter = [this, boxes, others](const QString& field, quint16 bits) -> std::optional<quint16> {
-        if (bits == 0 && boxes.contains(field)) {
+    editFilter = [this, boxes, others](const EditedField& field, quint16 bits) -> std::optional<quint16> {
+        if (bits == 0 && boxes.contains(field.decl->name)) {
             bool another = false;
             for (const QString& name : boxes)
-                if (auto* b = control<QAbstractButton>(name); name != field && b && b->isChecked())
+                if (auto* b = control<QAbstractButton>(name); name != field.decl->name && b && b->isChecked())
                     another = true;
             if (!another)
-                for (const WordDecl& w : m_words)
-                    for (const FieldDecl& f : w.fields)
-                        if (f.name == field)
-                            return f.mask();
+                return field.mask();
         }
         return others ? others(field, bits) : std::optional<quint16>(bits);
     };
@@ -474,8 +471,9 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
 {
     const int reg = w.reg;
     std::optional<quint16> wanted = bits;
+    const EditedField edited{reg, &f};
     if (editFilter)
-        wanted = editFilter(f.name, bits);
+        wanted = editFilter(edited, bits);
     if (!wanted) {
         show(reg, static_cast<quint16>((current(reg) & ~f.mask()) | (m_shown.value(reg) & f.mask())));
         return; // the page turned the change down
@@ -488,8 +486,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     const bool live = f.edit == FieldDecl::Edit::Live || f.edit == FieldDecl::Edit::Module;
     if (live && m_polls()) {
         QPointer<SettingsBinder> self(this);
-        const QString name = f.name;
-        m_edits.editBits(reg, mask, apply, [self, reg, name, apply, before](const RegResult& r) {
+        m_edits.editBits(reg, mask, apply, [self, reg, edited, apply, before](const RegResult& r) {
             if (!self)
                 return;
             if (r.ok()) {
@@ -499,7 +496,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
             } else
                 self->show(reg, before); // the module keeps its word
             if (self->onEdited)
-                self->onEdited(name, apply, r.ok());
+                self->onEdited(edited, apply, r.ok());
         });
         return;
     }
@@ -510,18 +507,17 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         // The module's working register follows; the page keeps the change
         // whatever became of it (it is also the image Write EEPROM sends).
         QPointer<SettingsBinder> self(this);
-        const QString name = f.name;
         m_edits.editBits(
             reg, mask, apply,
-            [self, name, apply](const RegResult& r) {
+            [self, edited, apply](const RegResult& r) {
                 if (self && self->onEdited)
-                    self->onEdited(name, apply, r.ok());
+                    self->onEdited(edited, apply, r.ok());
             },
             EditQueue::IdleEdit::Module);
         return;
     }
     if (onEdited)
-        onEdited(f.name, apply, true);
+        onEdited(edited, apply, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +526,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
 void SettingsBinder::setRelease(int release)
 {
     m_release = release;
+    m_releaseKnown = true;
     m_firmwareRelease = release;
     for (const WordDecl& w : m_words)
         for (const FieldDecl& f : w.fields) {
@@ -575,7 +572,8 @@ void SettingsBinder::applyEnabled()
             if (used && !f.inUseAt(m_release))
                 continue; // the field in use at this release switches the control
             const bool switchedNow = f.switched && m_release >= f.switchedFromRelease;
-            const bool on = used && (m_on || !switchedNow);
+            const bool tooOld = m_releaseKnown && m_release < f.usableFromRelease;
+            const bool on = used && !tooOld && (m_on || !switchedNow);
             if (f.kind == FieldDecl::Kind::Parity) {
                 m_controls.value(f.name)->setEnabled(on);
                 syncParity(f);

@@ -109,6 +109,10 @@ struct FieldDecl {
     int switchedFromRelease = 0;
     // False: the enabling never switches them (usable while the page polls).
     bool switched = true;
+    // Usable only from this release on: once the page knows an earlier one
+    // (SettingsBinder::setRelease) the controls are off whatever the
+    // enabling; the bits stay the page's (shown, built, saved).
+    int usableFromRelease = 0;
 
     quint16 mask() const { return static_cast<quint16>(((1u << width) - 1u) << shift); }
     bool isSigned() const { return kind == Kind::Value && limits.min < 0; }
@@ -120,6 +124,15 @@ struct FieldDecl {
     }
     // Its control names: one, two options, or a parity box and its options.
     QStringList names() const;
+};
+
+// A field the user changed, as its page knows it: by its word and bits.
+struct EditedField {
+    int reg = 0;                   // the word's register
+    const FieldDecl* decl = nullptr;
+    quint16 mask() const { return decl->mask(); }
+    // The field holding `mask` of word `r`.
+    bool is(int r, quint16 m) const { return reg == r && decl->mask() == m; }
 };
 
 // --- declaring fields ---
@@ -161,6 +174,13 @@ struct WordDecl {
 
 // The text the settings file and the page's values use for a word: "40009".
 QString wordKey(int reg);
+// A control's tooltip from the register it shows and its title: the whole
+// word "40004 - Safe Time", one bit "40005.7 - Safe state Off/On", the low
+// or high byte "40006(L) - Module Address".
+QString wordTip(int reg, const QString& title);
+QString bitTip(int reg, int bit, const QString& title);
+QString lowByteTip(int reg, const QString& title);
+QString highByteTip(int reg, const QString& title);
 // The settings-file values of the words that have a file place, in file
 // order (each a Word value keyed by its register: the page checks and
 // builds it from the declaration). A word that is one signed number is
@@ -234,10 +254,10 @@ public:
     std::function<void(int reg, bool answer)> shownFromModule;
     // A page that decides a field's new bits itself (not from its control):
     // the bits the user's change stands for, or nothing to turn it down.
-    std::function<std::optional<quint16>(const QString& field, quint16 bits)> editFilter;
+    std::function<std::optional<quint16>(const EditedField& field, quint16 bits)> editFilter;
     // After a user's change was applied (to the page, or to the module while
     // polling: `applied` false when the module kept its word).
-    std::function<void(const QString& field, quint16 bits, bool applied)> onEdited;
+    std::function<void(const EditedField& field, quint16 bits, bool applied)> onEdited;
     // Of these flag boxes at least one stays ticked: the user's unticking of
     // the last one (mouse or keyboard) is turned back. Goes before an
     // editFilter the page already set.
@@ -264,7 +284,8 @@ public:
     bool wordUsed(int reg) const { return !m_unused.contains(reg); }
     // The page's settings controls on or off (EnableControls): every field
     // the enabling switches at this release (the others stay usable), a
-    // parity box's options only while it is ticked.
+    // parity box's options only while it is ticked; a field the release is
+    // too old for stays off.
     void setEnabled(bool on);
     // A list's declared entries again (a page whose list showed other texts
     // until the module was read), the selection kept.
@@ -303,6 +324,7 @@ private:
     QMap<QString, QWidget*> m_controls;
     QMap<int, quint16> m_shown;
     int m_release = 0;
+    bool m_releaseKnown = false; // setRelease was called
     int m_firmwareRelease = 0;
     bool m_on = true;     // the last setEnabled
     QSet<int> m_unused;   // words the module lacks

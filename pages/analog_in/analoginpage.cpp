@@ -178,8 +178,7 @@ void AnalogInPage::showStartBlock(int index)
         return;
     m_lastBlockOk = false;
     if (index == 0) {
-        showSettingsBlock();
-        afterSettingsBlock();
+        showSettingsBlock(); // the row's read of 40066 follows
     } else {
         showValueBlock();
     }

@@ -71,9 +71,6 @@ protected:
     // The device read of both pages: 40004..40015, then the flag word
     // 40003; a page that reads more declares these and its own.
     static QList<int> inputSettingsRegisters();
-    // After the settings block was shown at Start (the Gaveth page reads
-    // address and baud rate from 40066).
-    virtual void afterSettingsBlock() {}
 
     // The widget holding the four input frames; the page adds its own
     // controls around it.

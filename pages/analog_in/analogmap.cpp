@@ -12,7 +12,7 @@ QString lampTooltip(int lamp)
 {
     const int input = lamp / 2 + 1;
     const char* what = (lamp & 1) ? "Overflow" : "Underflow";
-    return QStringLiteral("40016.%1 - %2 input %3").arg(lampBit(lamp)).arg(QLatin1String(what)).arg(input);
+    return bitTip(RegStatus, lampBit(lamp), QStringLiteral("%1 input %2").arg(QLatin1String(what)).arg(input));
 }
 
 QList<WordDecl> inputWords(const QString& filterArray, const QString& scaleArray, const InputTooltips& tips)

@@ -27,9 +27,9 @@ AnalogNames names()
         const int k = i + 1;
         n.tips.filter << QStringLiteral("%1 - Input Filter %2").arg(RegFilter1 + i).arg(k);
         n.tips.start << QStringLiteral("%1 - Init Scale input %2").arg(RegStartScale1 + i).arg(k);
-        n.tips.full << QStringLiteral("%1 - Full Scale input %2").arg(RegFullScale1 + i).arg(k);
-        n.scaledTips << QStringLiteral("%1 - Input %2 value scaled 0.10000").arg(RegScaled1 + i).arg(k);
-        n.rawTips << QStringLiteral("%1 - Input %2 value").arg(RegRaw1 + i).arg(k);
+        n.tips.full << wordTip(RegFullScale1 + i, QStringLiteral("Full Scale input %1").arg(k));
+        n.scaledTips << wordTip(RegScaled1 + i, QStringLiteral("Input %1 value scaled 0.10000").arg(k));
+        n.rawTips << wordTip(RegRaw1 + i, QStringLiteral("Input %1 value").arg(k));
         n.rawTitles << QStringLiteral("Raw Input");
     }
     return n;
@@ -37,21 +37,23 @@ AnalogNames names()
 
 QList<WordDecl> settingWords()
 {
-    auto box = [](int bit, int index, const char* caption, const char* tip) {
+    auto box = [](int bit, int index, const char* caption, const char* title) {
         return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
-                         QLatin1String(tip));
+                         bitTip(RegFlags, bit, QLatin1String(title)));
     };
     WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, kBaudAddrFilePlace,
-                         {valueField(0, 8, QStringLiteral("AddressGaveth"), QStringLiteral("40002(L) - Module Address"),
+                         {valueField(0, 8, QStringLiteral("AddressGaveth"),
+                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
                                      kAddressLimits),
-                          baudListField(8, 3, QStringLiteral("BaudGaveth"), QStringLiteral("40002(H) - Module Baud Rate"))}};
+                          baudListField(8, 3, QStringLiteral("BaudGaveth"),
+                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
     WordDecl flags{RegFlags, 0, kFlagsFilePlace,
-                   {box(1, 0, "Speed Up Acquisition", "40003.1 - Speed Up Acquisition"),
-                    box(2, 1, "Delay 12ms", "40003.2 - Latency Time"),
-                    box(3, 2, "Parity ON/OFF", "40003.3 - Parity ON/OFF"),
+                   {box(1, 0, "Speed Up Acquisition", "Speed Up Acquisition"),
+                    box(2, 1, "Delay 12ms", "Latency Time"),
+                    box(3, 2, "Parity ON/OFF", "Parity ON/OFF"),
                     optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"),
                                  QStringLiteral("OptionGaveth2"), QStringLiteral("Odd"),
-                                 QStringLiteral("40003.4 - Parity Type"), 3)}};
+                                 bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3)}};
     const AnalogNames n = names();
     return QList<WordDecl>{baudAddress, flags} + inputWords(n.filterArray, n.scaleArray, n.tips);
 }
@@ -64,8 +66,8 @@ Gaveth::Gaveth(QWidget* parent) : AnalogInPage(gavethRow(), gaveth::names(), gav
     declareDeviceRead(DeviceReadDecl::allOrNothing(inputSettingsRegisters() << RegBaudAddrEE));
     buildSettings();
     // A rate the user chose replaces one the device read could not show.
-    settings()->onEdited = [this](const QString& field, quint16, bool) {
-        if (field == QLatin1String("BaudGaveth"))
+    settings()->onEdited = [this](const EditedField& field, quint16, bool) {
+        if (field.reg == RegBaudAddr && field.decl->kind == FieldDecl::Kind::CodeList)
             m_unshownBaudCode.reset();
     };
 }
@@ -100,15 +102,6 @@ void Gaveth::showBaudAddress(int word)
         m_unshownBaudCode = code; // CheckFWVersion may offer it
     else
         m_unshownBaudCode.reset();
-}
-
-void Gaveth::afterSettingsBlock()
-{
-    // Start, right after the settings block: address and baud rate from
-    // 40066, shown only when it was read.
-    const RegResult r = link().readRegister(RegBaudAddrEE);
-    if (r.ok())
-        showBaudAddress(r.value);
 }
 
 void Gaveth::showDeviceWord(int reg, quint16 word)

@@ -32,7 +32,6 @@ public:
 
 protected:
     void showDeviceWord(int reg, quint16 word) override;
-    void afterSettingsBlock() override;
 
 private:
     QComboBox* baudList() const;

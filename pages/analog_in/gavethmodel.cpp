@@ -20,6 +20,7 @@ PageRow gavethRow()
     r.hasControlTimer = true;
     r.startBlocks = {{analog::kSettingsBlock, analog::kSettingsCount}, {analog::kValueBlock, analog::kValueCount}};
     r.pollBlock = {analog::kValueBlock, analog::kValueCount};
+    r.copyReadAfterBlock = {analog::RegBaudAddrEE, 0, true};
     r.commDeviceKind = 5;
     r.firmwareStep = FirmwareStep::Once;
     r.resetRegister = analog::RegStatus;

@@ -49,6 +49,11 @@ DeviceReadDecl ulvaneSettingsRead()
     read.alsoRead = {RegMeasureType};
     read.locksNavigation = true;
     read.tellsFailures = false;
+    // Start has found the model: the same reads, without a check of their own.
+    read.atStart = [](DeviceReadDecl& d) {
+        d.checksModel = false;
+        d.locksNavigation = false;
+    };
     return read;
 }
 
@@ -205,11 +210,7 @@ void FrmUlvane::onStartFailed() { m_commstep = 1; }
 bool FrmUlvane::readStartSettings()
 {
     m_commstep = 1;
-    // Start has found the model: the same reads, without a check of their own.
-    DeviceReadDecl read = ulvaneSettingsRead();
-    read.checksModel = false;
-    read.locksNavigation = false;
-    runDeviceRead(read);
+    readModuleSettings(ReadMoment::Start);
     return true; // whatever could not be read keeps what the page showed
 }
 

@@ -26,15 +26,6 @@ namespace {
 
 QString element(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
-// The controls the settings frame holds, in the order EnableControls and the
-// firmware rules name them.
-const char* const kSettingControls[] = {"OptionDIN1", "OptionDIN2", "CheckDIN1", "CheckDIN2",
-                                        "CheckDIN3", "CheckDIN4", "CheckDIN5", "CheckDIN6",
-                                        "FilterDIN", "AddressDIN", "BaudDIN"};
-// Usable only from release kSettingsFromRelease.
-const char* const kLaterControls[] = {"CheckDIN3", "CheckDIN4", "CheckDIN5", "CheckDIN6",
-                                      "OptionDIN1", "OptionDIN2"};
-
 } // namespace
 
 Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
@@ -51,13 +42,13 @@ Tamsel::Tamsel(QWidget* parent) : ModelPage(tamselRow(), parent)
 
     // "10KHz Counter" goes by FastCounting, not by the box or the module:
     // the first press after an activation always sets bit 7.
-    settings()->editFilter = [this](const QString& field, quint16 bits) -> std::optional<quint16> {
-        if (field == QLatin1String("CheckDIN1"))
+    settings()->editFilter = [this](const EditedField& field, quint16 bits) -> std::optional<quint16> {
+        if (field.is(RegFlags, FlagFast))
             return m_fastCounting == 0 ? quint16(FlagFast) : quint16(0);
         return bits;
     };
-    settings()->onEdited = [this](const QString& field, quint16 bits, bool applied) {
-        if (field == QLatin1String("CheckDIN1") && applied) {
+    settings()->onEdited = [this](const EditedField& field, quint16 bits, bool applied) {
+        if (field.is(RegFlags, FlagFast) && applied) {
             m_fastLabel->setVisible(bits != 0);
             m_fastCounting = bits != 0 ? 1 : 0;
         }
@@ -85,17 +76,17 @@ void Tamsel::buildPage()
         named(m_labelIn[i], element("LabelIN", i));
 
         m_stato[i] = new Lamp;
-        named(m_stato[i], element("StatoIN", i), QStringLiteral("40002.%1 - Input %2").arg(i).arg(n));
+        named(m_stato[i], element("StatoIN", i), bitTip(RegStatus, i, QStringLiteral("Input ") + n));
 
         m_overflow[i] = new LabelLamp(QStringLiteral("Overflow"));
         named(m_overflow[i], element("OverFlowIN", i),
-              QStringLiteral("40002.%1 - Overflow Input %2").arg(8 + i).arg(n));
+              bitTip(RegStatus, 8 + i, QStringLiteral("Overflow Input ") + n));
         m_overflow[i]->setMinimumWidth(70);
         m_overflow[i]->setStyleSheet(QStringLiteral("color: white;"));
         connect(m_overflow[i], &ClickableLabel::clicked, this, [this, i] { OverFlowIN_Click(i); });
 
         m_tot[i] = new ClickableLabel(QStringLiteral("0"));
-        named(m_tot[i], element("TotIN", i), QStringLiteral("%1 - Counter Input %2").arg(RegCounter1 + i).arg(n));
+        named(m_tot[i], element("TotIN", i), wordTip(RegCounter1 + i, QStringLiteral("Counter Input ") + n));
         m_tot[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont digits = m_tot[i]->font();
         digits.setBold(true);
@@ -147,8 +138,7 @@ void Tamsel::buildPage()
 
 void Tamsel::EnableControls(bool on)
 {
-    for (const char* name : kSettingControls)
-        settings()->control(QLatin1String(name))->setEnabled(on);
+    settings()->setEnabled(on);
     for (QWidget* w : {static_cast<QWidget*>(resetButton()), static_cast<QWidget*>(writeEepromButton())})
         if (w)
             w->setEnabled(on);
@@ -239,9 +229,7 @@ void Tamsel::applyReleaseRules(int release)
 {
     // Start has passed the model check and is about to read the first block.
     m_lastBlockOk = false;
-    const bool on = release >= kSettingsFromRelease;
-    for (const char* name : kLaterControls)
-        settings()->control(QLatin1String(name))->setEnabled(on);
+    settings()->setRelease(release); // the controls of later releases
 }
 
 void Tamsel::CheckFWVersion(int release)
@@ -288,8 +276,8 @@ void Tamsel::TotIN_Click(int input)
     if (!EnterValue(m_tot[input], kCounterPresetLimits) || !isPolling())
         return;
     const int value = bufferInt(shared().ChangeValueResult);
-    actions().withPollingPaused([&] {
-        if (link().writeRegister(RegCounter1 + input, static_cast<quint16>(value)).ok())
+    edits().writeWord(RegCounter1 + input, static_cast<quint16>(value), [input, value](const RegResult& r) {
+        if (r.ok())
             shared().ReadBuffer[ElemCounter1 + input] = value;
     });
 }

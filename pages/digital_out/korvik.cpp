@@ -20,13 +20,6 @@ namespace kalvix {
 
 using namespace korvik;
 
-namespace {
-
-// Usable only above the old firmware release.
-const char* const kLaterControls[] = {"CheckDOUT4", "CheckDOUT5", "OptionDOUT1", "OptionDOUT2"};
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // BitButton
 
@@ -181,10 +174,8 @@ void Korvik::ManageDOUT()
         settings()->show(RegSafeTime, readBufferWord(ElemSafeTime));
         settings()->show(RegFlags, readBufferWord(ElemFlags));
     }
-    // Address and baud rate as the module will take them at its next reset.
-    const RegResult r = link().readRegister(RegBaudAddrEE);
-    if (r.ok())
-        settings()->show(RegBaudAddr, r.value);
+    // Address and baud rate follow from their EEPROM copy (the row's read
+    // after the block).
 }
 
 void Korvik::showStartBlock(int index)
@@ -221,8 +212,7 @@ void Korvik::CheckFWVersion(int release)
     // list is left without a selection, and Write EEPROM asks for one.
     if (code < 0 || baud->findData(code) < 0)
         baud->setCurrentIndex(-1);
-    for (const char* name : kLaterControls)
-        settings()->control(QLatin1String(name))->setEnabled(newer);
+    settings()->setRelease(release); // the controls of later releases
     if (!newer)
         setStatusText(1, kOldFirmwareNotice);
 }

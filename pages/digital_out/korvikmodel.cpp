@@ -15,6 +15,7 @@ PageRow korvikRow()
     PageRow r = baseRow(PageKorvik);
     names(r, "StartDOUT", "StopDOUT", "ResetDOUT", "WEEPDOUT", "MessageDOUT", "FirmwDOUT", "Ingranaggi2");
     r.startBlocks = {{40002, 5}};
+    r.copyReadAfterBlock = {korvik::RegBaudAddrEE, 0, false};
     r.pollBlock = {40002, 5};
     r.commDeviceKind = 2;
     r.firmwareStep = FirmwareStep::EveryStart;

@@ -33,7 +33,8 @@ PageRow preskoRow()
     // Write: the registers themselves, 200 ms apart; the address and parity
     // (40010) last, 400 ms after SYS_CONF2.
     r.eepromCopies = false;
-    r.eepromRegisters = {40011, 40013, 40012, 40016, 40010};
+    r.eepromRegisters = {presko::RegComConf2, presko::RegSafetyTime, presko::RegSysConf, presko::RegSysConf2,
+                         presko::RegComConf1};
     r.eepromDelaysMs = {200, 200, 200, 200, 400};
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText = newerDoneText();

@@ -139,9 +139,9 @@ QList<WordDecl> settingWords()
                      RegSysConf,
                      4,
                      {flagField(0, QStringLiteral("CheckResetTimeout"), QStringLiteral("Reset timeout on write"),
-                                QStringLiteral("40012.0 - Reset timeout"), Edit::Local),
+                                bitTip(RegSysConf, 0, QStringLiteral("Reset timeout")), Edit::Local),
                       flagField(1, QStringLiteral("CheckFailLed"), QStringLiteral("Fail led voltage drived  "),
-                                QStringLiteral("40012.1 - Fail Led setup"), Edit::Local),
+                                bitTip(RegSysConf, 1, QStringLiteral("Fail Led setup")), Edit::Local),
                       codeListField(8, 2, QStringLiteral("ComboFailLed"),
                                     QStringLiteral("40012.8-40012.9 led activation mode"),
                                     {{0, QStringLiteral("always on")},
@@ -149,7 +149,7 @@ QList<WordDecl> settingWords()
                                      {2, QStringLiteral("fast blink")},
                                      {3, QStringLiteral("double flash!")}})}};
     WordDecl safety{RegSafetyTime, RegSafetyTime, 3,
-                    {valueField(0, 16, QStringLiteral("labSafetimeDOUT"), QStringLiteral("40013 - Safety Timeout"),
+                    {valueField(0, 16, QStringLiteral("labSafetimeDOUT"), wordTip(RegSafetyTime, QStringLiteral("Safety Timeout")),
                                 kPreskoSafetyTimeLimits)}};
     return {comConf1, comConf2, sysConf, safety};
 }

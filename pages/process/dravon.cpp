@@ -29,23 +29,23 @@ namespace dravon {
 
 QList<WordDecl> settingWords()
 {
-    auto flag = [](Flag f, const char* name, const char* caption, const char* tip) {
-        return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
-                         QLatin1String(tip));
+    auto flag = [](Flag f, const char* name, const char* caption, const char* title) {
+        const int bit = qCountTrailingZeroBits(quint16(f));
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), bitTip(RegFlags, bit, QLatin1String(title)));
     };
     WordDecl flags{RegFlags, RegFlagsEE, 0,
-                   {flag(FlagSqrt, "CheckDAQ1", "Square Root Extr.", "40010.8 - Route Square Extraction"),
-                    flag(FlagBurnOut, "CheckDAQ2", "Positive Burn Out", "40010.9 - Positive Burn Out"),
-                    flag(FlagFourWire, "CheckDAQ3", "4 wire PT100", "40010.14 - 4 Wire Reading PT100/NI100"),
-                    flag(FlagParity, "CheckDAQ4", "Parity ON/OFF", "40010.3 - Parity ON/OFF"),
+                   {flag(FlagSqrt, "CheckDAQ1", "Square Root Extr.", "Route Square Extraction"),
+                    flag(FlagBurnOut, "CheckDAQ2", "Positive Burn Out", "Positive Burn Out"),
+                    flag(FlagFourWire, "CheckDAQ3", "4 wire PT100", "4 Wire Reading PT100/NI100"),
+                    flag(FlagParity, "CheckDAQ4", "Parity ON/OFF", "Parity ON/OFF"),
                     optionsField(4, QStringLiteral("OptionDAQ1"), QStringLiteral("Even"),
                                  QStringLiteral("OptionDAQ2"), QStringLiteral("Odd"),
-                                 QStringLiteral("40010.4 - Parity Type"), 3),
-                    flag(FlagDelay, "CheckDAQ5", "Delay 12ms", "40010.2 - Latency Time")}};
+                                 bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
+                    flag(FlagDelay, "CheckDAQ5", "Delay 12ms", "Latency Time")}};
     WordDecl comm{RegCommWord, RegCommWordEE, 0,
-                  {valueField(0, 8, QStringLiteral("AddressDAQ"), QStringLiteral("40009(L) - Module Address"),
+                  {valueField(0, 8, QStringLiteral("AddressDAQ"), lowByteTip(RegCommWord, QStringLiteral("Module Address")),
                               kAddressLimits),
-                   baudListField(8, 3, QStringLiteral("BaudDAQ"), QStringLiteral("40009(H) - Module Baud Rate"))}};
+                   baudListField(8, 3, QStringLiteral("BaudDAQ"), highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
     return {flags, comm};
 }
 
@@ -70,12 +70,13 @@ EntryLimits scaleLimits(int index, int typePosition, EntryLimits applied)
 
 namespace {
 
-const char* const kScaleTips[kScales] = {"40003 - Measure Full Scale", "40004 - Measure Init Scale",
-                                         "40005 - User Definible Full Scale", "40006 - User Definible Init Scale",
-                                         "40007 - Module SPAN", "40008 - Module Zero"};
-const char* const kStatusTips[6] = {"40013.8 - Data Programming Error", "40013.9 - Input Overflow",
-                                    "40013.10 - Input Underflow", "40013.11 - Burn Out Error",
-                                    "40013.12 - EEPROM Programming Error", "40013.13 - A/D Converter Failed"};
+// The titles of the scale words (from RegScale0 on) and of the status
+// bits (from bit 8 of RegStatus on).
+const char* const kScaleTitles[kScales] = {"Measure Full Scale", "Measure Init Scale", "User Definible Full Scale",
+                                           "User Definible Init Scale", "Module SPAN", "Module Zero"};
+const char* const kStatusTitles[6] = {"Data Programming Error", "Input Overflow", "Input Underflow",
+                                      "Burn Out Error", "EEPROM Programming Error", "A/D Converter Failed"};
+constexpr int kFirstStatusBit = 8;
 const char* const kValueNames[9] = {"input type and filter", "measure full scale", "measure start scale",
                                     "user full scale", "user start scale", "span", "zero", "flag word",
                                     "baud rate and address"};
@@ -116,12 +117,10 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
     // An idle edit of a box or a parity option changes the working flag
     // word; while the page polls the edit goes to the module, whose word the
     // next block brings.
-    settings()->onEdited = [this](const QString& field, quint16 bits, bool applied) {
-        if (!applied || isPolling())
+    settings()->onEdited = [this](const EditedField& field, quint16 bits, bool applied) {
+        if (!applied || isPolling() || field.reg != RegFlags)
             return;
-        for (const FieldDecl& f : settings()->word(RegFlags)->fields)
-            if (f.name == field)
-                m_workingFlags = static_cast<quint16>((m_workingFlags & ~f.mask()) | (bits & f.mask()));
+        m_workingFlags = static_cast<quint16>((m_workingFlags & ~field.mask()) | (bits & field.mask()));
     };
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
@@ -144,7 +143,8 @@ void Dravon::buildPage()
 
     for (int i = 0; i < kScales; ++i) {
         ClickableLabel* l =
-            inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i), QLatin1String(kScaleTips[i]));
+            inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i),
+                                    wordTip(RegScale0 + i, QLatin1String(kScaleTitles[i])));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
@@ -165,7 +165,8 @@ void Dravon::buildPage()
     m_barg2->setPercent(0);
     for (int k = 0; k < 6; ++k) {
         auto* lamp = new LabelLamp;
-        named(lamp, controlArrayName(QStringLiteral("StatusDAQ"), k), QLatin1String(kStatusTips[k]));
+        named(lamp, controlArrayName(QStringLiteral("StatusDAQ"), k),
+              bitTip(RegStatus, kFirstStatusBit + k, QLatin1String(kStatusTitles[k])));
         lamp->setMinimumSize(24, 16);
         m_status[static_cast<size_t>(k)] = lamp;
     }
@@ -287,14 +288,8 @@ void Dravon::ManageDAQ()
     showFlagsFromModule(readBufferWord(9));
     showInputs(readBufferSigned(10), readBufferSigned(11));
     showStatus(readBufferWord(12));
-
-    // Address and baud rate as the module will take them at its next reset.
-    // Start calls this before the polling timers run.
-    if (!isPolling())
-        return;
-    const RegResult r = link().readRegister(RegCommWordEE);
-    if (r.ok())
-        settings()->show(RegCommWord, r.value);
+    // Address and baud rate follow from their EEPROM copy (the row's read
+    // after the block).
 }
 
 void Dravon::ManageContinueDAQ()

@@ -2,6 +2,8 @@
 
 #include "processpages.h"
 
+#include "dravon.h"
+
 #include "state.h"
 
 namespace kalvix {
@@ -16,6 +18,7 @@ PageRow dravonRow()
     names(r, "StartDAQ", "StopDAQ", "ResetDAQ", "WEEPDAQ", "MessageDAQ", "FirmwDAQ", "Ingranaggi3");
     r.hasControlTimer = true;
     r.startBlocks = {{40002, 12}};
+    r.copyReadAfterBlock = {dravon::RegCommWordEE, 0, true};
     r.pollBlock = {40002, 12};
     r.commDeviceKind = 3;
     r.startClearsMessage = false; // the block read's "OK" stays

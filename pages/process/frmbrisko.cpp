@@ -92,12 +92,16 @@ QList<WordDecl> settingWords()
 // read. It runs with the page's idle retries, inside Start as well
 // (briskoRow), Start is off meanwhile, and another model (or none) is named
 // in status field 2.
-DeviceReadDecl briskoSettingsRead(bool withOutputs)
+DeviceReadDecl briskoSettingsRead()
 {
     QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
-    if (withOutputs)
-        regs << kOutput1 << kOutput1 + 1 << kOutput1 + 2;
-    DeviceReadDecl read = DeviceReadDecl::allOrNothing(regs);
+    const QList<int> outputs{kOutput1, kOutput1 + 1, kOutput1 + 2};
+    DeviceReadDecl read = DeviceReadDecl::allOrNothing(regs + outputs);
+    // Inside Start the outputs are left to the polling.
+    read.atStart = [outputs](DeviceReadDecl& d) {
+        for (int reg : outputs)
+            d.registers.removeAll(reg);
+    };
     read.startOff = true;
     read.notThisModule = QStringLiteral("This module is not a Brisko");
     return read;
@@ -108,7 +112,7 @@ DeviceReadDecl briskoSettingsRead(bool withOutputs)
 FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
 {
     declareSettings(settingWords());
-    declareDeviceRead(briskoSettingsRead(true));
+    declareDeviceRead(briskoSettingsRead());
     buildPage();
 
     // The parity type follows the parity box, and stays off while the
@@ -288,19 +292,7 @@ void FrmBrisko::showCommWord(int word)
 // ---------------------------------------------------------------------------
 // Reading the module
 
-bool FrmBrisko::readStartSettings()
-{
-    const QScopedValueRollback starting(m_starting, true);
-    return readModuleSettings().ok();
-}
-
-DeviceReadResult FrmBrisko::settingsRead()
-{
-    // Inside Start the outputs are left to the polling.
-    if (m_starting)
-        return runDeviceRead(briskoSettingsRead(false));
-    return ModelPage::settingsRead();
-}
+bool FrmBrisko::readStartSettings() { return readModuleSettings(ReadMoment::Start).ok(); }
 
 void FrmBrisko::showDeviceRead(const DeviceReadResult& read)
 {
@@ -370,19 +362,10 @@ void FrmBrisko::txtValRam_Click(int index)
 
 void FrmBrisko::WriteOutputValue(int index, int value)
 {
-    const int reg = kOutput1 + index;
-    if (isPolling()) {
-        actions().withPollingPaused([&] { link().writeRegister(reg, static_cast<quint16>(value)); });
-        return;
-    }
-    // Idle: nothing goes to a module of another model (or none).
-    const QString wrongModel = row().wrongModelText();
-    const DeviceReadOutcome checked = link().withCheckedModule([&] {
-        if (link().writeRegister(reg, static_cast<quint16>(value)).ok())
-            ReadOutputValues();
-    });
-    if (checked == DeviceReadOutcome::WrongModel || checked == DeviceReadOutcome::NoAnswer)
-        msgBox(wrongModel, MsgIcon::Critical);
+    // Idle, nothing goes to a module of another model (or none); what the
+    // module took is read back before the port closes.
+    edits().writeWord(kOutput1 + index, static_cast<quint16>(value), {}, EditQueue::IdleEdit::Module,
+                      [this] { ReadOutputValues(); });
 }
 
 void FrmBrisko::txtVal_Check(int index)

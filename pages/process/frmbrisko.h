@@ -73,7 +73,6 @@ public:
 protected:
     void displayTick() override { ManageContinueBrisko(); }
     bool readStartSettings() override;
-    DeviceReadResult settingsRead() override;
     void showDeviceRead(const DeviceReadResult& read) override;
     std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,7 +95,6 @@ private:
     std::array<QCheckBox*, 2> m_checkError{};
     std::array<bool, 3> m_pressed{};
     bool m_controlsOn = true;
-    bool m_starting = false;  // inside Start: the outputs are not read
     bool m_checking = false;  // a default box is being checked
 };
 

@@ -163,7 +163,7 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
     settings()->show(RegFlags, 0);
     // While the page fills its controls itself, a user's flag change is
     // turned down: the module's word is being read.
-    settings()->editFilter = [this](const QString&, quint16 bits) -> std::optional<quint16> {
+    settings()->editFilter = [this](const EditedField&, quint16 bits) -> std::optional<quint16> {
         if (ReadingDevice())
             return std::nullopt;
         return bits;
@@ -365,16 +365,12 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
     if (reg == 0 || !isPolling())
         return; // idle: the caption only, Write EEPROM sends it
     QPointer<QLabel> guard(label);
-    RegResult r;
-    if (!actions().withPollingPaused([&] {
-            if (isPolling())
-                r = link().writeRegister(reg, static_cast<quint16>(*n));
-        }))
-        return;
     // A write the module did not take ("unable to write" is in status field
     // 1) leaves the caption as it was.
-    if (!r.ok() && guard)
-        label->setText(before);
+    edits().writeWord(reg, static_cast<quint16>(*n), [guard, before](const RegResult& r) {
+        if (!r.ok() && r.status != RegOutcome::PageGone && guard)
+            guard->setText(before);
+    });
 }
 
 // ---------------------------------------------------------------------------

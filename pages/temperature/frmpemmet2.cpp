@@ -13,11 +13,9 @@
 
 namespace kalvix {
 
-namespace {
+using namespace pemmet2;
 
-constexpr int RegComConf1 = 40035;
-constexpr int RegComConf2 = 40036;
-constexpr int RegChannel1 = 40037;
+namespace {
 
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 

@@ -19,6 +19,7 @@
 // while the page polls and send nothing until Write EEPROM.
 
 #include "rtdpage.h"
+#include "rtdrow.h"
 
 #include <array>
 
@@ -26,6 +27,12 @@ class QComboBox;
 class QLabel;
 
 namespace kalvix {
+
+namespace pemmet2 {
+inline constexpr int RegComConf1 = rtd::RegComConf1;
+inline constexpr int RegComConf2 = 40036;
+inline constexpr int RegChannel1 = 40037; // + i: channel i
+} // namespace pemmet2
 
 class FrmPemmet2 : public RtdPage {
     Q_OBJECT

@@ -115,10 +115,8 @@ void Hobrel::ManageHobrel()
         for (int e = 2; e <= 10; ++e)
             settings()->show(registerOfElement(e), readBufferWord(e));
     }
-    // Address and baud rate as the module will take them at its next reset.
-    const RegResult r = link().readRegister(RegBaudAddrEE);
-    if (r.ok())
-        settings()->show(RegBaudAddr, r.value);
+    // Address and baud rate follow from their EEPROM copy (the row's read
+    // after the block).
 }
 
 // ---------------------------------------------------------------------------

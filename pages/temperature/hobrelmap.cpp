@@ -11,24 +11,24 @@ QList<WordDecl> settingWords()
     // page polls its settings are disabled.
     WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 1,
                          {valueField(0, 8, QStringLiteral("labAddressHobrel"),
-                                     QStringLiteral("40002(L) - Module Address"), kAddressLimits),
+                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
                           baudListField(8, 8, QStringLiteral("cbBaudHobrel"),
-                                        QStringLiteral("40002(H) - Module Baud Rate"))}};
-    auto flag = [&](int bit, int index, const char* caption, const char* tip) {
+                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    auto flag = [&](int bit, int index, const char* caption, const char* title) {
         return flagField(bit, QStringLiteral("CheckHobrel(%1)").arg(index), QLatin1String(caption),
-                         QLatin1String(tip), Edit::Local);
+                         bitTip(RegFlags, bit, QLatin1String(title)), Edit::Local);
     };
     WordDecl flags{RegFlags, 0, 2,
-                   {flag(1, 0, "Speed Up Acquisition", "40003.1 - Speed Up Acquisition"),
-                    flag(2, 1, "Delay 12ms", "40003.2 - Latency Time"),
-                    flag(3, 2, "Parity ON/OFF", "40003.3 - Parity ON/OFF"),
+                   {flag(1, 0, "Speed Up Acquisition", "Speed Up Acquisition"),
+                    flag(2, 1, "Delay 12ms", "Latency Time"),
+                    flag(3, 2, "Parity ON/OFF", "Parity ON/OFF"),
                     optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
-                                 QStringLiteral("Odd"), QStringLiteral("40003.4 - Parity Type"), 3, Edit::Local)}};
+                                 QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3, Edit::Local)}};
     QList<WordDecl> words{baudAddress, flags};
     for (int i = 0; i < kInputs; ++i)
         words << WordDecl{RegType1 + i, 0, 3 + i,
                           {codeListField(0, 16, QStringLiteral("cbInputTypeHobrel(%1)").arg(i),
-                                         QStringLiteral("%1 - Input Type %2").arg(RegType1 + i).arg(i + 1),
+                                         wordTip(RegType1 + i, QStringLiteral("Input Type %1").arg(i + 1)),
                                          thermocouple::inputTypeItems())}};
     for (int i = 0; i < kInputs; ++i)
         words << WordDecl{RegFilter1 + i, 0, 7 + i,

@@ -16,6 +16,7 @@ PageRow hobrelRow()
     r.windowTitle = QStringLiteral("Hobrel WINDOW");
     names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
     r.startBlocks = {{40002, 10}};
+    r.copyReadAfterBlock = {hobrel::RegBaudAddrEE, 0, false};
     r.pollBlock = {40012, 5};
     r.commDeviceKind = 6;
     r.firmwareStep = FirmwareStep::PageCheck;

@@ -3,6 +3,7 @@
 
 #include "temperaturepages.h"
 
+#include "frmpemmet2.h"
 #include "rtdrow.h"
 #include "state.h"
 
@@ -15,7 +16,8 @@ PageRow pemmet2Row()
     r.reselectStart = false;
     // The four channel words and COM_CONF2 each after 200 ms, COM_CONF1
     // last at once.
-    r.eepromRegisters = {40037, 40038, 40039, 40040, 40036, 40035};
+    using namespace pemmet2;
+    r.eepromRegisters = pagerows::range(RegChannel1, RegChannel1 + RtdPage::kChannels - 1) + QList<int>{RegComConf2, RegComConf1};
     r.eepromDelaysMs = {200, 200, 200, 200, 200, 0};
     r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
     r.exitOrder = 13;

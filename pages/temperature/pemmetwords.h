@@ -20,6 +20,7 @@
 //
 // The settings file holds COM_CONF1, SYS_CONF and the four CFG_RTD words.
 
+#include "rtdrow.h"
 #include "settingfields.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ namespace kalvix::pemmet {
 
 constexpr int RegModel = 40001;
 constexpr int RegStatus = 40002;
-constexpr int RegComConf1 = 40035;
+constexpr int RegComConf1 = rtd::RegComConf1;
 constexpr int RegSysConf = 40040;
 constexpr int cfgRegister(int c) { return 40062 + 16 * c; }
 constexpr int rangeRegister(int c) { return 40063 + 16 * c; }

@@ -1,5 +1,7 @@
 #include "rtdpage.h"
 
+#include "rtdrow.h"
+
 #include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
@@ -103,30 +105,31 @@ void RtdPage::declareRtdRead(std::function<QList<int>(int)> setUp, QList<int> un
     m_read.failedPrefix = QStringLiteral("Unable to read : ");
     m_read.failedSuffix.clear();
     m_read.untold = std::move(untold);
+    // Start, once the settings were read (RtdFlagsRead): the identity and
+    // COM_CONF1, unshown; the polling takes the line after it.
+    m_read.atStart = [](DeviceReadDecl& identity) {
+        if (!shared().RtdFlagsRead)
+            return;
+        constexpr int comConf1 = rtd::RegComConf1;
+        identity.registersFor = [setUp = identity.registersFor](int word) {
+            setUp(word);
+            return QList<int>{comConf1};
+        };
+        identity.unshown = {comConf1};
+        identity.readsSettings = false; // it shows none of them
+    };
     declareDeviceRead(m_read);
 }
 
-DeviceReadResult RtdPage::settingsRead()
+DeviceReadResult RtdPage::settingsRead(ReadMoment moment)
 {
     zeroValues();
-    if (!shared().RtdFlagsRead)
-        return ModelPage::settingsRead();
-    // Start: the identity and COM_CONF1, unshown; the polling takes the
-    // line after it.
-    constexpr int comConf1 = 40035;
-    DeviceReadDecl identity = m_read;
-    identity.registersFor = [setUp = m_read.registersFor](int word) {
-        setUp(word);
-        return QList<int>{comConf1};
-    };
-    identity.unshown = {comConf1};
-    identity.readsSettings = false; // it shows none of them
-    return runDeviceRead(identity);
+    return ModelPage::settingsRead(moment);
 }
 
 bool RtdPage::readStartSettings()
 {
-    const DeviceReadOutcome o = readModuleSettings().outcome;
+    const DeviceReadOutcome o = readModuleSettings(ReadMoment::Start).outcome;
     return o == DeviceReadOutcome::Ok || o == DeviceReadOutcome::ReadFailed;
 }
 

@@ -81,9 +81,9 @@ protected:
     // itself up for it (channel count, lists, connection text) and names
     // the registers to read, COM_CONF1 (40035) first.
     void declareRtdRead(std::function<QList<int>(int modelWord)> setUp, QList<int> untold);
-    // Every value shows "0" first. While RtdFlagsRead is set (Start) the
-    // read stops after COM_CONF1, which it does not show.
-    DeviceReadResult settingsRead() override;
+    // Every value shows "0" first. Start's read, while RtdFlagsRead is
+    // set, stops after COM_CONF1, which it does not show.
+    DeviceReadResult settingsRead(ReadMoment moment) override;
     // Start goes on when the page's module answered, whatever it gave.
     bool readStartSettings() override;
 

@@ -6,6 +6,11 @@
 
 namespace kalvix {
 
+namespace rtd {
+// COM_CONF1 of both RTD modules: Start reads it with the identity.
+inline constexpr int RegComConf1 = 40035;
+} // namespace rtd
+
 // The row of an RTD page: its window, its controls' names and how it
 // polls, starts, stops and writes; the page's own row adds its Write EEPROM
 // registers and what else is its own.

@@ -39,10 +39,9 @@ ThermocouplePage::ThermocouplePage(const PageRow& row, ThermocoupleNames names, 
         if (reg >= RegType1 && reg < RegType1 + kInputs)
             followType(reg - RegType1 + 1);
     };
-    settings()->onEdited = [this](const QString& field, quint16, bool) {
-        for (int i = 0; i < kInputs; ++i)
-            if (field == element(m_names.typeList, i))
-                followType(i + 1);
+    settings()->onEdited = [this](const EditedField& field, quint16, bool) {
+        if (field.reg >= RegType1 && field.reg < RegType1 + kInputs)
+            followType(field.reg - RegType1 + 1);
     };
 
     // Load: meters at 0, every input scaled for the type its list shows.
@@ -108,10 +107,10 @@ void ThermocouplePage::buildInputs()
             m_lamp[k] = new LabelLamp;
             const bool burnOut = k >= kInputs;
             named(m_lamp[k], element(QStringLiteral("OverflowHobrel"), k),
-                  QStringLiteral("40012.%1 - %2 input %3")
-                      .arg(8 + k)
-                      .arg(burnOut ? QStringLiteral("Burn-out") : QStringLiteral("Overflow"))
-                      .arg(n));
+                  bitTip(thermocouple::RegStatus, 8 + k,
+                         QStringLiteral("%1 input %2")
+                             .arg(burnOut ? QStringLiteral("Burn-out") : QStringLiteral("Overflow"))
+                             .arg(n)));
             m_lamp[k]->setFixedSize(16, 16);
             lamps->addWidget(m_lamp[k]);
         }

@@ -70,10 +70,10 @@ public:
         fillBaudList(baud, release >= 3);
     }
     // The device read: filter, flag word and baud/address, all or nothing.
-    DeviceReadResult settingsRead() override
+    DeviceReadResult settingsRead(ReadMoment moment) override
     {
         ++deviceReads;
-        return ModelPage::settingsRead();
+        return ModelPage::settingsRead(moment);
     }
     void showDeviceRead(const DeviceReadResult& read) override
     {

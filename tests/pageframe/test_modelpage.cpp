@@ -467,6 +467,77 @@ private Q_SLOTS:
         }
     }
 
+    // A whole word (a counter preset, an output value) takes the one edit
+    // path: written as it stands with no read before it while polling, and
+    // behind an edit already waiting for the module; idle, only to the
+    // page's model, told in a box otherwise, read back before the port
+    // closes.
+    void wholeWordWrite_data()
+    {
+        QTest::addColumn<bool>("polling");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<Writes>("expected");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("polling") << true << "Tamsel" << Writes{{40008, 1234}} << int(RegOutcome::Ok) << QStringList()
+                                 << false;
+        QTest::newRow("idle") << false << "Tamsel" << Writes{{40008, 1234}} << int(RegOutcome::Ok) << QStringList()
+                              << true;
+        QTest::newRow("idle, other model") << false << "Ulvane" << Writes{} << int(RegOutcome::WrongModel)
+                                           << QStringList{kWrongModel} << false;
+        QTest::newRow("idle, no answer") << false << "silent" << Writes{} << int(RegOutcome::WrongModel)
+                                         << QStringList{kWrongModel} << false;
+    }
+    void wholeWordWrite()
+    {
+        QFETCH(bool, polling);
+        QFETCH(QString, module);
+        QFETCH(Writes, expected);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, readBack);
+        if (polling)
+            startPolling();
+        setModule(module);
+        m_sim->clearRequests();
+        m_ui->clear();
+        QList<int> outcomes;
+        bool readBackRan = false;
+        m_page->edits().writeWord(
+            40008, 1234, [&](const RegResult& r) { outcomes << int(r.status); }, EditQueue::IdleEdit::Module,
+            [&] { readBackRan = m_page->modCom().PortOpen(); });
+        QCOMPARE(outcomes, QList<int>{outcome});
+        QCOMPARE(writes(), expected);
+        QCOMPARE(m_ui->messageTexts(), messages);
+        QCOMPARE(readBackRan, readBack);
+        QCOMPARE(m_page->isPolling(), polling);
+        if (!polling)
+            QVERIFY(idle());
+        // No read of the register itself before its write.
+        for (const SimRequest& r : m_sim->requests())
+            QVERIFY(!(r.isRead() && r.reg == 40008));
+    }
+
+    // A whole word that comes while another edit waits for the module is
+    // written after it, and neither is lost.
+    void wholeWordWaitsForTheRunningEdit()
+    {
+        startPolling();
+        m_sim->clearRequests();
+        QList<int> done;
+        m_page->edits().editBits(40009, 0x0004, 0x0004, [&](const RegResult& r) {
+            done << int(r.value);
+            // Comes while the bit edit is still running.
+            m_page->edits().writeWord(40008, 77, [&](const RegResult& w) { done << int(w.value); });
+            QCOMPARE(done.size(), 1);
+        });
+        QCOMPARE(done, (QList<int>{0x0005, 77}));
+        QCOMPARE(writes(), (Writes{{40009, 0x0005}, {40008, 77}}));
+        QCOMPARE(m_sim->reg(40008), quint16(77));
+        QVERIFY(m_page->isPolling());
+    }
+
     // A write that fails stops the sequence: later registers are not written
     // and no success message is shown.
     void failedWriteStopsTheSequence_data()

@@ -23,6 +23,7 @@ constexpr int RegChannel = 40011; // dump 0..2, sensor 8..10 / 8..9, kind 10
 constexpr int RegRange = 40012;   // range 12..13, burn-out 14
 constexpr int RegSpare = 40013;   // a word a smaller model lacks
 constexpr int kNewCoding = 18;
+constexpr int kLaterFrom = 5; // the "Later" box is usable from this release
 
 QList<WordDecl> words(FieldDecl::NoParity noParity)
 {
@@ -43,6 +44,8 @@ QList<WordDecl> words(FieldDecl::NoParity noParity)
     range.switchedFromRelease = kNewCoding;
     FieldDecl free = flagField(14, QStringLiteral("Free"), QStringLiteral("Free"), QString(), FieldDecl::Edit::Local);
     free.switched = false;
+    FieldDecl later = flagField(15, QStringLiteral("Later"), QStringLiteral("Later"), QString(), FieldDecl::Edit::Local);
+    later.usableFromRelease = kLaterFrom;
     return {
         {RegComm, RegComm, 0,
          {parityField(0, QStringLiteral("Parity"), QStringLiteral("Even"), QStringLiteral("Odd"), QString(), noParity),
@@ -50,7 +53,7 @@ QList<WordDecl> words(FieldDecl::NoParity noParity)
         {RegChannel, RegChannel, 0,
          {codeListField(0, 3, QStringLiteral("Dump"), QString(), {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}}),
           older, newer, kind}},
-        {RegRange, RegRange, 0, {range, free}},
+        {RegRange, RegRange, 0, {range, free, later}},
         {RegSpare, RegSpare, 0, {flagField(0, QStringLiteral("Spare"), QStringLiteral("Spare"), QString(), FieldDecl::Edit::Local)}},
     };
 }
@@ -217,6 +220,39 @@ private Q_SLOTS:
         QCOMPARE(m_page->eepromRegisters(), (QList<int>{RegComm, RegChannel, RegRange}));
         binder().show(RegComm, 0x0100);
         QVERIFY(!ctl("Odd")->isEnabled());
+    }
+    // A box of later releases: usable until the page knows its module's
+    // release; below kLaterFrom off whatever the enabling, its bit still
+    // the page's; from it on, switched like the others. Its edits tell the
+    // page the word and bits, not a control name.
+    void usableFromRelease()
+    {
+        make(FieldDecl::NoParity::KeepOption);
+        auto* later = ctl<QCheckBox>("Later");
+        QList<QPair<int, int>> edited; // (register, mask)
+        binder().onEdited = [&](const EditedField& field, quint16, bool) {
+            edited << qMakePair(field.reg, int(field.mask()));
+            QVERIFY(field.is(RegRange, 0x8000));
+        };
+        QVERIFY(later->isEnabled());
+        for (int release : {1, kLaterFrom - 1}) {
+            binder().setRelease(release);
+            binder().setEnabled(true);
+            QVERIFY2(!later->isEnabled(), qPrintable(QString::number(release)));
+            QVERIFY(ctl("Free")->isEnabled() && ctl("Range")->isEnabled());
+        }
+        binder().show(RegRange, 0x8000);
+        QVERIFY(later->isChecked());
+        QCOMPARE(binder().build(RegRange), std::optional<quint16>(0x8000));
+        binder().setRelease(kLaterFrom);
+        QVERIFY(later->isEnabled());
+        binder().setEnabled(false);
+        QVERIFY(!later->isEnabled());
+        binder().setEnabled(true);
+        QTest::mouseClick(later, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(!later->isChecked());
+        QCOMPARE(edited, (QList<QPair<int, int>>{{RegRange, 0x8000}}));
+        QCOMPARE(binder().shown(RegRange), quint16(0));
     }
 };
 
