@@ -292,7 +292,7 @@ void FrmBrisko::showCommWord(int word)
 bool FrmBrisko::readStartSettings()
 {
     const QScopedValueRollback starting(m_starting, true);
-    return readModuleSettings().ok();
+    return settingsRead().ok();
 }
 
 DeviceReadResult FrmBrisko::settingsRead()

@@ -126,7 +126,7 @@ DeviceReadResult RtdPage::settingsRead()
 
 bool RtdPage::readStartSettings()
 {
-    const DeviceReadOutcome o = readModuleSettings().outcome;
+    const DeviceReadOutcome o = settingsRead().outcome;
     return o == DeviceReadOutcome::Ok || o == DeviceReadOutcome::ReadFailed;
 }
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         // Read from the module: every setting Write EEPROM sends was read,
         // and the page writes what it shows.
-        QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         std::optional<QByteArray> file;
@@ -108,7 +108,7 @@ private Q_SLOTS:
         // The settings read fails: the page shows its defaults, and Write
         // EEPROM refuses them with the reason and the way to read them.
         sim->injectFault(sim::SimFault::Silence, -1);
-        QVERIFY(!page->readSettingsFromModule());
+        QVERIFY(!page->ReadEEPromFlags());
         sim->clearFaults();
         QVERIFY(!page->settingsKnown());
         QCOMPARE(writeEeprom(page.get()), 0);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         if (hasFile) {
             QVERIFY2(loadFile(*file), qPrintable(ui.messageTexts().join(" / ")));
         } else {
-            QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+            QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         }
         QVERIFY(page->settingsKnown());
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
@@ -231,7 +231,7 @@ private Q_SLOTS:
                                           "or load a settings file."));
 
         // Once read, the module's values go.
-        QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
     }
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
             if (byInputType)
                 page->ReadInputType();
             else
-                page->readSettingsFromModule();
+                page->ReadEEPromFlags();
         };
 
         readSettings();
@@ -351,7 +351,7 @@ private Q_SLOTS:
         sim->setReg(eeprom, quint16(value));
         auto page = showPage(pageNumber);
         QVERIFY(page);
-        QVERIFY(page->readSettingsFromModule());
+        QVERIFY(page->ReadEEPromFlags());
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         QVERIFY(requestsOn(eeprom).contains(QStringLiteral("06=%1").arg(hexWord(quint16(value)))));
     }
