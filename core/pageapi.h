@@ -67,11 +67,9 @@ public:
 
     // --- page interface called by the shared services ---
     virtual void CheckFWVersion(int release) { (void)release; }
-    // Reads the module's settings into the page; false when communication failed.
+    // Reads the module's settings into the page; false when communication
+    // failed. The scan's read step, the activation reads and Start's run it.
     virtual bool ReadEEPromFlags() { return true; }
-    // The same read as the shared services ask for it (the scan's steps); a
-    // page that keeps the read's outcome overrides it.
-    virtual bool readSettingsFromModule() { return ReadEEPromFlags(); }
     virtual void ReadInputType() {}
     virtual void SetupFormFromFile() {}
     virtual int ReadAllDataFromForm() { return 0; }

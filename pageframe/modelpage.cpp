@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -115,62 +114,18 @@ ModelPage::~ModelPage()
 
 void ModelPage::buildControls()
 {
-    auto button = [this](const QString& name, const QString& caption, const QString& tip) {
-        if (name.isEmpty())
-            return static_cast<QPushButton*>(nullptr);
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_start = button(m_row.startName, QStringLiteral("&Start"), QStringLiteral("Start Communication"));
-    m_stop = button(m_row.stopName, QStringLiteral("S&top"), QStringLiteral("Stop Communication"));
-    m_reset = button(m_row.resetName, QStringLiteral("Module &Reset"), QString());
-    m_writeEeprom = button(m_row.writeEepromName, QStringLiteral("&Write EEprom"), QString());
-    if (m_start)
-        connect(m_start, &QPushButton::clicked, this, &ModelPage::StartCommunication);
-    if (m_stop)
-        connect(m_stop, &QPushButton::clicked, this, &ModelPage::StopCommunication);
-    if (m_reset)
-        connect(m_reset, &QPushButton::clicked, this, &ModelPage::ModuleReset);
-    if (m_writeEeprom)
-        connect(m_writeEeprom, &QPushButton::clicked, this, &ModelPage::WriteEEprom);
-
-    m_message = new QLabel;
-    m_message->setObjectName(m_row.messageName);
-    m_message->setMinimumWidth(140);
-    m_firmware = new QLabel(QStringLiteral("Firmware rel:"));
-    m_firmware->setObjectName(m_row.firmwareName);
-    m_firmware->setMinimumWidth(120);
-
-    // Every page has its activity clip; the gear picture only where named.
-    m_clip = new GearsClip;
-    m_clip->setObjectName(QStringLiteral("MediaPlayer1"));
-    connect(m_clip, &GearsClip::endOfStream, this, &ModelPage::clipEnded);
-    if (!m_row.gearName.isEmpty()) {
-        m_gearPicture = new QLabel;
-        m_gearPicture->setObjectName(m_row.gearName);
-    }
-
     // Layout: the page's own controls above the communication bar; both in
     // Scroller1 where the page has one, which follows the window's size.
-    m_commBar = new QWidget;
-    m_commBar->setObjectName(QStringLiteral("CommBar"));
-    auto* bar = new QHBoxLayout(m_commBar);
-    for (QWidget* w : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_stop),
-                       static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_writeEeprom)})
-        if (w)
-            bar->addWidget(w);
-    bar->addSpacing(12);
-    bar->addWidget(m_message);
-    bar->addWidget(m_firmware);
-    bar->addStretch(1);
-    if (m_gearPicture)
-        bar->addWidget(m_gearPicture);
-    if (m_clip)
-        bar->addWidget(m_clip);
+    m_commBar = new CommBar(m_row);
+    if (QPushButton* b = startButton())
+        connect(b, &QPushButton::clicked, this, &ModelPage::StartCommunication);
+    if (QPushButton* b = stopButton())
+        connect(b, &QPushButton::clicked, this, &ModelPage::StopCommunication);
+    if (QPushButton* b = resetButton())
+        connect(b, &QPushButton::clicked, this, &ModelPage::ModuleReset);
+    if (QPushButton* b = writeEepromButton())
+        connect(b, &QPushButton::clicked, this, &ModelPage::WriteEEprom);
+    connect(m_commBar->clip(), &GearsClip::endOfStream, this, &ModelPage::clipEnded);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("PageContent"));
@@ -193,7 +148,7 @@ void ModelPage::buildControls()
     }
 }
 
-QWidget* ModelPage::activityClip() const { return m_clip; }
+QWidget* ModelPage::activityClip() const { return m_commBar->clip(); }
 
 QSize ModelPage::sizeHint() const
 {
@@ -218,31 +173,11 @@ QSize ModelPage::sizeHint() const
 
 ModCom& ModelPage::modCom() { return m_link->modCom(); }
 
-void ModelPage::setMessageLabel(const QString& text)
-{
-    if (m_message)
-        m_message->setText(text);
-}
+void ModelPage::setMessageLabel(const QString& text) { m_commBar->messageLabel()->setText(text); }
 
-QString ModelPage::messageLabel() const { return m_message ? m_message->text() : QString(); }
+QString ModelPage::messageLabel() const { return m_commBar->messageLabel()->text(); }
 
-void ModelPage::setStartEnabled(bool on)
-{
-    if (m_start)
-        m_start->setEnabled(on);
-}
-
-void ModelPage::switchReset(bool on)
-{
-    if (m_reset)
-        m_reset->setEnabled(on);
-}
-
-void ModelPage::switchWriteEeprom(bool on)
-{
-    if (m_writeEeprom)
-        m_writeEeprom->setEnabled(on);
-}
+void ModelPage::setStartEnabled(bool on) { CommBar::enable(startButton(), on); }
 
 void ModelPage::noteFirmwareRelease(int release)
 {
@@ -250,11 +185,7 @@ void ModelPage::noteFirmwareRelease(int release)
         m_settings->setFirmwareRelease(release);
 }
 
-void ModelPage::showFirmware(const QString& text)
-{
-    if (m_firmware)
-        m_firmware->setText(text);
-}
+void ModelPage::showFirmware(const QString& text) { m_commBar->firmwareLabel()->setText(text); }
 
 void ModelPage::stopTimers() { m_actions->stopTimers(); }
 
@@ -289,12 +220,8 @@ bool ModelPage::readStartSettings()
 {
     if (!m_row.startReadsSettings)
         return true;
-    return readModuleSettings(ReadMoment::Start).communicated();
+    return settingsRead(ReadMoment::Start).communicated();
 }
-
-bool ModelPage::readSettingsFromModule() { return readModuleSettings().communicated(); }
-
-DeviceReadResult ModelPage::readModuleSettings(ReadMoment moment) { return settingsRead(moment); }
 
 bool ModelPage::brings(int readReg, int sentReg) const
 {
@@ -489,25 +416,11 @@ QString ModelPage::eepromRefusalText(int reg, const QString& why) const
 // ---------------------------------------------------------------------------
 // Activity clip
 
-void ModelPage::LoadGears()
-{
-    if (m_clip)
-        m_clip->load();
-}
+void ModelPage::LoadGears() { m_commBar->loadClip(); }
 
-void ModelPage::PlayGears()
-{
-    if (m_clip) {
-        m_clip->load();
-        m_clip->play();
-    }
-}
+void ModelPage::PlayGears() { m_commBar->playClip(); }
 
-void ModelPage::haltGears()
-{
-    if (m_clip)
-        m_clip->halt();
-}
+void ModelPage::haltGears() { m_commBar->haltClip(); }
 
 void ModelPage::gearTimerTick()
 {
@@ -521,15 +434,11 @@ void ModelPage::gearTimerTick()
 void ModelPage::clipEnded()
 {
     // Replayed at its end only while the page communicates.
-    if (shared().StartComm && isPolling() && m_clip)
-        m_clip->play();
+    if (shared().StartComm && isPolling())
+        m_commBar->clip()->play();
 }
 
-void ModelPage::showGearFrame(int frame)
-{
-    if (m_gearPicture)
-        m_gearPicture->setProperty("gearFrame", frame);
-}
+void ModelPage::showGearFrame(int frame) { m_commBar->showGearFrame(frame); }
 
 // ---------------------------------------------------------------------------
 // Window events
@@ -559,7 +468,7 @@ void ModelPage::activate()
         break;
     case PageGeneration::NewerB:
         if (!s.RtdFlagsRead && !isPolling() && !s.StartComm) {
-            readSettingsFromModule();
+            ReadEEPromFlags();
             s.RtdFlagsRead = true;
             if (!self)
                 return; // closed during its read
@@ -577,7 +486,7 @@ void ModelPage::activate()
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
             if (self)
-                readSettingsFromModule();
+                ReadEEPromFlags();
             s.PageActivated = true;
             if (!self)
                 return; // closed during its read
@@ -649,7 +558,6 @@ void ModelPage::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         if (m_row.generation == PageGeneration::NewerB)
             shared().RtdFlagsRead = false;
-        onLostFocus();
     }
     QWidget::changeEvent(event);
 }

@@ -10,6 +10,7 @@
 //   EditQueue    the edit policy for a setting the user changes
 //   ModuleLink   ModCom1: port, model check, typed requests, device reads, waits
 //   PageValues   the page's values by name for the settings files
+//   CommBar      the row of communication controls and the activity clip
 // The actions and the edit queue reach the page only through PageHooks,
 // which ModelPage implements. A page is its PageRow (pagetable.h), its
 // register map, its own controls and the hooks below.
@@ -17,6 +18,7 @@
 // How a page registers itself: see pagetable.h.
 
 #include "baudlist.h"
+#include "commbar.h"
 #include "devicereaddecl.h"
 #include "editqueue.h"
 #include "modulelink.h"
@@ -30,6 +32,7 @@
 #include "scanhandover.h"
 #include "settingsgroup.h"
 #include "settingssource.h"
+#include "valueparse.h"
 
 #include <QMap>
 #include <QSet>
@@ -48,7 +51,6 @@ class QComboBox;
 
 namespace kalvix {
 
-class GearsClip;
 class SettingsBinder;
 struct WordDecl;
 
@@ -107,15 +109,11 @@ public:
         if (self)
             m_actions->setActionButtons(true);
     }
-    // The device read of the page's settings (settingsRead), run; false
-    // when the line or the module failed (another model answering is no
-    // such failure).
-    bool ReadEEPromFlags() override;
-
-    // The same read, as the shared services ask for it; every declared
+    // The read of the page's settings as the scan's hand-over and the
+    // activation run it: settingsRead(), false when the line or the module
+    // failed (another model answering is no such failure). Every declared
     // read keeps account of what it brought (settingsSource).
-    bool readSettingsFromModule() override;
-    DeviceReadResult readModuleSettings(ReadMoment moment = ReadMoment::Other);
+    bool ReadEEPromFlags() final;
     // Where the values Write EEPROM sends came from, register by register
     // (settingssource.h), and the page as a whole.
     const SettingsSource& settingsSource() const override { return m_source; }
@@ -126,13 +124,12 @@ public:
     bool settingsKnown() const { return settingsOrigin() != SettingsOrigin::Unknown; }
 
     // --- the framework's controls (nullptr where the row names none) ---
-    QPushButton* startButton() const { return m_start; }
-    QPushButton* stopButton() const { return m_stop; }
-    QPushButton* resetButton() const { return m_reset; }
-    QPushButton* writeEepromButton() const { return m_writeEeprom; }
-    QLabel* messageLabelWidget() const { return m_message; }
-    QLabel* firmwareLabel() const { return m_firmware; }
-    QLabel* gearPicture() const { return m_gearPicture; }
+    QPushButton* startButton() const { return m_commBar->startButton(); }
+    QPushButton* stopButton() const { return m_commBar->stopButton(); }
+    QPushButton* resetButton() const { return m_commBar->resetButton(); }
+    QPushButton* writeEepromButton() const { return m_commBar->writeEepromButton(); }
+    QLabel* firmwareLabel() const { return m_commBar->firmwareLabel(); }
+    QLabel* gearPicture() const { return m_commBar->gearPicture(); }
     QWidget* activityClip() const; // MediaPlayer1
     // A page in a scroll area asks for room for all of its controls.
     QSize sizeHint() const override;
@@ -145,7 +142,7 @@ public:
     // The row of communication controls (Start, Stop, Reset, Write EEPROM,
     // message, firmware, clip); placed under content() unless the page moves
     // its controls elsewhere.
-    QWidget* commBar() const { return m_commBar; }
+    CommBar* commBar() const { return m_commBar; }
 
     // The page's declared settings (settingfields.h); nullptr when it
     // declared none.
@@ -191,7 +188,7 @@ protected:
     // (the page says why).
     bool pageVersionCheck(int release) override { (void)release; return true; }
     // Start, right model: the reads of the module's settings that Start
-    // does. Default: ReadEEPromFlags() when row().startReadsSettings.
+    // does. Default: settingsRead(ReadMoment::Start) when row().startReadsSettings.
     // False abandons Start (port closed, page idle).
     bool readStartSettings() override;
     // Start's page extras, after the timers run and Start is disabled.
@@ -231,9 +228,10 @@ protected:
     // Write EEPROM: the pause before a write (rows with eepromPausesMs).
     // Default: PageActions::Pause(). Pages may run it on a clock of their own (tests).
     void eepromPause(double seconds) override;
-    // The device read of the page's settings: its declared device read,
-    // run as declared for the moment (its atStart inside Start; nothing to
-    // read when it declared none).
+    // The read of the page's settings with its typed outcome (what
+    // ReadEEPromFlags and Start run): its declared device read, run as
+    // declared for the moment (its atStart inside Start; nothing to read
+    // when it declared none).
     virtual DeviceReadResult settingsRead(ReadMoment moment);
     // A device read shows what it read: `read.reads` holds each register
     // read in order (the unshown ones left out), the failed ones among them.
@@ -246,7 +244,6 @@ protected:
     // Window events beyond the framework's.
     virtual void onActivated() {}
     virtual void onDeactivated() {}
-    virtual void onLostFocus() {}
 
     // Qt events: QueryUnload, KeyDown, Activate/LostFocus.
     void closeEvent(QCloseEvent* event) override;
@@ -256,8 +253,8 @@ protected:
 private:
     // --- PageHooks not overridden by pages ---
     void switchStart(bool on) override { setStartEnabled(on); }
-    void switchReset(bool on) override;
-    void switchWriteEeprom(bool on) override;
+    void switchReset(bool on) override { CommBar::enable(resetButton(), on); }
+    void switchWriteEeprom(bool on) override { CommBar::enable(writeEepromButton(), on); }
     void showMessage(const QString& text) override { setMessageLabel(text); }
     void showFirmware(const QString& text) override;
     void enableSettings(bool on) override { EnableControls(on); }
@@ -298,17 +295,9 @@ private:
     SettingsSource m_source;
     // Inside showModuleWords: the sent registers of the words shown.
     std::optional<QSet<int>> m_shownFromModule;
-    QPushButton* m_start = nullptr;
-    QPushButton* m_stop = nullptr;
-    QPushButton* m_reset = nullptr;
-    QPushButton* m_writeEeprom = nullptr;
-    QLabel* m_message = nullptr;
-    QLabel* m_firmware = nullptr;
-    QLabel* m_gearPicture = nullptr;
-    GearsClip* m_clip = nullptr;
+    CommBar* m_commBar = nullptr;
     QScrollArea* m_scroller = nullptr;
     QWidget* m_content = nullptr;
-    QWidget* m_commBar = nullptr;
     SettingsBinder* m_settings = nullptr;
 };
 

@@ -33,11 +33,4 @@ PageCreator modelPageCreator()
     };
 }
 
-// Registers a page class with the page factory.
-template <class Page>
-void registerModelPage(int pageNumber)
-{
-    registerPageCreator(pageNumber, modelPageCreator<Page>());
-}
-
 } // namespace kalvix

@@ -256,30 +256,4 @@ void names(PageRow& r, const char* start, const char* stop, const char* reset, c
 QList<int> range(int first, int last);
 } // namespace pagerows
 
-// Entry limits of the settings that every page enters through ChangeValue.
-struct EntryLimits {
-    int min = 0;
-    int max = 0;
-};
-inline constexpr EntryLimits kAddressLimits{1, 255};
-inline constexpr EntryLimits kFilterLimits{1, 254};        // an input filter
-inline constexpr EntryLimits kCounterPresetLimits{0, 65535};
-
-// Why a text is no value of these limits: the `what` "text" is not a whole
-// number from min to max.
-QString outsideLimits(const QString& what, const QString& text, EntryLimits l);
-
-// What a page's value is built for. Write EEPROM sends only what the module
-// takes (the value's entry limits); a settings file holds what the page
-// shows (any number its register holds), so the page opens every file it
-// saves, and Write EEPROM refuses what the module cannot take.
-enum class ValueUse { Write, File };
-// What a label shows of a 16-bit register read as a signed number.
-inline constexpr EntryLimits kSignedWordLimits{-32768, 32767};
-// The whole number a label's text shows, for `use`: within `limits` for
-// Write EEPROM, within `shown` (what the page can show) for a settings file;
-// nothing, with outsideLimits() as the reason, otherwise.
-std::optional<int> labelNumber(const QString& what, const QString& text, EntryLimits limits, EntryLimits shown,
-                               ValueUse use, QString* why);
-
 } // namespace kalvix

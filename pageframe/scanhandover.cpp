@@ -16,7 +16,7 @@ void runScanSteps(ModelPageApi& page, const QList<ScanStep>& steps, int release)
             page.CheckFWVersion(release);
             break;
         case ScanStep::ReadSettings:
-            page.readSettingsFromModule();
+            page.ReadEEPromFlags();
             break;
         case ScanStep::ReadInputType:
             page.ReadInputType();

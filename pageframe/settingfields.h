@@ -29,7 +29,7 @@
 // word) is saved and loaded as it stands. Write EEPROM is the one gate to
 // the module: it refuses such a value, with the value and the reason.
 
-#include "pagetable.h"
+#include "valueparse.h"
 #include "regresult.h"
 #include "settingsfile.h"
 

@@ -3,7 +3,7 @@
 // caller's limits go to ChangeValueMin/Max, the dialog runs modally, and an
 // accepted entry becomes the label's caption.
 
-#include "pagetable.h"
+#include "valueparse.h"
 
 #include <functional>
 

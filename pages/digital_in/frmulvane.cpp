@@ -210,7 +210,7 @@ void FrmUlvane::onStartFailed() { m_commstep = 1; }
 bool FrmUlvane::readStartSettings()
 {
     m_commstep = 1;
-    readModuleSettings(ReadMoment::Start);
+    settingsRead(ReadMoment::Start);
     return true; // whatever could not be read keeps what the page showed
 }
 

@@ -6,16 +6,9 @@
 
 namespace kalvix::tamsel {
 
-QString reg(int registerNumber) { return QString::number(registerNumber); }
-
 bool inputOn(quint16 status, int input) { return (status >> input) & 1u; }
 
 bool overflowOn(quint16 status, int input) { return (status >> (8 + input)) & 1u; }
-
-quint16 clearOverflow(quint16 status, int input)
-{
-    return static_cast<quint16>(status & ~(0x0100u << input));
-}
 
 double counterQuotient(quint16 counter) { return counter * 100.0 / 65535.0; }
 

@@ -6,14 +6,12 @@
 
 #include "settingfields.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 namespace kalvix::tamsel {
 
-inline constexpr int kPageNumber = 0;  // NrFinestra
 inline constexpr int kInputs = 5;
 
 // Holding registers.
@@ -53,19 +51,9 @@ inline constexpr int kSevenRatesFromRelease = 3;
 // options are usable.
 inline constexpr int kSettingsFromRelease = 2;
 
-// Overflow lamp colours: red when the bit is set, dark red otherwise.
-inline const QColor kOverflowOn = QColor(255, 0, 0);
-inline const QColor kOverflowOff = QColor(64, 0, 0);
-
-QString reg(int registerNumber); // 40009 -> "40009"
-
 // --- status word 40002 ---
 bool inputOn(quint16 status, int input);     // input 0..4
 bool overflowOn(quint16 status, int input);  // input 0..4
-inline const QColor& overflowColour(bool on) { return on ? kOverflowOn : kOverflowOff; }
-// The word written back to clear the overflow of one input; every other bit
-// (inputs included) goes back as read.
-quint16 clearOverflow(quint16 status, int input);
 
 // --- counters ---
 // counter * 100 / 65535 as a floating-point quotient.

@@ -3,6 +3,7 @@
 // lists, registered once at start-up, and the pages that are built.
 
 #include "pagetable.h"
+#include "valueparse.h"
 
 namespace kalvix {
 

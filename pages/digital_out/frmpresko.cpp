@@ -179,6 +179,7 @@ QGroupBox* FrmPresko::buildOutputs()
     m_outputsFrame = new QGroupBox(QStringLiteral("Outputs"));
     m_outputsFrame->setObjectName(QStringLiteral("Frame27"));
     auto* og = new QGridLayout(m_outputsFrame);
+    // This module's own outputs, though the buttons' names say Korvik.
     for (int k = 0; k < kOutputs; ++k) {
         auto* b = new QPushButton;
         named(b, element("buttOUTKorvik", k), k ? QStringLiteral("40003.%1 - Output %2").arg(k).arg(k + 1) : QString());
@@ -409,7 +410,7 @@ bool FrmPresko::readStartSettings()
     // The module's settings are read once after the page was loaded or
     // deactivated; the framework opens the port again for the polling.
     if (!m_flagsRead)
-        readSettingsFromModule();
+        ReadEEPromFlags();
     return true;
 }
 
@@ -502,7 +503,7 @@ void FrmPresko::buttOUTKorvik_Click(int k)
                 if (r.status == RegOutcome::NotOpen)
                     msgBox(QStringLiteral("Output not switched: ") + r.reason, MsgIcon::Critical);
                 else if (r.status != RegOutcome::LineBusy)
-                    readSettingsFromModule();
+                    ReadEEPromFlags();
             },
             EditQueue::IdleEdit::ModuleUnchecked);
     });

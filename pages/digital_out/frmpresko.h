@@ -82,6 +82,8 @@ private:
     void showOutputs(quint16 word);
     void showStatus(quint16 word);
     void showSysConf2(quint16 word);
+    // Output button k (0..9) clicked: switches this module's output k + 1 (bit k
+    // of 40003). "Korvik" is only in the buttons' names; no Korvik module is involved.
     void buttOUTKorvik_Click(int k);
     enum class LampRow { Diagnostic, Default, OpenedMask };
     void lampClick(LampRow row, int k);

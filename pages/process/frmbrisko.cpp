@@ -292,7 +292,7 @@ void FrmBrisko::showCommWord(int word)
 // ---------------------------------------------------------------------------
 // Reading the module
 
-bool FrmBrisko::readStartSettings() { return readModuleSettings(ReadMoment::Start).ok(); }
+bool FrmBrisko::readStartSettings() { return settingsRead(ReadMoment::Start).ok(); }
 
 void FrmBrisko::showDeviceRead(const DeviceReadResult& read)
 {

@@ -9,7 +9,7 @@
 // InputMaxDAQ/ClickOnInputDAQ on the Dravon page, the PID ones on the
 // Meralt page) to the routine; nothing here sends anything to a module.
 
-#include "pagetable.h"
+#include "valueparse.h"
 
 #include <QString>
 #include <QStringList>

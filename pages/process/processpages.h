@@ -3,6 +3,7 @@
 // lists and page classes, registered once at start-up.
 
 #include "pagetable.h"
+#include "valueparse.h"
 
 namespace kalvix {
 

@@ -16,8 +16,9 @@ using namespace pemmet;
 
 namespace {
 
-// labelGaveth: per channel the captions "Sensor Type", the value kind and
-// "Dump Factor", by index; the value-kind captions are ValueLabelIndex.
+// labelGaveth (this page's captions; only the name says Gaveth): per channel
+// the captions "Sensor Type", the value kind and "Dump Factor", by index; the
+// value-kind captions are ValueLabelIndex.
 constexpr int kValueLabelIndex[4] = {4, 3, 7, 10};
 constexpr int kSensorLabelIndex[4] = {0, 2, 6, 9};
 constexpr int kDumpLabelIndex[4] = {1, 5, 8, 11};

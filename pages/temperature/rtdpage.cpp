@@ -129,7 +129,7 @@ DeviceReadResult RtdPage::settingsRead(ReadMoment moment)
 
 bool RtdPage::readStartSettings()
 {
-    const DeviceReadOutcome o = readModuleSettings(ReadMoment::Start).outcome;
+    const DeviceReadOutcome o = settingsRead(ReadMoment::Start).outcome;
     return o == DeviceReadOutcome::Ok || o == DeviceReadOutcome::ReadFailed;
 }
 

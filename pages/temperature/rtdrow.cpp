@@ -8,6 +8,7 @@ PageRow rtdRow(int pageNumber, const char* startName, const char* stopName)
     r.formName = QStringLiteral("frm") + r.modelName;
     r.windowTitle = r.modelName + QStringLiteral(" WINDOW");
     r.generation = PageGeneration::NewerB;
+    // Reset and Write EEPROM of the RTD module itself; only their names say Gaveth.
     pagerows::names(r, startName, stopName, "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
     r.hasScroller = true;
     r.pollBlock = {40002, 5};

@@ -39,7 +39,8 @@ public:
     void EnableInputs(bool on);
     void EnableControls(bool on) override { EnableInputs(on); }
 
-    // The block 40002..40011 read at Start: types, filters, then the flags.
+    // The block 40002..40011 read at Start: types, filters, then the flags
+    // (of this module; the name is the shared layout's, see thermocouplepage.h).
     void ManageHobrel();
 
 protected:

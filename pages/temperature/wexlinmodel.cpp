@@ -14,6 +14,7 @@ using namespace filelist;
 PageRow wexlinRow()
 {
     PageRow r = baseRow(PageWexlin);
+    // The Hobrel page's control names on this page's own controls.
     names(r, "StartHobrel", "StopHobrel", "ResetHobrel", "WEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
     r.windowTitle = QStringLiteral("Wexlin WINDOW");
     // "Firmware rel: 3": the release straight after the colon and blank.

@@ -9,6 +9,7 @@
 #include "navigation.h"
 #include "scriptedui.h"
 #include "settingsfile.h"
+#include "shellhost.h"
 #include "simmodule.h"
 #include "state.h"
 #include "valueentry.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +39,22 @@ const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module 
 const QString kResetIdle = QStringLiteral("Module is Resetted!");
 const QString kResetPolling = QStringLiteral("Module is Resetted! Comunication Stopped");
 const QString kPortInUse = QStringLiteral("COM1: in use by another program");
+
+// The main window as the scan's hand-over sees it: it notes the pages chosen
+// and leaves them loaded.
+class ScanHost : public ShellHost {
+public:
+    QList<int> chosen;
+    ModCom com;
+    void setHomeEntryEnabled(bool) override {}
+    void choosePage(int pageNumber) override { chosen << pageNumber; }
+    void showPage(int) override {}
+    ModCom& scanModCom() override { return com; }
+    void setMainWindowEnabled(bool) override {}
+    void showScanWindow() override {}
+    void raiseScanWindow() override {}
+    void hideScanWindow() override {}
+};
 }
 
 class TestModelPage : public QObject {
@@ -587,19 +605,37 @@ private Q_SLOTS:
         QVERIFY(idle());
     }
 
+    // The device read as the program runs it: the scan hands the module over
+    // to its page, which checks its firmware and reads its settings, all or
+    // nothing.
     void deviceReadChecksEveryRead()
     {
+        ScanHost host;
+        setShellHost(&host);
+        const auto noHost = qScopeGuard([] { setShellHost(nullptr); });
         m_page->filter->setText(QStringLiteral("42"));
         failFrom(40001);
-        QVERIFY(!m_page->ReadEEPromFlags());
+        m_page->openedByScan(1, 3);
+        QCOMPARE(host.chosen, QList<int>{PageTamsel});
+        QCOMPARE(m_page->firmwareChecks, QList<int>{3});
+        QCOMPARE(m_page->deviceReads, 1);
         QCOMPARE(m_page->filter->text(), QStringLiteral("42")); // kept, no zeros
         QCOMPARE(m_ui->status(1), QStringLiteral("Communication failed reading 40008: settings not read"));
+        QVERIFY(!m_page->settingsKnown());
         QVERIFY(!m_page->modCom().PortOpen());
         m_sim->clearFaults();
-        QVERIFY(m_page->ReadEEPromFlags());
+        m_page->openedByScan(1, 3);
+        QCOMPARE(m_page->deviceReads, 2);
         QCOMPARE(m_page->filter->text(), QStringLiteral("5"));
         QCOMPARE(m_page->flagWord, 1);
+        QVERIFY(m_page->settingsKnown());
         QVERIFY(!m_page->modCom().PortOpen());
+        // The page interface's read is the same read, with its outcome.
+        QVERIFY(m_page->ReadEEPromFlags());
+        QCOMPARE(m_page->deviceReads, 3);
+        m_sim->injectFault(SimFault::Silence, -1);
+        QVERIFY(!m_page->ReadEEPromFlags());
+        QVERIFY(!m_page->settingsKnown());
     }
 
     void windowEvents()

@@ -116,7 +116,7 @@ private Q_SLOTS:
 
         // Read from the module: every setting Write EEPROM sends was read,
         // and the page writes what it shows.
-        QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         std::optional<QByteArray> file;
@@ -128,7 +128,7 @@ private Q_SLOTS:
         // The settings read fails: the page shows its defaults, and Write
         // EEPROM refuses them with the reason and the way to read them.
         sim->injectFault(sim::SimFault::Silence, -1);
-        QVERIFY(!page->readSettingsFromModule());
+        QVERIFY(!page->ReadEEPromFlags());
         sim->clearFaults();
         QVERIFY(!page->settingsKnown());
         QCOMPARE(writeEeprom(page.get()), 0);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         if (hasFile) {
             QVERIFY2(loadFile(*file), qPrintable(ui.messageTexts().join(" / ")));
         } else {
-            QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+            QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         }
         QVERIFY(page->settingsKnown());
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
@@ -252,7 +252,7 @@ private Q_SLOTS:
                                + howToRead);
 
         // Once read, the module's values go.
-        QVERIFY2(page->readSettingsFromModule(), qPrintable(ui.status(1)));
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
     }
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
             if (byInputType)
                 page->ReadInputType();
             else
-                page->readSettingsFromModule();
+                page->ReadEEPromFlags();
         };
 
         readSettings();
@@ -364,7 +364,7 @@ private Q_SLOTS:
         sim->setReg(eeprom, quint16(value));
         auto page = showPage(pageNumber);
         QVERIFY(page);
-        QVERIFY(page->readSettingsFromModule());
+        QVERIFY(page->ReadEEPromFlags());
         QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
         QVERIFY(requestsOn(eeprom).contains(QStringLiteral("06=%1").arg(hexWord(quint16(value)))));
     }
@@ -412,7 +412,7 @@ private Q_SLOTS:
         else if (page->row().scan.steps.contains(ScanStep::ReadInputType))
             page->ReadInputType();
         else
-            page->readSettingsFromModule();
+            page->ReadEEPromFlags();
         sim->clearFaults();
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Unknown);
         QCOMPARE(writeEeprom(page.get()), 0);

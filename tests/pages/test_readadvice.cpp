@@ -23,7 +23,7 @@ class TestReadAdvice : public QObject, test::ScanFixture {
         if (page->row().scan.steps.contains(ScanStep::ReadInputType))
             page->ReadInputType();
         else
-            page->readSettingsFromModule();
+            page->ReadEEPromFlags();
         sim.clearFaults();
     }
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
         w->choosePage(PageKorvik);
         auto* page = openedPage<ModelPage>(PageKorvik);
         QVERIFY(page);
-        QVERIFY(page->readSettingsFromModule());
+        QVERIFY(page->ReadEEPromFlags());
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
 
         failRead(page, sim);

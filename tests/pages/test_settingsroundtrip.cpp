@@ -122,7 +122,7 @@ class TestSettingsRoundTrip : public QObject, test::PageFixture {
                 m_page->CheckFWVersion(p->firmware);
                 break;
             case ScanStep::ReadSettings:
-                m_page->readSettingsFromModule();
+                m_page->ReadEEPromFlags();
                 break;
             case ScanStep::ReadInputType:
                 m_page->ReadInputType();

@@ -30,16 +30,6 @@ private slots:
         }
         QCOMPARE(in, inputs);
         QCOMPARE(ov, overflows);
-        QCOMPARE(overflowColour(true), QColor(255, 0, 0));
-        QCOMPARE(overflowColour(false), QColor(64, 0, 0));
-    }
-
-    void overflowClear()
-    {
-        QCOMPARE(clearOverflow(0x1F1F, 2), quint16(0x1B1F));
-        QCOMPARE(clearOverflow(0x1F1F, 0), quint16(0x1E1F));
-        QCOMPARE(clearOverflow(0x1F1F, 4), quint16(0x0F1F));
-        QCOMPARE(clearOverflow(0x001F, 1), quint16(0x001F)); // nothing to clear
     }
 
     void meter_data()

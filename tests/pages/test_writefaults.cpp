@@ -26,7 +26,7 @@ class TestWriteFaults : public QObject, test::PageFixture {
         if (prepare)
             prepare();
         m_page = openPage<ModelPage>(pageNumber);
-        if (!m_page || !m_page->readSettingsFromModule() || !m_page->settingsKnown())
+        if (!m_page || !m_page->ReadEEPromFlags() || !m_page->settingsKnown())
             return false;
         sim->clearRequests();
         ui.clear();
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(*file) == file->size());
         f.close();
         moduleHolds(3);
-        QVERIFY(m_page->readSettingsFromModule());
+        QVERIFY(m_page->ReadEEPromFlags());
         sim->clearRequests();
         ui.clear();
 
