@@ -325,7 +325,7 @@ RegResult ModuleLink::writeIdleRegister(int reg, quint16 value, const std::funct
     switch (checked) {
     case DeviceReadOutcome::Ok:
         return r;
-    case DeviceReadOutcome::LineInUse:
+    case DeviceReadOutcome::LineBusy:
         return {RegOutcome::LineBusy, value};
     case DeviceReadOutcome::PageGone:
         return {RegOutcome::PageGone, value};
