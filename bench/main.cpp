@@ -31,7 +31,7 @@ using namespace kalvix::sim;
 
 namespace {
 
-constexpr int kFirst = 40002;   // a 12-register block, as the pages poll
+constexpr int kFirst = 40002; // a 12-register block, as the pages poll
 constexpr int kCount = 12;
 
 void print(const char* name, double value, const char* unit)
@@ -107,14 +107,23 @@ public:
         thread.wait();
     }
     // Runs `fn` on the module's thread and waits for it.
-    void run(const std::function<void()>& fn)
+    void run(const std::function<void()>& fn) { QMetaObject::invokeMethod(&ctx, fn, Qt::BlockingQueuedConnection); }
+    void setBaud(int baud)
     {
-        QMetaObject::invokeMethod(&ctx, fn, Qt::BlockingQueuedConnection);
+        run([&] { sim->setBaud(baud); });
     }
-    void setBaud(int baud) { run([&] { sim->setBaud(baud); }); }
-    void silence() { run([this] { sim->injectFault(SimFault::Silence, -1); }); }
-    void everyFourthSilent() { run([this] { sim->injectFaultEvery(SimFault::Silence, 4); }); }
-    void clearFaults() { run([this] { sim->clearFaults(); }); }
+    void silence()
+    {
+        run([this] { sim->injectFault(SimFault::Silence, -1); });
+    }
+    void everyFourthSilent()
+    {
+        run([this] { sim->injectFaultEvery(SimFault::Silence, 4); });
+    }
+    void clearFaults()
+    {
+        run([this] { sim->clearFaults(); });
+    }
 
     bool ok = false;
     QString error;
@@ -153,7 +162,7 @@ void txnOverhead(SimHost& host, int baud, const char* name)
     QVector<double> ms;
     QElapsedTimer t;
     for (int i = 0; i < n; ++i) {
-        spin(5);   // the line is quiet before each read: no inter-frame wait is due
+        spin(5); // the line is quiet before each read: no inter-frame wait is due
         t.start();
         const ModCom::Result r = mc.ReadPLC(kFirst, kCount);
         const double took = double(t.nsecsElapsed()) / 1e6;
@@ -274,15 +283,14 @@ void stall(SimHost& host)
         last = now;
     });
     QTimer block;
-    QObject::connect(&block, &QTimer::timeout, &mc, [&] {
-        mc.readBlockAsync(kFirst, kCount, [](const ModCom::Result&) {});
-    });
+    QObject::connect(&block, &QTimer::timeout, &mc,
+                     [&] { mc.readBlockAsync(kFirst, kCount, [](const ModCom::Result&) {}); });
     QTimer single;
     int singles = 0, singleGood = 0;
     bool inSingle = false;
     QObject::connect(&single, &QTimer::timeout, &mc, [&] {
         if (inSingle)
-            return;   // a page's handler is not entered twice by its own timer
+            return; // a page's handler is not entered twice by its own timer
         inSingle = true;
         ++singles;
         singleGood += mc.ReadPLC(40001).ok() ? 1 : 0;
@@ -349,7 +357,8 @@ int main(int argc, char** argv)
     if (groups.isEmpty())
         groups = known;
     int step = 0;
-    const int steps = int(std::count_if(known.begin(), known.end(), [&](const QString& g) { return groups.contains(g); }));
+    const int steps =
+        int(std::count_if(known.begin(), known.end(), [&](const QString& g) { return groups.contains(g); }));
     QElapsedTimer groupClock;
     auto want = [&](const char* g) {
         if (!groups.contains(QLatin1String(g)))

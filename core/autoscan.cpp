@@ -18,7 +18,7 @@ QString trimmedRight(QString text)
         text.chop(1);
     return text;
 }
-}
+} // namespace
 
 void ReadAutoScan()
 {
@@ -29,9 +29,8 @@ void ReadAutoScan()
     if (!stored.isValid())
         return;
     // A text with a comma reads back as a list; take it whole.
-    const QString text = trimmedRight(stored.typeId() == QMetaType::QStringList
-                                          ? stored.toStringList().join(QLatin1Char(','))
-                                          : stored.toString());
+    const QString text = trimmedRight(
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(',')) : stored.toString());
     shared().RegistryStringValue = text;
     if (text.isEmpty())
         return;

@@ -7,14 +7,22 @@ bool isBaudCode(int code) { return baudRateOfCode(code) != 0; }
 int baudRateOfCode(int code)
 {
     switch (code) {
-    case 0: return 4800;
-    case 1: return 9600;
-    case 2: return 19200;
-    case 3: return 38400;
-    case 4: return 57600;
-    case 6: return 1200;
-    case 7: return 2400;
-    default: return 0;
+    case 0:
+        return 4800;
+    case 1:
+        return 9600;
+    case 2:
+        return 19200;
+    case 3:
+        return 38400;
+    case 4:
+        return 57600;
+    case 6:
+        return 1200;
+    case 7:
+        return 2400;
+    default:
+        return 0;
     }
 }
 

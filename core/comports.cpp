@@ -78,7 +78,7 @@ PortCheck portOpenFailure(const QString& device, QSerialPort::SerialPortError er
         if (const struct group* gr = ::getgrgid(st.st_gid))
             f.group = QString::fromLocal8Bit(gr->gr_name);
         f.groupWouldHelp = !f.group.isEmpty() && st.st_gid != 0
-            && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && !userInGroup(st.st_gid);
+                           && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && !userInGroup(st.st_gid);
     }
     return portCheckFrom(f);
 }

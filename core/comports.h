@@ -14,11 +14,11 @@ QString comPortDevice(int comPort);
 
 // What stands between the program and a serial port.
 enum class PortProblem {
-    None,          // it opens
-    NotFound,      // no device at the path
-    Busy,          // another program has it open
-    NoPermission,  // the user may not open it
-    OpenFailed,    // the system refused it for another reason
+    None,         // it opens
+    NotFound,     // no device at the path
+    Busy,         // another program has it open
+    NoPermission, // the user may not open it
+    OpenFailed,   // the system refused it for another reason
 };
 
 struct PortCheck {
@@ -33,10 +33,10 @@ struct PortCheck {
 // The facts about a failed open, as the system gives them.
 struct PortOpenFacts {
     QSerialPort::SerialPortError error = QSerialPort::UnknownError;
-    QString systemError;   // the port's errorString()
-    bool exists = true;    // something is at the device path
+    QString systemError;      // the port's errorString()
+    bool exists = true;       // something is at the device path
     bool mayReadWrite = true; // the user passes the device's read/write permission
-    QString group;         // the device's group ("" when unknown)
+    QString group;            // the device's group ("" when unknown)
     // Joining that group would let the user in: the group may read and
     // write the device, the user is not a member, and it is not root's.
     bool groupWouldHelp = false;

@@ -33,24 +33,16 @@ void closeIfOpen(ModCom& com)
 }
 
 struct ModelRow {
-    int code;          // high byte of 40001, as code << 8
-    int page;          // page number
-    const char* name;  // name in the connection text
+    int code;         // high byte of 40001, as code << 8
+    int page;         // page number
+    const char* name; // name in the connection text
 };
 
 constexpr ModelRow kModelTable[] = {
-    {0x0100, PageTamsel, "Tamsel"},
-    {0x0200, PageKorvik, "Korvik"},
-    {0x0300, PageDravon, "Dravon"},
-    {0x0400, PageMeralt, "Meralt"},
-    {0x0600, PageHobrel, "Hobrel"},
-    {0x0700, PageGaveth, "Gaveth"},
-    {0x0800, PagePemmet, "Pemmet"},
-    {0x0900, PagePemmet, "Yarvel"},
-    {0x0A00, PageUlvane, "Ulvane"},
-    {0x0B00, PageLintor, "Lintor"},
-    {0x0C00, PageWexlin, "Wexlin"},
-    {0x0D00, PagePresko, "Presko"},
+    {0x0100, PageTamsel, "Tamsel"}, {0x0200, PageKorvik, "Korvik"}, {0x0300, PageDravon, "Dravon"},
+    {0x0400, PageMeralt, "Meralt"}, {0x0600, PageHobrel, "Hobrel"}, {0x0700, PageGaveth, "Gaveth"},
+    {0x0800, PagePemmet, "Pemmet"}, {0x0900, PagePemmet, "Yarvel"}, {0x0A00, PageUlvane, "Ulvane"},
+    {0x0B00, PageLintor, "Lintor"}, {0x0C00, PageWexlin, "Wexlin"}, {0x0D00, PagePresko, "Presko"},
     {0x0F00, PageBrisko, "Brisko"},
 };
 
@@ -62,12 +54,16 @@ const ModelRow* rowFor(int code)
     return nullptr;
 }
 
-enum class ScanEnd { Found, NotFound, Esc };
+enum class ScanEnd {
+    Found,
+    NotFound,
+    Esc
+};
 
 // What a scan came to.
 struct ScanOutcome {
     ScanEnd end = ScanEnd::NotFound;
-    int found = 0;               // the module's 40001 word, when Found
+    int found = 0; // the module's 40001 word, when Found
     // Ports that are there but would not open, and why (the first reason
     // each), for the user when no module is found.
     QMap<int, QString> refused;
@@ -220,9 +216,8 @@ void endScan(ShellHost& host, ModCom& com)
 
 QString connectionText(const QString& name, int port, const QString& settings, int address)
 {
-    return QStringLiteral("Connected to ") + name + QStringLiteral(", ") + QStringLiteral("COM")
-        + QString::number(port) + QStringLiteral(",") + settings + QStringLiteral("  Module Address:")
-        + QString::number(address);
+    return QStringLiteral("Connected to ") + name + QStringLiteral(", ") + QStringLiteral("COM") + QString::number(port)
+           + QStringLiteral(",") + settings + QStringLiteral("  Module Address:") + QString::number(address);
 }
 
 int TestComPort(int port, PortCheck* why)
@@ -296,8 +291,7 @@ void LoadForm(int v)
     if (ModelPageApi* p = pages::page(row->page))
         p->openedByScan(code >> 8, fw);
 
-    setStatusText(2, connectionText(QString::fromLatin1(row->name), com.CommPort, com.Settings,
-                                    com.Address));
+    setStatusText(2, connectionText(QString::fromLatin1(row->name), com.CommPort, com.Settings, com.Address));
 }
 
 void CheckIfDeviceIsOnLine()

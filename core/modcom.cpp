@@ -19,10 +19,7 @@ namespace kalvix {
 
 namespace {
 
-int bitsPerChar(const SerialSettings& s)
-{
-    return 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + s.stopBits;
-}
+int bitsPerChar(const SerialSettings& s) { return 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + s.stopBits; }
 
 int responseMarginMs()
 {
@@ -36,14 +33,14 @@ qint64 ceilMs(qint64 us) { return (us + 999) / 1000; }
 
 // How a request's answer is handed back.
 struct Job {
-    bool block = false;            // timed block read (callback) or single request (waits)
+    bool block = false; // timed block read (callback) or single request (waits)
     rtu::Expect expect;
     QByteArray request;
-    int tries = 1;                 // total tries
+    int tries = 1; // total tries
     int triesDone = 0;
     bool finished = false;
     ModCom::Result result;
-    ModCom::BlockDone done;        // block reads
+    ModCom::BlockDone done; // block reads
 };
 
 using JobPtr = std::shared_ptr<Job>;
@@ -64,25 +61,29 @@ public:
     }
 
     ModCom* q;
-    QSerialPort* port = nullptr;       // open port, or null
+    QSerialPort* port = nullptr; // open port, or null
     QString device;
     QString lastError;
-    PortCheck openCheck;               // why the last open failed (None: it did not)
-    QString settingsError;             // why the last settings could not be applied
-    SerialSettings applied;            // what the port is set to
+    PortCheck openCheck;    // why the last open failed (None: it did not)
+    QString settingsError;  // why the last settings could not be applied
+    SerialSettings applied; // what the port is set to
     QString appliedText;
-    int marginMs = 100;                // reply margin, read when the port opens
+    int marginMs = 100; // reply margin, read when the port opens
 
-    std::deque<JobPtr> queue;          // waiting for the line, in order of arrival
-    JobPtr held;                       // the held block read (also in queue)
-    JobPtr current;                    // on the line
-    enum class Phase { Idle, Gap, AwaitReply } phase = Phase::Idle;
-    QByteArray rx;                     // reply bytes so far
+    std::deque<JobPtr> queue; // waiting for the line, in order of arrival
+    JobPtr held;              // the held block read (also in queue)
+    JobPtr current;           // on the line
+    enum class Phase {
+        Idle,
+        Gap,
+        AwaitReply
+    } phase = Phase::Idle;
+    QByteArray rx; // reply bytes so far
     QElapsedTimer clock;
-    qint64 lineQuietSinceUs = 0;       // last byte heard or sent (end of its wire time)
+    qint64 lineQuietSinceUs = 0; // last byte heard or sent (end of its wire time)
     QTimer gapTimer;
     QTimer replyTimer;
-    QVector<QEventLoop*> waiters;      // busy waits to wake on every change
+    QVector<QEventLoop*> waiters; // busy waits to wake on every change
 
     qint64 nowUs() const { return clock.nsecsElapsed() / 1000; }
 
@@ -99,8 +100,8 @@ public:
         if (text == appliedText)
             return true;
         if (!applySerialSettings(*port, s)) {
-            settingsError = QStringLiteral("Serial port %1 refuses the settings \"%2\": %3")
-                                   .arg(device, text, port->errorString());
+            settingsError =
+                QStringLiteral("Serial port %1 refuses the settings \"%2\": %3").arg(device, text, port->errorString());
             appliedText.clear();
             port->clearError();
             return false;
@@ -192,7 +193,8 @@ public:
         // Stop listening now (an unplugged device may keep signalling), close
         // outside the port's own signal.
         QObject::disconnect(port, nullptr, q, nullptr);
-        QMetaObject::invokeMethod(q, [this, why] { portLost(why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            q, [this, why] { portLost(why); }, Qt::QueuedConnection);
     }
 
     void portLost(const QString& why)
@@ -296,7 +298,7 @@ public:
             return;
         lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
         if (phase != Phase::AwaitReply)
-            return;   // nobody asked: a late reply or noise; the gap restarts
+            return; // nobody asked: a late reply or noise; the gap restarts
         rx += data;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
         switch (r.status) {
@@ -310,8 +312,7 @@ public:
             // The module answered and refused: asking again changes nothing.
             rx.clear();
             current->result.exceptionCode = r.exceptionCode;
-            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why),
-                   ModCom::Outcome::Refused);
+            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why), ModCom::Outcome::Refused);
             return;
         case rtu::Status::Bad:
             rx.clear();
@@ -335,7 +336,7 @@ public:
         discardInput();
         rx.clear();
         if (current->triesDone < current->tries) {
-            sendAfterGap();   // the gap counts from the last byte heard
+            sendAfterGap(); // the gap counts from the last byte heard
             return;
         }
         finish(false, {}, why, outcome);
@@ -353,8 +354,7 @@ public:
         wakeWaiters();
     }
 
-    void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why,
-                ModCom::Outcome outcome)
+    void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why, ModCom::Outcome outcome)
     {
         job->finished = true;
         job->result.outcome = ok ? ModCom::Outcome::Ok : outcome;
@@ -365,7 +365,11 @@ public:
             // Callbacks run from the event loop, never inside a port signal, so
             // they may close the port or destroy this ModCom.
             QMetaObject::invokeMethod(
-                q, [job] { auto done = std::move(job->done); done(job->result); },
+                q,
+                [job] {
+                    auto done = std::move(job->done);
+                    done(job->result);
+                },
                 Qt::QueuedConnection);
         }
     }
@@ -397,7 +401,7 @@ public:
         QEventLoop loop;
         self->d->waiters.append(&loop);
         while (guard && !ready()) {
-            if (loop.exec() < 0)   // the application is quitting: loops refuse to run
+            if (loop.exec() < 0) // the application is quitting: loops refuse to run
                 loop.processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (guard)
@@ -484,10 +488,12 @@ void ModCom::readBlockAsync(int firstRegister, int count, BlockDone done)
 {
     const int addr = registerToWireAddress(firstRegister);
     if (!d->port || !ModComPrivate::soundBlock(addr, count)) {
-        const Result failed{Outcome::NotOpen, {},
+        const Result failed{Outcome::NotOpen,
+                            {},
                             d->port ? QStringLiteral("Invalid register or count") : QStringLiteral("Port not open")};
         if (done)
-            QMetaObject::invokeMethod(this, [done, failed] { done(failed); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [done, failed] { done(failed); }, Qt::QueuedConnection);
         return;
     }
     const auto slave = quint8(Address);
@@ -559,35 +565,40 @@ bool parseSerialSettings(const QString& text, SerialSettings* out)
 
 bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
 {
-    const auto parity = s.parity == 'e' ? QSerialPort::EvenParity
-                      : s.parity == 'o' ? QSerialPort::OddParity
-                                        : QSerialPort::NoParity;
+    const auto parity = s.parity == 'e'   ? QSerialPort::EvenParity
+                        : s.parity == 'o' ? QSerialPort::OddParity
+                                          : QSerialPort::NoParity;
     return port.setBaudRate(s.baud) && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-        && port.setParity(parity)
-        && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
-        && port.setFlowControl(QSerialPort::NoFlowControl);
+           && port.setParity(parity) && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+           && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 QString modbusExceptionName(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("illegal function");
-    case 2: return QStringLiteral("illegal data address");
-    case 3: return QStringLiteral("illegal data value");
-    case 4: return QStringLiteral("device failure");
-    case 5: return QStringLiteral("acknowledge");
-    case 6: return QStringLiteral("device busy");
-    case 8: return QStringLiteral("memory parity error");
-    case 10: return QStringLiteral("gateway path unavailable");
-    case 11: return QStringLiteral("gateway target failed to respond");
+    case 1:
+        return QStringLiteral("illegal function");
+    case 2:
+        return QStringLiteral("illegal data address");
+    case 3:
+        return QStringLiteral("illegal data value");
+    case 4:
+        return QStringLiteral("device failure");
+    case 5:
+        return QStringLiteral("acknowledge");
+    case 6:
+        return QStringLiteral("device busy");
+    case 8:
+        return QStringLiteral("memory parity error");
+    case 10:
+        return QStringLiteral("gateway path unavailable");
+    case 11:
+        return QStringLiteral("gateway target failed to respond");
     }
     return {};
 }
 
-int registerToWireAddress(int reg)
-{
-    return reg >= 40001 && reg <= 49999 ? reg - 40001 : -1;
-}
+int registerToWireAddress(int reg) { return reg >= 40001 && reg <= 49999 ? reg - 40001 : -1; }
 
 int registerToWireAddress(const QString& reg)
 {

@@ -41,9 +41,9 @@ public:
     ~ModCom() override;
 
     // --- set-up (read when the port opens and afresh for every request) ---
-    int CommPort = 1;                                  // COM1..COM4, see comports.h
-    QString Settings = QStringLiteral("9600,n,8,1");   // baud,parity,data,stop
-    int Address = 1;                                   // slave 1..255
+    int CommPort = 1;                                // COM1..COM4, see comports.h
+    QString Settings = QStringLiteral("9600,n,8,1"); // baud,parity,data,stop
+    int Address = 1;                                 // slave 1..255
     // Tries per request: a request goes on the line this many times at most
     // (at least once) until a good reply comes. An exception reply is final.
     int NumOfReadRetries = 3;
@@ -54,8 +54,8 @@ public:
         NumOfWriteRetries = r.write;
     }
     Retries retries() const { return {NumOfReadRetries, NumOfWriteRetries}; }
-    int ModBusMode = 1;                                // 1 = RTU, the only mode spoken
-    int ScanReadIOTimerInterval = 2000;                // kept for the scan's set-up
+    int ModBusMode = 1;                 // 1 = RTU, the only mode spoken
+    int ScanReadIOTimerInterval = 2000; // kept for the scan's set-up
 
     // --- port ---
     // PortOpen := true / false. Opening returns false when the port cannot be
@@ -68,12 +68,12 @@ public:
     PortCheck openCheck() const;
     // What became of one request.
     enum class Outcome {
-        Ok,        // answered as asked
-        Silent,    // no reply after every try
-        Refused,   // the module answered with an exception
-        BadReply,  // only garbled or mismatched replies came back
-        PortLost,  // the port closed or went away under the request
-        NotOpen,   // nothing was sent: the port is not open, or the request is invalid
+        Ok,       // answered as asked
+        Silent,   // no reply after every try
+        Refused,  // the module answered with an exception
+        BadReply, // only garbled or mismatched replies came back
+        PortLost, // the port closed or went away under the request
+        NotOpen,  // nothing was sent: the port is not open, or the request is invalid
     };
     Q_ENUM(Outcome)
     // One request's own result: nothing another request does changes it.
@@ -88,7 +88,7 @@ public:
         quint16 word(int i = 0) const { return i >= 0 && i < words.size() ? words.at(i) : 0; }
         qint16 signedWord(int i = 0) const { return static_cast<qint16>(word(i)); }
     };
-    QString devicePath() const;   // path the current CommPort maps to
+    QString devicePath() const; // path the current CommPort maps to
 
     // A request is on the line (or held for it).
     bool CommBusy() const;
@@ -141,7 +141,7 @@ QString modbusExceptionName(int code);
 // Parse "9600,n,8,1". Returns false on a malformed text.
 struct SerialSettings {
     int baud = 9600;
-    char parity = 'n';   // 'n', 'e', 'o'
+    char parity = 'n'; // 'n', 'e', 'o'
     int dataBits = 8;
     int stopBits = 1;
 };

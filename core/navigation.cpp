@@ -5,7 +5,7 @@ namespace kalvix {
 namespace {
 NavigationHandlers g_handlers;
 bool g_locked = false;
-}
+} // namespace
 
 void EnableNavigation()
 {

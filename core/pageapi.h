@@ -37,16 +37,16 @@ class ModelPageApi {
 public:
     virtual ~ModelPageApi() = default;
 
-    virtual int pageNumber() const = 0;        // NrFinestra of the page
-    virtual QString modelName() const = 0;     // "Tamsel", ...
-    virtual ModCom& modCom() = 0;              // the page's ModCom1
+    virtual int pageNumber() const = 0;    // NrFinestra of the page
+    virtual QString modelName() const = 0; // "Tamsel", ...
+    virtual ModCom& modCom() = 0;          // the page's ModCom1
 
     // Message label ("OK", "ERROR! Wrong Comm.", ...).
     virtual void setMessageLabel(const QString& text) = 0;
     virtual QString messageLabel() const = 0;
 
     // --- timed block read (LeggiModulo) ---
-    virtual int blockIoType() const { return 0; }   // 5: signed words
+    virtual int blockIoType() const { return 0; } // 5: signed words
     // Where the block lands: element 1 of a 1-based array (default ReadBuffer).
     virtual QVariant* blockTarget();
     // Number of elements from blockTarget() on. The default knows the shared
@@ -93,8 +93,8 @@ public:
     virtual void windowDeactivated() {}
 
     // --- switches used by shell and shared routines ---
-    virtual void setStartEnabled(bool on) = 0;     // DeselectStart / ReselectStart
-    virtual void stopTimers() = 0;                 // KillAllTimers / DisableTimers
+    virtual void setStartEnabled(bool on) = 0; // DeselectStart / ReselectStart
+    virtual void stopTimers() = 0;             // KillAllTimers / DisableTimers
 
     // --- added for the settings files and the page framework ---
     // This page polls its module (its own Start succeeded and no Stop or
@@ -107,8 +107,7 @@ public:
 
     // A value of the page by name (see PageValueKind); nothing when the page
     // has no such value or cannot give it, with the reason in `why`.
-    virtual std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
-                                              QString* why = nullptr) const
+    virtual std::optional<QVariant> pageValue(const QString& key, PageValueKind kind, QString* why = nullptr) const
     {
         (void)key, (void)kind;
         if (why)
@@ -123,8 +122,7 @@ public:
     }
     // Whether the page could show this value (a list position the list holds,
     // ...); empty when fine, else the reason. Asked before anything changes.
-    virtual QString checkPageValue(const QString& key, PageValueKind kind,
-                                   const QVariant& value) const
+    virtual QString checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const
     {
         (void)key, (void)kind, (void)value;
         return {};
@@ -134,14 +132,22 @@ public:
     // ReadBuffer / FileData); the page shows them. `step` counts the page's
     // display calls of one load (1, then 2 on the Lintor page). Default:
     // SetupFormFromFile.
-    virtual void showFileValues(int step) { (void)step; SetupFormFromFile(); }
+    virtual void showFileValues(int step)
+    {
+        (void)step;
+        SetupFormFromFile();
+    }
     // Settings-file load: every value of the file is shown; the page's
     // values are now the file's (not its defaults).
     virtual void settingsLoadedFromFile() {}
     // Pages that build their own value list: checks FileData 1..count (the
     // values the page writes; the file held at least these) before anything
     // is shown; empty when good, else the reason.
-    virtual QString checkFileData(int count) const { (void)count; return {}; }
+    virtual QString checkFileData(int count) const
+    {
+        (void)count;
+        return {};
+    }
     // Pages that build their own value list: fills FileData 1..n and returns
     // n, or -1 with the reason in `why` when a value cannot be built.
     // Default: ReadAllDataFromForm.

@@ -113,8 +113,7 @@ int PlugAndPlay::RxMessageVB(std::array<int, ValueCount>& values, int length)
     switch (FunctionCode) {
     case rtu::FnReadHolding: {
         const int byteCount = BufferRX[2];
-        if (byteCount != n - 5 || byteCount != 2 * ReadCount || ReadCount < 1
-            || ReadCount > ValueCount)
+        if (byteCount != n - 5 || byteCount != 2 * ReadCount || ReadCount < 1 || ReadCount > ValueCount)
             return RxBadLength;
         for (int i = 0; i < ReadCount; ++i)
             values[i] = wordAt(BufferRX, 3 + 2 * i);

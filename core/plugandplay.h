@@ -19,51 +19,51 @@ namespace kalvix {
 
 // Result codes of the reply check (RxMessageVB).
 enum RxResult : int {
-    RxNoReply = -1,        // nothing arrived: nothing was checked
-    RxWrongFunction = 0,   // the reply carries another function (an exception reply too)
+    RxNoReply = -1,      // nothing arrived: nothing was checked
+    RxWrongFunction = 0, // the reply carries another function (an exception reply too)
     RxAccepted = 1,
     RxCrcError = 3,
-    RxBadLength = 4,       // too short, too long, or a byte count that does not fit
+    RxBadLength = 4, // too short, too long, or a byte count that does not fit
 };
 
 // The 20-byte reply to function 110.
 struct ParameterRecord {
-    quint8 slaveAddress = 0;     // byte 0
-    quint8 function = 0;         // byte 1 (110)
-    quint8 parameterByte = 0;    // byte 3, kept as it came
-    QByteArray name;             // bytes 4..11, 8 characters
-    quint16 maximum = 0;         // bytes 12, 13 (high byte first)
-    quint16 minimum = 0;         // bytes 14, 15
-    quint16 parameterAddress = 0;// bytes 16, 17
+    quint8 slaveAddress = 0;      // byte 0
+    quint8 function = 0;          // byte 1 (110)
+    quint8 parameterByte = 0;     // byte 3, kept as it came
+    QByteArray name;              // bytes 4..11, 8 characters
+    quint16 maximum = 0;          // bytes 12, 13 (high byte first)
+    quint16 minimum = 0;          // bytes 14, 15
+    quint16 parameterAddress = 0; // bytes 16, 17
 };
 
 class PlugAndPlay {
 public:
-    static constexpr int BufferSize = 257;       // indexes 0..256
-    static constexpr int ValueCount = 11;        // read values 0..10
+    static constexpr int BufferSize = 257; // indexes 0..256
+    static constexpr int ValueCount = 11;  // read values 0..10
     static constexpr quint8 FnParameterRecord = 110;
     static constexpr int ParameterRecordSize = 20;
 
     // --- the request ---
     quint8 SlaveAddress = 1;
     quint8 FunctionCode = 3;
-    qint32 RegisterNumber = 40001;   // 40001-based
-    int ReadCount = 1;               // function 03: 1..11
-    int WriteValue = 0;              // function 06: sent as its low 16 bits
+    qint32 RegisterNumber = 40001; // 40001-based
+    int ReadCount = 1;             // function 03: 1..11
+    int WriteValue = 0;            // function 06: sent as its low 16 bits
 
     // --- module state ---
     std::array<quint8, BufferSize> BufferTX{};
     std::array<quint8, BufferSize> BufferRX{};
-    int FrameLength = 0;             // bytes of the frame in BufferTX
+    int FrameLength = 0; // bytes of the frame in BufferTX
     int ExpectedReplyLength = 0;
-    QByteArray ReplyText;            // the reply as received
-    int ReplyLength = 0;             // its length in bytes
-    std::array<int, ValueCount> Values{};   // function 03: words 0..65535
-    ParameterRecord Parameter;              // function 110
+    QByteArray ReplyText;                 // the reply as received
+    int ReplyLength = 0;                  // its length in bytes
+    std::array<int, ValueCount> Values{}; // function 03: words 0..65535
+    ParameterRecord Parameter;            // function 110
 
     struct FrameSizes {
-        int length = 0;        // 0: the request cannot be framed
-        int replyLength = 0;   // bytes of a good reply
+        int length = 0;      // 0: the request cannot be framed
+        int replyLength = 0; // bytes of a good reply
     };
     // Builds the frame for FunctionCode (3, 6 or 110) into BufferTX. A
     // register outside 40001..49999, a count outside 1..11 or another

@@ -33,7 +33,7 @@ struct BlockRequest {
     int ioType = 0;
     QVariant* target = nullptr; // element 1
     int capacity = 0;
-    BlockExtraReads extra;      // the page's single reads after the block
+    BlockExtraReads extra; // the page's single reads after the block
 };
 
 // Per page number: the read on its way and the tick held behind it.
@@ -76,10 +76,7 @@ bool stillPolling(int n)
     return s.StartComm && s.nrFinestra() == n;
 }
 
-QVariant wordValue(quint16 w, int ioType)
-{
-    return ioType == 5 ? QVariant(int(qint16(w))) : QVariant(int(w));
-}
+QVariant wordValue(quint16 w, int ioType) { return ioType == 5 ? QVariant(int(qint16(w))) : QVariant(int(w)); }
 
 void startRead(int n, PollState& st, const BlockRequest& req);
 
@@ -115,16 +112,14 @@ void readExtra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k
         finish(n, page, token, allOk);
         return;
     }
-    page->modCom().readBlockAsync(
-        req.extra.first + k, 1,
-        [n, page, token, req, k, allOk](const ModCom::Result& r) {
-            if (!liveState(n, page, token))
-                return;
-            const bool ok = r.ok() && r.words.size() == 1;
-            if (ok && stillPolling(n))
-                req.target[req.extra.element - 1 + k] = wordValue(r.word(), 5);
-            readExtra(n, page, token, req, k + 1, allOk && ok);
-        });
+    page->modCom().readBlockAsync(req.extra.first + k, 1, [n, page, token, req, k, allOk](const ModCom::Result& r) {
+        if (!liveState(n, page, token))
+            return;
+        const bool ok = r.ok() && r.words.size() == 1;
+        if (ok && stillPolling(n))
+            req.target[req.extra.element - 1 + k] = wordValue(r.word(), 5);
+        readExtra(n, page, token, req, k + 1, allOk && ok);
+    });
 }
 
 void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req, const ModCom::Result& r)
@@ -137,8 +132,7 @@ void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req
         for (int i = 0; i < req.count; ++i)
             req.target[i] = wordValue(r.word(i), req.ioType);
     }
-    if (req.extra.count > 0 && req.extra.element >= 1
-        && req.capacity >= req.extra.element + req.extra.count - 1) {
+    if (req.extra.count > 0 && req.extra.element >= 1 && req.capacity >= req.extra.element + req.extra.count - 1) {
         // The label reports "OK" only when the block and every extra read succeeded.
         readExtra(n, page, token, req, 0, ok);
         return;
@@ -149,7 +143,7 @@ void blockDone(int n, ModelPageApi* page, quint64 token, const BlockRequest& req
 bool requestIsSound(const BlockRequest& r)
 {
     return r.target && r.count >= 1 && r.count <= r.capacity && r.first >= kFirstHolding
-        && r.first + r.count - 1 <= kLastHolding;
+           && r.first + r.count - 1 <= kLastHolding;
 }
 
 void startRead(int n, PollState& st, const BlockRequest& req)
@@ -163,10 +157,8 @@ void startRead(int n, PollState& st, const BlockRequest& req)
         blockDone(n, page, token, req, {ModCom::Outcome::NotOpen, {}, QStringLiteral("No block to read")});
         return;
     }
-    page->modCom().readBlockAsync(req.first, req.count,
-                                  [n, page, token, req](const ModCom::Result& r) {
-                                      blockDone(n, page, token, req, r);
-                                  });
+    page->modCom().readBlockAsync(
+        req.first, req.count, [n, page, token, req](const ModCom::Result& r) { blockDone(n, page, token, req, r); });
 }
 
 // The page LeggiModulo acts on, or nullptr when it does nothing.
@@ -242,10 +234,7 @@ namespace {
 
 // The number of a register given as text ("40005"); 0, which no request
 // takes, when the text is not a holding register.
-int registerNumber(const QString& reg)
-{
-    return registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt();
-}
+int registerNumber(const QString& reg) { return registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt(); }
 
 } // namespace
 
@@ -255,15 +244,12 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
         ModCom& mc = page.modCom();
         mc.waitWhileBusy();
         if (registerToWireAddress(reg) < 0) {
-            msgBox(QStringLiteral("Invalid register \"%1\": not a holding register 40001 to 49999.")
-                       .arg(reg),
+            msgBox(QStringLiteral("Invalid register \"%1\": not a holding register 40001 to 49999.").arg(reg),
                    MsgIcon::Critical);
             return false;
         }
         if (!mc.PortOpen()) {
-            msgBox(QStringLiteral("Cannot write register %1: the port COM%2 is not open.")
-                       .arg(reg)
-                       .arg(mc.CommPort),
+            msgBox(QStringLiteral("Cannot write register %1: the port COM%2 is not open.").arg(reg).arg(mc.CommPort),
                    MsgIcon::Critical);
             return false;
         }
@@ -277,8 +263,7 @@ bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
     } catch (const std::exception& e) {
         msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Critical);
     } catch (...) {
-        msgBox(QStringLiteral("Unexpected error while writing register %1.").arg(reg),
-               MsgIcon::Critical);
+        msgBox(QStringLiteral("Unexpected error while writing register %1.").arg(reg), MsgIcon::Critical);
     }
     return false;
 }

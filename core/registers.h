@@ -46,10 +46,10 @@ int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok = nullptr);
 void Delay(int ms);
 
 // Word helpers (two's-complement arithmetic).
-int WordHighByte(int w);      // (w >> 8) & 0xFF
-int ByteShiftRight4(int b);   // ((b >> 4) & 0x07) | (b & 0x80)
-int WordShiftLeft8(int w);    // ((w & 0x7FFF) << 8) | (w & 0x8000)
-int WordShiftLeft16(int w);   // ((w & 0x7FFF) << 16) | (w & 0x8000)
+int WordHighByte(int w);    // (w >> 8) & 0xFF
+int ByteShiftRight4(int b); // ((b >> 4) & 0x07) | (b & 0x80)
+int WordShiftLeft8(int w);  // ((w & 0x7FFF) << 8) | (w & 0x8000)
+int WordShiftLeft16(int w); // ((w & 0x7FFF) << 16) | (w & 0x8000)
 
 // The first '.' becomes ','.
 QString DotToComma(const QString& text);

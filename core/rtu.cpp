@@ -6,10 +6,7 @@ namespace {
 
 quint8 byteAt(QByteArrayView b, qsizetype i) { return static_cast<quint8>(b[i]); }
 
-quint16 wordAt(QByteArrayView b, qsizetype i)
-{
-    return static_cast<quint16>((byteAt(b, i) << 8) | byteAt(b, i + 1));
-}
+quint16 wordAt(QByteArrayView b, qsizetype i) { return static_cast<quint16>((byteAt(b, i) << 8) | byteAt(b, i + 1)); }
 
 void appendWord(QByteArray& out, quint16 w)
 {
@@ -86,9 +83,12 @@ QByteArray writeRequest(quint8 slave, quint16 wireAddress, quint16 value)
 int Expect::replySize() const
 {
     switch (function) {
-    case FnReadHolding: return readReplySize(count);
-    case FnWriteSingle: return writeReplySize();
-    default: return length;
+    case FnReadHolding:
+        return readReplySize(count);
+    case FnWriteSingle:
+        return writeReplySize();
+    default:
+        return length;
     }
 }
 
@@ -148,7 +148,10 @@ Reply parseReply(const Expect& expect, QByteArrayView rx)
         const quint16 value = wordAt(frame, 4);
         if (addr != expect.address || value != expect.value)
             return bad(QStringLiteral("write echo %1=%2, expected %3=%4")
-                           .arg(addr).arg(value).arg(expect.address).arg(expect.value));
+                           .arg(addr)
+                           .arg(value)
+                           .arg(expect.address)
+                           .arg(expect.value));
         r.words.append(value);
     }
     return r;
@@ -168,13 +171,10 @@ qint64 interFrameGapUs(int baud, int bitsPerChar)
         return 1750;
     if (baud <= 0)
         return 0;
-    const qint64 bits = qint64(35) * bitsPerChar * 1000000;   // 3.5 chars, times 10
+    const qint64 bits = qint64(35) * bitsPerChar * 1000000; // 3.5 chars, times 10
     return (bits + qint64(baud) * 10 - 1) / (qint64(baud) * 10);
 }
 
-QString toHex(QByteArrayView bytes)
-{
-    return QString::fromLatin1(bytes.toByteArray().toHex(' ')).toUpper();
-}
+QString toHex(QByteArrayView bytes) { return QString::fromLatin1(bytes.toByteArray().toHex(' ')).toUpper(); }
 
 } // namespace kalvix::rtu

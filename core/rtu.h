@@ -18,8 +18,8 @@ namespace kalvix::rtu {
 constexpr quint8 FnReadHolding = 0x03;
 constexpr quint8 FnWriteSingle = 0x06;
 constexpr quint8 ExceptionFlag = 0x80;
-constexpr int MaxReadCount = 125;   // registers in one 03 request
-constexpr int MaxFrame = 256;       // bytes in one RTU frame
+constexpr int MaxReadCount = 125; // registers in one 03 request
+constexpr int MaxFrame = 256;     // bytes in one RTU frame
 
 // CRC-16/MODBUS: initial 0xFFFF, reflected polynomial 0xA001, no final XOR.
 // On the wire the low byte goes first.
@@ -48,10 +48,10 @@ constexpr int exceptionReplySize() { return 5; }
 struct Expect {
     quint8 slave = 1;
     quint8 function = FnReadHolding;
-    quint16 address = 0;   // wire address of the request
-    quint16 count = 1;     // 03: registers requested
-    quint16 value = 0;     // 06: value written (echoed back)
-    int length = 0;        // any other function: bytes of the good reply
+    quint16 address = 0; // wire address of the request
+    quint16 count = 1;   // 03: registers requested
+    quint16 value = 0;   // 06: value written (echoed back)
+    int length = 0;      // any other function: bytes of the good reply
 
     static Expect read(quint8 slave, quint16 wireAddress, quint16 count)
     {
@@ -66,19 +66,19 @@ struct Expect {
 };
 
 enum class Status {
-    Incomplete,   // more bytes needed
-    Ok,           // a good reply: words (03), the echo (06), the frame (others)
-    Exception,    // a well-formed exception reply (function | 0x80)
-    Bad,          // not the reply asked for: discard the input
+    Incomplete, // more bytes needed
+    Ok,         // a good reply: words (03), the echo (06), the frame (others)
+    Exception,  // a well-formed exception reply (function | 0x80)
+    Bad,        // not the reply asked for: discard the input
 };
 
 struct Reply {
     Status status = Status::Incomplete;
-    int length = 0;               // bytes of the frame (Ok, Exception)
-    QVector<quint16> words;       // 03: the registers; 06: the echoed value
-    QByteArray frame;             // Ok, Exception: the frame's bytes (with CRC)
-    quint8 exceptionCode = 0;     // Exception
-    QString why;                  // Bad, Exception: for logs and messages
+    int length = 0;           // bytes of the frame (Ok, Exception)
+    QVector<quint16> words;   // 03: the registers; 06: the echoed value
+    QByteArray frame;         // Ok, Exception: the frame's bytes (with CRC)
+    quint8 exceptionCode = 0; // Exception
+    QString why;              // Bad, Exception: for logs and messages
 };
 
 // Checks the bytes received so far (from the first byte of the reply) against

@@ -76,12 +76,14 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
     const QString which = QStringLiteral("Value %1").arg(k);
     const std::optional<double> n = fileNumber(text, fv.whole);
     if (!n)
-        return which + QStringLiteral(" is not ") + (fv.whole ? QStringLiteral("a whole number") : QStringLiteral("a number"))
-               + QStringLiteral(": \"") + text + QLatin1Char('"');
+        return which + QStringLiteral(" is not ")
+               + (fv.whole ? QStringLiteral("a whole number") : QStringLiteral("a number")) + QStringLiteral(": \"")
+               + text + QLatin1Char('"');
     const double d = *n;
     auto range = [&](double lo, double hi) {
-        return which + QStringLiteral(" (%1) must be between %2 and %3")
-                           .arg(text, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
+        return which
+               + QStringLiteral(" (%1) must be between %2 and %3")
+                     .arg(text, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
     };
     if (d < fv.min || d > fv.max)
         return range(fv.min, fv.max);
@@ -169,7 +171,7 @@ std::optional<QByteArray> readSettingsBytes(const QString& fileName, QString* wh
 {
     auto cannot = [&](const char* what, int error) {
         *why = QStringLiteral("Cannot %1 \"").arg(QLatin1String(what)) + fileName + QStringLiteral("\": ")
-            + systemError(error);
+               + systemError(error);
         return std::nullopt;
     };
     auto refuse = [&](mode_t mode) {
@@ -273,10 +275,7 @@ bool communicationStopped()
 
 } // namespace
 
-Registration registerSettingsList(const SettingsList& list)
-{
-    return registeredLists().add(list.pageNumber, list);
-}
+Registration registerSettingsList(const SettingsList& list) { return registeredLists().add(list.pageNumber, list); }
 
 const SettingsList* settingsList(int pageNumber) { return registeredLists().find(pageNumber); }
 
@@ -418,7 +417,9 @@ bool LoadData(const QString& fileName)
         return failed(QStringLiteral("The file holds more than %1 values").arg(kMaxValues));
     if (available < list->count)
         return failed(QStringLiteral("The file ends before value %1: %2 settings files hold %3 values")
-                          .arg(available + 1).arg(list->modelName).arg(list->count));
+                          .arg(available + 1)
+                          .arg(list->modelName)
+                          .arg(list->count));
     QStringList values;
     for (int k = 1; k <= (list->toEnd ? available : list->count); ++k)
         values << settingsField(lines->at(k)).trimmed();

@@ -86,7 +86,7 @@ struct FileValue {
     // 65535 are the same word.
     double min = -32768;
     double max = 65535;
-    bool whole = true;   // a whole number
+    bool whole = true; // a whole number
     // Word: the word holds one signed number, written as that number (-5000)
     // rather than as its 16-bit pattern (60536).
     bool isSigned = false;
@@ -95,8 +95,13 @@ struct FileValue {
 
 // Loading: what happens with the checked values, in order.
 struct LoadStep {
-    enum Op { Place, Clear, Show, Caption } op = Place;
-    int first = 1;   // Place: values first..last; Clear: elements first..last
+    enum Op {
+        Place,
+        Clear,
+        Show,
+        Caption
+    } op = Place;
+    int first = 1; // Place: values first..last; Clear: elements first..last
     int last = 1;
     int element = 1; // Place: into ReadBuffer from this element on
     QString control; // Caption: control whose caption takes value `first`

@@ -26,7 +26,7 @@ public:
     virtual void showPage(int pageNumber) = 0;
 
     // --- device scan ---
-    virtual ModCom& scanModCom() = 0;              // the main window's ModCom1
+    virtual ModCom& scanModCom() = 0; // the main window's ModCom1
     // Disabled: nothing but the scan window takes input (it is never frozen).
     virtual void setMainWindowEnabled(bool on) = 0;
     // The scan window: shown painted, in front, holding the keyboard focus.
@@ -36,6 +36,6 @@ public:
 };
 
 void setShellHost(ShellHost* host);
-ShellHost* shellHost();   // nullptr until the main window installs itself
+ShellHost* shellHost(); // nullptr until the main window installs itself
 
 } // namespace kalvix

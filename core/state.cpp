@@ -31,18 +31,10 @@ void setStartupValues()
 
 namespace {
 constexpr PageInfo kModelPages[] = {
-    {PageTamsel, "Tamsel", 1, true},
-    {PageKorvik, "Korvik", 2, true},
-    {PageDravon, "Dravon", 3, true},
-    {PageMeralt, "Meralt", 4, true},
-    {PageGaveth, "Gaveth", 7, true},
-    {PageHobrel, "Hobrel", 6, true},
-    {PageUlvane, "Ulvane", 10, true},
-    {PageWexlin, "Wexlin", 12, false},
-    {PageLintor, "Lintor", 11, false},
-    {PagePemmet, "Pemmet", 8, true},
-    {PagePresko, "Presko", 13, true},
-    {PageBrisko, "Brisko", 15, true},
+    {PageTamsel, "Tamsel", 1, true},    {PageKorvik, "Korvik", 2, true},   {PageDravon, "Dravon", 3, true},
+    {PageMeralt, "Meralt", 4, true},    {PageGaveth, "Gaveth", 7, true},   {PageHobrel, "Hobrel", 6, true},
+    {PageUlvane, "Ulvane", 10, true},   {PageWexlin, "Wexlin", 12, false}, {PageLintor, "Lintor", 11, false},
+    {PagePemmet, "Pemmet", 8, true},    {PagePresko, "Presko", 13, true},  {PageBrisko, "Brisko", 15, true},
     {PagePemmet2, "Pemmet2", 22, true},
 };
 } // namespace

@@ -30,15 +30,15 @@ enum PageNumber : int {
 
 struct SharedState {
     // --- connection (set by PC-setup and by the device scan) ---
-    QString CommSettings;         // "9600,n,8,1"
-    int ComPort = 0;              // 1..4
-    int ModuleAddress = 0;        // 1..255
+    QString CommSettings;  // "9600,n,8,1"
+    int ComPort = 0;       // 1..4
+    int ModuleAddress = 0; // 1..255
 
     // --- communication ---
-    bool StartComm = false;       // a page polls, or the device scan runs
-    int CommDeviceKind = 0;       // family of the page that started polling
+    bool StartComm = false; // a page polls, or the device scan runs
+    int CommDeviceKind = 0; // family of the page that started polling
     bool ScanRunning = false;
-    int EscPressed = 0;           // 1 after Esc: abandon the device scan
+    int EscPressed = 0; // 1 after Esc: abandon the device scan
 
     // --- current page and navigation ---
     // Holds nothing until the first page choice; every comparison takes the
@@ -56,7 +56,7 @@ struct SharedState {
     std::array<QVariant, 10> ReadBufferB{}; // 1..9: registers 40011..40019
 
     // --- settings file ---
-    std::array<QString, 21> FileData{};     // 1..20: value lines
+    std::array<QString, 21> FileData{}; // 1..20: value lines
 
     // --- value-entry dialog ---
     QVariant ChangeValueMin;
@@ -67,7 +67,7 @@ struct SharedState {
     // --- page coordination ---
     bool PageActivated = false;
     bool RtdFlagsRead = false;
-    int AutoScan = 0;              // 1: scan at start-up
+    int AutoScan = 0; // 1: scan at start-up
     int GearFrame = 0;
 
     // --- owned by page families, declared here because several windows use them ---
@@ -99,10 +99,10 @@ void setStartupValues();
 // One row of the page table: the page behind each NrFinestra value. All
 // else about a model lives in its page folder (its PageRow).
 struct PageInfo {
-    int number;           // NrFinestra (-1 for Home and PC-setup)
-    const char* model;    // model name, "" for Home and PC-setup
-    int modelCode;        // high byte of 40001 (0 for Home and PC-setup)
-    bool velmarFamily;    // false: the other devices (Lintor, Wexlin)
+    int number;        // NrFinestra (-1 for Home and PC-setup)
+    const char* model; // model name, "" for Home and PC-setup
+    int modelCode;     // high byte of 40001 (0 for Home and PC-setup)
+    bool velmarFamily; // false: the other devices (Lintor, Wexlin)
 };
 // The 13 model pages, by page number 0..12; nullptr for any other number.
 const PageInfo* modelPageInfo(int pageNumber);

@@ -13,15 +13,12 @@ void NullUserInterface::setStatus(int field, const QString& text)
         m_status[field] = text;
 }
 
-QString NullUserInterface::status(int field) const
-{
-    return (field == 1 || field == 2) ? m_status[field] : QString();
-}
+QString NullUserInterface::status(int field) const { return (field == 1 || field == 2) ? m_status[field] : QString(); }
 
 namespace {
 NullUserInterface g_null;
 UserInterface* g_ui = &g_null;
-}
+} // namespace
 
 UserInterface& ui() { return *g_ui; }
 

@@ -11,16 +11,30 @@ namespace kalvix {
 
 inline const QString kProgramTitle = QStringLiteral("Kalvix");
 
-enum class MsgIcon { None, Critical, Question, Exclamation, Information };
-enum class MsgButtons { Ok, YesNo, OkCancel };
-enum class MsgAnswer { Ok, Yes, No, Cancel };
+enum class MsgIcon {
+    None,
+    Critical,
+    Question,
+    Exclamation,
+    Information
+};
+enum class MsgButtons {
+    Ok,
+    YesNo,
+    OkCancel
+};
+enum class MsgAnswer {
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
 
-    virtual MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None,
-                              MsgButtons buttons = MsgButtons::Ok,
+    virtual MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                               const QString& title = kProgramTitle) = 0;
     // Empty result: the user cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
@@ -56,8 +70,7 @@ UserInterface& ui();
 void installUserInterface(UserInterface* ui);
 
 // Shorthands.
-inline MsgAnswer msgBox(const QString& text, MsgIcon icon = MsgIcon::None,
-                        MsgButtons buttons = MsgButtons::Ok)
+inline MsgAnswer msgBox(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok)
 {
     return ui().message(text, icon, buttons);
 }

@@ -18,7 +18,10 @@ namespace kalvix {
 
 // When a page reads its settings: inside Start, or at any other moment (its
 // activation, the scan's hand-over, an action).
-enum class ReadMoment { Start, Other };
+enum class ReadMoment {
+    Start,
+    Other
+};
 
 struct DeviceReadDecl {
     enum class Policy {
@@ -102,10 +105,7 @@ struct DeviceReadResult {
     int release() const { return modelWord & 0xFF; }
     // Neither the line nor the module failed (another model answering is
     // no communication failure).
-    bool communicated() const
-    {
-        return outcome == DeviceReadOutcome::Ok || outcome == DeviceReadOutcome::WrongModel;
-    }
+    bool communicated() const { return outcome == DeviceReadOutcome::Ok || outcome == DeviceReadOutcome::WrongModel; }
     // Each register read, by register (a register read twice: its last good read).
     QMap<int, quint16> words() const;
     // The reads that failed, in order.

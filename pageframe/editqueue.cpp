@@ -13,12 +13,11 @@ EditQueue::EditQueue(ModuleLink& link, PageHooks& hooks, QObject* parent)
     setObjectName(QStringLiteral("EditQueue"));
 }
 
-void EditQueue::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
-                         IdleEdit idle)
+void EditQueue::editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done, IdleEdit idle)
 {
     editWord(
-        reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); },
-        std::move(done), idle);
+        reg, [mask, bits](quint16 w) { return static_cast<quint16>((w & ~mask) | (bits & mask)); }, std::move(done),
+        idle);
 }
 
 void EditQueue::editWord(int reg, std::function<quint16(quint16)> change, std::function<void(const RegResult&)> done,

@@ -39,7 +39,11 @@ class EditQueue : public QObject {
 public:
     EditQueue(ModuleLink& link, PageHooks& hooks, QObject* parent);
 
-    enum class IdleEdit { Skip, Module, ModuleUnchecked };
+    enum class IdleEdit {
+        Skip,
+        Module,
+        ModuleUnchecked
+    };
     void editBits(int reg, quint16 mask, quint16 bits, std::function<void(const RegResult&)> done,
                   IdleEdit idle = IdleEdit::Skip);
     // The same policy for a change that depends on the word the module
@@ -52,8 +56,8 @@ public:
     // nothing, the user is told in a message box and `done` sees
     // WrongModel. `thenOnPort` runs after an idle write the module took,
     // before the port closes (a read-back of what it holds now).
-    void writeWord(int reg, quint16 value, std::function<void(const RegResult&)> done,
-                   IdleEdit idle = IdleEdit::Skip, std::function<void()> thenOnPort = {});
+    void writeWord(int reg, quint16 value, std::function<void(const RegResult&)> done, IdleEdit idle = IdleEdit::Skip,
+                   std::function<void()> thenOnPort = {});
 
     // An edit is under way.
     bool running() const { return m_running; }

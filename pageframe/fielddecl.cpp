@@ -8,8 +8,7 @@
 
 namespace kalvix {
 
-FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip,
-                    FieldDecl::Edit edit)
+FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip, FieldDecl::Edit edit)
 {
     FieldDecl f;
     f.kind = FieldDecl::Kind::Flag;
@@ -22,9 +21,8 @@ FieldDecl flagField(int bit, const QString& name, const QString& caption, const 
     return f;
 }
 
-FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption,
-                       const QString& onName, const QString& onCaption, const QString& tooltip,
-                       int enabledByBit, FieldDecl::Edit edit)
+FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption, const QString& onName,
+                       const QString& onCaption, const QString& tooltip, int enabledByBit, FieldDecl::Edit edit)
 {
     FieldDecl f = flagField(bit, offName, offCaption, tooltip, edit);
     f.kind = FieldDecl::Kind::Options;
@@ -34,8 +32,7 @@ FieldDecl optionsField(int bit, const QString& offName, const QString& offCaptio
     return f;
 }
 
-FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip,
-                     EntryLimits limits)
+FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip, EntryLimits limits)
 {
     FieldDecl f;
     f.kind = FieldDecl::Kind::Value;
@@ -88,9 +85,12 @@ FieldDecl parityField(int shift, const QString& boxName, const QString& evenName
 QStringList FieldDecl::names() const
 {
     switch (kind) {
-    case Kind::Options: return {name, name2};
-    case Kind::Parity: return {name, name2, name3};
-    default: return {name};
+    case Kind::Options:
+        return {name, name2};
+    case Kind::Parity:
+        return {name, name2, name3};
+    default:
+        return {name};
     }
 }
 

@@ -24,7 +24,12 @@ struct LineRetries {
 };
 
 // What a ModuleLink sets its port up for (ModuleLink::setUpFor).
-enum class LineUse { Idle, Start, StartRead, Polling };
+enum class LineUse {
+    Idle,
+    Start,
+    StartRead,
+    Polling
+};
 
 // The same tries for everything (the calibration dialog).
 inline LineRetries sameRetries(Retries r) { return {r, r, r, r}; }

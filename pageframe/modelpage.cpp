@@ -57,14 +57,13 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus); // the page sees Esc once it is active
 
     QPointer<ModelPage> self(this);
-    m_link = new ModuleLink(
-        LinkSetup{m_row.retries, m_row.modelCodes, m_row.wrongModelText(),
-                  [self] { return self && self->isPolling(); },
-                  [self](const QString& text) {
-                      if (self)
-                          self->setMessageLabel(text);
-                  }},
-        this);
+    m_link = new ModuleLink(LinkSetup{m_row.retries, m_row.modelCodes, m_row.wrongModelText(),
+                                      [self] { return self && self->isPolling(); },
+                                      [self](const QString& text) {
+                                          if (self)
+                                              self->setMessageLabel(text);
+                                      }},
+                            this);
     m_actions = new PageActions(m_row, *m_link, *this, this);
     m_edits = new EditQueue(*m_link, *this, this);
     if (QTimer* gears = m_actions->gearTimer())
@@ -167,7 +166,6 @@ QSize ModelPage::sizeHint() const
                  content.height() + gap + bar.height() + m.top() + m.bottom() + scrollBar);
 }
 
-
 // ---------------------------------------------------------------------------
 // ModelPageApi and the parts
 
@@ -209,10 +207,7 @@ void ModelPage::ModuleReset() { m_actions->ModuleReset(); }
 
 void ModelPage::WriteEEprom() { m_actions->WriteEEprom(); }
 
-bool ModelPage::pollingPausedFor(const std::function<void()>& change)
-{
-    return m_actions->withPollingPaused(change);
-}
+bool ModelPage::pollingPausedFor(const std::function<void()>& change) { return m_actions->withPollingPaused(change); }
 
 void ModelPage::eepromPause(double seconds) { PageActions::Pause(seconds); }
 
@@ -316,9 +311,9 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
     }
     m_deviceReading = false;
     m_link->reportDeviceRead(read, result);
-    const bool shows = result.outcome == DeviceReadOutcome::Ok
-                       || (result.outcome == DeviceReadOutcome::ReadFailed
-                           && read.policy == DeviceReadDecl::Policy::EachShown);
+    const bool shows =
+        result.outcome == DeviceReadOutcome::Ok
+        || (result.outcome == DeviceReadOutcome::ReadFailed && read.policy == DeviceReadDecl::Policy::EachShown);
     DeviceReadResult shown = result;
     shown.reads.removeIf([&read](const RegRead& r) { return read.unshown.contains(r.reg); });
     if (shows)
@@ -347,13 +342,13 @@ void ModelPage::showDeviceWord(int reg, quint16 word)
         m_settings->show(w->reg, word);
 }
 
-
 // ---------------------------------------------------------------------------
 // Settings and Write EEPROM values
 
 SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
 {
-    m_settings = new SettingsBinder(this, *m_edits, [this] { return isPolling(); }, std::move(words));
+    m_settings = new SettingsBinder(
+        this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
     m_values.setSettings(m_settings);
     m_settings->shownFromModule = [this](int reg, bool answer) {
@@ -561,7 +556,6 @@ void ModelPage::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
-
 
 // ---------------------------------------------------------------------------
 // Values by name

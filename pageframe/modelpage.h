@@ -86,11 +86,9 @@ public:
     void windowDeactivated() override;
     // Generic lookups by control name (PageValues). Pages add their own
     // words by overriding and falling back to these.
-    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
-                                      QString* why = nullptr) const override;
+    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind, QString* why = nullptr) const override;
     bool setPageValue(const QString& key, PageValueKind kind, const QVariant& value) override;
-    QString checkPageValue(const QString& key, PageValueKind kind,
-                           const QVariant& value) const override;
+    QString checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const override;
     void showGearFrame(int frame) override;
     void settingsLoadedFromFile() override { m_source.noteFile(); }
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
@@ -133,8 +131,8 @@ public:
     QWidget* activityClip() const; // MediaPlayer1
     // A page in a scroll area asks for room for all of its controls.
     QSize sizeHint() const override;
-    QTimer* readTimer() const;    // TimerLetturaSeriale
-    QTimer* displayTimer() const; // TimerGestioneLetture
+    QTimer* readTimer() const;                           // TimerLetturaSeriale
+    QTimer* displayTimer() const;                        // TimerGestioneLetture
     QScrollArea* scroller() const { return m_scroller; } // Scroller1
     // Where the page puts its own controls (inside Scroller1 when the row has
     // one). Give it a layout of your own.
@@ -186,7 +184,11 @@ protected:
     void applyReleaseRules(int release) override { (void)release; }
     // FirmwareStep::PageCheck: the page's own check; false refuses Start
     // (the page says why).
-    bool pageVersionCheck(int release) override { (void)release; return true; }
+    bool pageVersionCheck(int release) override
+    {
+        (void)release;
+        return true;
+    }
     // Start, right model: the reads of the module's settings that Start
     // does. Default: settingsRead(ReadMoment::Start) when row().startReadsSettings.
     // False abandons Start (port closed, page idle).
@@ -291,7 +293,7 @@ private:
     PageValues m_values;
     std::optional<DeviceReadDecl> m_deviceRead;
     bool m_deviceReading = false;
-    bool m_activating = false;     // inside its activation (and its read)
+    bool m_activating = false; // inside its activation (and its read)
     SettingsSource m_source;
     // Inside showModuleWords: the sent registers of the words shown.
     std::optional<QSet<int>> m_shownFromModule;

@@ -18,12 +18,18 @@ QString regText(int reg) { return QString::number(reg); }
 RegOutcome statusOf(ModCom::Outcome o)
 {
     switch (o) {
-    case ModCom::Outcome::Ok: return RegOutcome::Ok;
-    case ModCom::Outcome::Silent: return RegOutcome::Silent;
-    case ModCom::Outcome::Refused: return RegOutcome::Refused;
-    case ModCom::Outcome::BadReply: return RegOutcome::BadReply;
-    case ModCom::Outcome::PortLost: return RegOutcome::PortLost;
-    case ModCom::Outcome::NotOpen: return RegOutcome::NotOpen;
+    case ModCom::Outcome::Ok:
+        return RegOutcome::Ok;
+    case ModCom::Outcome::Silent:
+        return RegOutcome::Silent;
+    case ModCom::Outcome::Refused:
+        return RegOutcome::Refused;
+    case ModCom::Outcome::BadReply:
+        return RegOutcome::BadReply;
+    case ModCom::Outcome::PortLost:
+        return RegOutcome::PortLost;
+    case ModCom::Outcome::NotOpen:
+        return RegOutcome::NotOpen;
     }
     return RegOutcome::NotOpen;
 }
@@ -123,8 +129,8 @@ void ModuleLink::reportPortRefused() { msgBox(portRefusedText(), MsgIcon::Critic
 
 QString ModuleLink::connectionText(const QString& prefix) const
 {
-    return prefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort) + QLatin1Char(',')
-           + m_modCom->Settings + QStringLiteral("  Module Address:") + QString::number(m_modCom->Address);
+    return prefix + QStringLiteral("COM") + QString::number(m_modCom->CommPort) + QLatin1Char(',') + m_modCom->Settings
+           + QStringLiteral("  Module Address:") + QString::number(m_modCom->Address);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,8 +380,7 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
             for (int reg : registers) {
                 if (!take(reg))
                     return false;
-                const bool stops =
-                    read.policy == DeviceReadDecl::Policy::AllOrNothing || read.stopsRead.contains(reg);
+                const bool stops = read.policy == DeviceReadDecl::Policy::AllOrNothing || read.stopsRead.contains(reg);
                 if (stops && !r.reads.last().result.ok())
                     break;
             }

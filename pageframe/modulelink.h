@@ -30,10 +30,10 @@
 namespace kalvix {
 
 struct LinkSetup {
-    LineRetries retries;        // by what the page does on the line
-    QList<int> modelCodes;      // high byte of 40001 that the page accepts
-    QString wrongModelText;     // "ERROR! Module is not <model> or communication failed"
-    std::function<bool()> polling;                  // the page polls its module
+    LineRetries retries;                             // by what the page does on the line
+    QList<int> modelCodes;                           // high byte of 40001 that the page accepts
+    QString wrongModelText;                          // "ERROR! Module is not <model> or communication failed"
+    std::function<bool()> polling;                   // the page polls its module
     std::function<void(const QString&)> showMessage; // the page's message label
 };
 
@@ -92,11 +92,11 @@ public:
 
     // --- model check ---
     struct ModelCheck {
-        bool answered = false; // 40001 was read
-        bool right = false;    // and carries one of the page's model codes
-        int word = 0;          // 40001 as read (0 when no answer)
-        int release = 0;       // its low byte
-        bool gone = false;     // the page went away during the read
+        bool answered = false;                 // 40001 was read
+        bool right = false;                    // and carries one of the page's model codes
+        int word = 0;                          // 40001 as read (0 when no answer)
+        int release = 0;                       // its low byte
+        bool gone = false;                     // the page went away during the read
         RegOutcome read = RegOutcome::NotOpen; // what became of the read of 40001
     };
     bool acceptsModelCode(int code) const { return m_setup.modelCodes.contains(code); }

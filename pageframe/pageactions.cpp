@@ -148,8 +148,7 @@ void PageActions::Pause(double seconds)
     const QDeadlineTimer deadline(std::llround(seconds * 1000.0), Qt::PreciseTimer);
     while (!deadline.hasExpired()) {
         QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), Qt::PreciseTimer, &loop,
-                           &QEventLoop::quit);
+        QTimer::singleShot(static_cast<int>(deadline.remainingTime()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
 }
@@ -181,8 +180,8 @@ void PageActions::StartCommunication()
 
     // Each step that fails has ended Start (or found the page gone).
     std::optional<int> release;
-    if (!openForStart() || !(release = checkStartModule()) || !runFirmwareStep(*release)
-        || !readStartSettings() || !readStartBlocks())
+    if (!openForStart() || !(release = checkStartModule()) || !runFirmwareStep(*release) || !readStartSettings()
+        || !readStartBlocks())
         return;
     beginPolling();
 }
@@ -662,11 +661,11 @@ void PageActions::WriteEEprom()
                 regs << regText(reg);
             which = QStringLiteral(" for ") + regs.join(QStringLiteral(", "));
         }
-        QString text = QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")
-                       + (source.unknownShowDefaults()
-                              ? QStringLiteral("the page shows its defaults") + which + QLatin1Char('.')
-                              : QStringLiteral("what the page shows") + which
-                                    + QStringLiteral(" may not be the module's settings."));
+        QString text =
+            QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")
+            + (source.unknownShowDefaults() ? QStringLiteral("the page shows its defaults") + which + QLatin1Char('.')
+                                            : QStringLiteral("what the page shows") + which
+                                                  + QStringLiteral(" may not be the module's settings."));
         const QString advice = settingsReadAdvice(m_row);
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;

@@ -144,10 +144,10 @@ private:
     bool m_polling = false;
     bool m_busy = false; // an action of this page runs
     bool m_firmwareChecked = false;
-    bool m_ownBlock = false; // a block read since Start came in whole
-    bool m_lastBlockOk = false; // and the last one did
+    bool m_ownBlock = false;            // a block read since Start came in whole
+    bool m_lastBlockOk = false;         // and the last one did
     QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
-    QString m_portMissing; // status field 1 while the polled port is gone
+    QString m_portMissing;              // status field 1 while the polled port is gone
 };
 
 } // namespace kalvix

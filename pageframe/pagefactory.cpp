@@ -10,7 +10,7 @@ std::map<int, PageCreator>& creators()
     static std::map<int, PageCreator> table;
     return table;
 }
-}
+} // namespace
 
 void registerPageCreator(int pageNumber, PageCreator creator) { creators()[pageNumber] = std::move(creator); }
 

@@ -11,8 +11,8 @@ namespace kalvix {
 class ModelPageApi;
 
 struct PageWidget {
-    QWidget* widget = nullptr;    // the page window
-    ModelPageApi* api = nullptr;  // the same object seen by the shared services
+    QWidget* widget = nullptr;   // the page window
+    ModelPageApi* api = nullptr; // the same object seen by the shared services
 };
 
 using PageCreator = std::function<PageWidget(QWidget* parent)>;

@@ -30,14 +30,14 @@ public:
     virtual ~PageHooks() = default;
 
     // --- the page's controls ---
-    virtual void switchStart(bool on) = 0;         // the Start button
-    virtual void switchReset(bool on) = 0;         // Module Reset (where the page has one)
-    virtual void switchWriteEeprom(bool on) = 0;          // Write EEPROM (where the page has one)
-    virtual void showMessage(const QString& text) = 0; // the message label
+    virtual void switchStart(bool on) = 0;              // the Start button
+    virtual void switchReset(bool on) = 0;              // Module Reset (where the page has one)
+    virtual void switchWriteEeprom(bool on) = 0;        // Write EEPROM (where the page has one)
+    virtual void showMessage(const QString& text) = 0;  // the message label
     virtual void showFirmware(const QString& text) = 0; // the firmware label
     virtual void PlayGears() = 0;
     virtual void haltGears() = 0;
-    virtual void enableSettings(bool on) = 0;      // EnableControls
+    virtual void enableSettings(bool on) = 0; // EnableControls
 
     // --- the polling, for the edit queue ---
     virtual bool polls() const = 0;
@@ -48,7 +48,7 @@ public:
     // The page still reads its module (its activation read, the scan's
     // read, an action): a Start pressed now waits for the read.
     virtual bool readingModule() const = 0;
-    virtual void checkFirmware(int release) = 0;   // CheckFWVersion
+    virtual void checkFirmware(int release) = 0; // CheckFWVersion
     virtual void applyReleaseRules(int release) = 0;
     virtual bool pageVersionCheck(int release) = 0;
     virtual bool readStartSettings() = 0;

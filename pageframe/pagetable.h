@@ -54,9 +54,9 @@ enum class PageGeneration {
 // What Start does about the firmware rules once the model check passed.
 enum class FirmwareStep {
     None,
-    Once,         // CheckFWVersion while FirmwareChecked is false
-    EveryStart,   // CheckFWVersion at every Start
-    PageCheck,    // the page's own version check instead (pageVersionCheck)
+    Once,       // CheckFWVersion while FirmwareChecked is false
+    EveryStart, // CheckFWVersion at every Start
+    PageCheck,  // the page's own version check instead (pageVersionCheck)
 };
 
 // Write EEPROM while the page polls.
@@ -94,7 +94,7 @@ enum class ScanStep {
     ReadInputType, // ReadInputType
 };
 struct ScanOpening {
-    QList<ScanStep> steps;          // in this order
+    QList<ScanStep> steps; // in this order
     // Status field 1 before the page is chosen, by model code (a page that
     // serves a smaller variant says so).
     QMap<int, QString> notices;
@@ -119,71 +119,71 @@ enum class SettingsReadWay {
 
 struct PageRow {
     // --- identity ---
-    int pageNumber = 0;       // NrFinestra
-    QString modelName;        // messages, settings-file header
-    QString formName;         // objectName of the page window
-    QString windowTitle;      // "<model>  WINDOW"
-    QList<int> modelCodes;    // high byte of 40001 that the page accepts
+    int pageNumber = 0;    // NrFinestra
+    QString modelName;     // messages, settings-file header
+    QString formName;      // objectName of the page window
+    QString windowTitle;   // "<model>  WINDOW"
+    QList<int> modelCodes; // high byte of 40001 that the page accepts
     PageGeneration generation = PageGeneration::Older;
 
     // --- names of the framework's controls (empty: the page has none) ---
     QString startName, stopName, resetName, writeEepromName;
     QString messageName, firmwareName, gearName;
-    bool hasScroller = false;      // Scroller1 holds all the page's controls
-    bool hasControlTimer = false;  // TimerControllo (never enabled)
-    bool hasGearTimer = true;      // TimerIngranaggi (never enabled)
+    bool hasScroller = false;     // Scroller1 holds all the page's controls
+    bool hasControlTimer = false; // TimerControllo (never enabled)
+    bool hasGearTimer = true;     // TimerIngranaggi (never enabled)
 
     // --- Start ---
-    QList<PolledBlock> startBlocks; // read and shown at Start, in order (empty: none)
+    QList<PolledBlock> startBlocks;        // read and shown at Start, in order (empty: none)
     CopyReadAfterBlock copyReadAfterBlock; // read after that start block is shown
-    PolledBlock pollBlock;          // polled afterwards
-    int commDeviceKind = 0;         // 0: StartComm's family is left unchanged
+    PolledBlock pollBlock;                 // polled afterwards
+    int commDeviceKind = 0;                // 0: StartComm's family is left unchanged
     FirmwareStep firmwareStep = FirmwareStep::None;
-    int firmwareRegister = 0;       // release read from this register at Start (0: none)
+    int firmwareRegister = 0;         // release read from this register at Start (0: none)
     bool firmwarePlainDigits = false; // "Firmware rel: 3" instead of "Firmware rel:  3"
     // Start writes "Firmware rel: " + release into the firmware label. Off
     // for a page whose release is not in 40001 (its CheckFWVersion reads
     // and shows the release itself).
     bool startShowsRelease = true;
-    bool startReadsSettings = false;  // the device read (ReadEEPromFlags) runs inside Start
+    bool startReadsSettings = false;      // the device read (ReadEEPromFlags) runs inside Start
     bool controlsOffWhilePolling = false; // EnableControls(false) at Start, (true) at Stop
     bool startClearsMessage = true;       // message label emptied at the end of Start
     // Write EEPROM and Module Reset off before anything else Start does; a
     // Start that fails gives Write EEPROM back, a refused one gives neither.
     bool startLocksActions = false;
-    QString connectionPrefix;       // status field 2 at Start: prefix + "COM1,9600,n,8,1  Module Address:1"
-    int readIntervalMs = 50;        // TimerLetturaSeriale
-    int displayIntervalMs = 200;    // TimerGestioneLetture
+    QString connectionPrefix;    // status field 2 at Start: prefix + "COM1,9600,n,8,1  Module Address:1"
+    int readIntervalMs = 50;     // TimerLetturaSeriale
+    int displayIntervalMs = 200; // TimerGestioneLetture
     // The display shows nothing until a block this Start read has come in:
     // before it, the buffer holds what another page (or an earlier round)
     // left there.
     bool displayWaitsForOwnBlock = false;
 
     // --- Stop ---
-    bool stopResetsLabels = false;  // message "" and firmware "Firmware rel: "
+    bool stopResetsLabels = false; // message "" and firmware "Firmware rel: "
 
     // --- DeselectStart / ReselectStart (by NrFinestra) ---
     bool deselectStart = true;
     bool reselectStart = true;
 
     // --- window events ---
-    bool escSetsEscPressed = true;  // KeyDown Esc: EscPressed := 1
-    bool hasDeactivate = true;      // Deactivate closes the idle page's port
+    bool escSetsEscPressed = true; // KeyDown Esc: EscPressed := 1
+    bool hasDeactivate = true;     // Deactivate closes the idle page's port
 
     // --- Module Reset ---
-    int resetRegister = 0;          // 0: no reset button or one without an action
-    bool resetWhilePolling = true;  // false: the button is off while polling
-    bool stopEnablesReset = true;   // false: after Stop the button stays as polling left it
+    int resetRegister = 0;         // 0: no reset button or one without an action
+    bool resetWhilePolling = true; // false: the button is off while polling
+    bool stopEnablesReset = true;  // false: after Stop the button stays as polling left it
 
     // --- Write EEPROM ---
-    QList<int> eepromRegisters;     // written in this order; values: ModelPage::eepromValue
+    QList<int> eepromRegisters; // written in this order; values: ModelPage::eepromValue
     // They are the EEPROM copies of the settings (a setting's register + 64,
     // or as its declaration says); false: the settings' registers themselves.
     bool eepromCopies = true;
-    QList<int> eepromDelaysMs;      // Delay (blocking) before write i; empty: none
-    QList<int> eepromPausesMs;      // Pause (window messages run) before write i; empty: none
+    QList<int> eepromDelaysMs; // Delay (blocking) before write i; empty: none
+    QList<int> eepromPausesMs; // Pause (window messages run) before write i; empty: none
     EepromWhilePolling eepromWhilePolling = EepromWhilePolling::PauseTimers;
-    QString eepromDoneText;         // success message; empty: none
+    QString eepromDoneText; // success message; empty: none
     bool eepromDoneExclamation = false;
     // How the page reads all of its module's settings again; empty: Check
     // Connection where the scan's hand-over reads them (settingsReadAdvice).
@@ -200,8 +200,8 @@ struct PageRow {
     int exitOrder = 0;                     // pages close in rising order at exit
 
     // --- main window ---
-    int mainWindowHeightTwips = 8580;      // height of the main window (normal state) with this page
-    bool movesGears = true;                // MuoviIngranaggi shows GearFrame on this page
+    int mainWindowHeightTwips = 8580; // height of the main window (normal state) with this page
+    bool movesGears = true;           // MuoviIngranaggi shows GearFrame on this page
 
     bool operator==(const PageRow&) const = default;
 
@@ -210,8 +210,7 @@ struct PageRow {
     bool acceptsModelCode(int code) const { return modelCodes.contains(code); }
     QString wrongModelText() const
     {
-        return QStringLiteral("ERROR! Module is not ") + modelName
-               + QStringLiteral(" or communication failed");
+        return QStringLiteral("ERROR! Module is not ") + modelName + QStringLiteral(" or communication failed");
     }
 };
 

@@ -36,15 +36,24 @@ QString resetFailed(int reg) { return QStringLiteral("Module not resetted! ") + 
 QString describeOutcome(RegOutcome status)
 {
     switch (status) {
-    case RegOutcome::Ok: return QStringLiteral("ok");
-    case RegOutcome::Silent: return QStringLiteral("no reply");
-    case RegOutcome::Refused: return QStringLiteral("refused by the module");
-    case RegOutcome::BadReply: return QStringLiteral("bad reply");
-    case RegOutcome::PortLost: return QStringLiteral("port lost");
-    case RegOutcome::NotOpen: return QStringLiteral("port not open");
-    case RegOutcome::LineBusy: return QStringLiteral("line in use");
-    case RegOutcome::WrongModel: return QStringLiteral("another model");
-    case RegOutcome::PageGone: return QStringLiteral("page closed");
+    case RegOutcome::Ok:
+        return QStringLiteral("ok");
+    case RegOutcome::Silent:
+        return QStringLiteral("no reply");
+    case RegOutcome::Refused:
+        return QStringLiteral("refused by the module");
+    case RegOutcome::BadReply:
+        return QStringLiteral("bad reply");
+    case RegOutcome::PortLost:
+        return QStringLiteral("port lost");
+    case RegOutcome::NotOpen:
+        return QStringLiteral("port not open");
+    case RegOutcome::LineBusy:
+        return QStringLiteral("line in use");
+    case RegOutcome::WrongModel:
+        return QStringLiteral("another model");
+    case RegOutcome::PageGone:
+        return QStringLiteral("page closed");
     }
     return {};
 }

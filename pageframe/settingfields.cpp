@@ -33,8 +33,7 @@ QString fieldTitle(const FieldDecl& f)
 
 // ---------------------------------------------------------------------------
 
-SettingsBinder::SettingsBinder(QObject* owner, EditQueue& edits, std::function<bool()> polls,
-                               QList<WordDecl> words)
+SettingsBinder::SettingsBinder(QObject* owner, EditQueue& edits, std::function<bool()> polls, QList<WordDecl> words)
     : QObject(owner), m_edits(edits), m_polls(std::move(polls)), m_words(std::move(words))
 {
     for (const WordDecl& w : std::as_const(m_words)) {
@@ -156,8 +155,8 @@ void SettingsBinder::makeParity(const FieldDecl& f)
         syncParity(*field);
         commitField(*word, *field);
     };
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(even),
-                               static_cast<QAbstractButton*>(odd)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(box), static_cast<QAbstractButton*>(even), static_cast<QAbstractButton*>(odd)})
         connect(b, &QAbstractButton::clicked, this, changed);
     syncParity(f);
 }
@@ -306,10 +305,7 @@ std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
     return wordFor(ValueUse::File, reg, why);
 }
 
-std::optional<quint16> SettingsBinder::build(int reg, QString* why) const
-{
-    return wordFor(ValueUse::Write, reg, why);
-}
+std::optional<quint16> SettingsBinder::build(int reg, QString* why) const { return wordFor(ValueUse::Write, reg, why); }
 
 std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse use, QString* why) const
 {
@@ -359,8 +355,7 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
 }
 
-std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why,
-                                               std::optional<quint16> given) const
+std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why, std::optional<quint16> given) const
 {
     const WordDecl* w = word(reg);
     if (!w) {

@@ -53,28 +53,34 @@ namespace kalvix {
 class EditQueue;
 
 struct FieldDecl {
-    enum class Kind { Flag, Options, Value, CodeList, Parity };
+    enum class Kind {
+        Flag,
+        Options,
+        Value,
+        CodeList,
+        Parity
+    };
     // What a user's change does while the page polls.
     enum class Edit {
-        Live,  // read-modify-write of the working register at once
-        Local, // the control only: Write EEPROM sends it later
+        Live,   // read-modify-write of the working register at once
+        Local,  // the control only: Write EEPROM sends it later
         Module, // as Live, and idle too: the page keeps the change and the
                 // module's working register gets it (EditQueue::IdleEdit::Module)
     };
 
     Kind kind = Kind::Flag;
-    QString name;     // objectName (Options: the option that stands for 0; Parity: the box)
+    QString name; // objectName (Options: the option that stands for 0; Parity: the box)
     QString caption;
-    QString name2;    // Options: the option that stands for 1; Parity: "Even"
+    QString name2; // Options: the option that stands for 1; Parity: "Even"
     QString caption2;
-    QString name3;    // Parity: "Odd"
+    QString name3; // Parity: "Odd"
     QString caption3;
     QString tooltip;
     // What messages call the field ("safe time"); empty: the words of its
     // tooltip after the register ("40008 - Input Filter": "input filter").
     QString title;
-    int shift = 0;    // lowest bit of the field in its word
-    int width = 1;    // bits
+    int shift = 0; // lowest bit of the field in its word
+    int width = 1; // bits
     // Value: what may be entered and sent. Limits below 0 make the field a
     // signed (two's complement) number of its width: a scale of -5000 is
     // shown as -5000 and sent as the 16-bit pattern 60536.
@@ -118,17 +124,14 @@ struct FieldDecl {
     bool isSigned() const { return kind == Kind::Value && limits.min < 0; }
     // The number this field holds in `word`.
     int valueIn(quint16 word) const;
-    bool inUseAt(int release) const
-    {
-        return release >= fromRelease && (untilRelease == 0 || release < untilRelease);
-    }
+    bool inUseAt(int release) const { return release >= fromRelease && (untilRelease == 0 || release < untilRelease); }
     // Its control names: one, two options, or a parity box and its options.
     QStringList names() const;
 };
 
 // A field the user changed, as its page knows it: by its word and bits.
 struct EditedField {
-    int reg = 0;                   // the word's register
+    int reg = 0; // the word's register
     const FieldDecl* decl = nullptr;
     quint16 mask() const { return decl->mask(); }
     // The field holding `mask` of word `r`.
@@ -140,11 +143,10 @@ FieldDecl flagField(int bit, const QString& name, const QString& caption, const 
                     FieldDecl::Edit edit = FieldDecl::Edit::Live);
 // Two option buttons; enabledByBit >= 0: usable only while that bit is set
 // (the parity type under the parity flag).
-FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption,
-                       const QString& onName, const QString& onCaption, const QString& tooltip,
-                       int enabledByBit = -1, FieldDecl::Edit edit = FieldDecl::Edit::Live);
-FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip,
-                     EntryLimits limits);
+FieldDecl optionsField(int bit, const QString& offName, const QString& offCaption, const QString& onName,
+                       const QString& onCaption, const QString& tooltip, int enabledByBit = -1,
+                       FieldDecl::Edit edit = FieldDecl::Edit::Live);
+FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip, EntryLimits limits);
 FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
                         QList<QPair<int, QString>> items);
 // A baud list in bits shift..shift+width-1; its entries are the page's
@@ -208,7 +210,11 @@ public:
 
     // The control a field declared (nullptr for an unknown name).
     QWidget* control(const QString& name) const;
-    template <class T> T* control(const QString& name) const { return qobject_cast<T*>(control(name)); }
+    template <class T>
+    T* control(const QString& name) const
+    {
+        return qobject_cast<T*>(control(name));
+    }
 
     const QList<WordDecl>& words() const { return m_words; }
     const WordDecl* word(int reg) const;
@@ -326,8 +332,8 @@ private:
     int m_release = 0;
     bool m_releaseKnown = false; // setRelease was called
     int m_firmwareRelease = 0;
-    bool m_on = true;     // the last setEnabled
-    QSet<int> m_unused;   // words the module lacks
+    bool m_on = true;                           // the last setEnabled
+    QSet<int> m_unused;                         // words the module lacks
     QMap<QString, const FieldDecl*> m_filledBy; // whose entries a release-bound list holds
 };
 

@@ -50,8 +50,7 @@ public:
 
     // The frame, titled `caption` (none: an empty caption), named when
     // `objectName` is given.
-    explicit SettingsGroup(const QString& objectName = QString(),
-                           const QString& caption = QStringLiteral("Settings"));
+    explicit SettingsGroup(const QString& objectName = QString(), const QString& caption = QStringLiteral("Settings"));
 
     QGroupBox* frame() const { return m_frame; }
     QGridLayout* grid() const { return m_grid; }
@@ -59,8 +58,7 @@ public:
     // The common arrangement: `flags` down column 0 from row 0, the parity
     // options packed to the left in the row under them, each entry's heading
     // above its control in column 1; column 0 takes the spare width.
-    void flagsBesideEntries(const QList<QWidget*>& flags, const QList<QWidget*>& parity,
-                            const QList<Entry>& entries);
+    void flagsBesideEntries(const QList<QWidget*>& flags, const QList<QWidget*>& parity, const QList<Entry>& entries);
 
     // Each entry a row from (row, column): heading, then its control.
     void entriesBeside(int row, int column, const QList<Entry>& entries);

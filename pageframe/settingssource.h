@@ -33,7 +33,11 @@ namespace kalvix {
 
 class SettingsSource {
 public:
-    enum class State { Default, Given, Unknown };
+    enum class State {
+        Default,
+        Given,
+        Unknown
+    };
 
     struct Access {
         // The registers Write EEPROM sends now.

@@ -14,7 +14,7 @@ struct EntryLimits {
     int max = 0;
 };
 inline constexpr EntryLimits kAddressLimits{1, 255};
-inline constexpr EntryLimits kFilterLimits{1, 254};        // an input filter
+inline constexpr EntryLimits kFilterLimits{1, 254}; // an input filter
 inline constexpr EntryLimits kCounterPresetLimits{0, 65535};
 
 // Why a text is no value of these limits: the `what` "text" is not a whole
@@ -25,7 +25,10 @@ QString outsideLimits(const QString& what, const QString& text, EntryLimits l);
 // takes (the value's entry limits); a settings file holds what the page
 // shows (any number its register holds), so the page opens every file it
 // saves, and Write EEPROM refuses what the module cannot take.
-enum class ValueUse { Write, File };
+enum class ValueUse {
+    Write,
+    File
+};
 // What a label shows of a 16-bit register read as a signed number.
 inline constexpr EntryLimits kSignedWordLimits{-32768, 32767};
 // The whole number a label's text shows, for `use`: within `limits` for

@@ -20,11 +20,11 @@ struct MenuRow {
 };
 
 constexpr MenuRow kVelmarMenu[] = {
-    {"MenuMeralt", "&Meralt", PageMeralt},   {"MenuKorvik", "&Korvik", PageKorvik},
-    {"MenuTamsel", "&Tamsel", PageTamsel},   {"MenuDravon", "&Dravon", PageDravon},
-    {"menuHobrel", "&Hobrel", PageHobrel},   {"MenuGaveth", "&Gaveth", PageGaveth},
-    {"mnuUlvane", "&Ulvane", PageUlvane},    {"mnuPresko", "&Presko", PagePresko},
-    {"mnuBrisko", "&Brisko", PageBrisko},    {"menuPemmet", "&Pemmet", PagePemmet},
+    {"MenuMeralt", "&Meralt", PageMeralt},    {"MenuKorvik", "&Korvik", PageKorvik},
+    {"MenuTamsel", "&Tamsel", PageTamsel},    {"MenuDravon", "&Dravon", PageDravon},
+    {"menuHobrel", "&Hobrel", PageHobrel},    {"MenuGaveth", "&Gaveth", PageGaveth},
+    {"mnuUlvane", "&Ulvane", PageUlvane},     {"mnuPresko", "&Presko", PagePresko},
+    {"mnuBrisko", "&Brisko", PageBrisko},     {"menuPemmet", "&Pemmet", PagePemmet},
     {"menuPemmet2", "&Pemmet2", PagePemmet2},
 };
 constexpr MenuRow kOtherMenu[] = {

@@ -21,15 +21,15 @@ struct MainMenus {
     // Open and Save (a model page is current).
     void setFileEnabled(bool on);
 
-    QAction* open = nullptr;        // OpenMNU
-    QAction* save = nullptr;        // SaveMNU
-    QAction* exit = nullptr;        // ExitMNU
-    QAction* home = nullptr;        // MenuHome
-    QAction* pcSetup = nullptr;     // MenuPCSetup
-    QAction* autoScan = nullptr;    // menuEnableCheckConnection
-    QAction* scan = nullptr;        // mnuCheckconnection
-    QAction* contents = nullptr;    // ContentsMNU
-    QAction* about = nullptr;       // frmAbout
+    QAction* open = nullptr;           // OpenMNU
+    QAction* save = nullptr;           // SaveMNU
+    QAction* exit = nullptr;           // ExitMNU
+    QAction* home = nullptr;           // MenuHome
+    QAction* pcSetup = nullptr;        // MenuPCSetup
+    QAction* autoScan = nullptr;       // menuEnableCheckConnection
+    QAction* scan = nullptr;           // mnuCheckconnection
+    QAction* contents = nullptr;       // ContentsMNU
+    QAction* about = nullptr;          // frmAbout
     std::map<int, QAction*> pageItems; // page menu items by page number
 };
 

@@ -19,8 +19,7 @@
 namespace kalvix {
 
 MDIForm1::MDIForm1(QWidget* parent)
-    : QMainWindow(parent)
-    , m_modCom(std::make_unique<ModCom>(this)) // found by name like every control
+    : QMainWindow(parent), m_modCom(std::make_unique<ModCom>(this)) // found by name like every control
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Kalvix v2.2.0"));

@@ -101,15 +101,15 @@ public:
     // Windows, for the tests and the shared routines.
     QMdiArea* mdiArea() const { return m_mdi; }
     Home* homePage() const;
-    PCsetup* pcSetupPage() const;     // loaded at start-up, nullptr before
+    PCsetup* pcSetupPage() const; // loaded at start-up, nullptr before
     ScanWindow* scanWindow() const { return m_scanWindow; }
-    QWidget* pageWidget(int pageNumber) const;   // a loaded model page's window
+    QWidget* pageWidget(int pageNumber) const; // a loaded model page's window
     QMdiSubWindow* pageSubWindow(int pageNumber) const;
     QMdiSubWindow* homeSubWindow() const;
     QMdiSubWindow* pcSetupSubWindow() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;          // QueryUnload and Unload
+    void closeEvent(QCloseEvent* event) override; // QueryUnload and Unload
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -139,10 +139,10 @@ private:
     std::unique_ptr<ModCom> m_modCom;   // ModCom1: the scan's own master
     ScanWindow* m_scanWindow = nullptr; // frmKeyb
     std::unique_ptr<PageWindows> m_windows;
-    bool m_exitRequested = false;       // ExitRequested
+    bool m_exitRequested = false; // ExitRequested
 
     MainMenus m_menus;
-    QToolBar* m_toolbar = nullptr;      // Toolbar1
+    QToolBar* m_toolbar = nullptr; // Toolbar1
     NavigationBar* m_nav = nullptr;
     QLabel* m_status[3] = {};
 };

@@ -41,11 +41,10 @@ void MDIForm1::ContentsMNU_Click()
     }
     // The file goes to the desktop's viewer as one local file URL: no shell,
     // no search for the file anywhere else.
-    const bool started = g_viewer ? g_viewer(path)
-                                  : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const bool started =
+        g_viewer ? g_viewer(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     if (!started)
-        msgBox(QStringLiteral("No viewer could be started for the help file %1.")
-                   .arg(QDir::toNativeSeparators(path)),
+        msgBox(QStringLiteral("No viewer could be started for the help file %1.").arg(QDir::toNativeSeparators(path)),
                MsgIcon::Critical);
 }
 

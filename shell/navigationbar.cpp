@@ -28,25 +28,18 @@ struct LabelRow {
 };
 
 constexpr LabelRow kModelLabels[] = {
-    {"labTamsel", "Tamsel", PageTamsel, 0, 2040, 615},
-    {"labWexlin", "Wexlin", PageWexlin, 0, 2040, 735},
-    {"labKorvik", "Korvik", PageKorvik, 0, 3000, 855},
-    {"labLintor", "Lintor", PageLintor, 0, 3000, 735},
-    {"labDravon", "Dravon", PageDravon, 0, 3960, 735},
-    {"labMeralt", "Meralt", PageMeralt, 0, 4800, 615},
-    {"labGaveth", "Gaveth", PageGaveth, 0, 5520, 735},
-    {"labHobrel", "Hobrel", PageHobrel, 0, 6240, 615},
-    {"labUlvane", "Ulvane", PageUlvane, 0, 6960, 975},
-    {"labPemmet", "Pemmet", PagePemmet, 1, 2040, 735},
-    {"labPemmet2", "Pemmet2", PagePemmet2, 1, 3000, 855},
-    {"labPresko", "Presko", PagePresko, 1, 3960, 975},
+    {"labTamsel", "Tamsel", PageTamsel, 0, 2040, 615},    {"labWexlin", "Wexlin", PageWexlin, 0, 2040, 735},
+    {"labKorvik", "Korvik", PageKorvik, 0, 3000, 855},    {"labLintor", "Lintor", PageLintor, 0, 3000, 735},
+    {"labDravon", "Dravon", PageDravon, 0, 3960, 735},    {"labMeralt", "Meralt", PageMeralt, 0, 4800, 615},
+    {"labGaveth", "Gaveth", PageGaveth, 0, 5520, 735},    {"labHobrel", "Hobrel", PageHobrel, 0, 6240, 615},
+    {"labUlvane", "Ulvane", PageUlvane, 0, 6960, 975},    {"labPemmet", "Pemmet", PagePemmet, 1, 2040, 735},
+    {"labPemmet2", "Pemmet2", PagePemmet2, 1, 3000, 855}, {"labPresko", "Presko", PagePresko, 1, 3960, 975},
     {"LabBrisko", "Brisko", PageBrisko, 1, 5520, 615},
 };
 
 } // namespace
 
-NavigationBar::NavigationBar(QWidget* parent)
-    : QWidget(parent)
+NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NavigationBar"));
     // The labels' two rows, then the family combo over the AUTOSCAN box,

@@ -46,10 +46,10 @@ public:
     void setAutoScanChecked(bool on);
 
 Q_SIGNALS:
-    void pageChosen(int pageNumber);   // a model label
+    void pageChosen(int pageNumber); // a model label
     void homeChosen();
     void pcSetupChosen();
-    void familyChosen(int index);      // the user's choice in the combo
+    void familyChosen(int index); // the user's choice in the combo
     void scanRequested();
     void autoScanClicked();
     void command1Clicked();
@@ -60,9 +60,9 @@ private:
     NavLabel* m_labHome = nullptr;
     NavLabel* m_labPCSetup = nullptr;
     std::map<int, NavLabel*> m_modelLabels; // by page number
-    QComboBox* m_family = nullptr;       // cbSelectDevice
-    QToolButton* m_scanButton = nullptr; // buttCheckDevice
-    QCheckBox* m_autoScanBox = nullptr;  // CheckEnableCheckConnection
+    QComboBox* m_family = nullptr;          // cbSelectDevice
+    QToolButton* m_scanButton = nullptr;    // buttCheckDevice
+    QCheckBox* m_autoScanBox = nullptr;     // CheckEnableCheckConnection
     QPushButton* m_command1 = nullptr;
 };
 

@@ -5,9 +5,7 @@
 
 namespace kalvix {
 
-NavLabel::NavLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
-    , m_text(64, 64, 64)
+NavLabel::NavLabel(const QString& text, QWidget* parent) : QLabel(text, parent), m_text(64, 64, 64)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);

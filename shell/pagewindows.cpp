@@ -42,8 +42,7 @@ protected:
 
 } // namespace
 
-PageWindows::PageWindows(QMdiArea* mdi)
-    : m_mdi(mdi)
+PageWindows::PageWindows(QMdiArea* mdi) : m_mdi(mdi)
 {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageWindows::subWindowActivated);
     // The home page is created with the main window and stays loaded.

@@ -55,7 +55,7 @@ public:
     // Closes the model pages in the exit order of their rows; a page that
     // refuses stays.
     void closePages();
-    void hideFixedPages();   // home and PC-setup
+    void hideFixedPages(); // home and PC-setup
 
     // The registry lets go of every page, then the windows go (the main
     // window's teardown).

@@ -37,8 +37,7 @@ bool addressFromText(const QString& text, int* out)
 }
 } // namespace
 
-PCsetup::PCsetup(QWidget* parent)
-    : QWidget(parent)
+PCsetup::PCsetup(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PCsetup"));
     setWindowTitle(QStringLiteral("PC-Setup"));
@@ -166,7 +165,7 @@ void PCsetup::PCBaudRate_Click()
     SharedState& s = shared();
     const int index = m_rate->currentIndex();
     if (index >= 0 && index <= 6) {
-        const QChar parity = m_none->isChecked() ? QLatin1Char('n')
+        const QChar parity = m_none->isChecked()   ? QLatin1Char('n')
                              : m_even->isChecked() ? QLatin1Char('e')
                                                    : QLatin1Char('o');
         s.CommSettings = QLatin1String(kRates[index]) + QLatin1Char(',') + parity + QStringLiteral(",8,1");

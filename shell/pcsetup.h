@@ -40,11 +40,11 @@ private:
 
     QRadioButton* m_com[5] = {};
     QButtonGroup* m_comGroup = nullptr;
-    QComboBox* m_rate = nullptr;          // PCBaudRate
-    QRadioButton* m_none = nullptr;       // Option3
-    QRadioButton* m_even = nullptr;       // Option4
-    QRadioButton* m_odd = nullptr;        // Option5
-    ClickableLabel* m_address = nullptr;      // PCAddress
+    QComboBox* m_rate = nullptr;         // PCBaudRate
+    QRadioButton* m_none = nullptr;      // Option3
+    QRadioButton* m_even = nullptr;      // Option4
+    QRadioButton* m_odd = nullptr;       // Option5
+    ClickableLabel* m_address = nullptr; // PCAddress
 };
 
 } // namespace kalvix

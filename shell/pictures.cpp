@@ -92,14 +92,13 @@ QPixmap homeBanner(const QSize& size)
     p.setPen(QColor(255, 255, 255));
     const int textLeft = size.width() * 50 / 100;
     const int textWidth = size.width() - textLeft - size.width() / 50;
-    p.drawText(QRect(textLeft, 0, textWidth, railY - 4), Qt::AlignBottom | Qt::AlignLeft,
-               QStringLiteral("Velmar"));
+    p.drawText(QRect(textLeft, 0, textWidth, railY - 4), Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("Velmar"));
     font.setPixelSize(qMax(9, size.height() / 10));
     font.setBold(false);
     p.setFont(font);
     p.setPen(QColor(220, 230, 255));
-    p.drawText(QRect(textLeft, railBottom, textWidth, size.height() - railBottom),
-               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Modbus RTU I/O modules"));
+    p.drawText(QRect(textLeft, railBottom, textWidth, size.height() - railBottom), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Modbus RTU I/O modules"));
     return pix;
 }
 

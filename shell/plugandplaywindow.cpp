@@ -67,17 +67,15 @@ bool PlugAndPlayWindow::openPort(int comPort, const QString& settings)
     } else {
         MSComm1->setPortName(device);
         if (!MSComm1->open(QIODevice::ReadWrite)) {
-            m_lastError = describePortOpenFailure(
-                device, portOpenFailure(device, MSComm1->error(), MSComm1->errorString()));
+            m_lastError =
+                describePortOpenFailure(device, portOpenFailure(device, MSComm1->error(), MSComm1->errorString()));
         } else if (!applySerialSettings(*MSComm1, ss)) {
-            m_lastError = QStringLiteral("%1 refuses the settings \"%2\": %3")
-                              .arg(device, settings, MSComm1->errorString());
+            m_lastError =
+                QStringLiteral("%1 refuses the settings \"%2\": %3").arg(device, settings, MSComm1->errorString());
             MSComm1->close();
         }
     }
-    m_status->setText(m_lastError.isEmpty()
-                          ? QStringLiteral("COM%1, %2").arg(comPort).arg(settings)
-                          : m_lastError);
+    m_status->setText(m_lastError.isEmpty() ? QStringLiteral("COM%1, %2").arg(comPort).arg(settings) : m_lastError);
     return m_lastError.isEmpty();
 }
 

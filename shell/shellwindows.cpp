@@ -53,8 +53,7 @@ QString signedVersionText()
 
 // ---------------------------------------------------------------- Home
 
-Home::Home(QWidget* parent)
-    : QWidget(parent)
+Home::Home(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Home"));
     setWindowTitle(QString());
@@ -97,8 +96,8 @@ Home::Home(QWidget* parent)
     }
     gears->addStretch();
 
-    auto* label3 = label(this, "Label3",
-                         QStringLiteral("Copyright \u00A9 %1 Mervaso").arg(QDate::currentDate().year()));
+    auto* label3 =
+        label(this, "Label3", QStringLiteral("Copyright \u00A9 %1 Mervaso").arg(QDate::currentDate().year()));
     auto* label65 = label(this, "Label65", QStringLiteral("Mervaso - Velmar series Modbus RTU I/O modules"));
     auto* label9 = label(this, "Label9", QStringLiteral("Technical support: your Mervaso distributor"));
     for (QLabel* l : {label3, label65, label9})
@@ -176,8 +175,7 @@ About::About(QWidget* parent)
 
 // ---------------------------------------------------------------- scan window
 
-ScanWindow::ScanWindow(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+ScanWindow::ScanWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmKeyb"));
     setWindowTitle(kProgramTitle + QStringLiteral("  ") + versionText());

@@ -49,7 +49,7 @@ class ScanWindow : public QWidget {
 public:
     explicit ScanWindow(QWidget* parent = nullptr);
 
-    void showForScan();   // shown, painted, in front, with the keyboard focus
+    void showForScan(); // shown, painted, in front, with the keyboard focus
     void bringToFront();
     void hideAfterScan();
     // A key pressed while the window holds the keyboard, other than Esc,

@@ -24,7 +24,7 @@ using namespace kalvix::sim;
 
 namespace {
 
-int g_signalPipe[2] = { -1, -1 };
+int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
@@ -75,7 +75,8 @@ QString helpText()
         t += QStringLiteral(" %1 (%2)").arg(m.name).arg(m.code);
     t += QStringLiteral("\n\nCommands on standard input, one a line:\n");
     auto row = [&t](const QString& left, const QString& what, const QString& example) {
-        t += QStringLiteral("  %1 %2\n  %3 e.g.: %4\n").arg(left.leftJustified(28), what, QString(28, QLatin1Char(' ')), example);
+        t += QStringLiteral("  %1 %2\n  %3 e.g.: %4\n")
+                 .arg(left.leftJustified(28), what, QString(28, QLatin1Char(' ')), example);
     };
     for (const Command& c : kCommands)
         row(QString::fromLatin1(c.syntax), QString::fromLatin1(c.what), QString::fromLatin1(c.example));
@@ -173,22 +174,43 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(helpText());
     p.addHelpOption();
-    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model name, one of the models listed above."), QStringLiteral("NAME"));
-    const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Model code instead of a name."), QStringLiteral("N"));
-    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Path of the link to the device end."), QStringLiteral("PATH"));
-    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Slave address (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate (default 9600)."), QStringLiteral("B"), QStringLiteral("9600"));
-    const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("n, e or o, kept in the flag word (default n)."), QStringLiteral("P"), QStringLiteral("n"));
-    const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware release (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption logFile(QStringLiteral("log"), QStringLiteral("Append every request to this file."), QStringLiteral("FILE"));
-    const QCommandLineOption wireTime(QStringLiteral("wire-time"), QStringLiteral("Delay replies by the wire time of request and reply."));
-    const QCommandLineOption atOnce(QStringLiteral("at-once"), QStringLiteral("Answer the moment a whole request is in, as an adapter or bridge that passes whole frames."));
-    const QCommandLineOption animate(QStringLiteral("animate"), QStringLiteral("Inputs and counters change over time."));
-    const QCommandLineOption keep(QStringLiteral("keep-settings"), QStringLiteral("Keep address and baud rate after a reset."));
-    const QCommandLineOption restartTime(QStringLiteral("restart-time"), QStringLiteral("Milliseconds the module hears nothing after a reset."), QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."), QStringLiteral("FAULT"));
-    const QCommandLineOption faultEvery(QStringLiteral("fault-every"), QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."), QStringLiteral("FAULT"));
-    p.addOptions({ model, code, link, address, baud, parity, firmware, logFile, wireTime, atOnce, animate, keep, restartTime, fault, faultEvery });
+    const QCommandLineOption model(
+        QStringLiteral("model"), QStringLiteral("Model name, one of the models listed above."), QStringLiteral("NAME"));
+    const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Model code instead of a name."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Path of the link to the device end."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Slave address (default 1)."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate (default 9600)."),
+                                  QStringLiteral("B"), QStringLiteral("9600"));
+    const QCommandLineOption parity(QStringLiteral("parity"),
+                                    QStringLiteral("n, e or o, kept in the flag word (default n)."),
+                                    QStringLiteral("P"), QStringLiteral("n"));
+    const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware release (default 1)."),
+                                      QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption logFile(QStringLiteral("log"), QStringLiteral("Append every request to this file."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption wireTime(QStringLiteral("wire-time"),
+                                      QStringLiteral("Delay replies by the wire time of request and reply."));
+    const QCommandLineOption atOnce(
+        QStringLiteral("at-once"),
+        QStringLiteral("Answer the moment a whole request is in, as an adapter or bridge that passes whole frames."));
+    const QCommandLineOption animate(QStringLiteral("animate"),
+                                     QStringLiteral("Inputs and counters change over time."));
+    const QCommandLineOption keep(QStringLiteral("keep-settings"),
+                                  QStringLiteral("Keep address and baud rate after a reset."));
+    const QCommandLineOption restartTime(QStringLiteral("restart-time"),
+                                         QStringLiteral("Milliseconds the module hears nothing after a reset."),
+                                         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("Fault from the start: KIND[:COUNT[:PARAM]] (repeatable)."),
+                                   QStringLiteral("FAULT"));
+    const QCommandLineOption faultEvery(QStringLiteral("fault-every"),
+                                        QStringLiteral("Every PERIOD-th request shows the fault: KIND:PERIOD[:PARAM]."),
+                                        QStringLiteral("FAULT"));
+    p.addOptions({model, code, link, address, baud, parity, firmware, logFile, wireTime, atOnce, animate, keep,
+                  restartTime, fault, faultEvery});
     p.process(app);
 
     auto usage = [&](const QString& why) {
@@ -267,13 +289,14 @@ int main(int argc, char** argv)
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
         char c;
-        while (::read(g_signalPipe[0], &c, 1) > 0) { }
+        while (::read(g_signalPipe[0], &c, 1) > 0) {
+        }
         QCoreApplication::quit();
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    for (int s : { SIGINT, SIGTERM, SIGHUP })
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(s, &sa, nullptr);
     // Started in the background of a terminal: reading commands must not stop us.
     ::signal(SIGTTIN, SIG_IGN);
@@ -303,9 +326,9 @@ int main(int argc, char** argv)
         }
     });
 
-    out() << "kalvix-sim: " << sim.modelName() << " (code " << sim.modelCode() << ", firmware "
-          << sim.firmware() << ") at address " << sim.address() << ", " << sim.baud() << " baud on "
-          << sim.linkPath() << " -> " << sim.devicePath() << Qt::endl;
+    out() << "kalvix-sim: " << sim.modelName() << " (code " << sim.modelCode() << ", firmware " << sim.firmware()
+          << ") at address " << sim.address() << ", " << sim.baud() << " baud on " << sim.linkPath() << " -> "
+          << sim.devicePath() << Qt::endl;
 
     const int rc = app.exec();
     sim.stop();

@@ -38,18 +38,18 @@ struct SimCommWord {
     int addressBits = 8;  // the address's width
 
     // The address in the low byte; the baud code in bits 8 to 10, or in the high byte.
-    static SimCommWord codeInBits8to10(int reg) { return { reg, 8, 3, 0 }; }
-    static SimCommWord codeInHighByte(int reg) { return { reg, 8, 8, 0 }; }
+    static SimCommWord codeInBits8to10(int reg) { return {reg, 8, 3, 0}; }
+    static SimCommWord codeInHighByte(int reg) { return {reg, 8, 8, 0}; }
     // The baud code in bits 8 to 10 of `codeReg`, the address in the high
     // byte of `addressReg`.
-    static SimCommWord splitHighBytes(int addressReg, int codeReg) { return { codeReg, 8, 3, 8, addressReg }; }
+    static SimCommWord splitHighBytes(int addressReg, int codeReg) { return {codeReg, 8, 3, 8, addressReg}; }
     int addressMask() const { return (1 << addressBits) - 1; }
 };
 
 // The flag word that keeps the parity: bit `onBit` parity on, bit `oddBit`
 // odd (clear: even).
 struct SimParityFlags {
-    int reg = 0;          // 0: the model keeps no parity
+    int reg = 0; // 0: the model keeps no parity
     int onBit = 3;
     int oddBit = 4;
     // Instead of two flags, a code in bits onBit and onBit + 1: 0 none,
@@ -81,11 +81,12 @@ struct SimLineSettings {
 struct SimModelDef {
     SimModelDef() = default;
     SimModelDef(int modelCode, const QString& modelName, int resetReg, SimCommWord comm = {})
-        : code(modelCode), name(modelName), resetRegister(resetReg), commWord(comm) { }
+        : code(modelCode), name(modelName), resetRegister(resetReg), commWord(comm)
+    {}
 
-    int code = 0;                 // high byte of 40001
+    int code = 0; // high byte of 40001
     QString name;
-    int resetRegister = 0;        // writing 1 restarts the module; 0: none
+    int resetRegister = 0; // writing 1 restarts the module; 0: none
     SimCommWord commWord;
     SimParityFlags parity;
     // false: the module takes its settings registers as they are written and

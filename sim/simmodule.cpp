@@ -23,18 +23,18 @@ namespace kalvix::sim {
 namespace {
 
 constexpr int kFirstReg = 40001;
-constexpr int kRegCount = 256;          // 40001..40256
-constexpr int kMaxFrame = 256;          // an RTU frame is never longer
-constexpr int kWholeRequest = 8;      // a whole 03 or 06 request
+constexpr int kRegCount = 256;   // 40001..40256
+constexpr int kMaxFrame = 256;   // an RTU frame is never longer
+constexpr int kWholeRequest = 8; // a whole 03 or 06 request
 constexpr int kEepromOffset = 64;
 
 struct QueuedFault {
     SimFault fault = SimFault::None;
-    int left = 1;   // < 0: for ever
+    int left = 1; // < 0: for ever
     int param = 0;
     int period = 0; // > 0: every period-th request it applies to
     int seen = 0;
-    int reg = 0;    // > 0: only requests on this register (a write of it, a read that covers it)
+    int reg = 0; // > 0: only requests on this register (a write of it, a read that covers it)
 };
 
 struct Reply {
@@ -49,14 +49,22 @@ struct Reply {
 QString outcomeName(SimOutcome o)
 {
     switch (o) {
-    case SimOutcome::Answered: return QStringLiteral("answered");
-    case SimOutcome::ExceptionReply: return QStringLiteral("exception");
-    case SimOutcome::Broadcast: return QStringLiteral("broadcast");
-    case SimOutcome::OtherAddress: return QStringLiteral("other-address");
-    case SimOutcome::WrongBaud: return QStringLiteral("wrong-baud");
-    case SimOutcome::BadFrame: return QStringLiteral("bad-frame");
-    case SimOutcome::Silenced: return QStringLiteral("silenced");
-    case SimOutcome::Restarting: return QStringLiteral("restarting");
+    case SimOutcome::Answered:
+        return QStringLiteral("answered");
+    case SimOutcome::ExceptionReply:
+        return QStringLiteral("exception");
+    case SimOutcome::Broadcast:
+        return QStringLiteral("broadcast");
+    case SimOutcome::OtherAddress:
+        return QStringLiteral("other-address");
+    case SimOutcome::WrongBaud:
+        return QStringLiteral("wrong-baud");
+    case SimOutcome::BadFrame:
+        return QStringLiteral("bad-frame");
+    case SimOutcome::Silenced:
+        return QStringLiteral("silenced");
+    case SimOutcome::Restarting:
+        return QStringLiteral("restarting");
     }
     return QString();
 }
@@ -64,14 +72,22 @@ QString outcomeName(SimOutcome o)
 QString faultName(SimFault f)
 {
     switch (f) {
-    case SimFault::None: return QStringLiteral("none");
-    case SimFault::Silence: return QStringLiteral("silence");
-    case SimFault::BadCrc: return QStringLiteral("badcrc");
-    case SimFault::Exception: return QStringLiteral("exception");
-    case SimFault::Late: return QStringLiteral("late");
-    case SimFault::WrongModel: return QStringLiteral("wrongmodel");
-    case SimFault::Vanish: return QStringLiteral("vanish");
-    case SimFault::RestartSilently: return QStringLiteral("restartsilently");
+    case SimFault::None:
+        return QStringLiteral("none");
+    case SimFault::Silence:
+        return QStringLiteral("silence");
+    case SimFault::BadCrc:
+        return QStringLiteral("badcrc");
+    case SimFault::Exception:
+        return QStringLiteral("exception");
+    case SimFault::Late:
+        return QStringLiteral("late");
+    case SimFault::WrongModel:
+        return QStringLiteral("wrongmodel");
+    case SimFault::Vanish:
+        return QStringLiteral("vanish");
+    case SimFault::RestartSilently:
+        return QStringLiteral("restartsilently");
     }
     return QString();
 }
@@ -128,10 +144,7 @@ QString SimRequest::toLogLine() const
 
 namespace {
 
-SimModelInfo infoOf(const SimModelDef& m)
-{
-    return { m.code, m.name, m.resetRegister };
-}
+SimModelInfo infoOf(const SimModelDef& m) { return {m.code, m.name, m.resetRegister}; }
 
 } // namespace
 
@@ -162,10 +175,7 @@ SimModelInfo simModelByName(const QString& name)
     return {};
 }
 
-SimModelInfo simModelByCode(int code)
-{
-    return infoOf(simModelDefByCode(code));
-}
+SimModelInfo simModelByCode(int code) { return infoOf(simModelDefByCode(code)); }
 
 quint16 simDemoInputs(qint64 step, int count, bool negate)
 {
@@ -187,28 +197,44 @@ bool simDemoCount(SimRegisters& regs, int reg, int step)
 int baudCodeOf(int baud)
 {
     switch (baud) {
-    case 4800: return 0;
-    case 9600: return 1;
-    case 19200: return 2;
-    case 38400: return 3;
-    case 57600: return 4;
-    case 1200: return 6;
-    case 2400: return 7;
-    default: return -1;
+    case 4800:
+        return 0;
+    case 9600:
+        return 1;
+    case 19200:
+        return 2;
+    case 38400:
+        return 3;
+    case 57600:
+        return 4;
+    case 1200:
+        return 6;
+    case 2400:
+        return 7;
+    default:
+        return -1;
     }
 }
 
 int baudOfCode(int code)
 {
     switch (code) {
-    case 0: return 4800;
-    case 1: return 9600;
-    case 2: return 19200;
-    case 3: return 38400;
-    case 4: return 57600;
-    case 6: return 1200;
-    case 7: return 2400;
-    default: return -1;
+    case 0:
+        return 4800;
+    case 1:
+        return 9600;
+    case 2:
+        return 19200;
+    case 3:
+        return 38400;
+    case 4:
+        return 57600;
+    case 6:
+        return 1200;
+    case 7:
+        return 2400;
+    default:
+        return -1;
     }
 }
 
@@ -221,9 +247,7 @@ void pointComAt(int comPort, const QString& path)
 
 class SimModulePrivate final : public SimRegisters {
 public:
-    explicit SimModulePrivate(SimModule* q)
-        : q(q)
-        , pty(q)
+    explicit SimModulePrivate(SimModule* q) : q(q), pty(q)
     {
         gapTimer.setSingleShot(true);
         gapTimer.setTimerType(Qt::PreciseTimer);
@@ -443,8 +467,7 @@ public:
             overrun = true;
             rx = rx.right(kMaxFrame);
         }
-        if (atOnce && !overrun && rx.size() == kWholeRequest
-            && (quint8(rx.at(1)) == 3 || quint8(rx.at(1)) == 6)) {
+        if (atOnce && !overrun && rx.size() == kWholeRequest && (quint8(rx.at(1)) == 3 || quint8(rx.at(1)) == 6)) {
             gapTimer.stop();
             onSilence();
             return;
@@ -500,8 +523,7 @@ public:
             if (f.fault == SimFault::WrongModel)
                 applies = r.function == 3 && r.reg == kFirstReg; // reads that start at 40001
             else if (f.fault == SimFault::RestartSilently)
-                applies = r.function == 6 && model.resetRegister && r.reg == model.resetRegister
-                    && r.countOrValue == 1;
+                applies = r.function == 6 && model.resetRegister && r.reg == model.resetRegister && r.countOrValue == 1;
             if (!applies)
                 continue;
             if (f.period > 0 && ++f.seen % f.period != 0)
@@ -723,17 +745,12 @@ public:
 
 // ---------------------------------------------------------------------------
 
-SimModule::SimModule(QObject* parent)
-    : QObject(parent)
-    , d(std::make_unique<SimModulePrivate>(this))
+SimModule::SimModule(QObject* parent) : QObject(parent), d(std::make_unique<SimModulePrivate>(this))
 {
     qRegisterMetaType<kalvix::sim::SimRequest>();
 }
 
-SimModule::~SimModule()
-{
-    stop();
-}
+SimModule::~SimModule() { stop(); }
 
 bool SimModule::setModel(const QString& name)
 {
@@ -859,15 +876,9 @@ bool SimModule::comeBack()
 
 quint16 SimModule::reg(int reg) const { return d->get(reg); }
 
-void SimModule::setReg(int reg, quint16 value)
-{
-    d->put(reg, value);
-}
+void SimModule::setReg(int reg, quint16 value) { d->put(reg, value); }
 
-quint32 SimModule::reg32(int lowReg) const
-{
-    return quint32(d->get(lowReg)) | (quint32(d->get(lowReg + 1)) << 16);
-}
+quint32 SimModule::reg32(int lowReg) const { return quint32(d->get(lowReg)) | (quint32(d->get(lowReg + 1)) << 16); }
 
 void SimModule::setReg32(int lowReg, quint32 value)
 {
@@ -902,27 +913,24 @@ void SimModule::injectFault(SimFault fault, int count, int param)
 {
     if (fault == SimFault::None || count == 0)
         return;
-    d->faults.append({ fault, count, param });
+    d->faults.append({fault, count, param});
 }
 
 void SimModule::injectFaultAt(int reg, SimFault fault, int count, int param)
 {
     if (fault == SimFault::None || count == 0 || reg < kFirstReg || reg >= kFirstReg + kRegCount)
         return;
-    d->faults.append({ fault, count, param, 0, 0, reg });
+    d->faults.append({fault, count, param, 0, 0, reg});
 }
 
 void SimModule::injectFaultEvery(SimFault fault, int period, int param)
 {
     if (fault == SimFault::None || period < 1)
         return;
-    d->faults.append({ fault, -1, param, period, 0 });
+    d->faults.append({fault, -1, param, period, 0});
 }
 
-SimRequest SimModule::lastRequest() const
-{
-    return d->log.isEmpty() ? SimRequest() : d->log.last();
-}
+SimRequest SimModule::lastRequest() const { return d->log.isEmpty() ? SimRequest() : d->log.last(); }
 
 void SimModule::clearFaults() { d->faults.clear(); }
 

@@ -84,11 +84,11 @@ struct SimRequest {
     int baud = 0;            // baud rate set on the program's end (0: not a standard rate)
     int slave = -1;          // -1 when the frame is too short to tell
     int function = -1;
-    int reg = 0;             // 4xxxx register number (wire address + 40001); 0 when none
-    int countOrValue = -1;   // 03: register count; 06: value written
+    int reg = 0;           // 4xxxx register number (wire address + 40001); 0 when none
+    int countOrValue = -1; // 03: register count; 06: value written
     SimOutcome outcome = SimOutcome::BadFrame;
     SimFault fault = SimFault::None; // the fault applied to this request, if any
-    QByteArray frame;        // the bytes received
+    QByteArray frame;                // the bytes received
 
     bool isRead() const { return function == 3; }
     bool isWrite() const { return function == 6; }
@@ -102,7 +102,7 @@ QString faultName(SimFault f);
 // simulator's help.
 struct SimFaultKind {
     SimFault fault = SimFault::None;
-    QString name;    // as faultName()
+    QString name; // as faultName()
     QString what;
     QString example; // a standard-input command
 };
@@ -146,7 +146,7 @@ public:
     void setModelCode(int code);
     int modelCode() const;
     QString modelName() const;
-    void setFirmware(int release);          // low byte of 40001 (and the model's release register)
+    void setFirmware(int release); // low byte of 40001 (and the model's release register)
     int firmware() const;
     // Address and baud rate of the module; also written into the model's
     // baud/address word and its EEPROM copy. A rate without a baud code
@@ -183,9 +183,9 @@ public:
     // link in a private temporary directory. Returns false with errorString().
     bool start(const QString& linkPath = QString());
     void stop();
-    bool isRunning() const;      // the pseudo-terminal exists (not vanished, not stopped)
+    bool isRunning() const; // the pseudo-terminal exists (not vanished, not stopped)
     QString linkPath() const;
-    QString devicePath() const;  // the device end, e.g. /dev/pts/7
+    QString devicePath() const; // the device end, e.g. /dev/pts/7
     QString errorString() const;
 
     // The port vanishes: the pseudo-terminal is closed (the program's end
@@ -197,11 +197,11 @@ public:
     // --- registers (4xxxx numbers) ---
     quint16 reg(int reg) const;
     void setReg(int reg, quint16 value);
-    quint32 reg32(int lowReg) const;              // low word at lowReg, high word at lowReg + 1
+    quint32 reg32(int lowReg) const; // low word at lowReg, high word at lowReg + 1
     void setReg32(int lowReg, quint32 value);
     // Restart as a write of 1 to the reset register would.
     void restart();
-    int resetRegister() const;                    // 0 when the model has none
+    int resetRegister() const; // 0 when the model has none
 
     // --- request log ---
     QVector<SimRequest> requests() const;

@@ -19,41 +19,56 @@ namespace {
 int baudOfSpeed(speed_t s)
 {
     switch (s) {
-    case B50: return 50;
-    case B75: return 75;
-    case B110: return 110;
-    case B134: return 134;
-    case B150: return 150;
-    case B200: return 200;
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B1800: return 1800;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
+    case B50:
+        return 50;
+    case B75:
+        return 75;
+    case B110:
+        return 110;
+    case B134:
+        return 134;
+    case B150:
+        return 150;
+    case B200:
+        return 200;
+    case B300:
+        return 300;
+    case B600:
+        return 600;
+    case B1200:
+        return 1200;
+    case B1800:
+        return 1800;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-SimPty::SimPty(QObject* parent)
-    : QObject(parent)
+SimPty::SimPty(QObject* parent) : QObject(parent)
 {
     m_hangupPoll.setInterval(10);
     connect(&m_hangupPoll, &QTimer::timeout, this, &SimPty::onHangupPoll);
 }
 
-SimPty::~SimPty()
-{
-    close();
-}
+SimPty::~SimPty() { close(); }
 
 bool SimPty::open(const QString& linkPath, QString* error)
 {
@@ -80,17 +95,17 @@ bool SimPty::open(const QString& linkPath, QString* error)
 
     m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        return fail(QStringLiteral("cannot create a pseudo-terminal: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(
+            QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)
-        return fail(QStringLiteral("cannot unlock the pseudo-terminal: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(
+            QStringLiteral("cannot unlock the pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     char name[128] = {};
     if (::ptsname_r(m_fd, name, sizeof name) != 0)
         return fail(QStringLiteral("cannot name the pseudo-terminal"));
 
     // Raw, 9600 until the program sets its own (the settings are the device end's).
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(m_fd, &tio) == 0) {
         ::cfmakeraw(&tio);
         ::cfsetspeed(&tio, B9600);
@@ -98,8 +113,8 @@ bool SimPty::open(const QString& linkPath, QString* error)
     }
 
     if (::symlink(name, link.constData()) != 0)
-        return fail(QStringLiteral("cannot make the link %1: %2")
-                        .arg(linkPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(
+            QStringLiteral("cannot make the link %1: %2").arg(linkPath, QString::fromLocal8Bit(std::strerror(errno))));
 
     m_device = QString::fromLocal8Bit(name);
     m_link = linkPath;
@@ -140,7 +155,7 @@ bool SimPty::peerOpen() const
 {
     if (m_fd < 0)
         return false;
-    pollfd p { m_fd, POLLIN, 0 };
+    pollfd p{m_fd, POLLIN, 0};
     if (::poll(&p, 1, 0) < 0)
         return false;
     return !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
@@ -149,7 +164,7 @@ bool SimPty::peerOpen() const
 SimLine SimPty::line() const
 {
     SimLine l;
-    termios tio {};
+    termios tio{};
     // On Linux the master's termios are those of the device end.
     if (m_fd >= 0 && ::tcgetattr(m_fd, &tio) == 0) {
         l.baud = baudOfSpeed(::cfgetospeed(&tio));

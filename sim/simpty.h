@@ -15,7 +15,7 @@ class QSocketNotifier;
 namespace kalvix::sim {
 
 struct SimLine {
-    int baud = 0;        // 0: not a standard rate
+    int baud = 0;         // 0: not a standard rate
     bool oddFlag = false; // PARODD as left by the program (PARENB is cleared by the kernel)
 };
 

@@ -14,8 +14,7 @@ namespace kalvix {
 // The bar area: black.
 class ARMetorArea : public QWidget {
 public:
-    explicit ARMetorArea(QWidget* meter)
-        : QWidget(meter)
+    explicit ARMetorArea(QWidget* meter) : QWidget(meter)
     {
         setObjectName(QStringLiteral("picMeter"));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,9 +32,7 @@ protected:
 // computed (unrounded) width, filled with the fill colour, no border.
 class ARMetorBar : public QWidget {
 public:
-    ARMetorBar(ARMetor* meter, QWidget* area)
-        : QWidget(area)
-        , m_meter(meter)
+    ARMetorBar(ARMetor* meter, QWidget* area) : QWidget(area), m_meter(meter)
     {
         setObjectName(QStringLiteral("shpMeter"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,8 +49,7 @@ private:
     ARMetor* m_meter;
 };
 
-ARMetor::ARMetor(QWidget* parent)
-    : QWidget(parent)
+ARMetor::ARMetor(QWidget* parent) : QWidget(parent)
 {
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("lblMessage"));

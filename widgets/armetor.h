@@ -28,8 +28,7 @@ class ARMetor : public QWidget {
 public:
     explicit ARMetor(QWidget* parent = nullptr);
 
-    static inline const QString kPercentMessage =
-        QStringLiteral("Percent must be between 0 and 100.");
+    static inline const QString kPercentMessage = QStringLiteral("Percent must be between 0 and 100.");
 
     QString caption() const;
     void setCaption(const QString& text);
@@ -63,7 +62,6 @@ public:
     // not-a-number gives 0.
     static int clampPercent(double value);
 
-
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -85,7 +83,7 @@ private:
     QWidget* m_area = nullptr;   // picMeter
     QWidget* m_bar = nullptr;    // shpMeter
     int m_percent = 100;
-    bool m_percentSet = false;   // until the first set the bar stays full
+    bool m_percentSet = false; // until the first set the bar stays full
     qreal m_barWidth = 0;
     QColor m_backColor = QColor(0, 0, 0);
     QColor m_fillColor = QColor(255, 0, 0);

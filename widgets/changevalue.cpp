@@ -36,8 +36,7 @@ double ChangeValue::roundHalfEven(double v)
 
 bool ChangeValue::parseEntry(const QString& text, double* value)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([+-]?)\\s*(\\d*)(?:[,.](\\d*))?\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)\\s*(\\d*)(?:[,.](\\d*))?\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -64,9 +63,8 @@ QString ChangeValue::limitText(double v)
 }
 
 ChangeValue::ChangeValue(QWidget* parent, bool wholeNumbers)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_whole(wholeNumbers)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_whole(wholeNumbers)
 {
     setObjectName(QStringLiteral("ChangeValue"));
     setWindowTitle(QString());

@@ -55,10 +55,10 @@ private:
     double m_min = 0;
     double m_max = 0;
     bool m_whole = true;
-    QLabel* m_caption = nullptr;  // Label1
-    QLabel* m_minLine = nullptr;  // MinValue
-    QLabel* m_maxLine = nullptr;  // MaxValue
-    QLineEdit* m_entry = nullptr; // Text1
+    QLabel* m_caption = nullptr;     // Label1
+    QLabel* m_minLine = nullptr;     // MinValue
+    QLabel* m_maxLine = nullptr;     // MaxValue
+    QLineEdit* m_entry = nullptr;    // Text1
     QPushButton* m_ok = nullptr;     // OKButton
     QPushButton* m_cancel = nullptr; // CancelButton
 };

@@ -14,10 +14,8 @@ QPainterPath GearsClip::gearOutline(int teeth, qreal inner, qreal outer, qreal h
     const qreal step = 2 * std::numbers::pi / teeth;
     for (int i = 0; i < teeth; ++i) {
         const qreal a = i * step;
-        const qreal pts[4][2] = {{a, inner},
-                                 {a + step * 0.15, outer},
-                                 {a + step * 0.45, outer},
-                                 {a + step * 0.6, inner}};
+        const qreal pts[4][2] = {
+            {a, inner}, {a + step * 0.15, outer}, {a + step * 0.45, outer}, {a + step * 0.6, inner}};
         for (const auto& p : pts) {
             const QPointF pt(std::cos(p[0]) * p[1], std::sin(p[0]) * p[1]);
             if (path.elementCount() == 0)
@@ -50,8 +48,7 @@ void drawGear(QPainter& p, QPointF centre, int teeth, qreal outer, qreal angleDe
 
 } // namespace
 
-GearsClip::GearsClip(QWidget* parent)
-    : QWidget(parent)
+GearsClip::GearsClip(QWidget* parent) : QWidget(parent)
 {
     m_frames.setInterval(kFrameMs);
     connect(&m_frames, &QTimer::timeout, this, &GearsClip::tick);
@@ -114,8 +111,8 @@ void GearsClip::paintGears(QPainter& p, const QRectF& r, qreal position)
     // teeth on both, so replaying joins without a jump.
     const qreal big = std::min(r.width() / 2.95, r.height() / 2.7);
     const qreal small = big * 8.0 / 12.0;
-    const qreal gap = (big + small) * 0.9;              // centre distance
-    const qreal dx = 0.8, dy = -0.6;                     // from big to small
+    const qreal gap = (big + small) * 0.9; // centre distance
+    const qreal dx = 0.8, dy = -0.6;       // from big to small
     const qreal w = big + gap * dx + small, h = big + gap * -dy + small;
     const QPointF c1(r.center().x() - w / 2 + big, r.center().y() + h / 2 - big);
     const QPointF c2(c1.x() + gap * dx, c1.y() + gap * dy);

@@ -6,15 +6,9 @@
 
 namespace kalvix {
 
-ClickableLabel::ClickableLabel(QWidget* parent)
-    : QLabel(parent)
-{
-}
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {}
 
-ClickableLabel::ClickableLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
-{
-}
+ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -32,9 +26,7 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 Lamp::Lamp(QWidget* parent, Colour colour, int diameter)
-    : ClickableLabel(parent)
-    , m_colour(colour)
-    , m_diameter(diameter)
+    : ClickableLabel(parent), m_colour(colour), m_diameter(diameter)
 {
     setAlignment(Qt::AlignCenter);
     setPixmap(picture(1, m_colour, m_diameter));
@@ -85,13 +77,9 @@ void setLabelLamp(QLabel* label, bool set)
     label->setAutoFillBackground(true);
 }
 
-QColor labelLampColour(const QLabel* label)
-{
-    return label ? label->palette().color(QPalette::Window) : QColor();
-}
+QColor labelLampColour(const QLabel* label) { return label ? label->palette().color(QPalette::Window) : QColor(); }
 
-LabelLamp::LabelLamp(const QString& text, QWidget* parent)
-    : ClickableLabel(text, parent)
+LabelLamp::LabelLamp(const QString& text, QWidget* parent) : ClickableLabel(text, parent)
 {
     setAlignment(Qt::AlignCenter);
     setLabelLamp(this, false);

@@ -40,7 +40,10 @@ class Lamp : public ClickableLabel {
     // The picture shown: 1 (off) or 2 (on).
     Q_PROPERTY(int picture READ pictureIndex)
 public:
-    enum class Colour { Green, Red };
+    enum class Colour {
+        Green,
+        Red
+    };
 
     explicit Lamp(QWidget* parent = nullptr, Colour colour = Colour::Green, int diameter = 16);
 

@@ -12,10 +12,7 @@
 
 namespace kalvix {
 
-QtUserInterface::QtUserInterface(QWidget* dialogParent)
-    : m_parent(dialogParent)
-{
-}
+QtUserInterface::QtUserInterface(QWidget* dialogParent) : m_parent(dialogParent) {}
 
 QtUserInterface::~QtUserInterface()
 {
@@ -41,22 +38,32 @@ QWidget* QtUserInterface::dialogParent() const
     return QApplication::activeWindow();
 }
 
-MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons buttons,
-                                   const QString& title)
+MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title)
 {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
-    case MsgIcon::None: qicon = QMessageBox::NoIcon; break;
-    case MsgIcon::Critical: qicon = QMessageBox::Critical; break;
-    case MsgIcon::Question: qicon = QMessageBox::Question; break;
-    case MsgIcon::Exclamation: qicon = QMessageBox::Warning; break;
-    case MsgIcon::Information: qicon = QMessageBox::Information; break;
+    case MsgIcon::None:
+        qicon = QMessageBox::NoIcon;
+        break;
+    case MsgIcon::Critical:
+        qicon = QMessageBox::Critical;
+        break;
+    case MsgIcon::Question:
+        qicon = QMessageBox::Question;
+        break;
+    case MsgIcon::Exclamation:
+        qicon = QMessageBox::Warning;
+        break;
+    case MsgIcon::Information:
+        qicon = QMessageBox::Information;
+        break;
     }
     QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
     QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
     switch (buttons) {
-    case MsgButtons::Ok: break;
+    case MsgButtons::Ok:
+        break;
     case MsgButtons::YesNo:
         qbuttons = QMessageBox::Yes | QMessageBox::No;
         defaultButton = QMessageBox::Yes;
@@ -80,10 +87,14 @@ MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons
         QApplication::restoreOverrideCursor();
 
     switch (r) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    case QMessageBox::Ok: return MsgAnswer::Ok;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Ok:
+        return MsgAnswer::Ok;
     default:
         // Closed some other way: take the escape answer.
         return buttons == MsgButtons::YesNo      ? MsgAnswer::No
@@ -116,8 +127,7 @@ QString QtUserInterface::qtFilter(const QString& filter)
 
 QString QtUserInterface::openFileName(const QString& title, const QString& filter)
 {
-    const QString name =
-        QFileDialog::getOpenFileName(dialogParent(), title, m_lastDir, qtFilter(filter));
+    const QString name = QFileDialog::getOpenFileName(dialogParent(), title, m_lastDir, qtFilter(filter));
     if (!name.isEmpty())
         m_lastDir = QFileInfo(name).absolutePath();
     return name;
@@ -132,8 +142,8 @@ namespace {
 // and Return stop answering.
 class SaveDialog : public QFileDialog {
 public:
-    SaveDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
-               QString suffix, std::function<bool(const QString&)> replace)
+    SaveDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter, QString suffix,
+               std::function<bool(const QString&)> replace)
         : QFileDialog(parent, title, folder, filter), m_suffix(std::move(suffix)), m_replace(std::move(replace))
     {
         setAcceptMode(QFileDialog::AcceptSave);
@@ -171,7 +181,6 @@ public:
             return; // the dialog stays open for another name
         m_name = name;
         QDialog::accept(); // the name is decided: no second look by the dialog
-
     }
 
 private:
@@ -213,10 +222,7 @@ void QtUserInterface::setStatus(int field, const QString& text)
         m_field[field]->setText(text);
 }
 
-QString QtUserInterface::status(int field) const
-{
-    return (field == 1 || field == 2) ? m_status[field] : QString();
-}
+QString QtUserInterface::status(int field) const { return (field == 1 || field == 2) ? m_status[field] : QString(); }
 
 void QtUserInterface::setBusyCursor(bool busy)
 {

@@ -24,8 +24,7 @@ public:
     // written before are shown at once; a null label just stops showing.
     void setStatusFields(QLabel* field1, QLabel* field2);
 
-    MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None,
-                      MsgButtons buttons = MsgButtons::Ok,
+    MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       const QString& title = kProgramTitle) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix) override;

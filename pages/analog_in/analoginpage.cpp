@@ -20,8 +20,7 @@ AnalogNames::AnalogNames(const QString& model)
     : scaleArray(QStringLiteral("Value") + model), filterArray(QStringLiteral("Filter") + model),
       lampArray(QStringLiteral("Overflow") + model), meterArray(QStringLiteral("Barg") + model),
       titleArray(QStringLiteral("label") + model)
-{
-}
+{}
 
 AnalogInPage::AnalogInPage(const PageRow& row, AnalogNames names, QList<WordDecl> words, QWidget* parent)
     : ModelPage(row, parent), m_names(std::move(names))
@@ -59,8 +58,9 @@ void AnalogInPage::buildInputs()
         frame->setObjectName(controlArrayName(QStringLiteral("Frame42"), i));
         auto* g = new QGridLayout(frame);
 
-        const QString titles[5] = {QStringLiteral("Start Scale"), QStringLiteral("Full Scale"), QStringLiteral("Filter"),
-                                   QStringLiteral("Scaled Input (0..10000)"), m_names.rawTitles.value(i)};
+        const QString titles[5] = {QStringLiteral("Start Scale"), QStringLiteral("Full Scale"),
+                                   QStringLiteral("Filter"), QStringLiteral("Scaled Input (0..10000)"),
+                                   m_names.rawTitles.value(i)};
         for (int k = 0; k < 5; ++k) {
             auto* t = new QLabel(titles[k]);
             named(t, controlArrayName(m_names.titleArray, 5 * i + k));
@@ -81,7 +81,8 @@ void AnalogInPage::buildInputs()
         g->addWidget(settings()->control(controlArrayName(m_names.filterArray, i)), 2, 1);
 
         m_value[kScaledIndex[i]] = valueLabel(controlArrayName(gaveth, kScaledIndex[i]), m_names.scaledTips.value(i));
-        m_value[kRawIndex[i]] = valueLabel(controlArrayName(m_names.scaleArray, kRawIndex[i]), m_names.rawTips.value(i));
+        m_value[kRawIndex[i]] =
+            valueLabel(controlArrayName(m_names.scaleArray, kRawIndex[i]), m_names.rawTips.value(i));
         g->addWidget(m_value[kScaledIndex[i]], 3, 1);
         g->addWidget(m_value[kRawIndex[i]], 4, 1);
 

@@ -41,7 +41,7 @@ struct AnalogNames {
     analog::InputTooltips tips;
     QStringList scaledTips; // inputs 1..4
     QStringList rawTips;
-    QStringList rawTitles;  // "Raw Input" of inputs 1..4
+    QStringList rawTitles; // "Raw Input" of inputs 1..4
 };
 
 class AnalogInPage : public ModelPage {

@@ -9,9 +9,9 @@ namespace kalvix {
 void registerAnalogInPages();
 
 // One per model file.
-PageRow gavethRow();          // gavethmodel.cpp
+PageRow gavethRow(); // gavethmodel.cpp
 SettingsList gavethSettings();
-PageRow lintorRow();          // lintormodel.cpp
+PageRow lintorRow(); // lintormodel.cpp
 SettingsList lintorSettings();
 
 } // namespace kalvix

@@ -23,18 +23,24 @@ QList<WordDecl> inputWords(const QString& filterArray, const QString& scaleArray
 
     QList<WordDecl> words;
     for (int i = 0; i < kInputs; ++i)
-        words << WordDecl{RegFilter1 + i, 0, kFilterFilePlace + i,
+        words << WordDecl{RegFilter1 + i,
+                          0,
+                          kFilterFilePlace + i,
                           // The whole word is the filter: a value beyond the
                           // list names no entry and leaves the selection.
                           {codeListField(0, 16, controlArrayName(filterArray, i), tips.filter.value(i), filterItems)}};
     for (int i = 0; i < kInputs; ++i)
-        words << WordDecl{RegFullScale1 + i, 0, kFullScaleFilePlace + i,
-                          {valueField(0, 16, controlArrayName(scaleArray, kFullScaleIndex[i]), tips.full.value(i),
-                                      kScaleLimits)}};
+        words << WordDecl{
+            RegFullScale1 + i,
+            0,
+            kFullScaleFilePlace + i,
+            {valueField(0, 16, controlArrayName(scaleArray, kFullScaleIndex[i]), tips.full.value(i), kScaleLimits)}};
     for (int i = 0; i < kInputs; ++i)
-        words << WordDecl{RegStartScale1 + i, 0, kStartScaleFilePlace + i,
-                          {valueField(0, 16, controlArrayName(scaleArray, kStartScaleIndex[i]), tips.start.value(i),
-                                      kScaleLimits)}};
+        words << WordDecl{
+            RegStartScale1 + i,
+            0,
+            kStartScaleFilePlace + i,
+            {valueField(0, 16, controlArrayName(scaleArray, kStartScaleIndex[i]), tips.start.value(i), kScaleLimits)}};
     return words;
 }
 

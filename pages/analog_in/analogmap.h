@@ -15,20 +15,20 @@ namespace kalvix::analog {
 inline constexpr int kInputs = 4;
 
 // Holding registers.
-inline constexpr int RegBaudAddr = 40002;   // Gaveth: (L) address, bits 8..10 baud code
-inline constexpr int RegFlags = 40003;      // flag word
-inline constexpr int RegFilter1 = 40004;    // 40004..40007: filters 0..6
-inline constexpr int RegFullScale1 = 40008; // 40008..40011: full scales, signed
+inline constexpr int RegBaudAddr = 40002;    // Gaveth: (L) address, bits 8..10 baud code
+inline constexpr int RegFlags = 40003;       // flag word
+inline constexpr int RegFilter1 = 40004;     // 40004..40007: filters 0..6
+inline constexpr int RegFullScale1 = 40008;  // 40008..40011: full scales, signed
 inline constexpr int RegStartScale1 = 40012; // 40012..40015: start scales, signed
-inline constexpr int RegStatus = 40016;     // bits 8..15 over/underflow; write 1: reset
-inline constexpr int RegScaled1 = 40017;    // 40017..40020: scaled values 0..10000
-inline constexpr int RegRaw1 = 40021;       // 40021..40024: raw values, signed
-inline constexpr int RegBaudAddrEE = 40066; // EEPROM copy of 40002
+inline constexpr int RegStatus = 40016;      // bits 8..15 over/underflow; write 1: reset
+inline constexpr int RegScaled1 = 40017;     // 40017..40020: scaled values 0..10000
+inline constexpr int RegRaw1 = 40021;        // 40021..40024: raw values, signed
+inline constexpr int RegBaudAddrEE = 40066;  // EEPROM copy of 40002
 
 // Start reads the settings block, then the value block, which it polls.
 inline constexpr int kSettingsBlock = 40002; // 11 registers into ReadBuffer 1..11
 inline constexpr int kSettingsCount = 11;
-inline constexpr int kValueBlock = 40013;    // 12 registers into ReadBuffer 1..12
+inline constexpr int kValueBlock = 40013; // 12 registers into ReadBuffer 1..12
 inline constexpr int kValueCount = 12;
 
 // The full scale a raw value is measured against on the meters.

@@ -41,19 +41,21 @@ QList<WordDecl> settingWords()
         return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
                          bitTip(RegFlags, bit, QLatin1String(title)));
     };
-    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, kBaudAddrFilePlace,
+    WordDecl baudAddress{RegBaudAddr,
+                         RegBaudAddrEE,
+                         kBaudAddrFilePlace,
                          {valueField(0, 8, QStringLiteral("AddressGaveth"),
-                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
-                                     kAddressLimits),
+                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
                           baudListField(8, 3, QStringLiteral("BaudGaveth"),
                                         highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
-    WordDecl flags{RegFlags, 0, kFlagsFilePlace,
-                   {box(1, 0, "Speed Up Acquisition", "Speed Up Acquisition"),
-                    box(2, 1, "Delay 12ms", "Latency Time"),
-                    box(3, 2, "Parity ON/OFF", "Parity ON/OFF"),
-                    optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"),
-                                 QStringLiteral("OptionGaveth2"), QStringLiteral("Odd"),
-                                 bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3)}};
+    WordDecl flags{
+        RegFlags,
+        0,
+        kFlagsFilePlace,
+        {box(1, 0, "Speed Up Acquisition", "Speed Up Acquisition"), box(2, 1, "Delay 12ms", "Latency Time"),
+         box(3, 2, "Parity ON/OFF", "Parity ON/OFF"),
+         optionsField(4, QStringLiteral("OptionGaveth1"), QStringLiteral("Even"), QStringLiteral("OptionGaveth2"),
+                      QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3)}};
     const AnalogNames n = names();
     return QList<WordDecl>{baudAddress, flags} + inputWords(n.filterArray, n.scaleArray, n.tips);
 }
@@ -77,10 +79,12 @@ void Gaveth::buildSettings()
     auto c = [this](const QString& name) { return settings()->control(name); };
     auto box = [&](int i) { return c(controlArrayName(QStringLiteral("CheckGaveth"), i)); };
     SettingsGroup group(QStringLiteral("FrameGavethSettings"), QString());
-    group.flagsBesideEntries(
-        {box(0), box(1), box(2)}, {c(QStringLiteral("OptionGaveth1")), c(QStringLiteral("OptionGaveth2"))},
-        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")), c(QStringLiteral("AddressGaveth"))},
-         {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")), c(QStringLiteral("BaudGaveth"))}});
+    group.flagsBesideEntries({box(0), box(1), box(2)},
+                             {c(QStringLiteral("OptionGaveth1")), c(QStringLiteral("OptionGaveth2"))},
+                             {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")),
+                               c(QStringLiteral("AddressGaveth"))},
+                              {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")),
+                               c(QStringLiteral("BaudGaveth"))}});
     // Parity off at load: the parity type is not usable.
     c(QStringLiteral("OptionGaveth1"))->setEnabled(false);
     c(QStringLiteral("OptionGaveth2"))->setEnabled(false);

@@ -23,16 +23,16 @@ namespace lintor {
 namespace {
 const PlcInterface& plc()
 {
-    static const PlcInterface p{QStringLiteral("CheckLintor"),
-                                QStringLiteral("OptionLintor1"),
-                                QStringLiteral("OptionLintor2"),
-                                QStringLiteral("CheckGavethBitOrder"),
-                                {QStringLiteral("Speed Up Acquisition"), QString(), QString(), QString(), QString(),
-                                 QString()},
-                                QStringLiteral("Scaled Input"),
-                                QStringLiteral("Real Input"),
-                                QStringLiteral("Reversed Bit Order"),
-                                FieldDecl::Edit::Local};
+    static const PlcInterface p{
+        QStringLiteral("CheckLintor"),
+        QStringLiteral("OptionLintor1"),
+        QStringLiteral("OptionLintor2"),
+        QStringLiteral("CheckGavethBitOrder"),
+        {QStringLiteral("Speed Up Acquisition"), QString(), QString(), QString(), QString(), QString()},
+        QStringLiteral("Scaled Input"),
+        QStringLiteral("Real Input"),
+        QStringLiteral("Reversed Bit Order"),
+        FieldDecl::Edit::Local};
     return p;
 }
 } // namespace
@@ -77,7 +77,8 @@ QStringList settingControls()
         names << controlArrayName(QStringLiteral("FilterLintor"), i);
     for (int i = 0; i <= 5; ++i)
         names << controlArrayName(QStringLiteral("CheckLintor"), i);
-    names << QStringLiteral("OptionLintor1") << QStringLiteral("OptionLintor2") << QStringLiteral("CheckGavethBitOrder");
+    names << QStringLiteral("OptionLintor1") << QStringLiteral("OptionLintor2")
+          << QStringLiteral("CheckGavethBitOrder");
     return names;
 }
 
@@ -94,8 +95,8 @@ Lintor::Lintor(QWidget* parent) : AnalogInPage(lintorRow(), lintor::names(), lin
 
 void Lintor::buildSettings()
 {
-    QGroupBox* plc = lintor::plc().frame(*settings(), {QStringLiteral("Frame2"), QStringLiteral("Frame3"),
-                                                       QStringLiteral("Frame40")});
+    QGroupBox* plc = lintor::plc().frame(
+        *settings(), {QStringLiteral("Frame2"), QStringLiteral("Frame3"), QStringLiteral("Frame40")});
 
     // "Speed Up Acquisition" stands beside Write EEPROM and Module Reset.
     if (auto* bar = qobject_cast<QHBoxLayout*>(commBar()->layout()))

@@ -9,9 +9,9 @@ namespace kalvix {
 void registerDigitalInputPages();
 
 // One per model file.
-PageRow tamselRow();          // tamselmodel.cpp
+PageRow tamselRow(); // tamselmodel.cpp
 SettingsList tamselSettings();
-PageRow ulvaneRow();          // ulvanemodel.cpp
+PageRow ulvaneRow(); // ulvanemodel.cpp
 SettingsList ulvaneSettings();
 
 } // namespace kalvix

@@ -59,8 +59,7 @@ DeviceReadDecl ulvaneSettingsRead()
 
 } // namespace
 
-FrmUlvane::FrmUlvane(QWidget* parent)
-    : ModelPage(ulvaneRow(), parent)
+FrmUlvane::FrmUlvane(QWidget* parent) : ModelPage(ulvaneRow(), parent)
 {
     declareSettings(settingWords());
     declareDeviceRead(ulvaneSettingsRead());
@@ -105,15 +104,9 @@ void FrmUlvane::fillLists()
 
 // ---------------------------------------------------------------- polling
 
-QVariant* FrmUlvane::blockTarget()
-{
-    return m_commstep == 1 ? &shared().ReadBufferA[1] : &shared().ReadBufferB[1];
-}
+QVariant* FrmUlvane::blockTarget() { return m_commstep == 1 ? &shared().ReadBufferA[1] : &shared().ReadBufferB[1]; }
 
-PolledBlock FrmUlvane::pollingBlock() const
-{
-    return {m_commstep == 1 ? kBlockA : kBlockB, kBlockCount};
-}
+PolledBlock FrmUlvane::pollingBlock() const { return {m_commstep == 1 ? kBlockA : kBlockB, kBlockCount}; }
 
 void FrmUlvane::applyMeter(int k, double value)
 {

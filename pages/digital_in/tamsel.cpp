@@ -79,8 +79,7 @@ void Tamsel::buildPage()
         named(m_stato[i], element("StatoIN", i), bitTip(RegStatus, i, QStringLiteral("Input ") + n));
 
         m_overflow[i] = new LabelLamp(QStringLiteral("Overflow"));
-        named(m_overflow[i], element("OverFlowIN", i),
-              bitTip(RegStatus, 8 + i, QStringLiteral("Overflow Input ") + n));
+        named(m_overflow[i], element("OverFlowIN", i), bitTip(RegStatus, 8 + i, QStringLiteral("Overflow Input ") + n));
         m_overflow[i]->setMinimumWidth(70);
         m_overflow[i]->setStyleSheet(QStringLiteral("color: white;"));
         connect(m_overflow[i], &ClickableLabel::clicked, this, [this, i] { OverFlowIN_Click(i); });
@@ -125,9 +124,10 @@ void Tamsel::buildPage()
     group.column(0, 0, {c("CheckDIN1"), c("CheckDIN2"), c("CheckDIN4"), c("CheckDIN5"), c("CheckDIN6")});
     group.row(5, 0, {c("OptionDIN1"), c("OptionDIN2")});
     group.column(6, 0, {c("CheckDIN3")});
-    group.entriesStacked(0, 1, {{headingLabel(QStringLiteral("Inputs Filter (mSec)")), c("FilterDIN")},
-                                {headingLabel(QStringLiteral("Module Address")), c("AddressDIN")},
-                                {headingLabel(QStringLiteral("Module Baud Rate")), c("BaudDIN")}});
+    group.entriesStacked(0, 1,
+                         {{headingLabel(QStringLiteral("Inputs Filter (mSec)")), c("FilterDIN")},
+                          {headingLabel(QStringLiteral("Module Address")), c("AddressDIN")},
+                          {headingLabel(QStringLiteral("Module Baud Rate")), c("BaudDIN")}});
     group.grid()->setColumnStretch(0, 1);
 
     auto* layout = new QVBoxLayout(content());

@@ -34,29 +34,34 @@ QList<WordDecl> settingWords()
         f.usableFromRelease = kSettingsFromRelease;
         return f;
     };
-    WordDecl filter{RegFilter, RegFilterEE, 1,
+    WordDecl filter{RegFilter,
+                    RegFilterEE,
+                    1,
                     {valueField(0, 16, QStringLiteral("FilterDIN"), wordTip(RegFilter, QStringLiteral("Input Filter")),
                                 kFilterLimits)}};
-    WordDecl flags{RegFlags, RegFlagsEE, 2,
-                   {flag(FlagFast, "CheckDIN1", "10KHz Counter", "Fast Reading Input 5"),
-                    flag(FlagNegate, "CheckDIN2", "Negate Inputs", "Negate Inputs"),
-                    // Shown only through the flag word: it has no handler.
-                    later(flag(FlagAutoreset, "CheckDIN3", "Autoreset Counters", "Autoreset Counters",
-                               Edit::Local)),
-                    later(flag(FlagDown, "CheckDIN4", "Down Counters", "Down Counters")),
-                    later(flag(FlagDelay, "CheckDIN5", "Delay 12ms ", "Latency Time")),
-                    later(flag(FlagParity, "CheckDIN6", "Parity ON/OFF", "Parity ON/OFF")),
-                    later(optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"),
-                                       QStringLiteral("OptionDIN2"), QStringLiteral("Odd"),
-                                       bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3))}};
+    WordDecl flags{
+        RegFlags,
+        RegFlagsEE,
+        2,
+        {flag(FlagFast, "CheckDIN1", "10KHz Counter", "Fast Reading Input 5"),
+         flag(FlagNegate, "CheckDIN2", "Negate Inputs", "Negate Inputs"),
+         // Shown only through the flag word: it has no handler.
+         later(flag(FlagAutoreset, "CheckDIN3", "Autoreset Counters", "Autoreset Counters", Edit::Local)),
+         later(flag(FlagDown, "CheckDIN4", "Down Counters", "Down Counters")),
+         later(flag(FlagDelay, "CheckDIN5", "Delay 12ms ", "Latency Time")),
+         later(flag(FlagParity, "CheckDIN6", "Parity ON/OFF", "Parity ON/OFF")),
+         later(optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"), QStringLiteral("OptionDIN2"),
+                            QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3))}};
     // Bit 6 and the high byte have no control: kept as the module or a
     // settings file gave them, so the word is saved, loaded and written whole.
     flags.extraBits = 0xFF40;
-    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 3,
-                         {valueField(0, 8, QStringLiteral("AddressDIN"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
-                                     kAddressLimits),
-                          baudListField(8, 3, QStringLiteral("BaudDIN"),
-                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl baudAddress{
+        RegBaudAddr,
+        RegBaudAddrEE,
+        3,
+        {valueField(0, 8, QStringLiteral("AddressDIN"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
+                    kAddressLimits),
+         baudListField(8, 3, QStringLiteral("BaudDIN"), highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
     return {filter, flags, baudAddress};
 }
 

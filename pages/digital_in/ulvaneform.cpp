@@ -33,9 +33,8 @@ QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
 {
     auto* inputs = new QGroupBox(content);
     auto* ig = new QGridLayout(inputs);
-    static const char* const meterNames[10] = {"BargDIN1", "BargDIN2", "BargDIN3", "BargDIN4",
-                                               "BargDIN5", "BargDin6", "BargDIN7", "BargDIN8",
-                                               "BargDIN9", "BARGDIN10"};
+    static const char* const meterNames[10] = {"BargDIN1", "BargDIN2", "BargDIN3", "BargDIN4", "BargDIN5",
+                                               "BargDin6", "BargDIN7", "BargDIN8", "BargDIN9", "BARGDIN10"};
     for (int k = 0; k < 10; ++k) {
         auto* name = fixedLabel(QStringLiteral("Input %1").arg(k + 1), inputs);
         name->setObjectName(arrayName("LabelIN", k));
@@ -50,7 +49,8 @@ QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
         tot->setObjectName(arrayName("TotIN", k));
         tot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         tot->setMinimumWidth(90);
-        tot->setStyleSheet(QStringLiteral("QLabel { color: rgb(255,0,0); background-color: black; padding: 1px 4px; }"));
+        tot->setStyleSheet(
+            QStringLiteral("QLabel { color: rgb(255,0,0); background-color: black; padding: 1px 4px; }"));
         if (k < 8)
             tot->setToolTip(QStringLiteral("%1 - Counter Input %2").arg(40003 + k).arg(k + 1));
         else if (k == 8)
@@ -168,8 +168,9 @@ QGroupBox* buildModuleSettings(QWidget* content, const SettingsBinder& settings)
     QWidget* AddressDIN = settings.control(QStringLiteral("AddressDIN"));
     AddressDIN->setParent(modSet.frame());
     AddressDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    modSet.entriesBeside(0, 0, {{fixedLabel(QStringLiteral("Module Baud Rate"), modSet.frame()), BaudDIN},
-                                {fixedLabel(QStringLiteral("Module Address"), modSet.frame()), AddressDIN}});
+    modSet.entriesBeside(0, 0,
+                         {{fixedLabel(QStringLiteral("Module Baud Rate"), modSet.frame()), BaudDIN},
+                          {fixedLabel(QStringLiteral("Module Address"), modSet.frame()), AddressDIN}});
     modSet.grid()->setRowStretch(2, 1);
     return modSet.frame();
 }

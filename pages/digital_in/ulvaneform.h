@@ -24,10 +24,10 @@ class SettingsBinder;
 
 // The controls of the page, by the names the program uses for them.
 struct UlvaneControls {
-    std::array<Lamp*, 10> StatoIN{};       // input lamps (picture 1 off, 2 on)
+    std::array<Lamp*, 10> StatoIN{}; // input lamps (picture 1 off, 2 on)
     std::array<QLabel*, 10> LabelIN{};
-    std::array<QLabel*, 10> TotIN{};       // counters
-    std::array<ARMetor*, 10> BargDIN{};    // BargDIN1..5, BargDin6, BargDIN7..9, BARGDIN10
+    std::array<QLabel*, 10> TotIN{};         // counters
+    std::array<ARMetor*, 10> BargDIN{};      // BargDIN1..5, BargDin6, BargDIN7..9, BARGDIN10
     std::array<LabelLamp*, 10> OverFlowIN{}; // red when set, dark red when clear
 
     std::array<QComboBox*, 2> cbIngresso{};
@@ -36,8 +36,8 @@ struct UlvaneControls {
 
     // The declared settings' controls (flag boxes, parity options, counting
     // mode, filter, address and baud list) are the binder's: controls().
-    QCheckBox* CheckDIN3 = nullptr;   // hidden, switched by the firmware rules only
-    QLabel* LabelFASTDIN = nullptr;   // hidden
+    QCheckBox* CheckDIN3 = nullptr; // hidden, switched by the firmware rules only
+    QLabel* LabelFASTDIN = nullptr; // hidden
 };
 
 // Builds the page's own controls into `content` (which gets a layout), with

@@ -11,12 +11,9 @@ namespace kalvix::ulvane {
 const QStringList& countingModeTexts()
 {
     static const QStringList texts{
-        QStringLiteral("inc. 9 - inc.10"),
-        QStringLiteral("dec. 9 - inc.10"),
-        QStringLiteral("inc.9 - dec.10"),
-        QStringLiteral("dec.9 - dec.10"),
-        QStringLiteral("inc.9 - dec.9 "),
-        QStringLiteral("clock 9 -if  IN10 =0  INC. TOT.9"),
+        QStringLiteral("inc. 9 - inc.10"), QStringLiteral("dec. 9 - inc.10"),
+        QStringLiteral("inc.9 - dec.10"),  QStringLiteral("dec.9 - dec.10"),
+        QStringLiteral("inc.9 - dec.9 "),  QStringLiteral("clock 9 -if  IN10 =0  INC. TOT.9"),
     };
     return texts;
 }
@@ -31,23 +28,28 @@ QList<WordDecl> settingWords()
     for (int item = 0; item < texts.size(); ++item)
         modes.append({item == 0 ? 0 : 1 << (item - 1), texts[item]});
 
-    WordDecl flags{40020, 40084, 10,
+    WordDecl flags{40020,
+                   40084,
+                   10,
                    {flag(0, "CheckDIN2", "Negate Inputs", "40020.0 - Negate Inputs"),
                     flag(1, "CheckDIN4", "Down Counters", "40020.1 - Down Counters"),
                     flag(2, "CheckDIN5", "Delay 12ms ", "40020.2 - Latency Time"),
                     flag(3, "CheckDIN6", "Parity ON/OFF", "40020.3 - Parity ON/OFF"),
-                    optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"),
-                                 QStringLiteral("OptionDIN2"), QStringLiteral("Odd"),
-                                 QStringLiteral("40020.4 - Parity Type"), 3),
+                    optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"), QStringLiteral("OptionDIN2"),
+                                 QStringLiteral("Odd"), QStringLiteral("40020.4 - Parity Type"), 3),
                     codeListField(8, 6, QStringLiteral("cbCombIngressi"),
                                   QStringLiteral(" 40020.8-40020.13,  setup inputs 9-10"), modes)}};
-    WordDecl comm{40021, 40085, 11,
-                  {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40021(L) - Module Address"),
-                              kAddressLimits),
-                   baudListField(8, 8, QStringLiteral("BaudDIN"), QStringLiteral("40021(H) - Module Baud Rate"))}};
-    WordDecl filter{40019, 40083, 13,
-                    {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40019 - Input Filter"),
-                                kFilterLimits)}};
+    WordDecl comm{
+        40021,
+        40085,
+        11,
+        {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40021(L) - Module Address"), kAddressLimits),
+         baudListField(8, 8, QStringLiteral("BaudDIN"), QStringLiteral("40021(H) - Module Baud Rate"))}};
+    WordDecl filter{
+        40019,
+        40083,
+        13,
+        {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40019 - Input Filter"), kFilterLimits)}};
     return {flags, comm, filter};
 }
 
@@ -64,17 +66,14 @@ const QStringList& inputTexts()
 
 const QStringList& measureTypeTexts()
 {
-    static const QStringList texts{QStringLiteral("frequency"), QStringLiteral("period"),
-                                   QStringLiteral("TON"), QStringLiteral("TOFF")};
+    static const QStringList texts{QStringLiteral("frequency"), QStringLiteral("period"), QStringLiteral("TON"),
+                                   QStringLiteral("TOFF")};
     return texts;
 }
 
 bool frequencyOnly(int inputItem) { return inputItem >= 8; }
 
-int measureByte(int inputItem, int typeItem)
-{
-    return ((inputItem + 1) + ((typeItem * 16) & 0xF0)) & 0xFF;
-}
+int measureByte(int inputItem, int typeItem) { return ((inputItem + 1) + ((typeItem * 16) & 0xF0)) & 0xFF; }
 
 int measureWord(int inputItem0, int typeItem0, int inputItem1, int typeItem1)
 {
@@ -92,10 +91,7 @@ MeasureSelection decodeMeasureByte(int byte)
     return s;
 }
 
-quint32 counter32(quint32 lowWord, quint32 highWord)
-{
-    return ((highWord & 0xFFFFu) << 16) + (lowWord & 0xFFFFu);
-}
+quint32 counter32(quint32 lowWord, quint32 highWord) { return ((highWord & 0xFFFFu) << 16) + (lowWord & 0xFFFFu); }
 
 double meterQuotient(double value) { return value * 100.0 / 65535.0; }
 

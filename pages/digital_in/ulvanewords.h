@@ -28,17 +28,17 @@ namespace kalvix::ulvane {
 inline constexpr int kModelCode = 10;
 inline constexpr int kPageNumber = 6;
 inline constexpr int kInputs = 10;
-inline constexpr int kBlockA = 40002;    // 40002..40010 into ReadBufferA
-inline constexpr int kBlockB = 40011;    // 40011..40019 into ReadBufferB
+inline constexpr int kBlockA = 40002; // 40002..40010 into ReadBufferA
+inline constexpr int kBlockB = 40011; // 40011..40019 into ReadBufferB
 inline constexpr int kBlockCount = 9;
 inline constexpr int RegMeasureType = 40018; // the page's own, not a declared setting
 
 // --- flag word 40020 ---
-inline constexpr int kFlagNegate = 0x0001;   // CheckDIN2
-inline constexpr int kFlagDown = 0x0002;     // CheckDIN4
-inline constexpr int kFlagDelay = 0x0004;    // CheckDIN5
-inline constexpr int kFlagParity = 0x0008;   // CheckDIN6
-inline constexpr int kFlagOdd = 0x0010;      // OptionDIN2
+inline constexpr int kFlagNegate = 0x0001; // CheckDIN2
+inline constexpr int kFlagDown = 0x0002;   // CheckDIN4
+inline constexpr int kFlagDelay = 0x0004;  // CheckDIN5
+inline constexpr int kFlagParity = 0x0008; // CheckDIN6
+inline constexpr int kFlagOdd = 0x0010;    // OptionDIN2
 
 // The six counting modes of inputs 9 and 10, items 0..5 of cbCombIngressi.
 const QStringList& countingModeTexts();
@@ -49,8 +49,8 @@ const QStringList& countingModeTexts();
 QList<WordDecl> settingWords();
 
 // --- measure-type word 40018 ---
-const QStringList& inputTexts();          // "inp. #1".."inp. #10"
-const QStringList& measureTypeTexts();    // "frequency", "period", "TON", "TOFF"
+const QStringList& inputTexts();       // "inp. #1".."inp. #10"
+const QStringList& measureTypeTexts(); // "frequency", "period", "TON", "TOFF"
 // Inputs 9 and 10 (items 8 and 9) measure frequency only.
 bool frequencyOnly(int inputItem);
 
@@ -63,8 +63,8 @@ int measureWord(int inputItem0, int typeItem0, int inputItem1, int typeItem1);
 // (input 11..15 gives item 10..14; type 4..7 or bit 7 set gives 4 or more):
 // the page checks them against its lists.
 struct MeasureSelection {
-    int inputItem = 0;   // input number - 1; input 0 counts as input 1
-    int typeItem = 0;    // bits 4..6, plus 128 when bit 7 is set
+    int inputItem = 0; // input number - 1; input 0 counts as input 1
+    int typeItem = 0;  // bits 4..6, plus 128 when bit 7 is set
 };
 MeasureSelection decodeMeasureByte(int byte);
 
@@ -91,7 +91,7 @@ std::optional<qint64> roundedNumber(const QString& text);
 std::optional<int> int16Number(const QString& text);
 
 // The notice of the firmware rules for releases 0 and 1.
-inline const QString kOldFirmwareNotice = QStringLiteral(
-    "FW Version  :1, down counters, delay, parity  checkboxes are disabled");
+inline const QString kOldFirmwareNotice =
+    QStringLiteral("FW Version  :1, down counters, delay, parity  checkboxes are disabled");
 
 } // namespace kalvix::ulvane

@@ -10,9 +10,9 @@ namespace kalvix {
 void registerDigitalOutPages();
 
 // One per model file.
-PageRow korvikRow();          // korvikmodel.cpp
+PageRow korvikRow(); // korvikmodel.cpp
 SettingsList korvikSettings();
-PageRow preskoRow();          // preskomodel.cpp
+PageRow preskoRow(); // preskomodel.cpp
 SettingsList preskoSettings();
 
 inline constexpr EntryLimits kKorvikSafeTimeLimits{5, 250};

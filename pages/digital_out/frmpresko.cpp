@@ -85,10 +85,8 @@ struct StatusInfo {
     const char* tooltip;
 };
 const StatusInfo kStatusInfo[5] = {
-    {"Short Circuit", "40002.0 - Short circuit on output"},
-    {"Open Output", "40002.1 - Open circuit on output"},
-    {"Temp. over range", "40002.2 - Driver overtemperature "},
-    {"Module Error", "40002.3 - General error"},
+    {"Short Circuit", "40002.0 - Short circuit on output"},         {"Open Output", "40002.1 - Open circuit on output"},
+    {"Temp. over range", "40002.2 - Driver overtemperature "},      {"Module Error", "40002.3 - General error"},
     {"V. under threshold", "40002.6 - Output supply undervoltage"},
 };
 
@@ -203,8 +201,8 @@ QGroupBox* FrmPresko::buildLampRows()
     lg->setHorizontalSpacing(0);
     for (int r = 0; r < 6; ++r) {
         const RowInfo& info = kRowInfo[r];
-        QLabel* rowCaption = caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
-                                     QLatin1String(info.tooltip));
+        QLabel* rowCaption =
+            caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r), QLatin1String(info.tooltip));
         rowCaption->setContentsMargins(0, 0, 8, 0); // the lamps stand close together, not against the caption
         lg->addWidget(rowCaption, 2 * r + 1, 0);
         const bool clickable = r == kDamageRow || r == kDefaultRow || r == kMaskRow;
@@ -221,7 +219,7 @@ QGroupBox* FrmPresko::buildLampRows()
             m_rows[r][k] = lamp;
             if (!clickable)
                 continue;
-            const LampRow row = r == kDamageRow ? LampRow::Diagnostic
+            const LampRow row = r == kDamageRow    ? LampRow::Diagnostic
                                 : r == kDefaultRow ? LampRow::Default
                                                    : LampRow::OpenedMask;
             connect(static_cast<ClickableLabel*>(lamp), &ClickableLabel::clicked, this,
@@ -300,9 +298,10 @@ QGroupBox* FrmPresko::buildSettings()
     }
 
     group.row(0, 0, {c("checkParity"), c("OptionEven"), c("OptionOdd")}, true, 2);
-    group.entriesBeside(1, 0, {{caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), c("labAddressDOUT")},
-                               {caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), c("cbBaudDOUT")},
-                               {caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), c("labSafetimeDOUT")}});
+    group.entriesBeside(1, 0,
+                        {{caption(QStringLiteral("Module Address"), QStringLiteral("Label36")), c("labAddressDOUT")},
+                         {caption(QStringLiteral("Module Baud Rate"), QStringLiteral("Label35")), c("cbBaudDOUT")},
+                         {caption(QStringLiteral("Safe time"), QStringLiteral("Label37")), c("labSafetimeDOUT")}});
     g->addWidget(c("CheckResetTimeout"), 0, 2, 1, 2);
     g->addWidget(c("CheckFailLed"), 1, 2, 1, 2);
     g->addWidget(caption(QStringLiteral("Led activation mode"), QStringLiteral("Label1")), 2, 2);
@@ -374,15 +373,27 @@ void FrmPresko::showSysConf2(quint16 word)
 void FrmPresko::showDeviceWord(int reg, quint16 word)
 {
     switch (reg) {
-    case RegOutputs: showOutputs(word); break;
-    case RegVoltage: m_voltage->setText(voltageText(word)); break;
-    case RegStatus: showStatus(word); break;
-    case RegSysConf2: showSysConf2(word); break;
+    case RegOutputs:
+        showOutputs(word);
+        break;
+    case RegVoltage:
+        m_voltage->setText(voltageText(word));
+        break;
+    case RegStatus:
+        showStatus(word);
+        break;
+    case RegSysConf2:
+        showSysConf2(word);
+        break;
     case RegComConf1:
     case RegComConf2:
     case RegSysConf:
-    case RegSafetyTime: settings()->show(reg, word); break;
-    default: ShowLampRow(QString::number(reg), word); break;
+    case RegSafetyTime:
+        settings()->show(reg, word);
+        break;
+    default:
+        ShowLampRow(QString::number(reg), word);
+        break;
     }
 }
 
@@ -530,7 +541,9 @@ void FrmPresko::lampClick(LampRow row, int k)
         *read = w;
         return lampWordTaken(w) ? rule(w) : w;
     };
-    QLabel* lamp = m_rows[row == LampRow::Diagnostic ? kDamageRow : row == LampRow::Default ? kDefaultRow : kMaskRow][k];
+    QLabel* lamp = m_rows[row == LampRow::Diagnostic ? kDamageRow
+                          : row == LampRow::Default  ? kDefaultRow
+                                                     : kMaskRow][k];
     auto done = [this, row, k, read, lamp](const RegResult& r) {
         if (r.status == RegOutcome::NotOpen) {
             msgBox(QStringLiteral("Nothing changed: ") + r.reason, MsgIcon::Critical);

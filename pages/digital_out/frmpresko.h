@@ -85,7 +85,11 @@ private:
     // Output button k (0..9) clicked: switches this module's output k + 1 (bit k
     // of 40003). "Korvik" is only in the buttons' names; no Korvik module is involved.
     void buttOUTKorvik_Click(int k);
-    enum class LampRow { Diagnostic, Default, OpenedMask };
+    enum class LampRow {
+        Diagnostic,
+        Default,
+        OpenedMask
+    };
     void lampClick(LampRow row, int k);
     void checkTextBox(QLineEdit* box);
     // Runs an idle click (an output or a lamp) as one of the page's

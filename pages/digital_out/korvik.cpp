@@ -68,8 +68,8 @@ Korvik::Korvik(QWidget* parent) : ModelPage(korvikRow(), parent)
 void Korvik::buildPage()
 {
     // A row of five bit buttons over their names: "Out-1", "Safe-1", ...
-    auto bitGroup = [&](const char* title, const char* buttonName, int reg, const char* tip,
-                        const char* labelArray, const char* labelText, auto& buttons, void (Korvik::*click)(int)) {
+    auto bitGroup = [&](const char* title, const char* buttonName, int reg, const char* tip, const char* labelArray,
+                        const char* labelText, auto& buttons, void (Korvik::*click)(int)) {
         auto* group = new QGroupBox(QString::fromLatin1(title));
         auto* g = new QGridLayout(group);
         for (int n = 0; n < kOutputs; ++n) {
@@ -86,10 +86,10 @@ void Korvik::buildPage()
         }
         return group;
     };
-    QGroupBox* outputs = bitGroup("Outputs Setting", "OutKorvik", RegOutputs, "Output ", "LabelOUT", "Out-",
-                                  m_out, &Korvik::OutKorvik_Click);
-    QGroupBox* safe = bitGroup("Safe State Settings", "SafeKorvik", RegSafeStates, "Safe State Output ",
-                               "LabelOUTsafe", "Safe-", m_safe, &Korvik::SafeKorvik_Click);
+    QGroupBox* outputs = bitGroup("Outputs Setting", "OutKorvik", RegOutputs, "Output ", "LabelOUT", "Out-", m_out,
+                                  &Korvik::OutKorvik_Click);
+    QGroupBox* safe = bitGroup("Safe State Settings", "SafeKorvik", RegSafeStates, "Safe State Output ", "LabelOUTsafe",
+                               "Safe-", m_safe, &Korvik::SafeKorvik_Click);
 
     SettingsGroup group;
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
@@ -234,12 +234,14 @@ void Korvik::OutKorvik_Click(int n)
     // module's word as read, not the picture.
     if (!isPolling())
         return;
-    edits().editWord(RegOutputs, [n](quint16 w) { return toggled(w, n); }, [this](const RegResult& r) {
-        if (!r.ok())
-            return;
-        shared().ReadBuffer[ElemOutputs] = static_cast<int>(r.value);
-        showOutputs(r.value);
-    });
+    edits().editWord(
+        RegOutputs, [n](quint16 w) { return toggled(w, n); },
+        [this](const RegResult& r) {
+            if (!r.ok())
+                return;
+            shared().ReadBuffer[ElemOutputs] = static_cast<int>(r.value);
+            showOutputs(r.value);
+        });
 }
 
 void Korvik::SafeKorvik_Click(int n)
@@ -254,10 +256,12 @@ void Korvik::SafeKorvik_Click(int n)
         return;
     }
     // The flag follows only a safe-state word the module took.
-    edits().editWord(RegSafeStates, [n](quint16 w) { return toggled(w, n); }, [follow](const RegResult& r) {
-        if (r.ok())
-            follow(r.value);
-    });
+    edits().editWord(
+        RegSafeStates, [n](quint16 w) { return toggled(w, n); },
+        [follow](const RegResult& r) {
+            if (r.ok())
+                follow(r.value);
+        });
 }
 
 void Korvik::WriteSafeStateFlag()

@@ -19,24 +19,30 @@ QList<WordDecl> settingWords()
     // bits 0..4, one for each output). The word is kept whole, the module's
     // other bits with it: saved, loaded and written as it stands.
     WordDecl safeStates{RegSafeStates, 0, 1, {}, 0xFFFF};
-    WordDecl safeTime{RegSafeTime, 0, 2,
-                      {valueField(0, 16, QStringLiteral("SafetimeDOUT"), wordTip(RegSafeTime, QStringLiteral("Safe Time")),
-                                  kKorvikSafeTimeLimits)}};
+    WordDecl safeTime{RegSafeTime,
+                      0,
+                      2,
+                      {valueField(0, 16, QStringLiteral("SafetimeDOUT"),
+                                  wordTip(RegSafeTime, QStringLiteral("Safe Time")), kKorvikSafeTimeLimits)}};
     // Bits 1, 5 and the high byte have no control: kept as the module or a
     // settings file gave them, so the word is saved, loaded and written whole.
-    WordDecl flags{RegFlags, 0, 3,
-                   {flag(FlagSafeState, "CheckDOUT1", "Safe State Set", "Safe state Off/On"),
-                    flag(FlagNegate, "CheckDOUT2", "Negate Outputs", "Negate Outputs"),
-                    flag(FlagResetOnTx, "CheckDOUT3", "Reset on Tx", "Reset Comm Timer on Rx/Tx"),
-                    later(flag(FlagDelay, "CheckDOUT4", "Delay 12ms ", "Latency Time")),
-                    later(flag(FlagParity, "CheckDOUT5", "Parity ON/OFF", "Parity ON/OFF")),
-                    later(optionsField(4, QStringLiteral("OptionDOUT1"), QStringLiteral("Even"),
-                                       QStringLiteral("OptionDOUT2"), QStringLiteral("Odd"),
-                                       bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3))},
-                   0xFF22};
-    WordDecl baudAddress{RegBaudAddr, 0, 4,
-                         {valueField(0, 8, QStringLiteral("AddressDOUT"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
-                                     kAddressLimits),
+    WordDecl flags{
+        RegFlags,
+        0,
+        3,
+        {flag(FlagSafeState, "CheckDOUT1", "Safe State Set", "Safe state Off/On"),
+         flag(FlagNegate, "CheckDOUT2", "Negate Outputs", "Negate Outputs"),
+         flag(FlagResetOnTx, "CheckDOUT3", "Reset on Tx", "Reset Comm Timer on Rx/Tx"),
+         later(flag(FlagDelay, "CheckDOUT4", "Delay 12ms ", "Latency Time")),
+         later(flag(FlagParity, "CheckDOUT5", "Parity ON/OFF", "Parity ON/OFF")),
+         later(optionsField(4, QStringLiteral("OptionDOUT1"), QStringLiteral("Even"), QStringLiteral("OptionDOUT2"),
+                            QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3))},
+        0xFF22};
+    WordDecl baudAddress{RegBaudAddr,
+                         0,
+                         4,
+                         {valueField(0, 8, QStringLiteral("AddressDOUT"),
+                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
                           baudListField(8, 3, QStringLiteral("BaudDOUT"),
                                         highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
     return {safeStates, safeTime, flags, baudAddress};

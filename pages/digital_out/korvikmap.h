@@ -43,9 +43,9 @@ enum Flag : quint16 {
 // Above this release the module has the delay and parity settings and the
 // baud list offers 1200 and 2400.
 inline constexpr int kOldFirmwareRelease = 2;
-inline const QString kOldFirmwareNotice =
-    QStringLiteral("FW version :1, ") + QStringLiteral("Delay 12ms and Parity checkboxes")
-    + QStringLiteral("   are disabled");
+inline const QString kOldFirmwareNotice = QStringLiteral("FW version :1, ")
+                                          + QStringLiteral("Delay 12ms and Parity checkboxes")
+                                          + QStringLiteral("   are disabled");
 
 // Bit of output (or safe state) n, 0..4.
 inline quint16 outputMask(int n) { return static_cast<quint16>(1u << n); }

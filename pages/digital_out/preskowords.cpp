@@ -9,8 +9,8 @@ namespace kalvix::presko {
 
 QList<int> deviceReadRegisters()
 {
-    return {RegOutputs, RegComConf1, RegComConf2, RegVoltage,  RegDiagnostic, RegDefault,  RegOpen,
-            RegShorted, RegHot,      RegOpenedMask, RegStatus, RegSafetyTime, RegSysConf, RegSysConf2};
+    return {RegOutputs, RegComConf1, RegComConf2,   RegVoltage, RegDiagnostic, RegDefault, RegOpen,
+            RegShorted, RegHot,      RegOpenedMask, RegStatus,  RegSafetyTime, RegSysConf, RegSysConf2};
 }
 
 quint16 clearDiagnostic(quint16 word, int k) { return static_cast<quint16>(word & ~(1u << k)); }
@@ -38,8 +38,7 @@ std::optional<NumberParts> numberParts(const QString& text)
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return std::nullopt; // also "", "-", "."
     const QString whole = m.captured(2);
-    return NumberParts{m.captured(1) == QLatin1String("-"), whole.size() <= 6 ? whole.toLongLong() : -1,
-                       m.captured(3)};
+    return NumberParts{m.captured(1) == QLatin1String("-"), whole.size() <= 6 ? whole.toLongLong() : -1, m.captured(3)};
 }
 
 std::optional<int> refused(QString* why, const QString& reason)
@@ -126,31 +125,35 @@ QList<WordDecl> settingWords()
     using Edit = FieldDecl::Edit;
     // The settings controls are off while the page polls: every change is
     // the page's until Write.
-    FieldDecl address = valueField(8, 8, QStringLiteral("labAddressDOUT"), QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "),
-                                   kAddressLimits);
+    FieldDecl address = valueField(8, 8, QStringLiteral("labAddressDOUT"),
+                                   QStringLiteral("ST_ADDR- COM_CONF1 - 40010 "), kAddressLimits);
     address.title = QStringLiteral("module address");
-    WordDecl comConf1{RegComConf1, RegComConf1, 2,
+    WordDecl comConf1{RegComConf1,
+                      RegComConf1,
+                      2,
                       {parityField(0, QStringLiteral("checkParity"), QStringLiteral("OptionEven"),
                                    QStringLiteral("OptionOdd"), QString(), FieldDecl::NoParity::EvenOption),
                        address}};
     WordDecl comConf2{RegComConf2, RegComConf2, 1, {baudListField(8, 3, QStringLiteral("cbBaudDOUT"), QString())}};
     comConf2.extraBits = 0x000F; // written back as last read
-    WordDecl sysConf{RegSysConf,
-                     RegSysConf,
-                     4,
-                     {flagField(0, QStringLiteral("CheckResetTimeout"), QStringLiteral("Reset timeout on write"),
-                                bitTip(RegSysConf, 0, QStringLiteral("Reset timeout")), Edit::Local),
-                      flagField(1, QStringLiteral("CheckFailLed"), QStringLiteral("Fail led voltage drived  "),
-                                bitTip(RegSysConf, 1, QStringLiteral("Fail Led setup")), Edit::Local),
-                      codeListField(8, 2, QStringLiteral("ComboFailLed"),
-                                    QStringLiteral("40012.8-40012.9 led activation mode"),
-                                    {{0, QStringLiteral("always on")},
-                                     {1, QStringLiteral("slow blink")},
-                                     {2, QStringLiteral("fast blink")},
-                                     {3, QStringLiteral("double flash!")}})}};
-    WordDecl safety{RegSafetyTime, RegSafetyTime, 3,
-                    {valueField(0, 16, QStringLiteral("labSafetimeDOUT"), wordTip(RegSafetyTime, QStringLiteral("Safety Timeout")),
-                                kPreskoSafetyTimeLimits)}};
+    WordDecl sysConf{
+        RegSysConf,
+        RegSysConf,
+        4,
+        {flagField(0, QStringLiteral("CheckResetTimeout"), QStringLiteral("Reset timeout on write"),
+                   bitTip(RegSysConf, 0, QStringLiteral("Reset timeout")), Edit::Local),
+         flagField(1, QStringLiteral("CheckFailLed"), QStringLiteral("Fail led voltage drived  "),
+                   bitTip(RegSysConf, 1, QStringLiteral("Fail Led setup")), Edit::Local),
+         codeListField(8, 2, QStringLiteral("ComboFailLed"), QStringLiteral("40012.8-40012.9 led activation mode"),
+                       {{0, QStringLiteral("always on")},
+                        {1, QStringLiteral("slow blink")},
+                        {2, QStringLiteral("fast blink")},
+                        {3, QStringLiteral("double flash!")}})}};
+    WordDecl safety{RegSafetyTime,
+                    RegSafetyTime,
+                    3,
+                    {valueField(0, 16, QStringLiteral("labSafetimeDOUT"),
+                                wordTip(RegSafetyTime, QStringLiteral("Safety Timeout")), kPreskoSafetyTimeLimits)}};
     return {comConf1, comConf2, sysConf, safety};
 }
 

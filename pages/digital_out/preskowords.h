@@ -68,10 +68,10 @@ inline bool bitOn(quint16 word, int bit) { return (word >> bit) & 1u; }
 // --- lamp clicks: the word written back for a click on lamp k ---
 // A word read with bit 15 set is written back unchanged.
 inline bool lampWordTaken(quint16 word) { return !(word & 0x8000u); }
-quint16 clearDiagnostic(quint16 word, int k);   // bit k cleared, the rest as read
-quint16 toggleDefault(quint16 word, int k);     // bit k inverted
-quint16 toggleOpenedMask(quint16 word, int k);  // bit k inverted, bits 10..15 written 0
-quint16 toggleOutput(quint16 word, int k);      // bit k inverted
+quint16 clearDiagnostic(quint16 word, int k);  // bit k cleared, the rest as read
+quint16 toggleDefault(quint16 word, int k);    // bit k inverted
+quint16 toggleOpenedMask(quint16 word, int k); // bit k inverted, bits 10..15 written 0
+quint16 toggleOutput(quint16 word, int k);     // bit k inverted
 
 // --- numbers typed into the threshold and delay boxes ---
 // A number by the page's rules: an optional sign, digits, and at most one

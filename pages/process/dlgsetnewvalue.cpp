@@ -42,11 +42,11 @@ OutputText checkOutputText(const QString& entry)
     if (digits.size() > 9) {
         whole = negative ? -1e10 : 1e10; // however large: beyond the limits
     } else {
-        const double v = QStringLiteral("%1%2.%3")
-                             .arg(negative ? QStringLiteral("-") : QString(),
-                                  digits.isEmpty() ? QStringLiteral("0") : digits,
-                                  decimals.isEmpty() ? QStringLiteral("0") : decimals.left(9))
-                             .toDouble();
+        const double v =
+            QStringLiteral("%1%2.%3")
+                .arg(negative ? QStringLiteral("-") : QString(), digits.isEmpty() ? QStringLiteral("0") : digits,
+                     decimals.isEmpty() ? QStringLiteral("0") : decimals.left(9))
+                .toDouble();
         whole = std::nearbyint(v); // halves to the even neighbour
     }
     if (whole < kOutputMin) {

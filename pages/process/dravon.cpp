@@ -33,19 +33,23 @@ QList<WordDecl> settingWords()
         const int bit = qCountTrailingZeroBits(quint16(f));
         return flagField(bit, QLatin1String(name), QLatin1String(caption), bitTip(RegFlags, bit, QLatin1String(title)));
     };
-    WordDecl flags{RegFlags, RegFlagsEE, 0,
+    WordDecl flags{RegFlags,
+                   RegFlagsEE,
+                   0,
                    {flag(FlagSqrt, "CheckDAQ1", "Square Root Extr.", "Route Square Extraction"),
                     flag(FlagBurnOut, "CheckDAQ2", "Positive Burn Out", "Positive Burn Out"),
                     flag(FlagFourWire, "CheckDAQ3", "4 wire PT100", "4 Wire Reading PT100/NI100"),
                     flag(FlagParity, "CheckDAQ4", "Parity ON/OFF", "Parity ON/OFF"),
-                    optionsField(4, QStringLiteral("OptionDAQ1"), QStringLiteral("Even"),
-                                 QStringLiteral("OptionDAQ2"), QStringLiteral("Odd"),
-                                 bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
+                    optionsField(4, QStringLiteral("OptionDAQ1"), QStringLiteral("Even"), QStringLiteral("OptionDAQ2"),
+                                 QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
                     flag(FlagDelay, "CheckDAQ5", "Delay 12ms", "Latency Time")}};
-    WordDecl comm{RegCommWord, RegCommWordEE, 0,
-                  {valueField(0, 8, QStringLiteral("AddressDAQ"), lowByteTip(RegCommWord, QStringLiteral("Module Address")),
-                              kAddressLimits),
-                   baudListField(8, 3, QStringLiteral("BaudDAQ"), highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
+    WordDecl comm{
+        RegCommWord,
+        RegCommWordEE,
+        0,
+        {valueField(0, 8, QStringLiteral("AddressDAQ"), lowByteTip(RegCommWord, QStringLiteral("Module Address")),
+                    kAddressLimits),
+         baudListField(8, 3, QStringLiteral("BaudDAQ"), highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
     return {flags, comm};
 }
 
@@ -72,15 +76,21 @@ namespace {
 
 // The titles of the scale words (from RegScale0 on) and of the status
 // bits (from bit 8 of RegStatus on).
-const char* const kScaleTitles[kScales] = {"Measure Full Scale", "Measure Init Scale", "User Definible Full Scale",
-                                           "User Definible Init Scale", "Module SPAN", "Module Zero"};
-const char* const kStatusTitles[6] = {"Data Programming Error", "Input Overflow", "Input Underflow",
-                                      "Burn Out Error", "EEPROM Programming Error", "A/D Converter Failed"};
+const char* const kScaleTitles[kScales] = {
+    "Measure Full Scale",        "Measure Init Scale", "User Definible Full Scale",
+    "User Definible Init Scale", "Module SPAN",        "Module Zero"};
+const char* const kStatusTitles[6] = {"Data Programming Error", "Input Overflow",           "Input Underflow",
+                                      "Burn Out Error",         "EEPROM Programming Error", "A/D Converter Failed"};
 constexpr int kFirstStatusBit = 8;
-const char* const kValueNames[9] = {"input type and filter", "measure full scale", "measure start scale",
-                                    "user full scale", "user start scale", "span", "zero", "flag word",
+const char* const kValueNames[9] = {"input type and filter",
+                                    "measure full scale",
+                                    "measure start scale",
+                                    "user full scale",
+                                    "user start scale",
+                                    "span",
+                                    "zero",
+                                    "flag word",
                                     "baud rate and address"};
-
 
 } // namespace
 
@@ -142,9 +152,8 @@ void Dravon::buildPage()
     auto text = [](const char* t) { return new QLabel(QString::fromLatin1(t)); };
 
     for (int i = 0; i < kScales; ++i) {
-        ClickableLabel* l =
-            inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i),
-                                    wordTip(RegScale0 + i, QLatin1String(kScaleTitles[i])));
+        ClickableLabel* l = inputframes::valueLabel(controlArrayName(QStringLiteral("ValueDAQ"), i),
+                                                    wordTip(RegScale0 + i, QLatin1String(kScaleTitles[i])));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValueDAQ_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
@@ -391,8 +400,8 @@ int Dravon::collectFileData(QString* why)
         QString reason;
         // The file's flag word is the working word, signed as the polled
         // block holds it.
-        const auto v = k == 7 ? std::optional<int>(static_cast<qint16>(m_workingFlags))
-                              : settingValue(k, ValueUse::File, &reason);
+        const auto v =
+            k == 7 ? std::optional<int>(static_cast<qint16>(m_workingFlags)) : settingValue(k, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("the value for %1 is not valid: ").arg(row().eepromRegisters[k]) + reason;

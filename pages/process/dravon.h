@@ -31,7 +31,7 @@ class LabelLamp;
 
 namespace dravon {
 inline constexpr int RegTypeFilter = 40002;
-inline constexpr int RegScale0 = 40003;   // 40003..40008: ValueDAQ(0..5)
+inline constexpr int RegScale0 = 40003; // 40003..40008: ValueDAQ(0..5)
 inline constexpr int RegCommWord = 40009;
 inline constexpr int RegFlags = 40010;
 inline constexpr int RegUserInput = 40011;

@@ -58,28 +58,33 @@ QList<WordDecl> settingWords()
                              QStringLiteral("40068.%1 - OUTCH%2 start scale selector").arg(bit).arg(output + 1),
                              {{0, QLatin1String(zero)}, {1, QLatin1String(four)}});
     };
-    WordDecl flags{kFlagWord, 40068, 1,
-                   {flag(2, "CheckDelay12ms", "Answr Delay 12ms",
-                         "40068.2  - Communication delay answer 12 ms minimum.    "),
-                    flag(3, "checkParity", "Parity ", "40068.3 -  Parity "),
-                    optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
-                                 QStringLiteral("Odd"), QStringLiteral("40068.4 - Parity type"), 3, local),
-                    flag(6, "CheckResetTimer", "Reset on Write", "40068.6 - Reset safe timer on write message."),
-                    flag(7, "CheckDefaultOutputs", "Set Default Outputs",
-                         "40068.7 - Set default outputs on safe time elapsed."),
-                    scale(8, 0, "set start scale to 0mA (0V)", "set start scale to 4mA (1 or 2V)"),
-                    scale(9, 1, "set start scale to 0mA", "set start scale to 4mA"),
-                    scale(10, 2, "set start scale to 0mA", "set start scale to 4mA"),
-                    codeListField(11, 1, el("cbFullScale", 0), QStringLiteral("40068.11 - OUTCH1 full scale selector"),
-                                  {{0, QStringLiteral("set full scale to 10mA (5V)")},
-                                   {1, QStringLiteral("set full scale to 20mA (10V)")}})}};
-    WordDecl comm{kCommWord, 40066, 5,
-                  {titled(valueField(0, 4, QStringLiteral("labAddress"), QStringLiteral("ADDRESS - 40066 "),
-                                     kBriskoAddressLimits),
-                          "module address"),
-                   titled(baudListField(8, 3, QStringLiteral("cbBaud"), QStringLiteral("40066- Baud rate ")),
-                          "baud rate")}};
-    WordDecl safeTime{kSafeTime, 40067, 6,
+    WordDecl flags{
+        kFlagWord,
+        40068,
+        1,
+        {flag(2, "CheckDelay12ms", "Answr Delay 12ms", "40068.2  - Communication delay answer 12 ms minimum.    "),
+         flag(3, "checkParity", "Parity ", "40068.3 -  Parity "),
+         optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
+                      QStringLiteral("Odd"), QStringLiteral("40068.4 - Parity type"), 3, local),
+         flag(6, "CheckResetTimer", "Reset on Write", "40068.6 - Reset safe timer on write message."),
+         flag(7, "CheckDefaultOutputs", "Set Default Outputs", "40068.7 - Set default outputs on safe time elapsed."),
+         scale(8, 0, "set start scale to 0mA (0V)", "set start scale to 4mA (1 or 2V)"),
+         scale(9, 1, "set start scale to 0mA", "set start scale to 4mA"),
+         scale(10, 2, "set start scale to 0mA", "set start scale to 4mA"),
+         codeListField(11, 1, el("cbFullScale", 0), QStringLiteral("40068.11 - OUTCH1 full scale selector"),
+                       {{0, QStringLiteral("set full scale to 10mA (5V)")},
+                        {1, QStringLiteral("set full scale to 20mA (10V)")}})}};
+    WordDecl comm{
+        kCommWord,
+        40066,
+        5,
+        {titled(
+             valueField(0, 4, QStringLiteral("labAddress"), QStringLiteral("ADDRESS - 40066 "), kBriskoAddressLimits),
+             "module address"),
+         titled(baudListField(8, 3, QStringLiteral("cbBaud"), QStringLiteral("40066- Baud rate ")), "baud rate")}};
+    WordDecl safeTime{kSafeTime,
+                      40067,
+                      6,
                       {titled(valueField(0, 16, QStringLiteral("labTimeout"), QStringLiteral("Safe time - 40067"),
                                          kBriskoTimeoutLimits),
                               "safe time")}};
@@ -186,7 +191,8 @@ void FrmBrisko::buildPage()
     SettingsGroup group(QStringLiteral("FrameSettings"));
     group.column(0, 0, {s.control(QStringLiteral("CheckDelay12ms")), s.control(QStringLiteral("checkParity"))});
     group.row(1, 1, {s.control(QStringLiteral("OptionEven")), s.control(QStringLiteral("OptionOdd"))}, false);
-    group.column(2, 0, {s.control(QStringLiteral("CheckResetTimer")), s.control(QStringLiteral("CheckDefaultOutputs"))});
+    group.column(2, 0,
+                 {s.control(QStringLiteral("CheckResetTimer")), s.control(QStringLiteral("CheckDefaultOutputs"))});
     const char* const errors[] = {"Data Prog. Error", "EEPROM Prog. Error"};
     for (int k = 0; k < 2; ++k) {
         m_checkError[k] = new QCheckBox(QLatin1String(errors[k]));
@@ -198,9 +204,10 @@ void FrmBrisko::buildPage()
         m_checkError[k]->setVisible(false);
         group.grid()->addWidget(m_checkError[k], 2 + k, 1);
     }
-    group.entriesBeside(0, 2, {{caption("Module Baud Rate"), s.control(QStringLiteral("cbBaud"))},
-                               {caption("Module Address"), s.control(QStringLiteral("labAddress"))},
-                               {caption("Safe time"), s.control(QStringLiteral("labTimeout"))}});
+    group.entriesBeside(0, 2,
+                        {{caption("Module Baud Rate"), s.control(QStringLiteral("cbBaud"))},
+                         {caption("Module Address"), s.control(QStringLiteral("labAddress"))},
+                         {caption("Safe time"), s.control(QStringLiteral("labTimeout"))}});
 
     auto* layout = new QVBoxLayout(content());
     layout->addLayout(outputs);
@@ -463,10 +470,11 @@ QString FrmBrisko::checkFileData(int count) const
             return line(w.line, QStringLiteral("not a whole number"));
         // An address of another module's byte-wide field is named as such.
         if (w.reg == kCommWord && *v >= -32768 && *v <= 65535 && (*v & 0xF0))
-            return line(w.line, QStringLiteral("the module address %1 does not fit the four-bit address field (%2 to %3)")
-                                    .arg(*v & 0xFF)
-                                    .arg(kBriskoAddressLimits.min)
-                                    .arg(kBriskoAddressLimits.max));
+            return line(w.line,
+                        QStringLiteral("the module address %1 does not fit the four-bit address field (%2 to %3)")
+                            .arg(*v & 0xFF)
+                            .arg(kBriskoAddressLimits.min)
+                            .arg(kBriskoAddressLimits.max));
         const QString why = settings()->check(w.reg, *v);
         if (!why.isEmpty())
             return line(w.line, why);

@@ -95,7 +95,7 @@ private:
     std::array<QCheckBox*, 2> m_checkError{};
     std::array<bool, 3> m_pressed{};
     bool m_controlsOn = true;
-    bool m_checking = false;  // a default box is being checked
+    bool m_checking = false; // a default box is being checked
 };
 
 } // namespace kalvix

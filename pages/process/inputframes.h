@@ -40,7 +40,10 @@ ClickableLabel* valueLabel(const QString& name, const QString& tip);
 
 // Where the lists stand in "Input Settings": below the two measure scales,
 // or above them.
-enum class ListRows { BelowScales, AboveScales };
+enum class ListRows {
+    BelowScales,
+    AboveScales
+};
 
 // "Input Settings": measure full and start scale with their units, input
 // type and input filter.

@@ -36,7 +36,9 @@ QList<WordDecl> settingWords()
         return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
                          QLatin1String(tip), module);
     };
-    WordDecl flags{RegFlags, RegFlagsEE, 0,
+    WordDecl flags{RegFlags,
+                   RegFlagsEE,
+                   0,
                    {flag(FlagDelay, "CheckDelay", "Delay 12ms", "40011.2 - Latency Time"),
                     flag(FlagParity, "checkParity", "Parity ON/OFF", "40011.3 - Parity ON/OFF"),
                     optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
@@ -49,11 +51,15 @@ QList<WordDecl> settingWords()
                     flag(Flag4to20, "Check_4_20", "Output 4..20mA", "40011.13 - Output 4..20mA"),
                     flag(FlagFourWire, "Check_4_wires", "4 wire PT100", "40011.14 - 4 Wire Reading PT100/NI100"),
                     flag(FlagResetOnTx, "CheckResetonTx", "Reset on Tx", "40011.15 - Reset Comm Timer on Rx/Tx")}};
-    WordDecl comm{RegCommWord, RegCommWordEE, 0,
-                  {valueField(0, 8, QStringLiteral("labAddressPID"), QStringLiteral("40009(L) - Module Address"),
-                              kAddressLimits),
-                   baudListField(8, 3, QStringLiteral("comboBaudPID"), QStringLiteral("40009(H) - Module Baud Rate"))}};
-    WordDecl safeTime{RegSafeTime, RegSafeTimeEE, 0,
+    WordDecl comm{
+        RegCommWord,
+        RegCommWordEE,
+        0,
+        {valueField(0, 8, QStringLiteral("labAddressPID"), QStringLiteral("40009(L) - Module Address"), kAddressLimits),
+         baudListField(8, 3, QStringLiteral("comboBaudPID"), QStringLiteral("40009(H) - Module Baud Rate"))}};
+    WordDecl safeTime{RegSafeTime,
+                      RegSafeTimeEE,
+                      0,
                       {valueField(0, 16, QStringLiteral("labSafetimePID"), QStringLiteral("40010 - Safe TIme"),
                                   kMeraltSafeTimeLimits)}};
     return {flags, comm, safeTime};
@@ -66,11 +72,16 @@ int valueRegister(int index)
     if (index >= 6 && index <= 9)
         return 40012 + index - 6;
     switch (index) {
-    case 10: return 40017;
-    case 11: return 40018;
-    case 12: return 40016;
-    case 13: return RegOutputInitEE;
-    default: return 0;
+    case 10:
+        return 40017;
+    case 11:
+        return 40018;
+    case 12:
+        return 40016;
+    case 13:
+        return RegOutputInitEE;
+    default:
+        return 0;
     }
 }
 
@@ -79,16 +90,24 @@ bool writtenWhilePolling(int index) { return index >= 6 && index <= 12; }
 EntryLimits valueLimits(int index, int typePosition, EntryLimits applied)
 {
     switch (index) {
-    case 0: return inputtypes::measureFullLimits(typePosition, applied);
-    case 1: return inputtypes::measureStartLimits(typePosition, applied);
+    case 0:
+        return inputtypes::measureFullLimits(typePosition, applied);
+    case 1:
+        return inputtypes::measureStartLimits(typePosition, applied);
     case 2:
-    case 3: return inputtypes::kUserScaleLimits;
-    case 4: return {9000, 11000};  // span
-    case 5: return {-1000, 1000};  // zero
+    case 3:
+        return inputtypes::kUserScaleLimits;
+    case 4:
+        return {9000, 11000}; // span
+    case 5:
+        return {-1000, 1000}; // zero
     case 7:
-    case 9: return {0, 9999};      // gain, derivative time
-    case 8: return {0, 6000};      // integral time
-    default: return {0, 10000};    // set-point, output limits, manual reset, output at power-up
+    case 9:
+        return {0, 9999}; // gain, derivative time
+    case 8:
+        return {0, 6000}; // integral time
+    default:
+        return {0, 10000}; // set-point, output limits, manual reset, output at power-up
     }
 }
 
@@ -99,11 +118,16 @@ int imageValueIndex(int k)
     if (k >= 11 && k <= 14)
         return k - 5;
     switch (k) {
-    case 15: return 12;
-    case 16: return 10;
-    case 17: return 11;
-    case 18: return 13;
-    default: return -1;
+    case 15:
+        return 12;
+    case 16:
+        return 10;
+    case 17:
+        return 11;
+    case 18:
+        return 13;
+    default:
+        return -1;
     }
 }
 
@@ -111,20 +135,38 @@ int imageValueIndex(int k)
 
 namespace {
 
-const char* const kValueTips[kValues] = {
-    "40003 - Measure Full Scale", "40004 - Measure Init Scale", "40005 - User Definible Full Scale",
-    "40006 - User Definible Init Scale", "40007 - Module SPAN", "40008 - Module Zero", "40012 - PID Setpoint",
-    "40013 - PID Gain", "40014 - PID Integral Time", "40015 - PID Derivate Time", "40017 - PID Max Output Value",
-    "40018 - PID Min Output Value", "40016 - PID Manual Reset", "40083 - PID Output Init Value"};
-const char* const kValueNames[kValues] = {"measure full scale", "measure start scale", "user full scale",
-                                          "user start scale", "span", "zero", "set-point", "gain",
-                                          "integral time", "derivative time", "maximum output",
-                                          "minimum output", "manual reset", "output at power-up"};
-const char* const kStatusTips[8] = {"40022.8 - Data Programming Error", "40022.9 - Input Overflow",
-                                    "40022.10 - Input Underflow", "40022.11 - Burn Out Error",
+const char* const kValueTips[kValues] = {"40003 - Measure Full Scale",
+                                         "40004 - Measure Init Scale",
+                                         "40005 - User Definible Full Scale",
+                                         "40006 - User Definible Init Scale",
+                                         "40007 - Module SPAN",
+                                         "40008 - Module Zero",
+                                         "40012 - PID Setpoint",
+                                         "40013 - PID Gain",
+                                         "40014 - PID Integral Time",
+                                         "40015 - PID Derivate Time",
+                                         "40017 - PID Max Output Value",
+                                         "40018 - PID Min Output Value",
+                                         "40016 - PID Manual Reset",
+                                         "40083 - PID Output Init Value"};
+const char* const kValueNames[kValues] = {"measure full scale",
+                                          "measure start scale",
+                                          "user full scale",
+                                          "user start scale",
+                                          "span",
+                                          "zero",
+                                          "set-point",
+                                          "gain",
+                                          "integral time",
+                                          "derivative time",
+                                          "maximum output",
+                                          "minimum output",
+                                          "manual reset",
+                                          "output at power-up"};
+const char* const kStatusTips[8] = {"40022.8 - Data Programming Error",    "40022.9 - Input Overflow",
+                                    "40022.10 - Input Underflow",          "40022.11 - Burn Out Error",
                                     "40022.12 - EEPROM Programming Error", "40022.13 - A/D Converter Failed",
-                                    "40022.14 - Output Overflow", "40022.15 - Output Underflow"};
-
+                                    "40022.14 - Output Overflow",          "40022.15 - Output Underflow"};
 
 // A fixed caption.
 QLabel* text(const char* t) { return new QLabel(QString::fromLatin1(t)); }
@@ -141,9 +183,9 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 {
     declareSettings(settingWords());
     // The device read: every read is tested; a failed one leaves its own controls.
-    declareDeviceRead(DeviceReadDecl::eachShown({RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime,
-                                                 40012, 40013, 40014, 40015, 40016, 40017, 40018, RegOutputInitEE,
-                                                 RegCommWordEE, RegFlags}));
+    declareDeviceRead(
+        DeviceReadDecl::eachShown({RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
+                                   40014, 40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags}));
     buildPage();
 
     // Load: meters at 0, filter 0, the mV row, "9600"; address and safe time
@@ -268,9 +310,11 @@ QGroupBox* Meralt::buildPidSettings()
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     auto* pid = new QGroupBox(QStringLiteral("PID Settings"));
     auto* pg = new QGridLayout(pid);
-    const struct { const char* caption; int index; } pidRows[] = {
-        {"Setpoint", 6}, {"Gain", 7}, {"Int. Time", 8}, {"Der. Time", 9},
-        {"Man Reset", 12}, {"Output Max", 10}, {"Output Min", 11}, {"Output Init", 13}};
+    const struct {
+        const char* caption;
+        int index;
+    } pidRows[] = {{"Setpoint", 6},   {"Gain", 7},        {"Int. Time", 8},   {"Der. Time", 9},
+                   {"Man Reset", 12}, {"Output Max", 10}, {"Output Min", 11}, {"Output Init", 13}};
     int row = 0;
     for (const auto& r : pidRows) {
         pg->addWidget(text(r.caption), row % 4, (row / 4) * 2);
@@ -290,8 +334,10 @@ QGroupBox* Meralt::buildCommSettings()
 {
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
     SettingsGroup comm;
-    comm.entriesBeside(0, 0, {{text("Module Baud Rate"), c("comboBaudPID")}, {text("Module Address"), c("labAddressPID")},
-                              {text("Safe time"), c("labSafetimePID")}});
+    comm.entriesBeside(0, 0,
+                       {{text("Module Baud Rate"), c("comboBaudPID")},
+                        {text("Module Address"), c("labAddressPID")},
+                        {text("Safe time"), c("labSafetimePID")}});
     comm.column(3, 0, {c("checkParity")});
     comm.row(3, 1, {c("OptionEven"), c("OptionOdd")}, false);
     comm.pairs(4, {c("CheckDelay"), c("CheckSquareRoot"), c("CheckBurnOUt"), c("Check_4_wires"), c("Check_4_20"),
@@ -351,8 +397,7 @@ void Meralt::OutputPID_Click()
     writeEntered(m_output, RegOutput, before, kOutputLimits, QStringLiteral("PID output"));
 }
 
-void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLimits limits,
-                          const QString& what)
+void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLimits limits, const QString& what)
 {
     // The registers hold whole numbers: anything else is not taken.
     const auto n = wholeNumber(label->text());
@@ -552,11 +597,16 @@ std::optional<int> Meralt::imageValue(int k, ValueUse use, QString* why) const
         return *w;
     };
     switch (k) {
-    case 1: return inputtypes::selectedWord(m_types, why);
-    case 8: return word(RegCommWord);
-    case 9: return word(RegSafeTime);
-    case 10: return word(RegFlags);
-    default: break;
+    case 1:
+        return inputtypes::selectedWord(m_types, why);
+    case 8:
+        return word(RegCommWord);
+    case 9:
+        return word(RegSafeTime);
+    case 10:
+        return word(RegFlags);
+    default:
+        break;
     }
     const int index = imageValueIndex(k);
     if (index < 0)

@@ -53,17 +53,17 @@ inline constexpr int kImageSize = 18; // Write EEPROM and the settings file
 
 // Flag word 40011 (bits 0, 1 and 5..7 have no control).
 enum Flag : quint16 {
-    FlagDelay = 0x0004,      // CheckDelay "Delay 12ms"
-    FlagParity = 0x0008,     // checkParity "Parity ON/OFF"
-    FlagOdd = 0x0010,        // OptionOdd "Odd" (clear: OptionEven "Even")
-    FlagSqrt = 0x0100,       // CheckSquareRoot
-    FlagBurnOut = 0x0200,    // CheckBurnOUt
-    FlagAuto = 0x0400,       // CheckAuto: the output is the controller's
-    FlagInverted = 0x0800,   // CheckInv
-    FlagReload = 0x1000,     // CheckReload
-    Flag4to20 = 0x2000,      // Check_4_20
-    FlagFourWire = 0x4000,   // Check_4_wires
-    FlagResetOnTx = 0x8000,  // CheckResetonTx
+    FlagDelay = 0x0004,     // CheckDelay "Delay 12ms"
+    FlagParity = 0x0008,    // checkParity "Parity ON/OFF"
+    FlagOdd = 0x0010,       // OptionOdd "Odd" (clear: OptionEven "Even")
+    FlagSqrt = 0x0100,      // CheckSquareRoot
+    FlagBurnOut = 0x0200,   // CheckBurnOUt
+    FlagAuto = 0x0400,      // CheckAuto: the output is the controller's
+    FlagInverted = 0x0800,  // CheckInv
+    FlagReload = 0x1000,    // CheckReload
+    Flag4to20 = 0x2000,     // Check_4_20
+    FlagFourWire = 0x4000,  // Check_4_wires
+    FlagResetOnTx = 0x8000, // CheckResetonTx
 };
 
 // From this release the delay and parity controls are usable; from the

@@ -10,11 +10,11 @@ namespace kalvix {
 void registerProcessPages();
 
 // One per model file.
-PageRow dravonRow();          // dravonmodel.cpp
+PageRow dravonRow(); // dravonmodel.cpp
 SettingsList dravonSettings();
-PageRow meraltRow();          // meraltmodel.cpp
+PageRow meraltRow(); // meraltmodel.cpp
 SettingsList meraltSettings();
-PageRow briskoRow();          // briskomodel.cpp
+PageRow briskoRow(); // briskomodel.cpp
 SettingsList briskoSettings();
 
 inline constexpr EntryLimits kMeraltSafeTimeLimits{10, 250};

@@ -82,10 +82,10 @@ public:
 
     // What became of writing m and q.
     enum class WriteOutcome {
-        Written,  // all four writes confirmed
-        Failed,   // a write was not confirmed (the status text names it); later ones not sent
-        NoPort,   // the port could not be opened: nothing sent
-        Refused,  // a value outside a 16-bit word, or another command waits: nothing sent
+        Written, // all four writes confirmed
+        Failed,  // a write was not confirmed (the status text names it); later ones not sent
+        NoPort,  // the port could not be opened: nothing sent
+        Refused, // a value outside a 16-bit word, or another command waits: nothing sent
     };
 
     // --- handlers ---

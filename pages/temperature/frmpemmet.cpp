@@ -134,9 +134,15 @@ void FrmPemmet::showValues()
         const int v = bufferWord(2 + c);
         QString text;
         switch (m_decimalDigits) {
-        case 1: text = rtdNumber(v / 10.0, 1); break;
-        case 2: text = rtdNumber(v / 100.0, 2); break;
-        default: text = QString::number(v); break;
+        case 1:
+            text = rtdNumber(v / 10.0, 1);
+            break;
+        case 2:
+            text = rtdNumber(v / 100.0, 2);
+            break;
+        default:
+            text = QString::number(v);
+            break;
         }
         valueLabel(c)->setText(text);
     }

@@ -32,12 +32,16 @@ QList<WordDecl> settingWords()
         return f;
     };
     QList<WordDecl> words{
-        {RegComConf1, RegComConf1, 0,
+        {RegComConf1,
+         RegComConf1,
+         0,
          {titled(valueField(8, 8, QStringLiteral("labModuleAddress"), QString(), kAddressLimits),
                  QStringLiteral("module address")),
           parityField(0, QStringLiteral("checkParity"), QStringLiteral("OptionEven"), QStringLiteral("OptionOdd"),
                       QString(), FieldDecl::NoParity::KeepOption)}},
-        {RegComConf2, RegComConf2, 0,
+        {RegComConf2,
+         RegComConf2,
+         0,
          {titled(baudListField(8, 8, QStringLiteral("cbBaudRate"), QString()), QStringLiteral("baud rate"))}}};
     for (int i = 0; i < RtdPage::kChannels; ++i) {
         const QString input = QStringLiteral(" for input %1").arg(i + 1);
@@ -46,7 +50,9 @@ QList<WordDecl> settingWords()
         FieldDecl rejection =
             flagField(3, el("chkRejection", i), QStringLiteral("Frequency rejection (60Hz)"), QString(), Edit::Local);
         rejection.switched = false;
-        words << WordDecl{RegChannel1 + i, RegChannel1 + i, 0,
+        words << WordDecl{RegChannel1 + i,
+                          RegChannel1 + i,
+                          0,
                           {titled(codeListField(0, 3, el("cbFilter", i), QString(),
                                                 {{0, QStringLiteral("Not ins.")},
                                                  {1, QStringLiteral("Avg.")},

@@ -35,7 +35,8 @@ int pcSetupBaudCode()
 ThermocoupleNames hobrelNames()
 {
     // The CAL buttons' tooltips, blanks as they are.
-    return {QStringLiteral("cbInputTypeHobrel"), QStringLiteral("cbFilterHobrel"),
+    return {QStringLiteral("cbInputTypeHobrel"),
+            QStringLiteral("cbFilterHobrel"),
             {QStringLiteral("Open Calibration  window"), QStringLiteral("Open Calibration window"),
              QStringLiteral("Open  Calibration window"), QStringLiteral("Open Calibration  window")},
             kSevenRatesFromRelease};
@@ -66,7 +67,8 @@ void Hobrel::buildPage()
     group.flagsBesideEntries(
         {c(element("CheckHobrel", 0)), c(element("CheckHobrel", 1)), c(element("CheckHobrel", 2))},
         {c(QStringLiteral("OptionEven")), c(QStringLiteral("OptionOdd"))},
-        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label14")), c(QStringLiteral("labAddressHobrel"))},
+        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label14")),
+          c(QStringLiteral("labAddressHobrel"))},
          {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label15")), baudList()}});
 
     auto* layout = new QVBoxLayout(content());

@@ -12,11 +12,11 @@ namespace kalvix::hobrel {
 using thermocouple::kInputs;
 
 // Holding registers.
-inline constexpr int RegBaudAddr = 40002;   // (L) slave address, (H) baud code
-inline constexpr int RegFlags = 40003;      // bit 1 speed-up, 2 delay 12 ms, 3 parity on, 4 odd
-using thermocouple::RegType1;
+inline constexpr int RegBaudAddr = 40002; // (L) slave address, (H) baud code
+inline constexpr int RegFlags = 40003;    // bit 1 speed-up, 2 delay 12 ms, 3 parity on, 4 odd
 using thermocouple::RegFilter1;
 using thermocouple::RegStatus;
+using thermocouple::RegType1;
 using thermocouple::RegValue1;
 inline constexpr int RegBaudAddrEE = 40066; // EEPROM copy of 40002, what the page shows
 

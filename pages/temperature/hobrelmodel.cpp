@@ -14,7 +14,8 @@ PageRow hobrelRow()
 {
     PageRow r = baseRow(PageHobrel);
     r.windowTitle = QStringLiteral("Hobrel WINDOW");
-    names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel", "Ingranaggi6");
+    names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel",
+          "Ingranaggi6");
     r.startBlocks = {{40002, 10}};
     r.copyReadAfterBlock = {hobrel::RegBaudAddrEE, 0, false};
     r.pollBlock = {40012, 5};

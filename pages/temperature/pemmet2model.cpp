@@ -9,7 +9,6 @@
 
 namespace kalvix {
 
-
 PageRow pemmet2Row()
 {
     PageRow r = rtdRow(PagePemmet2, "StartPemmet2", "StopPemmet");
@@ -17,7 +16,8 @@ PageRow pemmet2Row()
     // The four channel words and COM_CONF2 each after 200 ms, COM_CONF1
     // last at once.
     using namespace pemmet2;
-    r.eepromRegisters = pagerows::range(RegChannel1, RegChannel1 + RtdPage::kChannels - 1) + QList<int>{RegComConf2, RegComConf1};
+    r.eepromRegisters =
+        pagerows::range(RegChannel1, RegChannel1 + RtdPage::kChannels - 1) + QList<int>{RegComConf2, RegComConf1};
     r.eepromDelaysMs = {200, 200, 200, 200, 200, 0};
     r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
     r.exitOrder = 13;

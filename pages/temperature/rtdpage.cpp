@@ -41,8 +41,10 @@ QGridLayout* RtdPage::buildModuleFrame()
 {
     SettingsGroup group(QStringLiteral("Frame40"));
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
-    group.entriesBeside(0, 0, {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")), c("labModuleAddress")},
-                               {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")), c("cbBaudRate")}});
+    group.entriesBeside(
+        0, 0,
+        {{headingLabel(QStringLiteral("Module Address"), QStringLiteral("Label11")), c("labModuleAddress")},
+         {headingLabel(QStringLiteral("Module Baud Rate"), QStringLiteral("Label12")), c("cbBaudRate")}});
     group.row(2, 0, {c("checkParity"), c("OptionEven"), c("OptionOdd")}, true, 2);
     group.grid()->setColumnStretch(2, 1);
     auto* layout = static_cast<QVBoxLayout*>(content()->layout());

@@ -17,11 +17,11 @@ PageRow rtdRow(int pageNumber, const char* startName, const char* stopName)
     r.controlsOffWhilePolling = true;
     r.readIntervalMs = 500;
     r.displayWaitsForOwnBlock = true;
-    r.resetRegister = 0;          // the reset button has no action
+    r.resetRegister = 0; // the reset button has no action
     r.resetWhilePolling = false;
-    r.stopEnablesReset = false;   // only Write EEPROM enables it again
+    r.stopEnablesReset = false; // only Write EEPROM enables it again
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
-    r.eepromDoneText.clear();     // no success message
+    r.eepromDoneText.clear(); // no success message
     // The configuration registers themselves, no EEPROM copies.
     r.eepromCopies = false;
     // Start reads only the identity; the idle page reads every setting when activated.

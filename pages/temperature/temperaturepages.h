@@ -9,12 +9,12 @@ namespace kalvix {
 void registerTemperaturePages();
 
 // One per model file.
-PageRow hobrelRow();          // hobrelmodel.cpp
+PageRow hobrelRow(); // hobrelmodel.cpp
 SettingsList hobrelSettings();
-PageRow wexlinRow();          // wexlinmodel.cpp
+PageRow wexlinRow(); // wexlinmodel.cpp
 SettingsList wexlinSettings();
-PageRow pemmetRow();          // pemmetmodel.cpp
+PageRow pemmetRow(); // pemmetmodel.cpp
 SettingsList pemmetSettings();
-PageRow pemmet2Row();         // pemmet2model.cpp (no settings file)
+PageRow pemmet2Row(); // pemmet2model.cpp (no settings file)
 
 } // namespace kalvix

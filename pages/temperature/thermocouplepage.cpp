@@ -26,8 +26,7 @@ namespace {
 QString element(const QString& name, int i) { return controlArrayName(name, i); }
 } // namespace
 
-ThermocouplePage::ThermocouplePage(const PageRow& row, ThermocoupleNames names, QList<WordDecl> words,
-                                   QWidget* parent)
+ThermocouplePage::ThermocouplePage(const PageRow& row, ThermocoupleNames names, QList<WordDecl> words, QWidget* parent)
     : ModelPage(row, parent), m_names(std::move(names))
 {
     declareSettings(std::move(words));

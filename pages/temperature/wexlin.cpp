@@ -45,12 +45,16 @@ QList<WordDecl> settingWords()
 {
     QList<WordDecl> words{WordDecl{RegFlags, 0, 1, plc().fields()}};
     for (int i = 0; i < kInputs; ++i)
-        words << WordDecl{RegType1 + i, 0, 2 + i,
+        words << WordDecl{RegType1 + i,
+                          0,
+                          2 + i,
                           {codeListField(0, 16, controlArrayName(QStringLiteral("InputTypeHobrel"), i),
                                          QStringLiteral("%1 - Input Type %2").arg(RegType1 + i).arg(i + 1),
                                          thermocouple::inputTypeItems())}};
     for (int i = 0; i < kInputs; ++i)
-        words << WordDecl{RegFilter1 + i, 0, 6 + i,
+        words << WordDecl{RegFilter1 + i,
+                          0,
+                          6 + i,
                           {codeListField(0, 16, controlArrayName(QStringLiteral("FilterHobrel"), i),
                                          QStringLiteral("%1 - Input Filter %2").arg(RegFilter1 + i).arg(i + 1),
                                          thermocouple::filterItems())}};
@@ -86,8 +90,8 @@ Wexlin::Wexlin(QWidget* parent) : ThermocouplePage(wexlinRow(), wexlinNames(), w
 
 void Wexlin::buildPage()
 {
-    QGroupBox* plc = wexlin::plc().frame(*settings(), {QStringLiteral("FrameSelected"), QStringLiteral("FrameData"),
-                                                       QStringLiteral("FramePlc")});
+    QGroupBox* plc = wexlin::plc().frame(
+        *settings(), {QStringLiteral("FrameSelected"), QStringLiteral("FrameData"), QStringLiteral("FramePlc")});
     static_cast<QGridLayout*>(plc->layout())->addWidget(settings()->control(wexlin::plc().box(0)), 2, 1);
 
     auto* layout = new QVBoxLayout(content());

@@ -40,7 +40,8 @@ void animateAnalogInputs(SimRegisters& regs, qint64 step)
         const int start = static_cast<qint16>(regs.get(kStartScale1 + i));
         int scaled = 0;
         if (full != start)
-            scaled = std::clamp(static_cast<int>((static_cast<qint64>(raw) - start) * 10000 / (full - start)), 0, 10000);
+            scaled =
+                std::clamp(static_cast<int>((static_cast<qint64>(raw) - start) * 10000 / (full - start)), 0, 10000);
         if (raw > std::max(full, start))
             status |= quint16(1u << (8 + 2 * i));
         if (raw < std::min(full, start))

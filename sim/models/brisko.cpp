@@ -18,9 +18,9 @@ SimModelDef brisko()
     SimModelDef m(15, QStringLiteral("Brisko"), 40008, comm);
     m.releaseRegister = 40010;
     m.parity.reg = 40004;
-    m.settingsRegs = { 40002, 40003, 40004, 40005, 40006, 40007 };
+    m.settingsRegs = {40002, 40003, 40004, 40005, 40006, 40007};
     m.powerOn = {
-        { 40003, 100 }, // safe time
+        {40003, 100}, // safe time
     };
     return m;
 }

@@ -15,8 +15,8 @@ SimModelDef korvik()
 {
     SimModelDef m(2, QStringLiteral("Korvik"), 40007, SimCommWord::codeInBits8to10(40006));
     m.parity.reg = 40005;
-    m.settingsRegs = { 40002, 40003, 40004, 40005, 40006 };
-    m.powerOn = { { 40004, 10 } }; // safe time
+    m.settingsRegs = {40002, 40003, 40004, 40005, 40006};
+    m.powerOn = {{40004, 10}}; // safe time
     return m;
 }
 

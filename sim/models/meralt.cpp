@@ -64,11 +64,9 @@ SimModelDef meralt()
         m.settingsRegs << reg;
     // mV, filter 0, scales 0..10000, span 10000, zero 0, safe time 10,
     // set-point 5000, gain 100, integral time 10, output 0..10000.
-    m.powerOn = { { 40002, 0x0100 }, { 40003, 10000 },   { 40004, 0 },     { 40005, 10000 },
-                  { 40006, 0 },      { 40007, 10000 },   { 40008, 0 },     { 40010, 10 },
-                  { kFlags, 0 },     { kSetpoint, 5000 }, { kGain, 100 },  { 40014, 10 },
-                  { 40015, 0 },      { kManualReset, 0 }, { kMaxOut, 10000 }, { kMinOut, 0 },
-                  { kOutput, 0 } };
+    m.powerOn = {{40002, 0x0100}, {40003, 10000},    {40004, 0},       {40005, 10000},    {40006, 0},   {40007, 10000},
+                 {40008, 0},      {40010, 10},       {kFlags, 0},      {kSetpoint, 5000}, {kGain, 100}, {40014, 10},
+                 {40015, 0},      {kManualReset, 0}, {kMaxOut, 10000}, {kMinOut, 0},      {kOutput, 0}};
     m.animate = animate;
     return m;
 }

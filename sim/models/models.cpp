@@ -5,20 +5,20 @@
 
 #include "simmodel.h"
 
-#define KALVIX_SIM_MODELS(X) \
-    X(tamsel)                \
-    X(korvik)                \
-    X(dravon)                \
-    X(meralt)                \
-    X(hobrel)                \
-    X(gaveth)                \
-    X(pemmet)                \
-    X(yarvel)                \
-    X(ulvane)                \
-    X(lintor)                \
-    X(wexlin)                \
-    X(presko)                \
-    X(brisko)                \
+#define KALVIX_SIM_MODELS(X)                                                                                           \
+    X(tamsel)                                                                                                          \
+    X(korvik)                                                                                                          \
+    X(dravon)                                                                                                          \
+    X(meralt)                                                                                                          \
+    X(hobrel)                                                                                                          \
+    X(gaveth)                                                                                                          \
+    X(pemmet)                                                                                                          \
+    X(yarvel)                                                                                                          \
+    X(ulvane)                                                                                                          \
+    X(lintor)                                                                                                          \
+    X(wexlin)                                                                                                          \
+    X(presko)                                                                                                          \
+    X(brisko)                                                                                                          \
     X(pemmet2)
 
 namespace kalvix::sim {
@@ -32,7 +32,7 @@ KALVIX_SIM_MODELS(KALVIX_SIM_DECLARE)
 const QVector<SimModelDef>& simModelDefs()
 {
 #define KALVIX_SIM_ENTRY(name) models::name(),
-    static const QVector<SimModelDef> defs = { KALVIX_SIM_MODELS(KALVIX_SIM_ENTRY) };
+    static const QVector<SimModelDef> defs = {KALVIX_SIM_MODELS(KALVIX_SIM_ENTRY)};
 #undef KALVIX_SIM_ENTRY
     return defs;
 }

@@ -35,10 +35,7 @@ quint16 comConf1(const SimLineSettings& line, quint16 old)
 
 int rtdParityCode(char parity) { return parity == 'e' ? 1 : parity == 'o' ? 2 : 0; }
 
-char rtdParityOfCode(int code, char old)
-{
-    return code == 0 ? 'n' : code == 1 ? 'e' : code == 2 ? 'o' : old;
-}
+char rtdParityOfCode(int code, char old) { return code == 0 ? 'n' : code == 1 ? 'e' : code == 2 ? 'o' : old; }
 
 SimModelDef pemmetFamily(int code, const QString& name, int channels)
 {

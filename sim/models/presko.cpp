@@ -26,7 +26,7 @@ constexpr int kSysConf2 = 40016;
 // The demo: the supply voltage wanders between 23.8 and 24.2 V.
 void animate(SimRegisters& regs, qint64 step)
 {
-    static const quint16 volts[] = { 240, 241, 242, 241, 240, 239, 238, 239 };
+    static const quint16 volts[] = {240, 241, 242, 241, 240, 239, 238, 239};
     if (step % 5 == 0)
         regs.put(kVoltage, volts[(step / 5) % 8]);
 }
@@ -42,8 +42,8 @@ SimModelDef presko()
     m.eepromCopies = false;
     m.releaseRegister = 40023;
     m.powerOn = {
-        { kVoltage, 240 },      // 24.0 V
-        { kSysConf2, 0x0A78 },  // delay 10, threshold 12.0 V
+        {kVoltage, 240},     // 24.0 V
+        {kSysConf2, 0x0A78}, // delay 10, threshold 12.0 V
     };
     m.animate = animate;
     return m;

@@ -41,11 +41,11 @@ SimModelDef tamsel()
 {
     SimModelDef m(1, QStringLiteral("Tamsel"), 40011, SimCommWord::codeInBits8to10(40010));
     m.parity.reg = kFlags;
-    m.settingsRegs = { 40008, kFlags, 40010 };
-    m.powerOn = { { 40008, 1 }, { kFlags, 0 } }; // input filter 1 ms
+    m.settingsRegs = {40008, kFlags, 40010};
+    m.powerOn = {{40008, 1}, {kFlags, 0}}; // input filter 1 ms
     m.restartClears = {
-        { kCounter1, kCounter1 + kInputs - 1, 0 },
-        { kStatus, kStatus, 0x00FF }, // overflow flags cleared, inputs as they are
+        {kCounter1, kCounter1 + kInputs - 1, 0},
+        {kStatus, kStatus, 0x00FF}, // overflow flags cleared, inputs as they are
     };
     m.animate = animate;
     return m;

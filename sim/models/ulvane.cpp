@@ -56,9 +56,15 @@ void animate(SimRegisters& regs, qint64 step)
         const int periodMs = 400 * input; // input k toggles every 200·k ms
         int value = 0;
         switch (type) {
-        case 0: value = 10000 / periodMs; break;         // frequency, 0.1 Hz
-        case 1: value = periodMs; break;                 // period, ms
-        default: value = periodMs / 2; break;            // on- or off-time, ms
+        case 0:
+            value = 10000 / periodMs;
+            break; // frequency, 0.1 Hz
+        case 1:
+            value = periodMs;
+            break; // period, ms
+        default:
+            value = periodMs / 2;
+            break; // on- or off-time, ms
         }
         regs.put(kMeasure1 + m, quint16(value));
     }
@@ -70,13 +76,13 @@ SimModelDef ulvane()
 {
     SimModelDef m(10, QStringLiteral("Ulvane"), 40022, SimCommWord::codeInHighByte(40021));
     m.parity.reg = kFlags;
-    m.settingsRegs = { kMeasureTypes, 40019, kFlags, 40021 };
+    m.settingsRegs = {kMeasureTypes, 40019, kFlags, 40021};
     m.powerOn = {
-        { kMeasureTypes, 0x0201 }, // measurement 1: frequency of input 1; 2: of input 2
-        { 40019, 1 },
-        { kFlags, 0 },
+        {kMeasureTypes, 0x0201}, // measurement 1: frequency of input 1; 2: of input 2
+        {40019, 1},
+        {kFlags, 0},
     };
-    m.restartClears = { { kCounter1, 40017, 0 } };
+    m.restartClears = {{kCounter1, 40017, 0}};
     m.animate = animate;
     return m;
 }

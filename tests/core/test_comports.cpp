@@ -73,14 +73,14 @@ private slots:
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("text");
         const int perm = QSerialPort::PermissionError;
-        QTest::newRow("held by another program") << perm << true << false << int(PortProblem::Busy)
-                                                 << "COM1: in use by another program";
+        QTest::newRow("held by another program")
+            << perm << true << false << int(PortProblem::Busy) << "COM1: in use by another program";
         QTest::newRow("already open") << int(QSerialPort::OpenError) << true << false << int(PortProblem::Busy)
                                       << "COM1: in use by another program";
         QTest::newRow("not in the dialout group") << perm << false << true << int(PortProblem::NoPermission)
                                                   << "COM1: permission denied: add your user to the dialout group";
-        QTest::newRow("no group would help") << perm << false << false << int(PortProblem::NoPermission)
-                                             << "COM1: permission denied";
+        QTest::newRow("no group would help")
+            << perm << false << false << int(PortProblem::NoPermission) << "COM1: permission denied";
         QTest::newRow("not there") << int(QSerialPort::DeviceNotFoundError) << true << false
                                    << int(PortProblem::NotFound) << "COM1: not found";
         QTest::newRow("other") << int(QSerialPort::ResourceError) << true << false << int(PortProblem::OpenFailed)
@@ -209,14 +209,15 @@ private slots:
     {
         ModCom mc;
         mc.Settings = QStringLiteral("2400,n,8,1");
-        QCOMPARE(mc.replyTimeoutMs(8, 29), 155 + 100);   // 370 bits at 2400 = 154.2 ms
+        QCOMPARE(mc.replyTimeoutMs(8, 29), 155 + 100); // 370 bits at 2400 = 154.2 ms
         QCOMPARE(mc.interFrameGapUs(), 14584);
-        mc.Settings = QStringLiteral("2400,e,8,1");   // 11 bits a character
+        mc.Settings = QStringLiteral("2400,e,8,1"); // 11 bits a character
         QCOMPARE(mc.replyTimeoutMs(8, 29), 170 + 100);
         mc.Settings = QStringLiteral("38400,n,8,1");
         QCOMPARE(mc.replyTimeoutMs(8, 7), 4 + 100);
         QCOMPARE(mc.interFrameGapUs(), 1750);
-        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).setValue(QStringLiteral("Modbus/ResponseMarginMs"), 40);
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"))
+            .setValue(QStringLiteral("Modbus/ResponseMarginMs"), 40);
         QCOMPARE(mc.replyTimeoutMs(8, 7), 4 + 40);
         QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).remove(QStringLiteral("Modbus"));
     }

@@ -59,7 +59,7 @@ private slots:
         sim->setAddress(1);
         sim->setBaud(38400);
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        pointComAt(3, sim->linkPath());   // any COM number may stand for a pseudo-terminal
+        pointComAt(3, sim->linkPath()); // any COM number may stand for a pseudo-terminal
         mc = std::make_unique<ModCom>();
         mc->CommPort = 3;
         mc->Address = 1;
@@ -218,9 +218,9 @@ private slots:
         QVERIFY(!mc->CommBusy());
 
         const int heardBefore = heard(*sim);
-        QCOMPARE(mc->ReadPLC(30001).outcome, Outcome::NotOpen);       // not a holding register
-        QCOMPARE(mc->ReadPLC(40001, 0).outcome, Outcome::NotOpen);    // no register at all
-        QCOMPARE(mc->ReadPLC(40001, 126).outcome, Outcome::NotOpen);  // more than a reply holds
+        QCOMPARE(mc->ReadPLC(30001).outcome, Outcome::NotOpen);      // not a holding register
+        QCOMPARE(mc->ReadPLC(40001, 0).outcome, Outcome::NotOpen);   // no register at all
+        QCOMPARE(mc->ReadPLC(40001, 126).outcome, Outcome::NotOpen); // more than a reply holds
         QCOMPARE(mc->WritePLC(50000, 1).outcome, Outcome::NotOpen);
         QCOMPARE(heard(*sim), heardBefore);
     }
@@ -233,14 +233,17 @@ private slots:
         QTest::addColumn<bool>("write");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<int>("requests");
-        QTest::newRow("silent port: every try, then failure") << int(SimFault::Silence) << -1 << false << Outcome::Silent << 3;
+        QTest::newRow("silent port: every try, then failure")
+            << int(SimFault::Silence) << -1 << false << Outcome::Silent << 3;
         QTest::newRow("silent once: second try answers") << int(SimFault::Silence) << 1 << false << Outcome::Ok << 2;
         QTest::newRow("CRC error once: retried") << int(SimFault::BadCrc) << 1 << false << Outcome::Ok << 2;
         QTest::newRow("CRC error always: failure") << int(SimFault::BadCrc) << -1 << false << Outcome::BadReply << 3;
-        QTest::newRow("exception: failure, no retry") << int(SimFault::Exception) << 1 << false << Outcome::Refused << 1;
+        QTest::newRow("exception: failure, no retry")
+            << int(SimFault::Exception) << 1 << false << Outcome::Refused << 1;
         QTest::newRow("write CRC error once: retried") << int(SimFault::BadCrc) << 1 << true << Outcome::Ok << 2;
         QTest::newRow("write exception: failure") << int(SimFault::Exception) << 1 << true << Outcome::Refused << 1;
-        QTest::newRow("wrong model is still a good reply") << int(SimFault::WrongModel) << 1 << false << Outcome::Ok << 1;
+        QTest::newRow("wrong model is still a good reply")
+            << int(SimFault::WrongModel) << 1 << false << Outcome::Ok << 1;
     }
     void faults()
     {
@@ -286,7 +289,7 @@ private slots:
         // Lower bounds only, on the module's clock, from moments the program
         // cannot precede: the call itself (a silent module) or the bad reply
         // going out (a corrupted one). A loaded machine only widens the gap.
-        qint64 badReplyUs = -1;   // the reply to the first request, when the retry comes
+        qint64 badReplyUs = -1; // the reply to the first request, when the retry comes
         connect(sim.get(), &SimModule::requestReceived, this, [&](const SimRequest&) {
             if (sim->requestCount() == 2)
                 badReplyUs = sim->lastReplyUs();
@@ -327,9 +330,9 @@ private slots:
         QVERIFY(timedOut.words.isEmpty());
         sim->setReg(40070, 222);
         QSignalSpy sent(sim.get(), &SimModule::replySent);
-        QVERIFY(sent.wait(1000));   // the stale reply (111) is on its way
+        QVERIFY(sent.wait(1000)); // the stale reply (111) is on its way
         if (unread)
-            QThread::msleep(30);    // it reaches the driver; nobody reads it
+            QThread::msleep(30); // it reaches the driver; nobody reads it
         else
             QTest::qWait(30);
         for (int i = 0; i < 2; ++i) {
@@ -345,7 +348,7 @@ private slots:
     {
         const ReplyMargin margin(500);
         openAt(38400);
-        sim->injectFault(SimFault::Late, 1, 60);   // the first read is slow, within its time-out
+        sim->injectFault(SimFault::Late, 1, 60); // the first read is slow, within its time-out
         QVector<int> done;
         auto tick = [&](int id) {
             mc->readBlockAsync(40002, 4 + id, [&done, id](const ModCom::Result& r) {
@@ -365,7 +368,7 @@ private slots:
         QCOMPARE(done, (QVector<int>{0, 5}));
         const auto log = sim->requests();
         QCOMPARE(log.size(), 2);
-        QCOMPARE(log[1].countOrValue, 9);   // the newest tick's block
+        QCOMPARE(log[1].countOrValue, 9); // the newest tick's block
         QVERIFY(!mc->CommBusy());
     }
 
@@ -403,7 +406,7 @@ private slots:
         const auto log = sim->requests();
         QCOMPARE(log.size(), 3);
         QCOMPARE(log[0].reg, 40002);
-        QCOMPARE(log[1].reg, 40001);   // the single request went before the later tick
+        QCOMPARE(log[1].reg, 40001); // the single request went before the later tick
         QCOMPARE(log[2].reg, 40010);
     }
 
@@ -420,7 +423,7 @@ private slots:
     {
         QFETCH(bool, singleFirst);
         openAt(38400);
-        sim->injectFault(SimFault::Silence, mc->NumOfReadRetries);   // every try of the first request
+        sim->injectFault(SimFault::Silence, mc->NumOfReadRetries); // every try of the first request
         ModCom::Result block;
         int calls = 0;
         auto tick = [&] {
@@ -430,7 +433,7 @@ private slots:
             });
         };
         if (singleFirst)
-            QTimer::singleShot(20, mc.get(), tick);   // a polling tick during the single read's wait
+            QTimer::singleShot(20, mc.get(), tick); // a polling tick during the single read's wait
         else
             tick();
         const ModCom::Result single = mc->ReadPLC(40001);
@@ -508,7 +511,7 @@ private slots:
             ++calls;
             QCOMPARE(r.outcome, Outcome::PortLost);
         });
-        mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) {   // held
+        mc->readBlockAsync(40002, 12, [&](const ModCom::Result& r) { // held
             ++calls;
             QCOMPARE(r.outcome, Outcome::PortLost);
         });
@@ -534,11 +537,11 @@ private slots:
         int calls = 0;
         raw->readBlockAsync(40002, 12, [&](const ModCom::Result&) { ++calls; });
         QTimer::singleShot(30, [raw] { delete raw; });
-        const ModCom::Result gone = raw->ReadPLC(40001);   // waits behind the block read
+        const ModCom::Result gone = raw->ReadPLC(40001); // waits behind the block read
         QVERIFY(guard.isNull());
         QCOMPARE(gone.outcome, Outcome::PortLost);
         QTest::qWait(20);
-        QCOMPARE(calls, 0);   // dropped with its ModCom
+        QCOMPARE(calls, 0); // dropped with its ModCom
 
         // A page that goes away from its own block read's completion.
         raw = new ModCom;
@@ -552,7 +555,7 @@ private slots:
             QVERIFY(r.ok());
             delete raw;
         });
-        raw->readBlockAsync(40002, 12, [&](const ModCom::Result&) { ++calls; });   // held
+        raw->readBlockAsync(40002, 12, [&](const ModCom::Result&) { ++calls; }); // held
         QTRY_VERIFY(guard.isNull());
         QTest::qWait(20);
         QCOMPARE(calls, 1);
@@ -570,7 +573,7 @@ private slots:
         QCOMPARE(sim->requests().last().baud, 9600);
         sim->setBaud(9600);
         QVERIFY(mc->ReadPLC(40001).ok());
-        mc->Address = 2;   // nobody there
+        mc->Address = 2; // nobody there
         QCOMPARE(mc->ReadPLC(40001).outcome, Outcome::Silent);
         mc->Address = 1;
         QVERIFY(mc->ReadPLC(40001).ok());

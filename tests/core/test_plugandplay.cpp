@@ -47,10 +47,7 @@ protected:
 };
 
 // Puts `reply` into the receive buffer and checks it as the answer to `pp`'s request.
-int check(PlugAndPlay& pp, const QByteArray& reply)
-{
-    return pp.RxMessageVB(pp.Values, pp.ExtractBufferRX(reply));
-}
+int check(PlugAndPlay& pp, const QByteArray& reply) { return pp.RxMessageVB(pp.Values, pp.ExtractBufferRX(reply)); }
 
 } // namespace
 
@@ -127,12 +124,9 @@ private Q_SLOTS:
         QTest::newRow("1 byte") << 3 << 2 << hex("01") << int(RxBadLength);
         QTest::newRow("4 bytes") << 3 << 2 << good2.first(4) << int(RxBadLength);
         QTest::newRow("cut short") << 3 << 2 << good2.first(7) << int(RxCrcError);
-        QTest::newRow("byte count past the end")
-            << 3 << 2 << withCrc(hex("0103FF0001")) << int(RxBadLength);
-        QTest::newRow("byte count short of the end")
-            << 3 << 2 << withCrc(hex("01030200010002")) << int(RxBadLength);
-        QTest::newRow("more values than asked for")
-            << 3 << 2 << withCrc(hex("010306000100020003")) << int(RxBadLength);
+        QTest::newRow("byte count past the end") << 3 << 2 << withCrc(hex("0103FF0001")) << int(RxBadLength);
+        QTest::newRow("byte count short of the end") << 3 << 2 << withCrc(hex("01030200010002")) << int(RxBadLength);
+        QTest::newRow("more values than asked for") << 3 << 2 << withCrc(hex("010306000100020003")) << int(RxBadLength);
         QTest::newRow("12 values for 11 slots")
             << 3 << 11 << withCrc(hex("010318") + QByteArray(24, '\x01')) << int(RxBadLength);
         QTest::newRow("odd byte count") << 3 << 2 << withCrc(hex("0103030001FF")) << int(RxBadLength);
@@ -140,16 +134,13 @@ private Q_SLOTS:
         // A zero byte after a good frame keeps the CRC check happy (the CRC
         // over frame-less-one-byte then ends in 00): only the length catches it.
         QTest::newRow("trailing zero") << 3 << 2 << good2 + hex("00") << int(RxBadLength);
-        QTest::newRow("garbled bit") << 3 << 2 << QByteArray(good2).replace(3, 1, hex("AA"))
-                                     << int(RxCrcError);
-        QTest::newRow("longer than the buffer")
-            << 3 << 2 << withCrc(QByteArray(300, '\x01')) << int(RxBadLength);
+        QTest::newRow("garbled bit") << 3 << 2 << QByteArray(good2).replace(3, 1, hex("AA")) << int(RxCrcError);
+        QTest::newRow("longer than the buffer") << 3 << 2 << withCrc(QByteArray(300, '\x01')) << int(RxBadLength);
         QTest::newRow("exception reply") << 3 << 2 << withCrc(hex("018302")) << int(RxWrongFunction);
-        QTest::newRow("other function") << 3 << 2 << withCrc(hex("010404ABCD8001"))
-                                        << int(RxWrongFunction);
-        QTest::newRow("110 record")
-            << 110 << 1 << withCrc(hex("016E00") + hex("07") + QByteArray("TEMPSET1") + hex("03E8FF380012"))
-            << int(RxAccepted);
+        QTest::newRow("other function") << 3 << 2 << withCrc(hex("010404ABCD8001")) << int(RxWrongFunction);
+        QTest::newRow("110 record") << 110 << 1
+                                    << withCrc(hex("016E00") + hex("07") + QByteArray("TEMPSET1") + hex("03E8FF380012"))
+                                    << int(RxAccepted);
         QTest::newRow("110 one byte short")
             << 110 << 1 << withCrc(hex("016E00") + hex("07") + QByteArray("TEMPSET1") + hex("03E8FF3800"))
             << int(RxBadLength);
@@ -179,9 +170,9 @@ private Q_SLOTS:
             return;
         }
         if (function == 3) {
-            QCOMPARE(pp.Values[0], 0xABCD);   // words are unsigned, high byte first
+            QCOMPARE(pp.Values[0], 0xABCD); // words are unsigned, high byte first
             QCOMPARE(pp.Values[1], 0x8001);
-            QCOMPARE(pp.Values[2], -7);       // nothing beyond the count asked for
+            QCOMPARE(pp.Values[2], -7); // nothing beyond the count asked for
         } else if (function == 110) {
             QCOMPARE(pp.Parameter.slaveAddress, quint8(1));
             QCOMPARE(pp.Parameter.function, quint8(110));
@@ -206,12 +197,12 @@ private Q_SLOTS:
     {
         PlugAndPlay pp;
         ScriptedLine line;
-        line.pending = hex("DEAD");   // stale input from before: discarded
+        line.pending = hex("DEAD"); // stale input from before: discarded
         line.replies << withCrc(hex("0103020102"));
         int value = -1;
         QCOMPARE(pp.ReadParameterRequest(line, 4, 5, &value), int(RxAccepted));
         QCOMPARE(value, 0x0102);
-        QCOMPARE(line.written, withCrc(hex("010300040001")));   // 40005, one register
+        QCOMPARE(line.written, withCrc(hex("010300040001"))); // 40005, one register
 
         // Silence: no result, value untouched.
         value = -1;

@@ -24,7 +24,7 @@ const QString kOk = QStringLiteral("OK");
 const QString kError = QStringLiteral("ERROR! Wrong Comm.");
 const QString kUntouched = QStringLiteral("untouched");
 constexpr int kBaud = 38400;
-}
+} // namespace
 
 class TestRegisters : public QObject {
     Q_OBJECT
@@ -159,10 +159,10 @@ private Q_SLOTS:
         auto page = openPage(PageKorvik, ioType);
         poll(PageKorvik, 40002, 5);
         m_sim->setReg(40004, 0xFFFE);
-        shared().ReadBuffer[6] = QStringLiteral("12");   // text after a file load: kept
+        shared().ReadBuffer[6] = QStringLiteral("12"); // text after a file load: kept
 
         LeggiModulo();
-        QCOMPARE(page->label, kUntouched);   // never waits
+        QCOMPARE(page->label, kUntouched); // never waits
         QTRY_COMPARE(page->label, kOk);
 
         QCOMPARE(shared().ReadBuffer[1], QVariant(2));
@@ -209,7 +209,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 20; ++i)
             QCOMPARE(shared().ReadBuffer[i], QVariant(99));
 
-        LeggiModuloWait();   // the next tick reads again
+        LeggiModuloWait(); // the next tick reads again
         QCOMPARE(page->label, kOk);
         QCOMPARE(shared().ReadBuffer[1], QVariant(2));
     }
@@ -276,7 +276,7 @@ private Q_SLOTS:
     // five reads succeeded.
     void pemmet2ExtraReads_data()
     {
-        QTest::addColumn<int>("failAfterReg");   // -1: nothing fails; 0: the block fails
+        QTest::addColumn<int>("failAfterReg"); // -1: nothing fails; 0: the block fails
         QTest::addColumn<QString>("label");
         QTest::newRow("all good") << -1 << kOk;
         QTest::newRow("block fails, 40019 good") << 0 << kError;
@@ -291,14 +291,14 @@ private Q_SLOTS:
         auto page = openPage(PagePemmet2, 5);
         page->extraReads = {40016, 4, 6};
         poll(PagePemmet2, 40002, 5);
-        m_sim->setReg(40017, 0xFF85);   // -123 as a signed word
+        m_sim->setReg(40017, 0xFF85); // -123 as a signed word
         fill(shared().ReadBuffer, kUntouched);
         if (failAfterReg >= 0)
             failAfter(failAfterReg);
 
         LeggiModuloWait();
         QCOMPARE(page->label, label);
-        QCOMPARE(page->labelHistory.size(), 1);   // set once, with the final outcome
+        QCOMPARE(page->labelHistory.size(), 1); // set once, with the final outcome
 
         const auto reqs = m_sim->requests();
         QCOMPARE(reqs.size(), 5);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         LeggiModulo();
         LeggiModulo();
         LeggiModulo();
-        shared().ReadCount = 2;   // the newest tick asks for two registers
+        shared().ReadCount = 2; // the newest tick asks for two registers
         LeggiModulo();
         QTRY_COMPARE(page->labelHistory.size(), 2);
         settle(*page);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(shared().ReadBuffer[1], QVariant(kUntouched));
 
-        auto next = openPage(PageKorvik, 5);   // a new page under the same number
+        auto next = openPage(PageKorvik, 5); // a new page under the same number
         LeggiModuloWait();
         QCOMPARE(next->label, kOk);
     }
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->status(1), QString());
         QVERIFY(m_ui->messages.isEmpty());
 
-        QVERIFY(WriteRegister(*page, QStringLiteral("40005"), -2));   // low 16 bits
+        QVERIFY(WriteRegister(*page, QStringLiteral("40005"), -2)); // low 16 bits
         QCOMPARE(m_sim->reg(40005), quint16(0xFFFE));
     }
 
@@ -462,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(ReadRegister(*page, QStringLiteral("40001")), 22 * 256 + 3);
         QVERIFY(!page->modCom().CommBusy());
 
-        m_sim->injectFault(SimFault::Silence, -1);   // no answer: 0
+        m_sim->injectFault(SimFault::Silence, -1); // no answer: 0
         QCOMPARE(ReadRegister(*page, QStringLiteral("40001"), &ok), 0);
         QVERIFY(!ok);
         QVERIFY(!page->modCom().CommBusy());

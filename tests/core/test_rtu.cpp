@@ -13,7 +13,7 @@ QByteArray withCrc(const char* text)
     rtu::appendCrc(f);
     return f;
 }
-}
+} // namespace
 
 class TestRtu : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(rtu::crc16(bytes), crc);
         QByteArray framed = bytes;
         rtu::appendCrc(framed);
-        QCOMPARE(quint8(framed.at(framed.size() - 2)), quint8(crc & 0xFF));   // low byte first
+        QCOMPARE(quint8(framed.at(framed.size() - 2)), quint8(crc & 0xFF)); // low byte first
         QCOMPARE(quint8(framed.at(framed.size() - 1)), quint8(crc >> 8));
         QVERIFY(bytes.isEmpty() || rtu::crcOk(framed));
         framed[0] = char(framed[0] ^ 0x01);
@@ -62,14 +62,16 @@ private slots:
         QTest::addColumn<QVector<quint16>>("words");
         const auto ok = int(rtu::Status::Ok), ex = int(rtu::Status::Exception), bad = int(rtu::Status::Bad);
         QTest::newRow("read one") << hex("0103020A057EE7") << 3 << 1 << 0 << ok << QVector<quint16>{0x0A05};
-        QTest::newRow("read two signed") << withCrc("010304FFFF8000") << 3 << 2 << 0 << ok << QVector<quint16>{0xFFFF, 0x8000};
+        QTest::newRow("read two signed") << withCrc("010304FFFF8000") << 3 << 2 << 0 << ok
+                                         << QVector<quint16>{0xFFFF, 0x8000};
         QTest::newRow("write echo") << hex("010600010003980B") << 6 << 1 << 3 << ok << QVector<quint16>{3};
         QTest::newRow("exception") << hex("018302C0F1") << 3 << 1 << 0 << ex << QVector<quint16>{};
         QTest::newRow("crc error") << hex("0103020A057EE8") << 3 << 1 << 0 << bad << QVector<quint16>{};
         QTest::newRow("wrong slave") << hex("0203020A05") << 3 << 1 << 0 << bad << QVector<quint16>{};
         QTest::newRow("wrong function") << hex("01040200000000") << 3 << 1 << 0 << bad << QVector<quint16>{};
         QTest::newRow("wrong byte count") << hex("0103040000000000") << 3 << 1 << 0 << bad << QVector<quint16>{};
-        QTest::newRow("write wrong value echoed") << hex("010600010003980B") << 6 << 1 << 4 << bad << QVector<quint16>{};
+        QTest::newRow("write wrong value echoed")
+            << hex("010600010003980B") << 6 << 1 << 4 << bad << QVector<quint16>{};
         QTest::newRow("write exception") << withCrc("018601") << 6 << 1 << 3 << ex << QVector<quint16>{};
     }
     void parseIncremental()
@@ -80,8 +82,8 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, status);
         QFETCH(QVector<quint16>, words);
-        const rtu::Expect expect = function == 3 ? rtu::Expect::read(1, 0, quint16(count))
-                                                 : rtu::Expect::write(1, 1, quint16(value));
+        const rtu::Expect expect =
+            function == 3 ? rtu::Expect::read(1, 0, quint16(count)) : rtu::Expect::write(1, 1, quint16(value));
         rtu::Reply r;
         int i = 1;
         for (; i <= reply.size(); ++i) {
@@ -91,7 +93,7 @@ private slots:
         }
         QCOMPARE(int(r.status), status);
         if (status != int(rtu::Status::Bad)) {
-            QCOMPARE(i, reply.size());   // decided exactly at the last byte
+            QCOMPARE(i, reply.size()); // decided exactly at the last byte
             QCOMPARE(r.length, reply.size());
             QCOMPARE(r.frame, reply);
         } else {

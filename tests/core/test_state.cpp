@@ -60,8 +60,8 @@ private Q_SLOTS:
         QVERIFY(!s.StartComm);
         for (int i = 1; i <= 20; ++i)
             QCOMPARE(s.ReadBuffer[i], QVariant(0));
-        QVERIFY(!s.NrFinestra.has_value());   // still nothing until a page is chosen
-        QCOMPARE(s.ReadCount, 7);              // not a start-up value: untouched
+        QVERIFY(!s.NrFinestra.has_value()); // still nothing until a page is chosen
+        QCOMPARE(s.ReadCount, 7);           // not a start-up value: untouched
         QVERIFY(!s.ReadBufferA[1].isValid());
     }
 
@@ -95,7 +95,7 @@ private Q_SLOTS:
             page.load();
             first = pages::loadToken(PageKorvik);
             QVERIFY(first != 0);
-            page.load();   // announced again: the same loading
+            page.load(); // announced again: the same loading
             QCOMPARE(pages::loadToken(PageKorvik), first);
             page.unload();
             QCOMPARE(pages::loadToken(PageKorvik), quint64(0));
@@ -104,7 +104,7 @@ private Q_SLOTS:
             QVERIFY(pages::loadToken(PageKorvik) != first);
             first = pages::loadToken(PageKorvik);
         }
-        QVERIFY(!pages::loaded(PageKorvik));   // the page unregisters itself
+        QVERIFY(!pages::loaded(PageKorvik)); // the page unregisters itself
         test::TestPage again(PageKorvik);
         again.load();
         QVERIFY(pages::loadToken(PageKorvik) != first);
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void blockTargetSizes()
     {
         test::TestPage page(PageUlvane);
-        QCOMPARE(page.blockTargetSize(), 20);   // ReadBuffer
+        QCOMPARE(page.blockTargetSize(), 20); // ReadBuffer
         page.useCommstep(1);
         QCOMPARE(page.blockTarget(), &shared().ReadBufferA[1]);
         QCOMPARE(page.blockTargetSize(), 9);

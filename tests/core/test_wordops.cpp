@@ -23,17 +23,17 @@ private Q_SLOTS:
         row("WordHighByte", 0xFF00, 255);
         row("WordHighByte", -1, 255);
         row("WordHighByte", 0x1234, 0x12);
-        row("WordHighByte", 0x7F1234, 0x12);      // bits above 15 do not matter
+        row("WordHighByte", 0x7F1234, 0x12); // bits above 15 do not matter
         row("WordHighByte", 0x00FF, 0);
         row("ByteShiftRight4", 0x35, 3);
-        row("ByteShiftRight4", 0x90, 0x81);       // bit 7 stays bit 7
+        row("ByteShiftRight4", 0x90, 0x81); // bit 7 stays bit 7
         row("ByteShiftRight4", 0xF0, 0x87);
         row("ByteShiftRight4", 0x0F, 0);
         row("WordShiftLeft8", 0x12, 0x1200);
-        row("WordShiftLeft8", 0x8001, 0x8100);    // bit 15 stays bit 15
+        row("WordShiftLeft8", 0x8001, 0x8100); // bit 15 stays bit 15
         row("WordShiftLeft8", 0xFF, 0xFF00);
         row("WordShiftLeft16", 1, 65536);
-        row("WordShiftLeft16", 0x8000, 32768);    // never negative
+        row("WordShiftLeft16", 0x8000, 32768); // never negative
         row("WordShiftLeft16", 0x8001, 0x18000);
         row("WordShiftLeft16", 0xFFFF, 0x7FFF8000);
     }
@@ -58,13 +58,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("1.5") << "1.5" << "1,5";
-        QTest::newRow("first point only") << "1.2.3" << "1,2.3";
-        QTest::newRow("leading point") << ".5" << ",5";
-        QTest::newRow("trailing point") << "5." << "5,";
-        QTest::newRow("no point") << "12" << "12";
-        QTest::newRow("comma kept") << "1,5" << "1,5";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("1.5") << "1.5"
+                             << "1,5";
+        QTest::newRow("first point only") << "1.2.3"
+                                          << "1,2.3";
+        QTest::newRow("leading point") << ".5"
+                                       << ",5";
+        QTest::newRow("trailing point") << "5."
+                                        << "5,";
+        QTest::newRow("no point") << "12"
+                                  << "12";
+        QTest::newRow("comma kept") << "1,5"
+                                    << "1,5";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void dotToComma()
     {

@@ -17,16 +17,22 @@ namespace kalvix::test {
 
 class FramePage : public ModelPage {
 public:
-    explicit FramePage(const PageRow& row = *pageRow(PageTamsel), QWidget* parent = nullptr)
-        : ModelPage(row, parent)
+    explicit FramePage(const PageRow& row = *pageRow(PageTamsel), QWidget* parent = nullptr) : ModelPage(row, parent)
     {
         auto* l = new QVBoxLayout(content());
         // Filter and baud/address as declared settings; the flag word is the
         // page's own number (any bits).
-        declareSettings({{40008, 0, 1, {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40008 - Input Filter"), kFilterLimits)}},
-                         {40010, 0, 3,
-                          {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40010(L) - Module Address"), kAddressLimits),
-                           baudListField(8, 3, QStringLiteral("BaudDIN"), {})}}});
+        declareSettings(
+            {{40008,
+              0,
+              1,
+              {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40008 - Input Filter"), kFilterLimits)}},
+             {40010,
+              0,
+              3,
+              {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40010(L) - Module Address"),
+                          kAddressLimits),
+               baudListField(8, 3, QStringLiteral("BaudDIN"), {})}}});
         filter = settings()->control<QLabel>(QStringLiteral("FilterDIN"));
         address = settings()->control<QLabel>(QStringLiteral("AddressDIN"));
         baud = settings()->control<QComboBox>(QStringLiteral("BaudDIN"));
@@ -88,8 +94,7 @@ public:
     void EnableControls(bool on) override { ++(on ? enableControlsOn : enableControlsOff); }
     void showFileValues(int) override { showAll(); }
 
-    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind,
-                                      QString* why = nullptr) const override
+    std::optional<QVariant> pageValue(const QString& key, PageValueKind kind, QString* why = nullptr) const override
     {
         if (key == QLatin1String("40009") && kind == PageValueKind::Word)
             return QVariant(flagWord);

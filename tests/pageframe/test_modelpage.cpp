@@ -55,7 +55,7 @@ public:
     void raiseScanWindow() override {}
     void hideScanWindow() override {}
 };
-}
+} // namespace
 
 class TestModelPage : public QObject {
     Q_OBJECT
@@ -186,12 +186,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal"); // "", "startcomm", "portopen"
         QTest::addColumn<bool>("polls");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("right model") << "Tamsel" << "" << true << QStringList();
-        QTest::newRow("wrong model") << "Ulvane" << "" << false << QStringList{kWrongModel};
-        QTest::newRow("no answer") << "silent" << "" << false << QStringList{kWrongModel};
-        QTest::newRow("port in use") << "in use" << "" << false << QStringList{kPortInUse};
-        QTest::newRow("refused: StartComm set") << "Tamsel" << "startcomm" << false << QStringList();
-        QTest::newRow("refused: port open") << "Tamsel" << "portopen" << false << QStringList();
+        QTest::newRow("right model") << "Tamsel"
+                                     << "" << true << QStringList();
+        QTest::newRow("wrong model") << "Ulvane"
+                                     << "" << false << QStringList{kWrongModel};
+        QTest::newRow("no answer") << "silent"
+                                   << "" << false << QStringList{kWrongModel};
+        QTest::newRow("port in use") << "in use"
+                                     << "" << false << QStringList{kPortInUse};
+        QTest::newRow("refused: StartComm set") << "Tamsel"
+                                                << "startcomm" << false << QStringList();
+        QTest::newRow("refused: port open") << "Tamsel"
+                                            << "portopen" << false << QStringList();
     }
     void start()
     {
@@ -255,11 +261,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<QString>("deviceReadLabel");
         QTest::addColumn<QString>("label");
-        QTest::newRow("Tamsel") << int(PageTamsel) << "" << "Firmware rel: 3";
-        QTest::newRow("Korvik") << int(PageKorvik) << "" << "Firmware rel:  3";
-        QTest::newRow("Pemmet") << int(PagePemmet) << "" << "Firmware rel:  3";
-        QTest::newRow("Presko") << int(PagePresko) << "" << "Firmware rel: 7";
-        QTest::newRow("Brisko") << int(PageBrisko) << "FW vers. : 9" << "FW vers. : 9";
+        QTest::newRow("Tamsel") << int(PageTamsel) << ""
+                                << "Firmware rel: 3";
+        QTest::newRow("Korvik") << int(PageKorvik) << ""
+                                << "Firmware rel:  3";
+        QTest::newRow("Pemmet") << int(PagePemmet) << ""
+                                << "Firmware rel:  3";
+        QTest::newRow("Presko") << int(PagePresko) << ""
+                                << "Firmware rel: 7";
+        QTest::newRow("Brisko") << int(PageBrisko) << "FW vers. : 9"
+                                << "FW vers. : 9";
     }
     void firmwareLabelAfterStart()
     {
@@ -356,7 +367,8 @@ private Q_SLOTS:
         // silent module does not; it is cleared when the port is back.
         m_sim->vanish();
         QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
-        const bool named = QTest::qWaitFor([this] { return m_ui->status(1) == QStringLiteral("COM1: not found"); }, 2000);
+        const bool named =
+            QTest::qWaitFor([this] { return m_ui->status(1) == QStringLiteral("COM1: not found"); }, 2000);
         const QString shown = m_ui->status(1);
         const QString label = m_page->messageLabel();
         QVERIFY(m_sim->comeBack());
@@ -415,12 +427,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("icon");
         QTest::addColumn<bool>("pollsAfter");
         const int info = int(MsgIcon::Information), none = int(MsgIcon::None), crit = int(MsgIcon::Critical);
-        QTest::newRow("reset polling") << "reset" << true << "Tamsel" << Writes{{40011, 1}} << kResetPolling
-                                       << info << false;
+        QTest::newRow("reset polling") << "reset" << true << "Tamsel" << Writes{{40011, 1}} << kResetPolling << info
+                                       << false;
         QTest::newRow("reset idle") << "reset" << false << "Tamsel" << Writes{{40011, 1}} << kResetIdle << info
                                     << false;
-        QTest::newRow("reset idle, other model") << "reset" << false << "Ulvane" << Writes{} << kWrongModel << crit
-                                                 << false;
+        QTest::newRow("reset idle, other model")
+            << "reset" << false << "Ulvane" << Writes{} << kWrongModel << crit << false;
         // Polling: the values the page showed from its first block.
         QTest::newRow("eeprom polling") << "writeEeprom" << true << "Tamsel"
                                         << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}} << kEepromDone << none
@@ -429,12 +441,12 @@ private Q_SLOTS:
         QTest::newRow("eeprom idle") << "writeEeprom" << false << "Tamsel"
                                      << Writes{{40072, 7}, {40073, 0x12}, {40074, 0x0309}} << kEepromDone << none
                                      << false;
-        QTest::newRow("eeprom idle, no answer") << "writeEeprom" << false << "silent" << Writes{} << kWrongModel << crit
-                                                << false;
-        QTest::newRow("reset idle, port in use") << "reset" << false << "in use" << Writes{} << kPortInUse << crit
-                                                 << false;
-        QTest::newRow("eeprom idle, port in use") << "writeEeprom" << false << "in use" << Writes{} << kPortInUse << crit
-                                                  << false;
+        QTest::newRow("eeprom idle, no answer")
+            << "writeEeprom" << false << "silent" << Writes{} << kWrongModel << crit << false;
+        QTest::newRow("reset idle, port in use")
+            << "reset" << false << "in use" << Writes{} << kPortInUse << crit << false;
+        QTest::newRow("eeprom idle, port in use")
+            << "writeEeprom" << false << "in use" << Writes{} << kPortInUse << crit << false;
     }
     void resetAndWriteEeprom()
     {
@@ -502,8 +514,8 @@ private Q_SLOTS:
                                  << false;
         QTest::newRow("idle") << false << "Tamsel" << Writes{{40008, 1234}} << int(RegOutcome::Ok) << QStringList()
                               << true;
-        QTest::newRow("idle, other model") << false << "Ulvane" << Writes{} << int(RegOutcome::WrongModel)
-                                           << QStringList{kWrongModel} << false;
+        QTest::newRow("idle, other model")
+            << false << "Ulvane" << Writes{} << int(RegOutcome::WrongModel) << QStringList{kWrongModel} << false;
         QTest::newRow("idle, no answer") << false << "silent" << Writes{} << int(RegOutcome::WrongModel)
                                          << QStringList{kWrongModel} << false;
     }
@@ -576,9 +588,10 @@ private Q_SLOTS:
         m_page->WriteEEprom();
 
         QCOMPARE(writtenRegisters(), (QList<int>{40072, 40073}));
-        QCOMPARE(m_ui->messageTexts(),
-                 QStringList{QStringLiteral("EEProm not updated! unable to write 40073\nWritten: 40072\nNot written: 40073 "
-                                            "(refused by the module, exception 4: device failure), 40074")});
+        QCOMPARE(
+            m_ui->messageTexts(),
+            QStringList{QStringLiteral("EEProm not updated! unable to write 40073\nWritten: 40072\nNot written: 40073 "
+                                       "(refused by the module, exception 4: device failure), 40074")});
         QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
         m_sim->clearFaults();
         QCOMPARE(m_page->isPolling(), polling);

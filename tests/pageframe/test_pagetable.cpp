@@ -72,8 +72,7 @@ private Q_SLOTS:
         dravon.resetRegister = 40013;
         QTest::ignoreMessage(QtWarningMsg, "page row refused: page 2 has a different one");
         const PageCreator creator = [](QWidget*) { return PageWidget{}; };
-        QCOMPARE(registerPageModel(dravon, filelist::pageBuilt(PageDravon, 0, {}), creator),
-                 Registration::Refused);
+        QCOMPARE(registerPageModel(dravon, filelist::pageBuilt(PageDravon, 0, {}), creator), Registration::Refused);
         QVERIFY(!settingsList(PageDravon));
         QVERIFY(!hasPageCreator(PageDravon));
     }

@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<Retries>("start");
         QTest::addColumn<Retries>("startRead");
         QTest::addColumn<Retries>("polling");
-        const QList<int> older{PageTamsel, PageKorvik, PageDravon, PageMeralt, PageGaveth,
-                               PageHobrel, PageUlvane, PageWexlin, PageLintor, PagePemmet, PagePemmet2};
+        const QList<int> older{PageTamsel, PageKorvik, PageDravon, PageMeralt, PageGaveth, PageHobrel,
+                               PageUlvane, PageWexlin, PageLintor, PagePemmet, PagePemmet2};
         for (int page : older)
             QTest::newRow(qPrintable(pageRow(page)->modelName)) << page << k3 << k3 << k3 << k3;
         // 6 when idle; Start opens with 3 and polls with them.

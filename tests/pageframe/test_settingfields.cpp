@@ -27,12 +27,13 @@ constexpr int kLaterFrom = 5; // the "Later" box is usable from this release
 
 QList<WordDecl> words(FieldDecl::NoParity noParity)
 {
-    FieldDecl older = codeListField(8, 3, QStringLiteral("Sensor"), QString(),
-                                    {{0, QStringLiteral("0-A")}, {1, QStringLiteral("1-B")}, {2, QStringLiteral("2-C")}});
+    FieldDecl older =
+        codeListField(8, 3, QStringLiteral("Sensor"), QString(),
+                      {{0, QStringLiteral("0-A")}, {1, QStringLiteral("1-B")}, {2, QStringLiteral("2-C")}});
     older.shownAs = {{4, 0}, {5, 0}, {6, 0}, {7, 0}};
     older.untilRelease = kNewCoding;
-    FieldDecl newer = codeListField(8, 2, QStringLiteral("Sensor"), QString(),
-                                    {{0, QStringLiteral("A")}, {3, QStringLiteral("D")}});
+    FieldDecl newer =
+        codeListField(8, 2, QStringLiteral("Sensor"), QString(), {{0, QStringLiteral("A")}, {3, QStringLiteral("D")}});
     newer.shownAs = {{1, 0}, {2, 0}};
     newer.fromRelease = kNewCoding;
     FieldDecl kind = flagField(10, QStringLiteral("Kind"), QStringLiteral("Temp."), QString(), FieldDecl::Edit::Local);
@@ -44,17 +45,25 @@ QList<WordDecl> words(FieldDecl::NoParity noParity)
     range.switchedFromRelease = kNewCoding;
     FieldDecl free = flagField(14, QStringLiteral("Free"), QStringLiteral("Free"), QString(), FieldDecl::Edit::Local);
     free.switched = false;
-    FieldDecl later = flagField(15, QStringLiteral("Later"), QStringLiteral("Later"), QString(), FieldDecl::Edit::Local);
+    FieldDecl later =
+        flagField(15, QStringLiteral("Later"), QStringLiteral("Later"), QString(), FieldDecl::Edit::Local);
     later.usableFromRelease = kLaterFrom;
     return {
-        {RegComm, RegComm, 0,
+        {RegComm,
+         RegComm,
+         0,
          {parityField(0, QStringLiteral("Parity"), QStringLiteral("Even"), QStringLiteral("Odd"), QString(), noParity),
           valueField(8, 8, QStringLiteral("Address"), QString(), kAddressLimits)}},
-        {RegChannel, RegChannel, 0,
+        {RegChannel,
+         RegChannel,
+         0,
          {codeListField(0, 3, QStringLiteral("Dump"), QString(), {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}}),
           older, newer, kind}},
         {RegRange, RegRange, 0, {range, free, later}},
-        {RegSpare, RegSpare, 0, {flagField(0, QStringLiteral("Spare"), QStringLiteral("Spare"), QString(), FieldDecl::Edit::Local)}},
+        {RegSpare,
+         RegSpare,
+         0,
+         {flagField(0, QStringLiteral("Spare"), QStringLiteral("Spare"), QString(), FieldDecl::Edit::Local)}},
     };
 }
 
@@ -89,13 +98,19 @@ class TestSettingFields : public QObject {
     std::unique_ptr<FieldsPage> m_page;
 
     SettingsBinder& binder() const { return *m_page->settings(); }
-    template <class T = QWidget> T* ctl(const char* name) const { return binder().control<T>(QLatin1String(name)); }
+    template <class T = QWidget>
+    T* ctl(const char* name) const
+    {
+        return binder().control<T>(QLatin1String(name));
+    }
     // "box Odd on": the box ticked or not, the option chosen, the options usable.
     QString parity() const
     {
         return QStringLiteral("%1 %2 %3")
             .arg(ctl<QCheckBox>("Parity")->isChecked() ? "box" : "-",
-                 ctl<QRadioButton>("Odd")->isChecked() ? "Odd" : ctl<QRadioButton>("Even")->isChecked() ? "Even" : "none",
+                 ctl<QRadioButton>("Odd")->isChecked()    ? "Odd"
+                 : ctl<QRadioButton>("Even")->isChecked() ? "Even"
+                                                          : "none",
                  ctl("Even")->isEnabled() && ctl("Odd")->isEnabled() ? "on" : "off");
     }
     void make(FieldDecl::NoParity noParity)

@@ -86,7 +86,7 @@ public:
             values << QString::number(k);
     }
     QStringList values;
-    QString refuse;  // checkFileData's answer
+    QString refuse;   // checkFileData's answer
     QStringList seen; // FileData 1..count at showing
     int collectFileData(QString* why) override
     {
@@ -136,14 +136,14 @@ class TestSettingsFile : public QObject {
         std::array<QString, 21> fileData;
         bool operator==(const Snapshot& o) const
         {
-            return filter == o.filter && address == o.address && flagWord == o.flagWord
-                   && baudIndex == o.baudIndex && buffer == o.buffer && fileData == o.fileData;
+            return filter == o.filter && address == o.address && flagWord == o.flagWord && baudIndex == o.baudIndex
+                   && buffer == o.buffer && fileData == o.fileData;
         }
     };
     Snapshot snapshot() const
     {
-        return {m_page->filter->text(), m_page->address->text(), m_page->flagWord,
-                m_page->baud->currentIndex(), shared().ReadBuffer, shared().FileData};
+        return {m_page->filter->text(),       m_page->address->text(), m_page->flagWord,
+                m_page->baud->currentIndex(), shared().ReadBuffer,     shared().FileData};
     }
 
 private Q_SLOTS:
@@ -246,9 +246,11 @@ private Q_SLOTS:
         QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << -1;
         QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"}) << "Value 1 (65536)" << -1;
         QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << -1;
-        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define" << -1;
+        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define"
+                                    << -1;
         QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << -1;
-        QTest::newRow("word beyond the baud bits") << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << -1;
+        QTest::newRow("word beyond the baud bits")
+            << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << -1;
         // 2400 baud is a valid code, but a page set for firmware release 2
         // offers only 4800 to 57600: the file must not load as if it did.
         QTest::newRow("2400 baud on the five-rate list")
@@ -296,9 +298,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("address");
-        QTest::newRow("filter 300") << QStringList{"300", "0", "257"} << "300" << "1";
-        QTest::newRow("filter 0") << QStringList{"0", "0", "257"} << "0" << "1";
-        QTest::newRow("address 0") << QStringList{"9", "0", "256"} << "9" << "0";
+        QTest::newRow("filter 300") << QStringList{"300", "0", "257"} << "300"
+                                    << "1";
+        QTest::newRow("filter 0") << QStringList{"0", "0", "257"} << "0"
+                                  << "1";
+        QTest::newRow("address 0") << QStringList{"9", "0", "256"} << "9"
+                                   << "0";
     }
     void valueOutsideTheLimitsLoads()
     {
@@ -372,7 +377,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("t.txt")});
         QCOMPARE(m_ui->messages.size(), 1);
         const QString text = m_ui->messages.first().text;
-        QVERIFY2(text.contains(path(QStringLiteral("t.txt"))) && text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))
+        QVERIFY2(text.contains(path(QStringLiteral("t.txt")))
+                     && text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))
                      && text.endsWith(QStringLiteral("The file was not changed.")),
                  qPrintable(text));
 
@@ -387,11 +393,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("folder") << "folder" << "is a folder, not a settings file";
-        QTest::newRow("pipe") << "pipe" << "is a pipe, not a settings file";
-        QTest::newRow("device") << "device" << "is a device, not a settings file";
-        QTest::newRow("50 MB") << "huge" << "holds 52428800 bytes";
-        QTest::newRow("one byte past the bound") << "past" << "holds 65537 bytes";
+        QTest::newRow("folder") << "folder"
+                                << "is a folder, not a settings file";
+        QTest::newRow("pipe") << "pipe"
+                              << "is a pipe, not a settings file";
+        QTest::newRow("device") << "device"
+                                << "is a device, not a settings file";
+        QTest::newRow("50 MB") << "huge"
+                               << "holds 52428800 bytes";
+        QTest::newRow("one byte past the bound") << "past"
+                                                 << "holds 65537 bytes";
     }
     void refusesWhatIsNoSettingsFile()
     {
@@ -460,7 +471,10 @@ private Q_SLOTS:
         QTest::newRow("blank inside") << "1 2" << none << false;
         QTest::newRow("sign alone") << "-" << none << false;
         QTest::newRow("empty") << "" << none << false;
-        QTest::newRow("NUL after") << QString::fromLatin1("1\0" "2", 3) << none << false;
+        QTest::newRow("NUL after") << QString::fromLatin1("1\0"
+                                                          "2",
+                                                          3)
+                                   << none << false;
         QTest::newRow("other digits") << QString::fromUtf8("\uff11\uff12") << none << false;
     }
     void wholeNumbers()
@@ -484,9 +498,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("no extension") << "pump3" << "pump3.txt";
-        QTest::newRow("txt") << "pump3.txt" << "pump3.txt";
-        QTest::newRow("other extension") << "pump3.cfg" << "pump3.cfg";
+        QTest::newRow("no extension") << "pump3"
+                                      << "pump3.txt";
+        QTest::newRow("txt") << "pump3.txt"
+                             << "pump3.txt";
+        QTest::newRow("other extension") << "pump3.cfg"
+                                         << "pump3.cfg";
     }
     void saveAddsTxt()
     {
@@ -593,7 +610,8 @@ private Q_SLOTS:
         shared().NrFinestra = PageUlvane;
         OwnListPage page;
         QVERIFY(SaveData(path(QStringLiteral("u.txt"))));
-        QCOMPARE(read(QStringLiteral("u.txt")), fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values));
+        QCOMPARE(read(QStringLiteral("u.txt")),
+                 fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values));
 
         for (auto& f : shared().FileData)
             f = QStringLiteral("stale");
@@ -601,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(page.seen.mid(0, 14), page.values + QStringList{QString()});
 
         // Twelve values: the file ends before the page's thirteenth.
-        write(QStringLiteral("short.txt"), fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values.mid(0, 12)));
+        write(QStringLiteral("short.txt"),
+              fileOf(QStringList{QStringLiteral("DATAFORMAT 1.0 Ulvane")} + page.values.mid(0, 12)));
         page.seen.clear();
         QVERIFY(!LoadData(path(QStringLiteral("short.txt"))));
         QVERIFY(page.seen.isEmpty());

@@ -28,10 +28,10 @@ bool inGroup(const QString& model)
 }
 
 // A test function none of whose rows belong to this run's models.
-#define SKIP_WITHOUT_ROWS()                                                                        \
-    do {                                                                                           \
-        if (!QTest::currentDataTag())                                                              \
-            QSKIP("no rows of this run's models");                                                 \
+#define SKIP_WITHOUT_ROWS()                                                                                            \
+    do {                                                                                                               \
+        if (!QTest::currentDataTag())                                                                                  \
+            QSKIP("no rows of this run's models");                                                                     \
     } while (false)
 
 } // namespace
@@ -84,7 +84,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<bool>("hasFile");
         QTest::addColumn<QString>("howToRead");
-        const QString checkConnection = QStringLiteral("run Check Connection from the Options menu, or load a settings file.");
+        const QString checkConnection =
+            QStringLiteral("run Check Connection from the Options menu, or load a settings file.");
         const QString checkOrStart = QStringLiteral(
             "run Check Connection from the Options menu, press Start, which reads them, or load a settings file.");
         const QString activateAgain = QStringLiteral("activate the stopped page again");
@@ -134,8 +135,10 @@ private Q_SLOTS:
         QCOMPARE(writeEeprom(page.get()), 0);
         QCOMPARE(ui.messageTexts().size(), 1);
         const QString refusal = ui.messageTexts().first();
-        QVERIFY2(refusal.startsWith(QStringLiteral("EEProm not updated! The last read of the module's settings failed, ")) && refusal.contains(howToRead),
-                 qPrintable(refusal));
+        QVERIFY2(
+            refusal.startsWith(QStringLiteral("EEProm not updated! The last read of the module's settings failed, "))
+                && refusal.contains(howToRead),
+            qPrintable(refusal));
         QCOMPARE(sim->requestCount(), 0);
 
         // A settings file, or a good read, makes the values known again.
@@ -272,11 +275,11 @@ private Q_SLOTS:
             bool checksModel; // the settings read starts with 40001
         };
         const Page pages[] = {
-            {"Tamsel", PageTamsel, true},   {"Korvik", PageKorvik, true}, {"Dravon", PageDravon, true},
-            {"Meralt", PageMeralt, true},   {"Gaveth", PageGaveth, true}, {"Hobrel", PageHobrel, false},
-            {"Ulvane", PageUlvane, true},   {"Lintor", PageLintor, true}, {"Wexlin", PageWexlin, false},
-            {"Presko", PagePresko, true},   {"Brisko", PageBrisko, true}, {"Pemmet", PagePemmet, true},
-            {"Yarvel", PagePemmet, true},   {"Pemmet2", PagePemmet2, true},
+            {"Tamsel", PageTamsel, true}, {"Korvik", PageKorvik, true},   {"Dravon", PageDravon, true},
+            {"Meralt", PageMeralt, true}, {"Gaveth", PageGaveth, true},   {"Hobrel", PageHobrel, false},
+            {"Ulvane", PageUlvane, true}, {"Lintor", PageLintor, true},   {"Wexlin", PageWexlin, false},
+            {"Presko", PagePresko, true}, {"Brisko", PageBrisko, true},   {"Pemmet", PagePemmet, true},
+            {"Yarvel", PagePemmet, true}, {"Pemmet2", PagePemmet2, true},
         };
         for (const Page& p : pages) {
             if (!inGroup(QLatin1String(p.model)))
@@ -344,9 +347,9 @@ private Q_SLOTS:
     void moduleValuesOutsideLimits_data()
     {
         QTest::addColumn<int>("pageNumber");
-        QTest::addColumn<int>("reg");     // the setting, set in the module
+        QTest::addColumn<int>("reg"); // the setting, set in the module
         QTest::addColumn<int>("value");
-        QTest::addColumn<int>("eeprom");  // where Write EEPROM sends it
+        QTest::addColumn<int>("eeprom"); // where Write EEPROM sends it
         if (inGroup(QStringLiteral("Korvik")))
             QTest::newRow("Korvik safe time 0") << int(PageKorvik) << 40004 << 0 << 40068;
         if (inGroup(QStringLiteral("Tamsel")))

@@ -101,10 +101,14 @@ protected:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("buttons");
-        QTest::newRow("the page's module") << "module" << "off off";
-        QTest::newRow("another model") << "other" << "on off";
-        QTest::newRow("line in use") << "busy" << "off off";
-        QTest::newRow("port held open") << "open" << "off off";
+        QTest::newRow("the page's module") << "module"
+                                           << "off off";
+        QTest::newRow("another model") << "other"
+                                       << "on off";
+        QTest::newRow("line in use") << "busy"
+                                     << "off off";
+        QTest::newRow("port held open") << "open"
+                                        << "off off";
     }
     void checkStartActions()
     {

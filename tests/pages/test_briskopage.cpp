@@ -64,11 +64,11 @@ class TestBriskoPage : public QObject, test::PageFixture {
         sim->setReg(40008, 0);
         sim->setReg(40068, kFlags);
         sim->setReg(40067, 120);
-        sim->setReg(40066, 0x0105);   // 9600 baud, address 5
+        sim->setReg(40066, 0x0105); // 9600 baud, address 5
         sim->setReg(40069, 100);
         sim->setReg(40070, 200);
         sim->setReg(40071, 300);
-        sim->setReg(40004, 0x0008);   // working flags: parity on
+        sim->setReg(40004, 0x0008); // working flags: parity on
         sim->setReg(40005, 11);
         sim->setReg(40006, 22);
         sim->setReg(40007, 33);
@@ -142,8 +142,8 @@ private Q_SLOTS:
     {
         sim->setReg(40008, 0x000C);
         QVERIFY(activate());
-        QCOMPARE(singleReads(), QList<int>({40001, 40010, 40008, 40068, 40067, 40066, 40069,
-                                            40070, 40071, 40005, 40006, 40007}));
+        QCOMPARE(singleReads(),
+                 QList<int>({40001, 40010, 40008, 40068, 40067, 40066, 40069, 40070, 40071, 40005, 40006, 40007}));
         QVERIFY(writes().isEmpty());
         QCOMPARE(text("labFW"), QStringLiteral("FW vers. : 3"));
         QVERIFY(ctl("CheckError(0)")->isVisibleTo(m_page.get()));
@@ -174,8 +174,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("refused"); // the register the module refuses; 0: another model answers
         QTest::addColumn<QString>("status1");
         QTest::addColumn<QString>("status2");
-        QTest::newRow("40010 refused") << 40010 << "Communication failed reading 40010: settings not read" << "";
-        QTest::newRow("another model") << 0 << "" << "This module is not a Brisko";
+        QTest::newRow("40010 refused") << 40010 << "Communication failed reading 40010: settings not read"
+                                       << "";
+        QTest::newRow("another model") << 0 << ""
+                                       << "This module is not a Brisko";
         QTest::newRow("40001 refused") << 40001 << "Communication failed reading 40001: settings not read"
                                        << "This module is not a Brisko";
     }
@@ -210,8 +212,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         const QList<int> reads = singleReads();
-        QCOMPARE(reads, QList<int>({40001, 40010, 40001, 40010, 40008, 40068, 40067, 40066,
-                                    40069, 40070, 40071}));
+        QCOMPARE(reads, QList<int>({40001, 40010, 40001, 40010, 40008, 40068, 40067, 40066, 40069, 40070, 40071}));
         for (const SimRequest& r : sim->requests())
             if (r.isRead() && r.countOrValue != 1)
                 QCOMPARE(describe({r}), QStringList({"40004=4"}));
@@ -220,9 +221,9 @@ private Q_SLOTS:
         QCOMPARE(m_page->modCom().NumOfWriteRetries, 6);
         QTRY_COMPARE(text("txtValRam(2)"), QStringLiteral("33"));
         QTRY_COMPARE(m_page->ReadFlagsFromForm(), 0x0008); // the working flags
-        for (const char* name : {"CheckDelay12ms", "checkParity", "OptionEven", "OptionOdd", "cbBaud", "labAddress",
-                                 "labTimeout", "txtVal(0)", "cbStartScale(2)", "buttReset", "buttWriteEEPROM",
-                                 "buttStart"})
+        for (const char* name :
+             {"CheckDelay12ms", "checkParity", "OptionEven", "OptionOdd", "cbBaud", "labAddress", "labTimeout",
+              "txtVal(0)", "cbStartScale(2)", "buttReset", "buttWriteEEPROM", "buttStart"})
             QVERIFY2(!ctl(QLatin1String(name))->isEnabled(), name);
         QVERIFY(ctl("txtValRam(0)")->isEnabled());
         QVERIFY(ctl("buttStop")->isEnabled());
@@ -235,8 +236,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->isPolling());
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(!ctl("OptionOdd")->isEnabled()); // the working flags shown last: parity off
-        for (const char* name : {"checkParity", "labTimeout", "txtVal(0)", "buttReset",
-                                 "buttWriteEEPROM", "buttStart"})
+        for (const char* name : {"checkParity", "labTimeout", "txtVal(0)", "buttReset", "buttWriteEEPROM", "buttStart"})
             QVERIFY2(ctl(QLatin1String(name))->isEnabled(), name);
     }
 
@@ -340,7 +340,8 @@ private Q_SLOTS:
 
         ui.clear();
         sim->clearRequests();
-        atRequest([](const SimRequest& r) { return r.reg == 40001; }, [this] { sim->injectFault(SimFault::Exception, 1); });
+        atRequest([](const SimRequest& r) { return r.reg == 40001; },
+                  [this] { sim->injectFault(SimFault::Exception, 1); });
         setOutput(0, QStringLiteral("500"));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40005"));
         QCOMPARE(singleReads(), QList<int>({40001}));
@@ -356,10 +357,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("notNumeric");
-        QTest::newRow("decimal point") << "12.5" << "12,5" << false;
-        QTest::newRow("above") << "123456789012" << "10000" << false;
-        QTest::newRow("below") << "-1" << "0" << false;
-        QTest::newRow("text") << "abc" << "0" << true;
+        QTest::newRow("decimal point") << "12.5"
+                                       << "12,5" << false;
+        QTest::newRow("above") << "123456789012"
+                               << "10000" << false;
+        QTest::newRow("below") << "-1"
+                               << "0" << false;
+        QTest::newRow("text") << "abc"
+                              << "0" << true;
     }
     void defaultBoxes()
     {
@@ -394,8 +399,8 @@ private Q_SLOTS:
         sim->clearRequests();
         m_page->writeEepromButton()->click();
         QCOMPARE(singleReads(), QList<int>({40001}));
-        QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=268", "40067=120",
-                                          "40069=12", "40070=200", "40071=300"}));
+        QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=268", "40067=120", "40069=12",
+                                          "40070=200", "40071=300"}));
         QCOMPARE(messages(), QStringList({kEepromDone}));
         QCOMPARE(ui.messages.last().icon, MsgIcon::Exclamation);
         QVERIFY(!m_page->modCom().PortOpen());
@@ -415,10 +420,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("named");
-        QTest::newRow("fresh safe time") << "labTimeout" << "0" << "safe time \"0\"";
-        QTest::newRow("default above") << "txtVal(2)" << "10001" << "default value of output 3";
-        QTest::newRow("default text") << "txtVal(0)" << "x1" << "default value of output 1";
-        QTest::newRow("no baud rate") << "cbBaud" << "" << "no baud rate is selected";
+        QTest::newRow("fresh safe time") << "labTimeout"
+                                         << "0"
+                                         << "safe time \"0\"";
+        QTest::newRow("default above") << "txtVal(2)"
+                                       << "10001"
+                                       << "default value of output 3";
+        QTest::newRow("default text") << "txtVal(0)"
+                                      << "x1"
+                                      << "default value of output 1";
+        QTest::newRow("no baud rate") << "cbBaud"
+                                      << ""
+                                      << "no baud rate is selected";
     }
     void writeEepromRefusals()
     {
@@ -449,7 +462,8 @@ private Q_SLOTS:
         m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=261"}));
         QCOMPARE(messages(), QStringList({"EEProm not updated! unable to write 40066\nWritten: 40068\n"
-                                          "Not written: 40066 (refused by the module, exception 4: device failure), 40067, 40069, 40070, 40071"}));
+                                          "Not written: 40066 (refused by the module, exception 4: device failure), "
+                                          "40067, 40069, 40070, 40071"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40066"));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
@@ -463,10 +477,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("word");
         QTest::addColumn<QString>("baud");
         QTest::addColumn<QString>("address");
-        QTest::newRow("0x0185") << 0x0185 << "9600" << "5";
-        QTest::newRow("0x03F7 other bits") << 0x03F7 << "38400" << "7";
-        QTest::newRow("0x0400 address 0") << 0x0400 << "57600" << "9";
-        QTest::newRow("0x050C code 5") << 0x050C << "2400" << "12";
+        QTest::newRow("0x0185") << 0x0185 << "9600"
+                                << "5";
+        QTest::newRow("0x03F7 other bits") << 0x03F7 << "38400"
+                                           << "7";
+        QTest::newRow("0x0400 address 0") << 0x0400 << "57600"
+                                          << "9";
+        QTest::newRow("0x050C code 5") << 0x050C << "2400"
+                                       << "12";
     }
     void baudAddressWord()
     {
@@ -590,9 +608,12 @@ private Q_SLOTS:
         QTest::newRow("flag word text") << with(0, "abc") << "";
         QTest::newRow("default text") << with(1, "x") << "";
         QTest::newRow("address 0") << with(4, "256") << "";
-        QTest::newRow("bits beside the address") << with(4, "389") << "line 5 of the settings file (\"389\"): the module address 133 does not fit the four-bit address field (1 to 15)";
+        QTest::newRow("bits beside the address") << with(4, "389")
+                                                 << "line 5 of the settings file (\"389\"): the module address 133 "
+                                                    "does not fit the four-bit address field (1 to 15)";
         QTest::newRow("address 16") << with(4, "272")
-                                    << "line 5 of the settings file (\"272\"): the module address 16 does not fit the four-bit address field (1 to 15)";
+                                    << "line 5 of the settings file (\"272\"): the module address 16 does not fit the "
+                                       "four-bit address field (1 to 15)";
         QTest::newRow("baud code 5") << with(4, "1292") << "";
         QTest::newRow("safe time 65536") << with(5, "65536") << "";
         QTest::newRow("safe time decimals") << with(5, "12,5") << "";
@@ -613,9 +634,9 @@ private Q_SLOTS:
         f.write(bytes);
         f.close();
         auto state = [this] {
-            return QStringList{QString::number(m_page->ReadFlagsFromForm()), text("txtVal(0)"), text("txtVal(1)"),
-                               text("txtVal(2)"), ctl<QComboBox>("cbBaud")->currentText(), text("labAddress"),
-                               text("labTimeout")};
+            return QStringList{
+                QString::number(m_page->ReadFlagsFromForm()), text("txtVal(0)"),  text("txtVal(1)"), text("txtVal(2)"),
+                ctl<QComboBox>("cbBaud")->currentText(),      text("labAddress"), text("labTimeout")};
         };
         const QStringList before = state();
         QVERIFY(!LoadData(path));
@@ -635,13 +656,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QStringList good = goodLines();
         const auto with = goodLines;
-        QTest::newRow("default above") << with(2, "10001") << "txtVal(1)" << "10001";
-        QTest::newRow("default -1") << with(3, "-1") << "txtVal(2)" << "-1";
-        QTest::newRow("safe time 0") << with(5, "0") << "labTimeout" << "0";
-        QTest::newRow("safe time 251") << with(5, "251") << "labTimeout" << "251";
-        QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout" << "40000";
-        QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout" << "120";
-        QTest::newRow("20 lines") << (QStringList(good) + QStringList(14, "x")) << "labTimeout" << "120";
+        QTest::newRow("default above") << with(2, "10001") << "txtVal(1)"
+                                       << "10001";
+        QTest::newRow("default -1") << with(3, "-1") << "txtVal(2)"
+                                    << "-1";
+        QTest::newRow("safe time 0") << with(5, "0") << "labTimeout"
+                                     << "0";
+        QTest::newRow("safe time 251") << with(5, "251") << "labTimeout"
+                                       << "251";
+        QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout"
+                                          << "40000";
+        QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout"
+                                     << "120";
+        QTest::newRow("20 lines") << (QStringList(good) + QStringList(14, "x")) << "labTimeout"
+                                  << "120";
     }
     void fieldFilesLoad()
     {

@@ -77,9 +77,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("m");
         QTest::addColumn<int>("q");
         QTest::addColumn<bool>("limited");
-        QTest::newRow("240/990") << 1 << "240" << "990" << 10000 << -10 << false;
-        QTest::newRow("0/2000: m bounded, q from the exact slope") << 3 << "0" << "2000" << 12000 << -667 << true;
-        QTest::newRow("comma decimals") << 0 << "240,0" << "990.0" << 10000 << -10 << false;
+        QTest::newRow("240/990") << 1 << "240"
+                                 << "990" << 10000 << -10 << false;
+        QTest::newRow("0/2000: m bounded, q from the exact slope") << 3 << "0"
+                                                                   << "2000" << 12000 << -667 << true;
+        QTest::newRow("comma decimals") << 0 << "240,0"
+                                        << "990.0" << 10000 << -10 << false;
     }
     void calculate()
     {
@@ -111,8 +114,7 @@ private Q_SLOTS:
         sim->clearRequests();
         button("buttCalibra")->click();
         QCOMPARE(describe(writes()), mqWrites(ch, m, q));
-        QCOMPARE(ui.messageTexts(),
-                 limited ? QStringList{"Warning: m or q limited to maximum value."} : QStringList());
+        QCOMPARE(ui.messageTexts(), limited ? QStringList{"Warning: m or q limited to maximum value."} : QStringList());
         QCOMPARE(boxText("tbZero"), QString::number(q));
         QCOMPARE(boxText("tbSpan"), QString::number(m));
         QCOMPARE(m_dlg->statusText(), QStringLiteral("Calculated values : Zero = %1 , Span =%2").arg(q).arg(m));
@@ -136,19 +138,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString done = QStringLiteral("Calculated values : Zero = -10 , Span =10000");
         const QString kread = QStringLiteral("Read Span and Zero "); // as the first read left it
-        QTest::newRow("q0 5") << "5" << "10000" << "255 1005" << "" << mqWrites(2, 10000, -10) << done << "";
-        QTest::newRow("m0 8000, q0 -20") << "-20" << "8000" << "180 780" << "" << mqWrites(2, 10000, -10) << done << "";
-        QTest::newRow("first write fails") << "5" << "10000" << "255 1005" << "first"
-                                           << mqWrites(2, 10000, -10).mid(0, 1) << "Unable To write 40023" << "";
-        QTest::newRow("last write fails") << "5" << "10000" << "255 1005" << "last" << mqWrites(2, 10000, -10)
-                                          << "Unable To write 40091" << "";
-        QTest::newRow("equal readings") << "0" << "10000" << "500 500" << "" << QStringList() << kread
-                                        << "Invalid fields: X2 <=  X1 ";
-        QTest::newRow("m0 0") << "0" << "0" << "250 1000" << "" << QStringList() << kread << "Invalid Fields";
-        QTest::newRow("m0 below 0") << "0" << "-10000" << "250 1000" << "" << QStringList() << kread << "Invalid Fields";
-        QTest::newRow("q beyond 32 bits") << "99999999999" << "10000" << "250 1000" << "" << QStringList() << kread
-                                          << "Invalid Fields";
-        QTest::newRow("no reading") << "0" << "10000" << " 1000" << "" << QStringList() << kread << "Invalid Fields";
+        QTest::newRow("q0 5") << "5"
+                              << "10000"
+                              << "255 1005"
+                              << "" << mqWrites(2, 10000, -10) << done << "";
+        QTest::newRow("m0 8000, q0 -20") << "-20"
+                                         << "8000"
+                                         << "180 780"
+                                         << "" << mqWrites(2, 10000, -10) << done << "";
+        QTest::newRow("first write fails") << "5"
+                                           << "10000"
+                                           << "255 1005"
+                                           << "first" << mqWrites(2, 10000, -10).mid(0, 1) << "Unable To write 40023"
+                                           << "";
+        QTest::newRow("last write fails") << "5"
+                                          << "10000"
+                                          << "255 1005"
+                                          << "last" << mqWrites(2, 10000, -10) << "Unable To write 40091"
+                                          << "";
+        QTest::newRow("equal readings") << "0"
+                                        << "10000"
+                                        << "500 500"
+                                        << "" << QStringList() << kread << "Invalid fields: X2 <=  X1 ";
+        QTest::newRow("m0 0") << "0"
+                              << "0"
+                              << "250 1000"
+                              << "" << QStringList() << kread << "Invalid Fields";
+        QTest::newRow("m0 below 0") << "0"
+                                    << "-10000"
+                                    << "250 1000"
+                                    << "" << QStringList() << kread << "Invalid Fields";
+        QTest::newRow("q beyond 32 bits") << "99999999999"
+                                          << "10000"
+                                          << "250 1000"
+                                          << "" << QStringList() << kread << "Invalid Fields";
+        QTest::newRow("no reading") << "0"
+                                    << "10000"
+                                    << " 1000"
+                                    << "" << QStringList() << kread << "Invalid Fields";
     }
     void calculateFromShownLine()
     {
@@ -192,10 +219,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownLow");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("high, q 5, No") << 1 << "5" << "10000" << "" << true << false;
-        QTest::newRow("low, m 9500, no reading, Yes") << 0 << "0" << "9500" << "" << true << true;
-        QTest::newRow("low, m 9500, reading shown") << 0 << "0" << "9500" << "300" << false << false;
-        QTest::newRow("high, m 9500") << 1 << "0" << "9500" << "" << false << false;
+        QTest::newRow("high, q 5, No") << 1 << "5"
+                                       << "10000"
+                                       << "" << true << false;
+        QTest::newRow("low, m 9500, no reading, Yes") << 0 << "0"
+                                                      << "9500"
+                                                      << "" << true << true;
+        QTest::newRow("low, m 9500, reading shown") << 0 << "0"
+                                                    << "9500"
+                                                    << "300" << false << false;
+        QTest::newRow("high, m 9500") << 1 << "0"
+                                      << "9500"
+                                      << "" << false << false;
     }
     void resetQuestion()
     {
@@ -214,8 +249,9 @@ private Q_SLOTS:
         m_dlg->buttRead_Click(index);
         QCOMPARE(ui.messages.size(), asked ? 1 : 0);
         if (asked) {
-            QCOMPARE(ui.messages[0].text,
-                     QStringLiteral("Warning: you have to reset the module before read, do you want reset  the module?"));
+            QCOMPARE(
+                ui.messages[0].text,
+                QStringLiteral("Warning: you have to reset the module before read, do you want reset  the module?"));
             QCOMPARE(ui.messages[0].buttons, MsgButtons::YesNo);
             QCOMPARE(ui.messages[0].icon, MsgIcon::Exclamation);
             QCOMPARE(ui.messages[0].title, QStringLiteral("Kalvix"));
@@ -242,13 +278,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zero");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Set 10000/-20") << "set" << "10000" << "-20" << mqWrites(1, 10000, -20) << "";
-        QTest::newRow("Set unbounded 15000/2000") << "set" << "15000" << "2000" << mqWrites(1, 15000, 2000) << "";
-        QTest::newRow("Set not a number") << "set" << "abc" << "0" << QStringList() << "Invalid values m,q";
-        QTest::newRow("Set beyond a word") << "set" << "40000" << "0" << QStringList()
-                                           << "m and q must lie between -32768 and 32767: nothing written";
-        QTest::newRow("Reset") << "reset" << "9000" << "7" << mqWrites(1, 10000, 0) << "";
-        QTest::newRow("Reset, last write fails") << "reset failing" << "9000" << "7" << mqWrites(1, 10000, 0) << "";
+        QTest::newRow("Set 10000/-20") << "set"
+                                       << "10000"
+                                       << "-20" << mqWrites(1, 10000, -20) << "";
+        QTest::newRow("Set unbounded 15000/2000") << "set"
+                                                  << "15000"
+                                                  << "2000" << mqWrites(1, 15000, 2000) << "";
+        QTest::newRow("Set not a number") << "set"
+                                          << "abc"
+                                          << "0" << QStringList() << "Invalid values m,q";
+        QTest::newRow("Set beyond a word")
+            << "set"
+            << "40000"
+            << "0" << QStringList() << "m and q must lie between -32768 and 32767: nothing written";
+        QTest::newRow("Reset") << "reset"
+                               << "9000"
+                               << "7" << mqWrites(1, 10000, 0) << "";
+        QTest::newRow("Reset, last write fails") << "reset failing"
+                                                 << "9000"
+                                                 << "7" << mqWrites(1, 10000, 0) << "";
     }
     void setAndReset()
     {

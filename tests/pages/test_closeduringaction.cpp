@@ -76,9 +76,9 @@ private Q_SLOTS:
     void closeRefusedWhileActing_data()
     {
         QTest::addColumn<int>("page");
-        QTest::addColumn<bool>("polling");    // Start first
-        QTest::addColumn<QString>("action");  // the control clicked
-        QTest::addColumn<int>("function");    // the request the close is tried at (0: at a pause)
+        QTest::addColumn<bool>("polling");   // Start first
+        QTest::addColumn<QString>("action"); // the control clicked
+        QTest::addColumn<int>("function");   // the request the close is tried at (0: at a pause)
         QTest::addColumn<int>("reg");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("written"); // registers the action writes, in order
@@ -89,7 +89,8 @@ private Q_SLOTS:
             QTest::addRow("Ulvane idle Write EEPROM, %s in a pause", how)
                 << int(PageUlvane) << false << "WEEPDIN" << 0 << 0 << how << kUlvaneCopies << kEepromDone << false;
         QTest::newRow("Ulvane Write EEPROM while polling, window closed in a pause")
-            << int(PageUlvane) << true << "WEEPDIN" << 0 << 0 << "window closed" << kUlvaneCopies << kEepromDone << true;
+            << int(PageUlvane) << true << "WEEPDIN" << 0 << 0 << "window closed" << kUlvaneCopies << kEepromDone
+            << true;
         QTest::newRow("Ulvane idle Module Reset, pages unloaded while the reset waits")
             << int(PageUlvane) << false << "ResetDIN" << 6 << 40022 << "pages unloaded" << QStringList{"40022"}
             << kResetDone << false;
@@ -98,8 +99,8 @@ private Q_SLOTS:
             << true;
         for (const char* how : {"window closed", "Exit"})
             QTest::addRow("Tamsel live flag edit, %s while the read waits", how)
-                << int(PageTamsel) << true << "CheckDIN2" << 3 << 40009 << how << QStringList{"40009"}
-                << QString() << true;
+                << int(PageTamsel) << true << "CheckDIN2" << 3 << 40009 << how << QStringList{"40009"} << QString()
+                << true;
         QTest::newRow("Tamsel idle Write EEPROM, pages unloaded while a write waits")
             << int(PageTamsel) << false << "WEEPDIN" << 6 << 40072 << "pages unloaded" << kTamselCopies << kEepromDone
             << false;
@@ -156,8 +157,9 @@ private Q_SLOTS:
         };
         if (function == 0) {
             QVERIFY(ulvane);
-            connect(ulvane, &FrmUlvane::pauseStarted, this,
-                    [&] { QTimer::singleShot(0, ulvane, attempt); }, Qt::SingleShotConnection);
+            connect(
+                ulvane, &FrmUlvane::pauseStarted, this, [&] { QTimer::singleShot(0, ulvane, attempt); },
+                Qt::SingleShotConnection);
         } else {
             sim->injectFault(SimFault::Late, -1, 60); // the module answers late
             atRequest([=](const SimRequest& r) { return r.function == function && r.reg == reg; }, attempt);

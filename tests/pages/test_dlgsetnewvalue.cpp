@@ -87,11 +87,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("result");
-        QTest::newRow("untouched") << QString() << "OK" << "0";
-        QTest::newRow("-3") << "-3" << "OK" << "0";
-        QTest::newRow("10000") << "10000" << "Enter" << "10000";
-        QTest::newRow("10001") << "10001" << "Enter" << "10000";
-        QTest::newRow("12.5") << "12.5" << "OK" << "12,5";
+        QTest::newRow("untouched") << QString() << "OK"
+                                   << "0";
+        QTest::newRow("-3") << "-3"
+                            << "OK"
+                            << "0";
+        QTest::newRow("10000") << "10000"
+                               << "Enter"
+                               << "10000";
+        QTest::newRow("10001") << "10001"
+                               << "Enter"
+                               << "10000";
+        QTest::newRow("12.5") << "12.5"
+                              << "OK"
+                              << "12,5";
     }
     void accepted()
     {

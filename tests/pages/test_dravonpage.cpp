@@ -22,7 +22,8 @@ using kalvix::sim::SimFault;
 
 namespace {
 const QString kEepromDone = QStringLiteral("EEProm updated! Please reset module to apply changes.");
-const QString kDeg = QString::fromLatin1("\xB0" "C");
+const QString kDeg = QString::fromLatin1("\xB0"
+                                         "C");
 } // namespace
 
 class TestDravonPage : public QObject, test::PageFixture {
@@ -147,18 +148,48 @@ private Q_SLOTS:
         auto temp = [](int lo, int hi) {
             return QStringList{QString::number(hi), QString::number(lo), QString::number(hi), QString::number(lo)};
         };
-        QTest::newRow("mV") << 0 << "mV (50 .. 10000)" << 50 << 10000 << "mV" << QStringList{"10000", "0", "600", "-200"} << true;
-        QTest::newRow("Ohm") << 1 << "Ohm (350 .. 15000)" << 350 << 15000 << "Ohm" << QStringList{"15000", "0", "600", "-200"} << true;
-        QTest::newRow("uA") << 2 << "uA (2000 .. 20000)" << 2000 << 20000 << "uA" << QStringList{"20000", "0", "600", "-200"} << true;
-        const struct { const char* c; int lo, hi; } temps[] = {
-            {"PT100 (-200.0 .. 600.0 \xB0" "C)", -200, 600}, {"NI100 (-60 .. 180.0 \xB0" "C)", -60, 180},
-            {"TC-J (-200.0 .. 1000.0 \xB0" "C)", -200, 1000}, {"TC-K (-250.0 .. 1200.0 \xB0" "C)", -250, 1200},
-            {"TC-R (0 .. 1750.0 \xB0" "C)", 0, 1750}, {"TC-S (0 .. 1750.0 \xB0" "C)", 0, 1750},
-            {"TC-T (-200.0 .. 400.0 \xB0" "C)", -200, 400}, {"TC-B (0 .. 1800.0 \xB0" "C)", 0, 1800},
-            {"TC-E (-200.0 .. 800.0 \xB0" "C)", -200, 800}, {"TC-N (-200.0 .. 1300.0 \xB0" "C)", -200, 1300}};
+        QTest::newRow("mV") << 0 << "mV (50 .. 10000)" << 50 << 10000 << "mV"
+                            << QStringList{"10000", "0", "600", "-200"} << true;
+        QTest::newRow("Ohm") << 1 << "Ohm (350 .. 15000)" << 350 << 15000 << "Ohm"
+                             << QStringList{"15000", "0", "600", "-200"} << true;
+        QTest::newRow("uA") << 2 << "uA (2000 .. 20000)" << 2000 << 20000 << "uA"
+                            << QStringList{"20000", "0", "600", "-200"} << true;
+        const struct {
+            const char* c;
+            int lo, hi;
+        } temps[] = {{"PT100 (-200.0 .. 600.0 \xB0"
+                      "C)",
+                      -200, 600},
+                     {"NI100 (-60 .. 180.0 \xB0"
+                      "C)",
+                      -60, 180},
+                     {"TC-J (-200.0 .. 1000.0 \xB0"
+                      "C)",
+                      -200, 1000},
+                     {"TC-K (-250.0 .. 1200.0 \xB0"
+                      "C)",
+                      -250, 1200},
+                     {"TC-R (0 .. 1750.0 \xB0"
+                      "C)",
+                      0, 1750},
+                     {"TC-S (0 .. 1750.0 \xB0"
+                      "C)",
+                      0, 1750},
+                     {"TC-T (-200.0 .. 400.0 \xB0"
+                      "C)",
+                      -200, 400},
+                     {"TC-B (0 .. 1800.0 \xB0"
+                      "C)",
+                      0, 1800},
+                     {"TC-E (-200.0 .. 800.0 \xB0"
+                      "C)",
+                      -200, 800},
+                     {"TC-N (-200.0 .. 1300.0 \xB0"
+                      "C)",
+                      -200, 1300}};
         for (int i = 0; i < 10; ++i)
             QTest::addRow("type %d", i + 3) << i + 3 << QString::fromLatin1(temps[i].c) << temps[i].lo << temps[i].hi
-                                           << t << temp(temps[i].lo, temps[i].hi) << false;
+                                            << t << temp(temps[i].lo, temps[i].hi) << false;
         // No selection: editable, limits and texts of PT100 left as they were.
         QTest::newRow("none") << -1 << "" << -200 << 600 << t << temp(-200, 600) << true;
     }
@@ -243,10 +274,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("TC-R 5 Sec, 38400") << 0x0803 << 0x0301 << 7 << "5 Sec" << "1" << "38400";
-        QTest::newRow("TC-N 0 Sec, code 5") << 0x0D00 << 0x0564 << 12 << "0 Sec" << "100" << "9600";
-        QTest::newRow("no type 60 Sec") << 0x0006 << 0x0101 << -1 << "60 Sec" << "1" << "9600";
-        QTest::newRow("type 14, filter 7") << 0x0E07 << 0x0101 << 0 << "0 Sec" << "1" << "9600";
+        QTest::newRow("TC-R 5 Sec, 38400") << 0x0803 << 0x0301 << 7 << "5 Sec"
+                                           << "1"
+                                           << "38400";
+        QTest::newRow("TC-N 0 Sec, code 5") << 0x0D00 << 0x0564 << 12 << "0 Sec"
+                                            << "100"
+                                            << "9600";
+        QTest::newRow("no type 60 Sec") << 0x0006 << 0x0101 << -1 << "60 Sec"
+                                        << "1"
+                                        << "9600";
+        QTest::newRow("type 14, filter 7") << 0x0E07 << 0x0101 << 0 << "0 Sec"
+                                           << "1"
+                                           << "9600";
     }
     void fullDisplay()
     {
@@ -358,14 +397,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("expected");
-        QTest::newRow("idle CheckDAQ1") << false << 0x0018 << "CheckDAQ1" << "mouse" << 0x0118;
-        QTest::newRow("idle CheckDAQ1 key") << false << 0x0018 << "CheckDAQ1" << "Space" << 0x0118;
-        QTest::newRow("idle CheckDAQ4 off") << false << 0x0018 << "CheckDAQ4" << "mouse" << 0x0010;
-        QTest::newRow("idle Odd") << false << 0x0008 << "OptionDAQ2" << "mouse" << 0x0018;
-        QTest::newRow("idle right click") << false << 0x0018 << "CheckDAQ1" << "right" << 0x0018;
-        QTest::newRow("polling CheckDAQ2") << true << 0x0118 << "CheckDAQ2" << "mouse" << 0x0318;
-        QTest::newRow("polling CheckDAQ2 key") << true << 0x0118 << "CheckDAQ2" << "Space" << 0x0318;
-        QTest::newRow("polling right click") << true << 0x0118 << "CheckDAQ2" << "right" << 0x0118;
+        QTest::newRow("idle CheckDAQ1") << false << 0x0018 << "CheckDAQ1"
+                                        << "mouse" << 0x0118;
+        QTest::newRow("idle CheckDAQ1 key") << false << 0x0018 << "CheckDAQ1"
+                                            << "Space" << 0x0118;
+        QTest::newRow("idle CheckDAQ4 off") << false << 0x0018 << "CheckDAQ4"
+                                            << "mouse" << 0x0010;
+        QTest::newRow("idle Odd") << false << 0x0008 << "OptionDAQ2"
+                                  << "mouse" << 0x0018;
+        QTest::newRow("idle right click") << false << 0x0018 << "CheckDAQ1"
+                                          << "right" << 0x0018;
+        QTest::newRow("polling CheckDAQ2") << true << 0x0118 << "CheckDAQ2"
+                                           << "mouse" << 0x0318;
+        QTest::newRow("polling CheckDAQ2 key") << true << 0x0118 << "CheckDAQ2"
+                                               << "Space" << 0x0318;
+        QTest::newRow("polling right click") << true << 0x0118 << "CheckDAQ2"
+                                             << "right" << 0x0118;
     }
     void flagEdits()
     {
@@ -417,9 +464,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("written");
-        QTest::newRow("polling") << true << "Dravon" << "Module is Resetted! Comunication Stopped" << true;
-        QTest::newRow("idle") << false << "Dravon" << "Module is Resetted!" << true;
-        QTest::newRow("idle Meralt") << false << "Meralt" << "ERROR! Module is not Dravon or communication failed" << false;
+        QTest::newRow("polling") << true << "Dravon"
+                                 << "Module is Resetted! Comunication Stopped" << true;
+        QTest::newRow("idle") << false << "Dravon"
+                              << "Module is Resetted!" << true;
+        QTest::newRow("idle Meralt") << false << "Meralt"
+                                     << "ERROR! Module is not Dravon or communication failed" << false;
     }
     void moduleReset()
     {
@@ -446,7 +496,7 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         fillExample();
-        choose(types(), 3); // PT100: -200..600
+        choose(types(), 3);                         // PT100: -200..600
         click(button(QStringLiteral("CheckDAQ4"))); // parity off again: the line stays at n
         m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
@@ -485,8 +535,7 @@ private Q_SLOTS:
         sim->clearRequests();
         m_page->writeEepromButton()->click();
         QCOMPARE(describe(writes()), QStringList({"40066=1796", "40067=1200", "40068=65286", "40069=1200",
-                                                  "40070=65286", "40071=10000", "40072=0", "40074=280",
-                                                  "40073=261"}));
+                                                  "40070=65286", "40071=10000", "40072=0", "40074=280", "40073=261"}));
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         QCOMPARE(m_page->isPolling(), polling);
         QCOMPARE(m_page->modCom().PortOpen(), polling);
@@ -498,11 +547,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reg");
-        QTest::newRow("span never filled") << 4 << "0" << "40071";
-        QTest::newRow("zero outside") << 5 << "1001" << "40072";
-        QTest::newRow("decimal scale") << 2 << "12,5" << "40069";
-        QTest::newRow("no number") << 3 << "abc" << "40070";
-        QTest::newRow("start under mV limit") << 1 << "-10001" << "40068";
+        QTest::newRow("span never filled") << 4 << "0"
+                                           << "40071";
+        QTest::newRow("zero outside") << 5 << "1001"
+                                      << "40072";
+        QTest::newRow("decimal scale") << 2 << "12,5"
+                                       << "40069";
+        QTest::newRow("no number") << 3 << "abc"
+                                   << "40070";
+        QTest::newRow("start under mV limit") << 1 << "-10001"
+                                              << "40068";
     }
     void writeEepromRefusesBadValues()
     {
@@ -553,7 +607,8 @@ private Q_SLOTS:
         sim->setReg(40073, 0x0764);
         sim->setReg(40007, 10100);
         QVERIFY(m_page->ReadEEPromFlags());
-        QCOMPARE(types()->currentText(), QString::fromLatin1("TC-N (-200.0 .. 1300.0 \xB0" "C)"));
+        QCOMPARE(types()->currentText(), QString::fromLatin1("TC-N (-200.0 .. 1300.0 \xB0"
+                                                             "C)"));
         QCOMPARE(filters()->currentText(), QStringLiteral("10 Sec"));
         QCOMPARE(value(4)->text(), QStringLiteral("10100"));
         QCOMPARE(flags(), QStringLiteral("00101O-"));
@@ -610,7 +665,8 @@ private Q_SLOTS:
 
         QVERIFY(open());
         QVERIFY(loadFile(file({"3329", "1300", "-200", "1300", "-200", "9000", "-5", "280", "513"})));
-        QCOMPARE(types()->currentText(), QString::fromLatin1("TC-N (-200.0 .. 1300.0 \xB0" "C)"));
+        QCOMPARE(types()->currentText(), QString::fromLatin1("TC-N (-200.0 .. 1300.0 \xB0"
+                                                             "C)"));
         QCOMPARE(filters()->currentText(), QStringLiteral("1 Sec"));
         QCOMPARE(values(), QStringList({"1300", "-200", "1300", "-200", "9000", "-5"}));
         QCOMPARE(flags(), QStringLiteral("10010O+"));

@@ -24,10 +24,10 @@ private Q_SLOTS:
         QVERIFY(useModel(QStringLiteral("Dravon")));
         sim.setFirmware(3);
         sim.setBaud(38400);
-        sim.setReg(40002, 0x0603);  // input type 6, filter 3
+        sim.setReg(40002, 0x0603); // input type 6, filter 3
         sim.setReg(40066, 0x0603);
         for (int reg : {40003, 40067})
-            sim.setReg(reg, 800);      // a measure full scale within type 6's limits
+            sim.setReg(reg, 800); // a measure full scale within type 6's limits
         QVERIFY2(startProgram(registerProcessPages), qPrintable(sim.errorString()));
 
         auto* page = openedPage<Dravon>(PageDravon);

@@ -54,10 +54,10 @@ struct FlagPage {
 const QList<FlagPage>& flagPages()
 {
     static const FlagControls din = {
-        {QStringLiteral("CheckDIN2"), 0}, // "Negate Inputs"
-        {QStringLiteral("CheckDIN4"), 1}, // "Down Counters"
-        {QStringLiteral("CheckDIN5"), 2}, // "Delay 12ms "
-        {QStringLiteral("CheckDIN6"), 3}, // "Parity ON/OFF"
+        {QStringLiteral("CheckDIN2"), 0},  // "Negate Inputs"
+        {QStringLiteral("CheckDIN4"), 1},  // "Down Counters"
+        {QStringLiteral("CheckDIN5"), 2},  // "Delay 12ms "
+        {QStringLiteral("CheckDIN6"), 3},  // "Parity ON/OFF"
         {QStringLiteral("OptionDIN2"), 4}, // "Odd"
     };
     static const FlagControls gaveth = {
@@ -184,8 +184,8 @@ class TestEditPolicy : public QObject, test::PageFixture {
             for (const auto& [name, bit] : inGroup(p.model) ? p.controls : FlagControls())
                 for (const QString& way : ways)
                     if (idleWriters || !p.idleWritesModule)
-                    QTest::addRow("%s %s%s%s", p.model, qPrintable(name), way.isEmpty() ? "" : " ", qPrintable(way))
-                        << p.page << name << bit << way;
+                        QTest::addRow("%s %s%s%s", p.model, qPrintable(name), way.isEmpty() ? "" : " ", qPrintable(way))
+                            << p.page << name << bit << way;
     }
 
 private Q_SLOTS:

@@ -189,9 +189,9 @@ private Q_SLOTS:
         QCOMPARE(sim->requestCount(), 0); // idle edits stay on the page
 
         m_page->writeEepromButton()->click();
-        QCOMPARE(writeLog(), QStringList({"40067=26", "40068=0", "40069=0", "40070=0", "40071=0", "40072=55536",
-                                          "40073=0", "40074=0", "40075=0", "40076=0", "40077=0",
-                                          "40078=0", "40079=0", "40066=273"}));
+        QCOMPARE(writeLog(),
+                 QStringList({"40067=26", "40068=0", "40069=0", "40070=0", "40071=0", "40072=55536", "40073=0",
+                              "40074=0", "40075=0", "40076=0", "40077=0", "40078=0", "40079=0", "40066=273"}));
         QCOMPARE(ui.messageTexts(), QStringList({kEepromDone}));
         QCOMPARE(sim->reg(40003), quint16(0)); // the working word waits for a reset
         QVERIFY(!m_page->modCom().PortOpen());
@@ -205,8 +205,10 @@ private Q_SLOTS:
         QTest::newRow("scale with decimals") << el("ValueGaveth", 7) << "12.5";
         QTest::newRow("scale above 10000") << el("ValueGaveth", 0) << "10001";
         QTest::newRow("scale not a number") << el("ValueGaveth", 15) << "abc";
-        QTest::newRow("address 0") << "AddressGaveth" << "0";
-        QTest::newRow("address 256") << "AddressGaveth" << "256";
+        QTest::newRow("address 0") << "AddressGaveth"
+                                   << "0";
+        QTest::newRow("address 256") << "AddressGaveth"
+                                     << "256";
         QTest::newRow("filter without selection") << el("FilterGaveth", 3) << "";
     }
     void writeEepromRefusesBadValues()
@@ -220,7 +222,8 @@ private Q_SLOTS:
         m_page->writeEepromButton()->click();
         QCOMPARE(sim->requestCount(), 0);
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("EEProm not updated!")), qPrintable(ui.messages[0].text));
+        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("EEProm not updated!")),
+                 qPrintable(ui.messages[0].text));
         QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
@@ -232,10 +235,12 @@ private Q_SLOTS:
                   [this] { sim->injectFault(SimFault::Exception, 1); });
         m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({"40067=0", "40068=0", "40069=0", "40070=0"}));
-        QCOMPARE(ui.messageTexts(),
-                 QStringList({"EEProm not updated! unable to write 40070\nWritten: 40067, 40068, 40069\n"
-                              "Not written: 40070 (refused by the module, exception 4: device failure), 40071, 40072, 40073, 40074, "
-                              "40075, 40076, 40077, 40078, 40079, 40066"}));
+        QCOMPARE(
+            ui.messageTexts(),
+            QStringList(
+                {"EEProm not updated! unable to write 40070\nWritten: 40067, 40068, 40069\n"
+                 "Not written: 40070 (refused by the module, exception 4: device failure), 40071, 40072, 40073, 40074, "
+                 "40075, 40076, 40077, 40078, 40079, 40066"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40070"));
     }
 
@@ -410,7 +415,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("address 0") << 1 << "256" << "AddressGaveth" << "0";
+        QTest::newRow("address 0") << 1 << "256"
+                                   << "AddressGaveth"
+                                   << "0";
         QTest::newRow("full scale 10001") << 7 << "10001" << el("ValueGaveth", 1) << "10001";
         QTest::newRow("start scale -10001") << 14 << "-10001" << el("ValueGaveth", 14) << "-10001";
         QTest::newRow("start scale as its pattern") << 14 << "55535" << el("ValueGaveth", 14) << "-10001";
@@ -437,7 +444,8 @@ private Q_SLOTS:
     {
         QFETCH(int, line);
         QFETCH(QString, value);
-        const QStringList values{"273", "0", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        const QStringList values{"273",   "0",     "0",     "0", "0", "0", "10000",
+                                 "10000", "10000", "10000", "0", "0", "0", "0"};
         QVERIFY(loadFile(settingsFile("Gaveth", values)));
         const QString why = refusalOf("Gaveth", values, line, value);
         QVERIFY2(why.startsWith(QStringLiteral("Value %1").arg(line)), qPrintable(why));

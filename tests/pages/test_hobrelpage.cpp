@@ -84,9 +84,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pcSetup");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("9600") << "9600,n,8,1" << "9600";
-        QTest::newRow("57600") << "57600,e,8,1" << "57600";
-        QTest::newRow("2400") << "2400,n,8,1" << "9600";
+        QTest::newRow("9600") << "9600,n,8,1"
+                              << "9600";
+        QTest::newRow("57600") << "57600,e,8,1"
+                               << "57600";
+        QTest::newRow("2400") << "2400,n,8,1"
+                              << "9600";
     }
     void loadSelectsPcSetupRate()
     {
@@ -189,9 +192,9 @@ private Q_SLOTS:
         QCOMPARE(checked("CheckHobrel(0)"), bool(flags & 2));
         QCOMPARE(checked("CheckHobrel(2)"), bool(flags & 8));
         QCOMPARE(checked("OptionOdd"), bool(flags & 16));
-        for (const char* name : {"cbInputTypeHobrel(0)", "cbFilterHobrel(3)", "CheckHobrel(1)", "OptionOdd",
-                                 "labAddressHobrel", "cbBaudHobrel", "buttCal(2)", "buttWEEPHobrel",
-                                 "buttResetHobrel", "StartHobrel"})
+        for (const char* name :
+             {"cbInputTypeHobrel(0)", "cbFilterHobrel(3)", "CheckHobrel(1)", "OptionOdd", "labAddressHobrel",
+              "cbBaudHobrel", "buttCal(2)", "buttWEEPHobrel", "buttResetHobrel", "StartHobrel"})
             QVERIFY2(!ctl(QLatin1String(name))->isEnabled(), name);
         // Status 1100 hex: overflow and burn-out of input 1.
         QTRY_VERIFY(ctl<LabelLamp>(QStringLiteral("OverflowHobrel(0)"))->isOn());
@@ -213,10 +216,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("rates");
         QTest::newRow("0603") << "release 3" << QString() << kSevenRates;
-        QTest::newRow("0602") << "release 2" << "Calibration impossible, firmware version is too old " << kFiveRates;
-        QTest::newRow("code 7") << "code 7" << "Calibration impossible,  module is not Hobrel" << kSevenRates;
-        QTest::newRow("silent") << "silent" << "Calibration impossible, unable to read" << kSevenRates;
-        QTest::newRow("no port") << "no port" << "Calibration impossible, unable to read" << kSevenRates;
+        QTest::newRow("0602") << "release 2"
+                              << "Calibration impossible, firmware version is too old " << kFiveRates;
+        QTest::newRow("code 7") << "code 7"
+                                << "Calibration impossible,  module is not Hobrel" << kSevenRates;
+        QTest::newRow("silent") << "silent"
+                                << "Calibration impossible, unable to read" << kSevenRates;
+        QTest::newRow("no port") << "no port"
+                                 << "Calibration impossible, unable to read" << kSevenRates;
     }
     void calibrationEntry()
     {
@@ -274,9 +281,9 @@ private Q_SLOTS:
         sim->clearRequests();
         m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts(), QStringList{kEepromDone});
-        QCOMPARE(describe(writes()), QStringList({QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8",
-                                                  "40070=0", "40071=0", "40072=0", "40073=0", "40074=0",
-                                                  "40075=6", "40066=257"}));
+        QCOMPARE(describe(writes()),
+                 QStringList({QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8", "40070=0", "40071=0",
+                              "40072=0", "40073=0", "40074=0", "40075=6", "40066=257"}));
         QVERIFY(!m_page->modCom().PortOpen());
         // The module takes the copies at its reset.
         sim->clearRequests();
@@ -294,14 +301,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("address 0") << "address" << QStringList() << "EEProm not updated! The value for 40066 is not valid: the module address \"0\" is not a whole number from 1 to 255" + kShowsDefaults;
-        QTest::newRow("no baud selected") << "baud" << QStringList() << "EEProm not updated! The value for 40066 is not valid: no module baud rate is selected" + kShowsDefaults;
+        QTest::newRow("address 0") << "address" << QStringList()
+                                   << "EEProm not updated! The value for 40066 is not valid: the module address \"0\" "
+                                      "is not a whole number from 1 to 255"
+                                          + kShowsDefaults;
+        QTest::newRow("no baud selected")
+            << "baud" << QStringList()
+            << "EEProm not updated! The value for 40066 is not valid: no module baud rate is selected" + kShowsDefaults;
         QTest::newRow("another page polls") << "other" << QStringList() << QString();
         QTest::newRow("other model") << "model" << QStringList{"40001"} << kWrongModel;
-        QTest::newRow("refused write") << "refused" << QStringList{"40001", "40067", "40068", "40069"}
-                                       << "EEProm not updated! unable to write 40069\nWritten: 40067, 40068\n"
-                                          "Not written: 40069 (refused by the module, exception 4: device failure), 40070, 40071, "
-                                          "40072, 40073, 40074, 40075, 40066";
+        QTest::newRow("refused write")
+            << "refused" << QStringList{"40001", "40067", "40068", "40069"}
+            << "EEProm not updated! unable to write 40069\nWritten: 40067, 40068\n"
+               "Not written: 40069 (refused by the module, exception 4: device failure), 40070, 40071, "
+               "40072, 40073, 40074, 40075, 40066";
     }
     void writeEepromRefusals()
     {
@@ -369,8 +382,8 @@ private Q_SLOTS:
         QStringList regs;
         for (const sim::SimRequest& r : sim->requests())
             regs << QString::number(r.reg);
-        QCOMPARE(regs, QStringList({"40004", "40005", "40006", "40007", "40003", "40066", "40004", "40005",
-                                    "40006", "40007", "40008", "40009", "40010", "40011"}));
+        QCOMPARE(regs, QStringList({"40004", "40005", "40006", "40007", "40003", "40066", "40004", "40005", "40006",
+                                    "40007", "40008", "40009", "40010", "40011"}));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(writes().isEmpty());
         QCOMPARE(list("cbInputTypeHobrel(0)")->currentIndex(), 1); // the second read of 40004 still came
@@ -383,7 +396,8 @@ private Q_SLOTS:
         QVERIFY(checked("CheckHobrel(2)"));
         QVERIFY(ctl(QStringLiteral("OptionOdd"))->isEnabled());
         QCOMPARE(text("labAddressHobrel"), failing == 40066 ? QStringLiteral("1") : QStringLiteral("5"));
-        QCOMPARE(list("cbBaudHobrel")->currentText(), failing == 40066 ? QStringLiteral("38400") : QStringLiteral("2400"));
+        QCOMPARE(list("cbBaudHobrel")->currentText(),
+                 failing == 40066 ? QStringLiteral("38400") : QStringLiteral("2400"));
         if (failing)
             QCOMPARE(ui.status(1), QStringLiteral("unable to read %1").arg(failing));
     }

@@ -41,9 +41,9 @@ private Q_SLOTS:
         QVERIFY(page);
         // The scan handed over the release it read: the list offered 2400
         // before the device read chose it; 14 reads, no 40001.
-        QCOMPARE(afterScan(), QStringList({"40004=1", "40005=1", "40006=1", "40007=1", "40003=1", "40066=1",
-                                           "40004=1", "40005=1", "40006=1", "40007=1", "40008=1", "40009=1",
-                                           "40010=1", "40011=1"}));
+        QCOMPARE(afterScan(),
+                 QStringList({"40004=1", "40005=1", "40006=1", "40007=1", "40003=1", "40066=1", "40004=1", "40005=1",
+                              "40006=1", "40007=1", "40008=1", "40009=1", "40010=1", "40011=1"}));
         QCOMPARE(list(QStringLiteral("cbBaudHobrel"))->currentText(), QStringLiteral("2400"));
         QCOMPARE(list(QStringLiteral("cbBaudHobrel"))->count(), 7);
         QCOMPARE(text(QStringLiteral("labAddressHobrel")), QStringLiteral("1"));

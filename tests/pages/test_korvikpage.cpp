@@ -122,10 +122,8 @@ private Q_SLOTS:
         QCOMPARE(m_page->objectName(), QStringLiteral("Korvik"));
         QCOMPARE(m_page->windowTitle(), QStringLiteral("Korvik  WINDOW"));
         const QList<QStringList> boxTexts = {
-            {"Safe State Set", "40005.7 - Safe state Off/On"},
-            {"Negate Outputs", "40005.0 - Negate Outputs"},
-            {"Reset on Tx", "40005.6 - Reset Comm Timer on Rx/Tx"},
-            {"Delay 12ms ", "40005.2 - Latency Time"},
+            {"Safe State Set", "40005.7 - Safe state Off/On"},      {"Negate Outputs", "40005.0 - Negate Outputs"},
+            {"Reset on Tx", "40005.6 - Reset Comm Timer on Rx/Tx"}, {"Delay 12ms ", "40005.2 - Latency Time"},
             {"Parity ON/OFF", "40005.3 - Parity ON/OFF"},
         };
         for (int n = 1; n <= 5; ++n) {
@@ -261,12 +259,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("odd");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("outputs 0015, flags 0018, 40070 0301")
-            << 0x0015 << 0x0003 << 0x0018 << 0x0301 << "10101" << "11000" << "00001" << true << true << "1" << "38400";
-        QTest::newRow("flags 0010, 40070 05FF: no rate of code 5")
-            << 0x0000 << 0x001F << 0x0010 << 0x05FF << "00000" << "11111" << "00000" << false << true << "255" << "9600";
-        QTest::newRow("flags 00C5, 40070 0702")
-            << 0x001F << 0x0100 << 0x00C5 << 0x0702 << "11111" << "00000" << "11110" << false << false << "2" << "2400";
+        QTest::newRow("outputs 0015, flags 0018, 40070 0301") << 0x0015 << 0x0003 << 0x0018 << 0x0301 << "10101"
+                                                              << "11000"
+                                                              << "00001" << true << true << "1"
+                                                              << "38400";
+        QTest::newRow("flags 0010, 40070 05FF: no rate of code 5") << 0x0000 << 0x001F << 0x0010 << 0x05FF << "00000"
+                                                                   << "11111"
+                                                                   << "00000" << false << true << "255"
+                                                                   << "9600";
+        QTest::newRow("flags 00C5, 40070 0702") << 0x001F << 0x0100 << 0x00C5 << 0x0702 << "11111"
+                                                << "00000"
+                                                << "11110" << false << false << "2"
+                                                << "2400";
     }
     void deviceRead()
     {
@@ -420,8 +424,8 @@ private Q_SLOTS:
         auto switchSafe = [this](int n, quint16 safe, bool flag, quint16 flags) {
             sim->clearRequests();
             press(QStringLiteral("SafeKorvik%1").arg(n));
-            QCOMPARE(describe(writes()), QStringList({QStringLiteral("40003=%1").arg(safe),
-                                                      QStringLiteral("40005=%1").arg(flags)}));
+            QCOMPARE(describe(writes()),
+                     QStringList({QStringLiteral("40003=%1").arg(safe), QStringLiteral("40005=%1").arg(flags)}));
             QCOMPARE(requestsOn(40003).first(), QStringLiteral("03"));
             QCOMPARE(requestsOn(40005).first(), QStringLiteral("03"));
             QCOMPARE(box(1)->isChecked(), flag);
@@ -568,12 +572,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("noRate");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no rate selected") << "20" << "7" << true << "40070";
-        QTest::newRow("safe time 4") << "4" << "7" << false << "40068";
-        QTest::newRow("safe time 251") << "251" << "7" << false << "40068";
-        QTest::newRow("safe time not a number") << "2x" << "7" << false << "40068";
-        QTest::newRow("address 0") << "20" << "0" << false << "40070";
-        QTest::newRow("address 256") << "20" << "256" << false << "40070";
+        QTest::newRow("no rate selected") << "20"
+                                          << "7" << true << "40070";
+        QTest::newRow("safe time 4") << "4"
+                                     << "7" << false << "40068";
+        QTest::newRow("safe time 251") << "251"
+                                       << "7" << false << "40068";
+        QTest::newRow("safe time not a number") << "2x"
+                                                << "7" << false << "40068";
+        QTest::newRow("address 0") << "20"
+                                   << "0" << false << "40070";
+        QTest::newRow("address 256") << "20"
+                                     << "256" << false << "40070";
     }
     void writeEepromRefusals()
     {
@@ -620,9 +630,11 @@ private Q_SLOTS:
         faultAfter([](const SimRequest& r) { return r.isWrite() && r.reg == 40068; }, SimFault::Exception);
         press(QStringLiteral("WEEPDOUT"));
         QCOMPARE(writesDone(), QStringList({"40067=3", "40068=50", "40069=136"}));
-        QCOMPARE(ui.messageTexts(), QStringList({QStringLiteral("EEProm not updated! unable to write 40069\n"
-                                                                "Written: 40067, 40068\n"
-                                                                "Not written: 40069 (refused by the module, exception 4: device failure), 40070")}));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList({QStringLiteral(
+                     "EEProm not updated! unable to write 40069\n"
+                     "Written: 40067, 40068\n"
+                     "Not written: 40069 (refused by the module, exception 4: device failure), 40070")}));
         QVERIFY(!m_page->modCom().PortOpen());
 
         ui.clear();
@@ -737,28 +749,27 @@ private Q_SLOTS:
             return QStringList{QStringLiteral("40067=%1").arg(safeStates), QStringLiteral("40068=%1").arg(safeTime),
                                QStringLiteral("40069=%1").arg(flags), QStringLiteral("40070=%1").arg(baudAddress)};
         };
-        QTest::newRow("safe states -1") << QStringList({"-1", "50", "136", "514"})
-                                        << sent(65535, 50, 136, 514) << QString();
-        QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"})
-                                      << sent(35, 50, 136, 514) << QString();
-        QTest::newRow("safe states 65535") << QStringList({"65535", "50", "136", "514"})
-                                           << sent(65535, 50, 136, 514) << QString();
-        QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"})
-                                         << sent(3, 50, 65535, 514) << QString();
-        QTest::newRow("flag word 0x0198") << QStringList({"4099", "50", "408", "514"})
-                                          << sent(4099, 50, 408, 514) << QString();
-        QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"})
-                                    << sent(3, 50, 138, 514) << QString();
-        QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"})
-                                    << sent(3, 50, 168, 514) << QString();
-        QTest::newRow("flag bit 15, negative") << QStringList({"3", "50", "-32632", "514"})
-                                               << sent(3, 50, 32904, 514) << QString();
-        QTest::newRow("lines after the fourth") << QStringList({"3", "50", "136", "514", "9", "x"})
-                                                << sent(3, 50, 136, 514) << QString();
+        QTest::newRow("safe states -1") << QStringList({"-1", "50", "136", "514"}) << sent(65535, 50, 136, 514)
+                                        << QString();
+        QTest::newRow("safe state 6") << QStringList({"35", "50", "136", "514"}) << sent(35, 50, 136, 514) << QString();
+        QTest::newRow("safe states 65535")
+            << QStringList({"65535", "50", "136", "514"}) << sent(65535, 50, 136, 514) << QString();
+        QTest::newRow("flag word 65535") << QStringList({"3", "50", "65535", "514"}) << sent(3, 50, 65535, 514)
+                                         << QString();
+        QTest::newRow("flag word 0x0198")
+            << QStringList({"4099", "50", "408", "514"}) << sent(4099, 50, 408, 514) << QString();
+        QTest::newRow("flag bit 1") << QStringList({"3", "50", "138", "514"}) << sent(3, 50, 138, 514) << QString();
+        QTest::newRow("flag bit 5") << QStringList({"3", "50", "168", "514"}) << sent(3, 50, 168, 514) << QString();
+        QTest::newRow("flag bit 15, negative")
+            << QStringList({"3", "50", "-32632", "514"}) << sent(3, 50, 32904, 514) << QString();
+        QTest::newRow("lines after the fourth")
+            << QStringList({"3", "50", "136", "514", "9", "x"}) << sent(3, 50, 136, 514) << QString();
         // A file's values outside the entry limits go as they stand.
         QTest::newRow("safe time 4") << QStringList({"3", "4", "136", "514"}) << sent(3, 4, 136, 514) << QString();
-        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << sent(3, 251, 136, 514) << QString();
-        QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << sent(3, 65535, 136, 514) << QString();
+        QTest::newRow("safe time 251") << QStringList({"3", "251", "136", "514"}) << sent(3, 251, 136, 514)
+                                       << QString();
+        QTest::newRow("safe time -1") << QStringList({"3", "-1", "136", "514"}) << sent(3, 65535, 136, 514)
+                                      << QString();
         QTest::newRow("address 0") << QStringList({"3", "50", "136", "512"}) << sent(3, 50, 136, 512) << QString();
     }
     void fieldFiles()
@@ -795,7 +806,8 @@ private Q_SLOTS:
         QTest::newRow("2400 on old firmware") << QStringList({"3", "50", "136", "1794"}) << "2400";
         QTest::newRow("bits above the code") << QStringList({"3", "50", "136", "2050"}) << "Value 4";
         // Named as the file writes it.
-        QTest::newRow("baud/address -1") << QStringList({"3", "50", "136", "-1"}) << "Value 4: -1 sets bits the module does not define (0xf800)";
+        QTest::newRow("baud/address -1") << QStringList({"3", "50", "136", "-1"})
+                                         << "Value 4: -1 sets bits the module does not define (0xf800)";
         QTest::newRow("three values") << QStringList({"3", "50", "136"}) << "4 values";
     }
     void badSettingsFiles()

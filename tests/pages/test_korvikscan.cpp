@@ -47,8 +47,8 @@ private Q_SLOTS:
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PageKorvik));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to Korvik, COM1,9600,n,8,1  Module Address:1"));
         // The scan's read, then the page's six.
-        QCOMPARE(answered(true), QStringList({"40001=1", "40001=1", "40002=1", "40003=1", "40004=1", "40005=1",
-                                              "40070=1"}));
+        QCOMPARE(answered(true),
+                 QStringList({"40001=1", "40001=1", "40002=1", "40003=1", "40004=1", "40005=1", "40070=1"}));
         QVERIFY(answered(false).isEmpty());
         QCOMPARE(list(QStringLiteral("BaudDOUT"))->count(), 7);
         QCOMPARE(list(QStringLiteral("BaudDOUT"))->currentText(), QStringLiteral("19200"));

@@ -35,7 +35,6 @@ class TestLintorPage : public QObject, test::PageFixture {
 
     std::unique_ptr<Lintor> m_page;
 
-
     bool open()
     {
         clearPageCreators();
@@ -70,7 +69,11 @@ class TestLintorPage : public QObject, test::PageFixture {
             names << el("FilterLintor", i);
         for (int i = 0; i <= 5; ++i)
             names << box(i);
-        names << "OptionLintor1" << "OptionLintor2" << "CheckGavethBitOrder" << "WEEPLintor" << "ResetLintor";
+        names << "OptionLintor1"
+              << "OptionLintor2"
+              << "CheckGavethBitOrder"
+              << "WEEPLintor"
+              << "ResetLintor";
         return names;
     }
 
@@ -283,8 +286,8 @@ private Q_SLOTS:
         sim->setReg(40016, 0x0300);
         QVERIFY(start());
         m_page->stopButton()->click();
-        const QByteArray content = settingsFile("Lintor", {"0", "15874", "1", "2", "0", "6", "10000", "10000", "5000",
-                                                           "10000", "0", "-10000", "0", "0"});
+        const QByteArray content = settingsFile(
+            "Lintor", {"0", "15874", "1", "2", "0", "6", "10000", "10000", "5000", "10000", "0", "-10000", "0", "0"});
         QVERIFY(loadFile(content));
         QCOMPARE(flags(), QStringLiteral("10111110"));
         QList<int> filters;
@@ -340,7 +343,8 @@ private Q_SLOTS:
     {
         QFETCH(int, line);
         QFETCH(QString, value);
-        const QStringList values{"0", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0"};
+        const QStringList values{"0",     "256",   "0",     "0", "0", "0", "10000",
+                                 "10000", "10000", "10000", "0", "0", "0", "0"};
         QVERIFY(loadFile(settingsFile("Lintor", values)));
         const QString why = refusalOf("Lintor", values, line, value);
         QVERIFY2(why.startsWith(QStringLiteral("Value %1").arg(line)), qPrintable(why));

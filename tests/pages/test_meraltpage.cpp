@@ -28,9 +28,8 @@ const QString kNotice = QStringLiteral("FW Version = 1, Delay 12ms and Parity ch
 
 // The boxes in flag-word order, with their bits.
 const QList<QPair<QString, int>> kBoxes = {
-    {"CheckDelay", 2},       {"checkParity", 3}, {"CheckSquareRoot", 8}, {"CheckBurnOUt", 9},
-    {"CheckAuto", 10},       {"CheckInv", 11},   {"CheckReload", 12},    {"Check_4_20", 13},
-    {"Check_4_wires", 14},   {"CheckResetonTx", 15}};
+    {"CheckDelay", 2}, {"checkParity", 3},  {"CheckSquareRoot", 8}, {"CheckBurnOUt", 9},   {"CheckAuto", 10},
+    {"CheckInv", 11},  {"CheckReload", 12}, {"Check_4_20", 13},     {"Check_4_wires", 14}, {"CheckResetonTx", 15}};
 } // namespace
 
 class TestMeraltPage : public QObject, test::PageFixture {
@@ -117,7 +116,7 @@ class TestMeraltPage : public QObject, test::PageFixture {
         choose(filters(), 4);
         enter(QStringLiteral("ValuePID(4)"), QStringLiteral("10000"));
         enter(QStringLiteral("ValuePID(5)"), QStringLiteral("-5"));
-        const char* pid[][2] = {{"6", "5000"}, {"7", "150"}, {"8", "30"}, {"9", "5"},
+        const char* pid[][2] = {{"6", "5000"},  {"7", "150"},   {"8", "30"},    {"9", "5"},
                                 {"10", "9000"}, {"11", "1000"}, {"12", "2500"}, {"13", "500"}};
         for (const auto& p : pid)
             enter(QStringLiteral("ValuePID(%1)").arg(QLatin1String(p[0])), QLatin1String(p[1]));
@@ -131,14 +130,14 @@ class TestMeraltPage : public QObject, test::PageFixture {
     }
     static QStringList exampleWrites()
     {
-        return {"40066=1028", "40067=600",  "40068=65336", "40069=600",  "40070=65336", "40071=10000",
-                "40072=65531", "40073=1541", "40074=100",  "40075=33048", "40076=5000", "40077=150",
-                "40078=30",   "40079=5",    "40080=2500",  "40081=9000", "40082=1000",  "40083=500"};
+        return {"40066=1028",  "40067=600",  "40068=65336", "40069=600",   "40070=65336", "40071=10000",
+                "40072=65531", "40073=1541", "40074=100",   "40075=33048", "40076=5000",  "40077=150",
+                "40078=30",    "40079=5",    "40080=2500",  "40081=9000",  "40082=1000",  "40083=500"};
     }
     static QStringList exampleFile()
     {
-        return {"1028", "600", "-200", "600", "-200", "10000", "-5", "1541", "100",
-                "-32488", "5000", "150", "30", "5", "2500", "9000", "1000", "500"};
+        return {"1028",   "600",  "-200", "600", "-200", "10000", "-5",   "1541", "100",
+                "-32488", "5000", "150",  "30",  "5",    "2500",  "9000", "1000", "500"};
     }
 
 private Q_SLOTS:
@@ -162,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(value(12)->toolTip(), QStringLiteral("40016 - PID Manual Reset"));
         QCOMPARE(ctl(QStringLiteral("OutputPID"))->toolTip(), QStringLiteral("40019 - PID Output"));
         QCOMPARE(button(QStringLiteral("Check_4_20"))->text(), QStringLiteral("Output 4..20mA"));
-        QCOMPARE(button(QStringLiteral("CheckResetonTx"))->toolTip(), QStringLiteral("40011.15 - Reset Comm Timer on Rx/Tx"));
+        QCOMPARE(button(QStringLiteral("CheckResetonTx"))->toolTip(),
+                 QStringLiteral("40011.15 - Reset Comm Timer on Rx/Tx"));
         QCOMPARE(ctl(QStringLiteral("StatusPID(7)"))->toolTip(), QStringLiteral("40022.15 - Output Underflow"));
         QCOMPARE(ctl(QStringLiteral("labSafetimePID"))->toolTip(), QStringLiteral("40010 - Safe TIme"));
         QVERIFY(writes().isEmpty());
@@ -280,9 +280,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("rate");
-        const QString tcj = QString::fromLatin1("TC-J (-200.0 .. 1000.0 \xB0" "C)");
-        QTest::newRow("TC-J 5 Sec, 17 at 38400") << 0x0603 << 0x0311 << tcj << "5 Sec" << "17" << "38400";
-        QTest::newRow("codes without entry") << 0x0E07 << 0x0564 << "mV (50 .. 10000)" << "0 Sec" << "100" << "9600";
+        const QString tcj = QString::fromLatin1("TC-J (-200.0 .. 1000.0 \xB0"
+                                                "C)");
+        QTest::newRow("TC-J 5 Sec, 17 at 38400") << 0x0603 << 0x0311 << tcj << "5 Sec"
+                                                 << "17"
+                                                 << "38400";
+        QTest::newRow("codes without entry") << 0x0E07 << 0x0564 << "mV (50 .. 10000)"
+                                             << "0 Sec"
+                                             << "100"
+                                             << "9600";
     }
     void fullDisplay()
     {
@@ -369,19 +375,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("expected");
-        QTest::newRow("polling CheckAuto") << true << 0x8008 << "CheckAuto" << "mouse" << 33800;
-        QTest::newRow("polling CheckAuto key") << true << 0x8008 << "CheckAuto" << "Space" << 33800;
-        QTest::newRow("polling CheckResetonTx off") << true << 0x8008 << "CheckResetonTx" << "mouse" << 0x0008;
-        QTest::newRow("polling OptionEven") << true << 0x8018 << "OptionEven" << "mouse" << 32776;
-        QTest::newRow("polling OptionOdd") << true << 0x8008 << "OptionOdd" << "mouse" << 32792;
-        QTest::newRow("polling right click") << true << 0x8008 << "CheckAuto" << "right" << 0x8008;
-        QTest::newRow("polling checkParity off") << true << 0x0018 << "checkParity" << "mouse" << 0x0010;
-        QTest::newRow("idle CheckSquareRoot off") << false << 0x0118 << "CheckSquareRoot" << "mouse" << 0x0018;
-        QTest::newRow("idle CheckSquareRoot on") << false << 0x0018 << "CheckSquareRoot" << "mouse" << 0x0118;
-        QTest::newRow("idle CheckDelay key") << false << 0x0018 << "CheckDelay" << "Space" << 0x001C;
-        QTest::newRow("idle OptionEven") << false << 0x0018 << "OptionEven" << "mouse" << 0x0008;
-        QTest::newRow("idle checkParity on") << false << 0x0000 << "checkParity" << "mouse" << 0x0008;
-        QTest::newRow("idle right click") << false << 0x0118 << "CheckSquareRoot" << "right" << 0x0118;
+        QTest::newRow("polling CheckAuto") << true << 0x8008 << "CheckAuto"
+                                           << "mouse" << 33800;
+        QTest::newRow("polling CheckAuto key") << true << 0x8008 << "CheckAuto"
+                                               << "Space" << 33800;
+        QTest::newRow("polling CheckResetonTx off") << true << 0x8008 << "CheckResetonTx"
+                                                    << "mouse" << 0x0008;
+        QTest::newRow("polling OptionEven") << true << 0x8018 << "OptionEven"
+                                            << "mouse" << 32776;
+        QTest::newRow("polling OptionOdd") << true << 0x8008 << "OptionOdd"
+                                           << "mouse" << 32792;
+        QTest::newRow("polling right click") << true << 0x8008 << "CheckAuto"
+                                             << "right" << 0x8008;
+        QTest::newRow("polling checkParity off") << true << 0x0018 << "checkParity"
+                                                 << "mouse" << 0x0010;
+        QTest::newRow("idle CheckSquareRoot off") << false << 0x0118 << "CheckSquareRoot"
+                                                  << "mouse" << 0x0018;
+        QTest::newRow("idle CheckSquareRoot on") << false << 0x0018 << "CheckSquareRoot"
+                                                 << "mouse" << 0x0118;
+        QTest::newRow("idle CheckDelay key") << false << 0x0018 << "CheckDelay"
+                                             << "Space" << 0x001C;
+        QTest::newRow("idle OptionEven") << false << 0x0018 << "OptionEven"
+                                         << "mouse" << 0x0008;
+        QTest::newRow("idle checkParity on") << false << 0x0000 << "checkParity"
+                                             << "mouse" << 0x0008;
+        QTest::newRow("idle right click") << false << 0x0118 << "CheckSquareRoot"
+                                          << "right" << 0x0118;
     }
     void flagEdits()
     {
@@ -545,7 +564,7 @@ private Q_SLOTS:
             QVERIFY(start());
         sim->clearRequests();
         // A number each label takes whatever its type.
-        const QString v = label == QLatin1String("ValuePID(4)") ? QStringLiteral("10000")
+        const QString v = label == QLatin1String("ValuePID(4)")   ? QStringLiteral("10000")
                           : label == QLatin1String("ValuePID(0)") ? QStringLiteral("5000")
                                                                   : QStringLiteral("50");
         enter(label, v);
@@ -656,11 +675,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("reg");
-        QTest::newRow("fresh page: span 0") << "" << "40071";
-        QTest::newRow("fresh page: safe time 1") << "span" << "40074";
-        QTest::newRow("no baud entry") << "span,safe,nobaud" << "40073";
-        QTest::newRow("gain over") << "span,safe,gain" << "40077";
-        QTest::newRow("decimal set-point") << "span,safe,setpoint" << "40076";
+        QTest::newRow("fresh page: span 0") << ""
+                                            << "40071";
+        QTest::newRow("fresh page: safe time 1") << "span"
+                                                 << "40074";
+        QTest::newRow("no baud entry") << "span,safe,nobaud"
+                                       << "40073";
+        QTest::newRow("gain over") << "span,safe,gain"
+                                   << "40077";
+        QTest::newRow("decimal set-point") << "span,safe,setpoint"
+                                           << "40076";
     }
     void writeEepromRefusals()
     {
@@ -712,8 +736,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("written");
-        QTest::newRow("polling") << true << "Meralt" << "Module is Resetted! Comunication Stopped" << true;
-        QTest::newRow("idle") << false << "Meralt" << "Module is Resetted!" << true;
+        QTest::newRow("polling") << true << "Meralt"
+                                 << "Module is Resetted! Comunication Stopped" << true;
+        QTest::newRow("idle") << false << "Meralt"
+                              << "Module is Resetted!" << true;
         QTest::newRow("idle Dravon") << false << "Dravon" << kWrongModel << false;
     }
     void moduleReset()
@@ -743,7 +769,7 @@ private Q_SLOTS:
         QVERIFY(open());
         fillExample();
         click(button(QStringLiteral("checkParity"))); // the line stays at n
-        choose(baud(), baud()->findData(1));           // and at 9600
+        choose(baud(), baud()->findData(1));          // and at 9600
         m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         m_page->resetButton()->click();
@@ -760,10 +786,9 @@ private Q_SLOTS:
         shared().ModuleAddress = 5;
         sim->clearRequests();
         QVERIFY(m_page->ReadEEPromFlags());
-        QCOMPARE(log(), QStringList({"R40001x1", "R40002x1", "R40003x1", "R40004x1", "R40005x1", "R40006x1",
-                                     "R40007x1", "R40008x1", "R40010x1", "R40012x1", "R40013x1", "R40014x1",
-                                     "R40015x1", "R40016x1", "R40017x1", "R40018x1", "R40083x1", "R40073x1",
-                                     "R40011x1"}));
+        QCOMPARE(log(), QStringList({"R40001x1", "R40002x1", "R40003x1", "R40004x1", "R40005x1", "R40006x1", "R40007x1",
+                                     "R40008x1", "R40010x1", "R40012x1", "R40013x1", "R40014x1", "R40015x1", "R40016x1",
+                                     "R40017x1", "R40018x1", "R40083x1", "R40073x1", "R40011x1"}));
         QCOMPARE(types()->currentIndex(), 3);
         QCOMPARE(filters()->currentText(), QStringLiteral("10 Sec"));
         QCOMPARE(values(), sent);
@@ -845,8 +870,8 @@ private Q_SLOTS:
         QVERIFY(ui.messageTexts().last().startsWith(QStringLiteral("Data correctly loaded!")));
         QCOMPARE(types()->currentIndex(), 3);
         QCOMPARE(filters()->currentText(), QStringLiteral("10 Sec"));
-        QCOMPARE(values(), QStringList({"600", "-200", "600", "-200", "10000", "-5", "5000", "150", "30", "5",
-                                        "9000", "1000", "2500", "500"}));
+        QCOMPARE(values(), QStringList({"600", "-200", "600", "-200", "10000", "-5", "5000", "150", "30", "5", "9000",
+                                        "1000", "2500", "500"}));
         QCOMPARE(text("labAddressPID"), QStringLiteral("5"));
         QCOMPARE(text("labSafetimePID"), QStringLiteral("100"));
         QCOMPARE(baud()->currentText(), QStringLiteral("1200"));
@@ -892,15 +917,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal"); // empty: written
-        QTest::newRow("full scale over PT100") << 2 << "601" << "measure full scale \"601\"";
-        QTest::newRow("start under PT100") << 3 << "-201" << "measure start scale \"-201\"";
-        QTest::newRow("span 8999") << 6 << "8999" << "span \"8999\"";
-        QTest::newRow("span as its pattern") << 6 << "60536" << "span \"-5000\"";
-        QTest::newRow("address 0") << 8 << "1536" << "module address \"0\"";
-        QTest::newRow("safe time 9") << 9 << "9" << "safe time \"9\"";
-        QTest::newRow("set-point 10001") << 11 << "10001" << "set-point \"10001\"";
-        QTest::newRow("gain 10000") << 12 << "10000" << "gain \"10000\"";
-        QTest::newRow("integral 6001") << 13 << "6001" << "integral time \"6001\"";
+        QTest::newRow("full scale over PT100") << 2 << "601"
+                                               << "measure full scale \"601\"";
+        QTest::newRow("start under PT100") << 3 << "-201"
+                                           << "measure start scale \"-201\"";
+        QTest::newRow("span 8999") << 6 << "8999"
+                                   << "span \"8999\"";
+        QTest::newRow("span as its pattern") << 6 << "60536"
+                                             << "span \"-5000\"";
+        QTest::newRow("address 0") << 8 << "1536"
+                                   << "module address \"0\"";
+        QTest::newRow("safe time 9") << 9 << "9"
+                                     << "safe time \"9\"";
+        QTest::newRow("set-point 10001") << 11 << "10001"
+                                         << "set-point \"10001\"";
+        QTest::newRow("gain 10000") << 12 << "10000"
+                                    << "gain \"10000\"";
+        QTest::newRow("integral 6001") << 13 << "6001"
+                                       << "integral time \"6001\"";
         QTest::newRow("flag word 32768") << 10 << "32768" << QString();
         QTest::newRow("flag word -32768") << 10 << "-32768" << QString();
     }

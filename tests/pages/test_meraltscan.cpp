@@ -24,9 +24,9 @@ private Q_SLOTS:
         answerEntries({QStringLiteral("4500"), QStringLiteral("7")});
         QVERIFY(useModel(QStringLiteral("Meralt")));
         sim.setFirmware(3);
-        sim.setReg(40002, 0x0502);  // NI100, "2 Sec"
-        sim.setReg(40073, 0x0705);  // 2400 and address 5 at the next reset
-        sim.setReg(40011, 0x0100);  // square root
+        sim.setReg(40002, 0x0502); // NI100, "2 Sec"
+        sim.setReg(40073, 0x0705); // 2400 and address 5 at the next reset
+        sim.setReg(40011, 0x0100); // square root
         const int scales[] = {180, -60, 180, -60};
         for (int i = 0; i < 4; ++i)
             sim.setReg(40003 + i, quint16(scales[i]));

@@ -87,15 +87,15 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         activate();
-        list(el("cbUnits", 1))->setCurrentIndex(1);               // ohm
+        list(el("cbUnits", 1))->setCurrentIndex(1); // ohm
         box(el("chkComp", 1))->setChecked(true);
         box(el("chkRejection", 1))->setChecked(false);
-        list(el("cbFilter", 1))->setCurrentIndex(1);              // "Avg."
-        list(el("cbSensorType", 1))->setCurrentIndex(2);          // "2-PT1000"
+        list(el("cbFilter", 1))->setCurrentIndex(1);     // "Avg."
+        list(el("cbSensorType", 1))->setCurrentIndex(2); // "2-PT1000"
         label("labModuleAddress")->setText(QStringLiteral("255"));
         box("checkParity")->setChecked(true);
         option("OptionEven")->setChecked(true);
-        list("cbBaudRate")->setCurrentIndex(3);                   // 9600
+        list("cbBaudRate")->setCurrentIndex(3); // 9600
         writeEeprom();
         QCOMPARE(writeLog(), (QStringList{"40037=0x0011", "40038=0x00b1", "40039=0x0011", "40040=0x0011",
                                           "40036=0x0100", "40035=0xff01"}));

@@ -60,8 +60,8 @@ private Q_SLOTS:
         sim->setReg(40040, 0x2A);
         sim->setReg(40063, 0x7000);
         activate();
-        QCOMPARE(singleReads(), (QList<int>{40001, 40035, 40040, 40062, 40063, 40078, 40079, 40094,
-                                            40095, 40110, 40111}));
+        QCOMPARE(singleReads(),
+                 (QList<int>{40001, 40035, 40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111}));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet COM1,9600,n,8,1  Module Address:1"));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(shared().RtdFlagsRead);
@@ -85,9 +85,9 @@ private Q_SLOTS:
         // Written back: SYS_CONF, per channel CFG_RTD and range, COM_CONF1 last.
         writeEeprom();
         QCOMPARE(singleReads(), QList<int>{40001});
-        QCOMPARE(writeLog(), (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x6000", "40078=0x0000",
-                                          "40079=0x0000", "40094=0x0000", "40095=0x0000", "40110=0x0000",
-                                          "40111=0x0000", "40035=0x0d2f"}));
+        QCOMPARE(writeLog(),
+                 (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x6000", "40078=0x0000", "40079=0x0000",
+                              "40094=0x0000", "40095=0x0000", "40110=0x0000", "40111=0x0000", "40035=0x0d2f"}));
         QVERIFY(ui.messages.isEmpty()); // no success message
         QVERIFY(!m_page->modCom().PortOpen());
         QCOMPARE(sim->baud(), 38400); // the module took its new settings at once
@@ -103,10 +103,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("dump");
         QTest::addColumn<int>("written");
-        QTest::newRow("18: PT100 as resistance") << 18 << 0x0503 << "PT100" << "Resistance" << 3 << 0x0403;
-        QTest::newRow("18: NI100 as temperature") << 18 << 0x0305 << "NI100" << "Temperature" << 5 << 0x0305;
-        QTest::newRow("12: code 6 shown as PT100") << 12 << 0x0602 << "0-PT100" << "Temperature" << 2 << 0x0002;
-        QTest::newRow("12: PT1000") << 12 << 0x0207 << "2-PT1000" << "Temperature" << 7 << 0x0207;
+        QTest::newRow("18: PT100 as resistance") << 18 << 0x0503 << "PT100"
+                                                 << "Resistance" << 3 << 0x0403;
+        QTest::newRow("18: NI100 as temperature") << 18 << 0x0305 << "NI100"
+                                                  << "Temperature" << 5 << 0x0305;
+        QTest::newRow("12: code 6 shown as PT100") << 12 << 0x0602 << "0-PT100"
+                                                   << "Temperature" << 2 << 0x0002;
+        QTest::newRow("12: PT1000") << 12 << 0x0207 << "2-PT1000"
+                                    << "Temperature" << 7 << 0x0207;
     }
     void channelWords()
     {
@@ -307,9 +311,10 @@ private Q_SLOTS:
         writeEeprom();
         QCOMPARE(writeLog(), (QStringList{"40040=0x0009", "40062=0x0000"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40062"));
-        QCOMPARE(ui.messageTexts(), QStringList{"EEProm not updated! unable to write 40062\nWritten: 40040\n"
-                                                "Not written: 40062 (refused by the module, exception 4: device failure), 40063, 40078, "
-                                                "40079, 40094, 40095, 40110, 40111, 40035"});
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{"EEProm not updated! unable to write 40062\nWritten: 40040\n"
+                             "Not written: 40062 (refused by the module, exception 4: device failure), 40063, 40078, "
+                             "40079, 40094, 40095, 40110, 40111, 40035"});
         QVERIFY(!m_page->modCom().PortOpen());
     }
 
@@ -375,7 +380,7 @@ private Q_SLOTS:
         } bad[] = {
             {{"1025", "abc", "0", "0", "0", "0"}, "line 2"},
             {{"1025", "1", "0", "0", "0"}, "Pemmet settings files hold 6 values"},
-            {{"5121", "1", "0", "0", "0", "0"}, "line 1"},   // baud code 5
+            {{"5121", "1", "0", "0", "0", "0"}, "line 1"}, // baud code 5
             {{"-1", "1", "0", "0", "0", "0"}, "line 1 of the settings file (\"-1\"): -1 sets bits"},
             {{"1025", "25", "0", "0", "0", "0"}, "line 2"},  // three decimal digits
             {{"1025", "1", "256", "0", "0", "0"}, "line 3"}, // PT500 on release 18

@@ -253,10 +253,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("lamps");
-        QTest::newRow("40015") << "40015" << 0xFC01 << "shOpenedMask" << "RGGGGGGGGG";
-        QTest::newRow("40004") << "40004" << 0x0201 << "shDamage" << "RGGGGGGGGR";
-        QTest::newRow("40009") << "40009" << 0x03FF << "shHot" << "GGGGGGGGGG";
-        QTest::newRow("40016") << "40016" << 0x03FF << "shOpenedMask" << "GGGGGGGGGG";
+        QTest::newRow("40015") << "40015" << 0xFC01 << "shOpenedMask"
+                               << "RGGGGGGGGG";
+        QTest::newRow("40004") << "40004" << 0x0201 << "shDamage"
+                               << "RGGGGGGGGR";
+        QTest::newRow("40009") << "40009" << 0x03FF << "shHot"
+                               << "GGGGGGGGGG";
+        QTest::newRow("40016") << "40016" << 0x03FF << "shOpenedMask"
+                               << "GGGGGGGGGG";
     }
     void showLampRow()
     {
@@ -276,12 +280,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("word");
         QTest::addColumn<QStringList>("shown"); // control=state
         QTest::newRow("COM_CONF1 even") << 40010 << 0x0A01
-                                        << QStringList{"labAddressDOUT=10", "checkParity=1", "OptionEven=1", "OptionEven.on=1"};
-        QTest::newRow("COM_CONF1 code 3") << 40010 << 0x0A03
-                                          << QStringList{"labAddressDOUT=10", "checkParity=0", "OptionEven=1", "OptionEven.on=0",
-                                                         "OptionOdd.on=0"};
-        QTest::newRow("COM_CONF1 odd, address 200") << 40010 << 0xC802
-                                                    << QStringList{"labAddressDOUT=200", "checkParity=1", "OptionOdd=1"};
+                                        << QStringList{"labAddressDOUT=10", "checkParity=1", "OptionEven=1",
+                                                       "OptionEven.on=1"};
+        QTest::newRow("COM_CONF1 code 3")
+            << 40010 << 0x0A03
+            << QStringList{"labAddressDOUT=10", "checkParity=0", "OptionEven=1", "OptionEven.on=0", "OptionOdd.on=0"};
+        QTest::newRow("COM_CONF1 odd, address 200")
+            << 40010 << 0xC802 << QStringList{"labAddressDOUT=200", "checkParity=1", "OptionOdd=1"};
         QTest::newRow("COM_CONF2 030F") << 40011 << 0x030F << QStringList{"cbBaudDOUT=38400", "ComConf2Low=15"};
         QTest::newRow("COM_CONF2 0500") << 40011 << 0x0500 << QStringList{"cbBaudDOUT=9600", "ComConf2Low=0"};
         QTest::newRow("SYS_CONF2 1419") << 40016 << 0x1419 << QStringList{"txtDelay=20", "txtValTreshold=2.5"};
@@ -385,7 +390,9 @@ private Q_SLOTS:
         const int pauses[] = {200, 200, 200, 400};
         for (int i = 1; i < w.size(); ++i)
             QVERIFY2(w[i].msSinceStart - w[i - 1].msSinceStart >= pauses[i - 1],
-                     qPrintable(QStringLiteral("write %1 came %2 ms after the one before").arg(i).arg(w[i].msSinceStart - w[i - 1].msSinceStart)));
+                     qPrintable(QStringLiteral("write %1 came %2 ms after the one before")
+                                    .arg(i)
+                                    .arg(w[i].msSinceStart - w[i - 1].msSinceStart)));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
         QCOMPARE(sim->address(), 1); // until the module restarts
@@ -404,15 +411,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("delay");
         QTest::addColumn<QString>("message"); // empty: written, with this SYS_CONF2
         QTest::addColumn<int>("sysConf2");
-        QTest::newRow("2,5 and 20") << "2,5" << "20" << "" << 0x1419;
-        QTest::newRow("25.5 and 255") << " 25.5 " << "255" << "" << 0xFFFF;
-        QTest::newRow("threshold 30") << "30" << "0" << "output threshold is from 0 to 25.5 V" << 0;
-        QTest::newRow("threshold 2.55") << "2.55" << "0" << "at most one decimal" << 0;
-        QTest::newRow("threshold -1") << "-1" << "0" << "output threshold is from 0 to 25.5 V" << 0;
-        QTest::newRow("delay 256") << "1" << "256" << "whole number from 0 to 255" << 0;
-        QTest::newRow("delay 12.5") << "1" << "12.5" << "whole number from 0 to 255" << 0;
-        QTest::newRow("threshold letters") << "abc" << "1" << kNotNumeric << 0;
-        QTest::newRow("delay empty") << "1" << "" << kNotNumeric << 0;
+        QTest::newRow("2,5 and 20") << "2,5"
+                                    << "20"
+                                    << "" << 0x1419;
+        QTest::newRow("25.5 and 255") << " 25.5 "
+                                      << "255"
+                                      << "" << 0xFFFF;
+        QTest::newRow("threshold 30") << "30"
+                                      << "0"
+                                      << "output threshold is from 0 to 25.5 V" << 0;
+        QTest::newRow("threshold 2.55") << "2.55"
+                                        << "0"
+                                        << "at most one decimal" << 0;
+        QTest::newRow("threshold -1") << "-1"
+                                      << "0"
+                                      << "output threshold is from 0 to 25.5 V" << 0;
+        QTest::newRow("delay 256") << "1"
+                                   << "256"
+                                   << "whole number from 0 to 255" << 0;
+        QTest::newRow("delay 12.5") << "1"
+                                    << "12.5"
+                                    << "whole number from 0 to 255" << 0;
+        QTest::newRow("threshold letters") << "abc"
+                                           << "1" << kNotNumeric << 0;
+        QTest::newRow("delay empty") << "1"
+                                     << "" << kNotNumeric << 0;
     }
     void writeRefused()
     {
@@ -449,8 +472,10 @@ private Q_SLOTS:
                   [this] { sim->injectFault(SimFault::Exception, 1); }); // the next: 40013
         click(ctl("buttWEEPDOUT"));
         QCOMPARE(writeLog(), QStringList({"40011=100", "40013=0"}));
-        QCOMPARE(ui.messageTexts(), QStringList{"EEProm not updated! unable to write 40013\nWritten: 40011\n"
-                                                "Not written: 40013 (refused by the module, exception 4: device failure), 40012, 40016, 40010"});
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{
+                     "EEProm not updated! unable to write 40013\nWritten: 40011\n"
+                     "Not written: 40013 (refused by the module, exception 4: device failure), 40012, 40016, 40010"});
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40013"));
         QVERIFY(!m_page->modCom().PortOpen());
 
@@ -631,11 +656,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("message");
-        QTest::newRow("delay 12,5") << "txtDelay" << "12,5" << "12.5" << "";
-        QTest::newRow("delay letters") << "txtDelay" << "abc" << "abc" << "Delay is not numeric !";
-        QTest::newRow("delay empty") << "txtDelay" << "" << "" << "Delay is not numeric !";
-        QTest::newRow("threshold 2.5") << "txtValTreshold" << "2.5" << "2.5" << "";
-        QTest::newRow("threshold 1.2.3") << "txtValTreshold" << "1.2.3" << "1.2.3" << "Val Treshold is not numeric !";
+        QTest::newRow("delay 12,5") << "txtDelay"
+                                    << "12,5"
+                                    << "12.5"
+                                    << "";
+        QTest::newRow("delay letters") << "txtDelay"
+                                       << "abc"
+                                       << "abc"
+                                       << "Delay is not numeric !";
+        QTest::newRow("delay empty") << "txtDelay"
+                                     << ""
+                                     << ""
+                                     << "Delay is not numeric !";
+        QTest::newRow("threshold 2.5") << "txtValTreshold"
+                                       << "2.5"
+                                       << "2.5"
+                                       << "";
+        QTest::newRow("threshold 1.2.3") << "txtValTreshold"
+                                         << "1.2.3"
+                                         << "1.2.3"
+                                         << "Val Treshold is not numeric !";
     }
     void textBoxes()
     {
@@ -673,15 +713,17 @@ private Q_SLOTS:
         QVERIFY(SaveData(name));
         QFile f(name);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromLatin1(f.readAll()),
-                 QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"0\"\r\n"));
+        QCOMPARE(
+            QString::fromLatin1(f.readAll()),
+            QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"0\"\r\n"));
         f.close();
 
         box("txtValTreshold")->setText(QStringLiteral("2,5"));
         QVERIFY(SaveData(name));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromLatin1(f.readAll()),
-                 QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"793\"\r\n"));
+        QCOMPARE(
+            QString::fromLatin1(f.readAll()),
+            QStringLiteral("\"DATAFORMAT 1.0 Presko\"\r\n\"768\"\r\n\"51202\"\r\n\"40000\"\r\n\"0\"\r\n\"793\"\r\n"));
         f.close();
 
         // Another page state, then the file back.
@@ -708,16 +750,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("why");
-        QTest::newRow("four values") << QStringList{"256", "51202", "40000", "0"} << "Presko settings files hold 5 values";
+        QTest::newRow("four values") << QStringList{"256", "51202", "40000", "0"}
+                                     << "Presko settings files hold 5 values";
         QTest::newRow("21 values") << (QStringList{"256", "51202", "40000", "0", "0"} + QStringList(16, "0"))
                                    << "more than 20 values";
         QTest::newRow("baud code 5") << QStringList{"1280", "51202", "40000", "0", "0"} << "baud";
         QTest::newRow("COM_CONF2 bit 4") << QStringList{"272", "51202", "40000", "0", "0"} << "bits";
         QTest::newRow("parity code 3") << QStringList{"256", "51203", "40000", "0", "0"} << "parity";
         QTest::newRow("time-out 70000") << QStringList{"256", "51202", "70000", "0", "0"} << "65535";
-        QTest::newRow("time-out -32769") << QStringList{"256", "51202", "-32769", "0", "0"} << "value 3 of the settings file (\"-32769\")";
+        QTest::newRow("time-out -32769") << QStringList{"256", "51202", "-32769", "0", "0"}
+                                         << "value 3 of the settings file (\"-32769\")";
         QTest::newRow("SYS_CONF2 65536") << QStringList{"256", "51202", "40000", "0", "65536"} << "value 5";
-        QTest::newRow("SYS_CONF bit 15 written negative") << QStringList{"256", "51202", "40000", "-32764", "0"} << "-32764 sets bits";
+        QTest::newRow("SYS_CONF bit 15 written negative")
+            << QStringList{"256", "51202", "40000", "-32764", "0"} << "-32764 sets bits";
         QTest::newRow("COM_CONF2 -1") << QStringList{"-1", "51202", "40000", "0", "0"} << "-1 sets bits";
         QTest::newRow("SYS_CONF bit 2") << QStringList{"256", "51202", "40000", "4", "0"} << "bits";
         QTest::newRow("decimals") << QStringList{"256", "51202", "40000", "0", "12.5"} << "whole number";
@@ -732,13 +777,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("timeOut");
         QTest::addColumn<QString>("delay");
-        QTest::newRow("time-out -25536") << QStringList{"256", "51202", "-25536", "0", "0"} << "200" << "40000" << "0";
-        QTest::newRow("time-out -1") << QStringList{"256", "51202", "-1", "0", "0"} << "200" << "65535" << "0";
-        QTest::newRow("SYS_CONF2 -32768") << QStringList{"256", "51202", "40000", "0", "-32768"} << "200" << "40000" << "128";
-        QTest::newRow("address 0") << QStringList{"256", "2", "40000", "0", "0"} << "0" << "40000" << "0";
-        QTest::newRow("six values") << QStringList{"256", "51202", "40000", "0", "0", "7"} << "200" << "40000" << "0";
-        QTest::newRow("20 values") << (QStringList{"256", "51202", "40000", "0", "0"} + QStringList(15, "x"))
-                                   << "200" << "40000" << "0";
+        QTest::newRow("time-out -25536") << QStringList{"256", "51202", "-25536", "0", "0"} << "200"
+                                         << "40000"
+                                         << "0";
+        QTest::newRow("time-out -1") << QStringList{"256", "51202", "-1", "0", "0"} << "200"
+                                     << "65535"
+                                     << "0";
+        QTest::newRow("SYS_CONF2 -32768") << QStringList{"256", "51202", "40000", "0", "-32768"} << "200"
+                                          << "40000"
+                                          << "128";
+        QTest::newRow("address 0") << QStringList{"256", "2", "40000", "0", "0"} << "0"
+                                   << "40000"
+                                   << "0";
+        QTest::newRow("six values") << QStringList{"256", "51202", "40000", "0", "0", "7"} << "200"
+                                    << "40000"
+                                    << "0";
+        QTest::newRow("20 values") << (QStringList{"256", "51202", "40000", "0", "0"} + QStringList(15, "x")) << "200"
+                                   << "40000"
+                                   << "0";
     }
     void fieldFilesLoad()
     {
@@ -746,7 +802,8 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, timeOut);
         QFETCH(QString, delay);
-        QVERIFY2(loadFile(PageFixture::settingsFile(QStringLiteral("Presko"), values)), qPrintable(ui.messageTexts().join('|')));
+        QVERIFY2(loadFile(PageFixture::settingsFile(QStringLiteral("Presko"), values)),
+                 qPrintable(ui.messageTexts().join('|')));
         QCOMPARE(caption("labAddressDOUT"), address);
         QCOMPARE(caption("labSafetimeDOUT"), timeOut);
         QCOMPARE(box("txtDelay")->text(), delay);

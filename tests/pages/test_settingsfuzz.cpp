@@ -51,11 +51,58 @@ quint32 fuzzSeed()
 // Numbers at and just past the limits of counters, words, bytes and the
 // filter, and texts that are no whole number.
 const char* const kTokens[] = {
-    "0", "1", "2", "7", "8", "254", "255", "256", "257", "2047", "2048", "32767", "32768", "65535",
-    "65536", "-1", "-2", "-32768", "-32769", "4294967295", "4294967296", "-4294967296",
-    "99999999999999999999", "-99999999999999999999", "1e3", "1E2", "1.5", "2,5", "0.5", "12.0",
-    "12,0", "1,000", "1.000.000", "0x10", "+5", "-0", "00007", "0000000000000000000000009", "", " ",
-    "abc", "5a", "a5", "1 2", "NaN", "inf", "-", "+", ".", ",", "\t3", "3\t",
+    "0",
+    "1",
+    "2",
+    "7",
+    "8",
+    "254",
+    "255",
+    "256",
+    "257",
+    "2047",
+    "2048",
+    "32767",
+    "32768",
+    "65535",
+    "65536",
+    "-1",
+    "-2",
+    "-32768",
+    "-32769",
+    "4294967295",
+    "4294967296",
+    "-4294967296",
+    "99999999999999999999",
+    "-99999999999999999999",
+    "1e3",
+    "1E2",
+    "1.5",
+    "2,5",
+    "0.5",
+    "12.0",
+    "12,0",
+    "1,000",
+    "1.000.000",
+    "0x10",
+    "+5",
+    "-0",
+    "00007",
+    "0000000000000000000000009",
+    "",
+    " ",
+    "abc",
+    "5a",
+    "a5",
+    "1 2",
+    "NaN",
+    "inf",
+    "-",
+    "+",
+    ".",
+    ",",
+    "\t3",
+    "3\t",
 };
 
 // What the page shows: every named label, button, list and entry of the page.
@@ -130,7 +177,9 @@ struct Snapshot {
                 out << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value(), o.controls.value(it.key()));
         for (auto it = write.begin(); it != write.end(); ++it)
             if (o.write.value(it.key()) != it.value())
-                out << QStringLiteral("Write EEPROM %1: %2 -> %3").arg(it.key()).arg(it.value(), o.write.value(it.key()));
+                out << QStringLiteral("Write EEPROM %1: %2 -> %3")
+                           .arg(it.key())
+                           .arg(it.value(), o.write.value(it.key()));
         if (controlsOnly)
             return out;
         auto cmp = [&out](const char* name, const auto& a, const auto& b) {
@@ -302,8 +351,8 @@ private:
                 break;
             const int at = pick(n);
             QByteArray& l = lines[at];
-            const char* const how[] = {"first quote removed", "last quote removed", "quotes removed",
-                                       "quotes doubled", "quote inserted"};
+            const char* const how[] = {"first quote removed", "last quote removed", "quotes removed", "quotes doubled",
+                                       "quote inserted"};
             const int h = pick(5);
             if (h == 0)
                 l.remove(std::max<qsizetype>(0, l.indexOf('"')), l.indexOf('"') >= 0 ? 1 : 0);
@@ -357,12 +406,19 @@ private:
                 break;
             const QByteArray m = m_model.toLatin1();
             const QByteArray other = m == "Tamsel" ? "Ulvane" : "Tamsel";
-            const QByteArray headers[] = {"\"DATAFORMAT 1.0 " + m.toLower() + '"', "\"DATAFORMAT 1.0 " + other + '"',
-                                          "\"DATAFORMAT 1.0 " + m + '"', "\"DATAFORMAT 1.1 " + m + '"',
-                                          "\"DATAFORMAT 1.0  " + m + '"', "\"DATAFORMAT 1.0 " + m + " \"",
-                                          "DATAFORMAT 1.0 " + m, "DATAFORMAT 1.0 " + other, "\"\"", "",
+            const QByteArray headers[] = {"\"DATAFORMAT 1.0 " + m.toLower() + '"',
+                                          "\"DATAFORMAT 1.0 " + other + '"',
+                                          "\"DATAFORMAT 1.0 " + m + '"',
+                                          "\"DATAFORMAT 1.1 " + m + '"',
+                                          "\"DATAFORMAT 1.0  " + m + '"',
+                                          "\"DATAFORMAT 1.0 " + m + " \"",
+                                          "DATAFORMAT 1.0 " + m,
+                                          "DATAFORMAT 1.0 " + other,
+                                          "\"\"",
+                                          "",
                                           "\xEF\xBB\xBF\"DATAFORMAT 1.0 " + m + '"',
-                                          "\xEF\xBB\xBF\"DATAFORMAT 1.0 " + other + '"', "\"DATAFORMAT 1.0 Korvik\""};
+                                          "\xEF\xBB\xBF\"DATAFORMAT 1.0 " + other + '"',
+                                          "\"DATAFORMAT 1.0 Korvik\""};
             lines[0] = headers[pick(static_cast<int>(std::size(headers)))];
             *done << QStringLiteral("header \"%1\"").arg(escaped(lines[0]));
             break;
@@ -403,7 +459,9 @@ private:
                 break;
             case 1:
                 bytes[at] = static_cast<char>(pick(256));
-                *done << QStringLiteral("byte %1 set to 0x%2").arg(at).arg(static_cast<unsigned char>(bytes[at]), 2, 16, QLatin1Char('0'));
+                *done << QStringLiteral("byte %1 set to 0x%2")
+                             .arg(at)
+                             .arg(static_cast<unsigned char>(bytes[at]), 2, 16, QLatin1Char('0'));
                 break;
             case 2:
                 bytes.insert(at, '\0');
@@ -470,11 +528,11 @@ private:
 struct FuzzPage {
     int number;
     const char* model;
-    int values;           // value lines the page writes
-    QSet<int> wordLines;  // lines holding a 16-bit word (-1 and 65535 alike)
-    int release;          // CheckFWVersion's release; -1: not called
+    int values;                            // value lines the page writes
+    QSet<int> wordLines;                   // lines holding a 16-bit word (-1 and 65535 alike)
+    int release;                           // CheckFWVersion's release; -1: not called
     std::function<void(ModelPage*)> setUp; // settings other than the defaults
-    QSet<int> placeLines = {}; // lines the page only places, saved as "0" whatever was loaded (never sent)
+    QSet<int> placeLines = {};             // lines the page only places, saved as "0" whatever was loaded (never sent)
 };
 
 void setCaption(ModelPage* page, const QString& name, const QString& text)
@@ -494,14 +552,22 @@ void setText(ModelPage* page, const QString& name, const QString& text)
 const QList<FuzzPage>& fuzzPages()
 {
     static const QList<FuzzPage> list = {
-        {PageTamsel, "Tamsel", 3, {1, 2, 3}, 3,
+        {PageTamsel,
+         "Tamsel",
+         3,
+         {1, 2, 3},
+         3,
          [](ModelPage* page) {
              // Filter 30, fast counting, parity on with odd parity, address 9 at 2400.
              page->settings()->show(40008, 30);
              page->settings()->show(40009, 0x0098);
              page->settings()->show(40010, 0x0709);
          }},
-        {PageKorvik, "Korvik", 4, {1, 2, 3, 4}, 3,
+        {PageKorvik,
+         "Korvik",
+         4,
+         {1, 2, 3, 4},
+         3,
          [](ModelPage* page) {
              // Safe states 1 and 3, safe time 50, safe state set with parity
              // odd, address 2 at 19200.
@@ -510,16 +576,28 @@ const QList<FuzzPage>& fuzzPages()
              page->settings()->show(40005, 0x0098);
              page->settings()->show(40006, 0x0202);
          }},
-        {PageDravon, "Dravon", 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 50,
+        {PageDravon,
+         "Dravon",
+         9,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         50,
          [](ModelPage* page) { setCaption(page, QStringLiteral("ValueDAQ(4)"), QStringLiteral("10000")); }},
-        {PageMeralt, "Meralt", 18, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 50,
+        {PageMeralt,
+         "Meralt",
+         18,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         50,
          [](ModelPage* page) {
              setCaption(page, QStringLiteral("ValuePID(4)"), QStringLiteral("10000"));
              setCaption(page, QStringLiteral("labSafetimePID"), QStringLiteral("50"));
          }},
         {PageGaveth, "Gaveth", 14, {1, 2, 7, 8, 9, 10, 11, 12, 13, 14}, 50, {}},
         {PageHobrel, "Hobrel", 10, {1, 2}, 50, {}},
-        {PageUlvane, "Ulvane", 13, {10, 11, 12, 13}, 2,
+        {PageUlvane,
+         "Ulvane",
+         13,
+         {10, 11, 12, 13},
+         2,
          [](ModelPage* page) {
              for (int k = 0; k < 10; ++k)
                  setCaption(page, QStringLiteral("TotIN(%1)").arg(k), QString::number(k * 7000 + 3));
@@ -531,7 +609,11 @@ const QList<FuzzPage>& fuzzPages()
         {PageWexlin, "Wexlin", 9, {1}, -1, {}},
         {PageLintor, "Lintor", 14, {2, 7, 8, 9, 10, 11, 12, 13, 14}, -1, {}, {1}},
         {PagePemmet, "Pemmet", 6, {1, 2, 3, 4, 5, 6}, -1, {}},
-        {PagePresko, "Presko", 5, {1, 2, 3, 4, 5}, -1,
+        {PagePresko,
+         "Presko",
+         5,
+         {1, 2, 3, 4, 5},
+         -1,
          [](ModelPage* page) {
              // Address 200, 38400 with the low nibble 15, safety time-out
              // 40000, fail LED with slow blink, 2.5 V and delay 3.
@@ -542,7 +624,11 @@ const QList<FuzzPage>& fuzzPages()
              setText(page, QStringLiteral("txtValTreshold"), QStringLiteral("2.5"));
              setText(page, QStringLiteral("txtDelay"), QStringLiteral("3"));
          }},
-        {PageBrisko, "Brisko", 6, {1, 5, 6}, -1,
+        {PageBrisko,
+         "Brisko",
+         6,
+         {1, 5, 6},
+         -1,
          [](ModelPage* page) {
              setCaption(page, QStringLiteral("labTimeout"), QStringLiteral("120"));
              setText(page, QStringLiteral("txtVal(1)"), QStringLiteral("12,5"));
@@ -610,7 +696,8 @@ class TestSettingsFuzz : public QObject {
                 return QStringLiteral("refused with the message \"%1\"").arg(shown[0]);
             const QStringList changed = before.differences(Snapshot::take(page));
             if (!changed.isEmpty())
-                return QStringLiteral("refused (\"%1\") but changed: %2").arg(shown[0], changed.join(QStringLiteral("; ")));
+                return QStringLiteral("refused (\"%1\") but changed: %2")
+                    .arg(shown[0], changed.join(QStringLiteral("; ")));
             return {};
         }
 
@@ -626,7 +713,8 @@ class TestSettingsFuzz : public QObject {
         // The page saves what the file holds.
         m_ui->clear();
         if (!SaveData(resaved))
-            return QStringLiteral("loaded, but the page cannot save it: %1").arg(m_ui->messageTexts().join(QLatin1Char('|')));
+            return QStringLiteral("loaded, but the page cannot save it: %1")
+                .arg(m_ui->messageTexts().join(QLatin1Char('|')));
         const QStringList want = fileValues(bytes).mid(0, values);
         const QStringList got = fileValues(readAll(resaved));
         if (want.size() != values || got.size() != values)
@@ -641,12 +729,13 @@ class TestSettingsFuzz : public QObject {
             const auto g = number(got[k - 1]);
             bool same = w && g;
             if (same && wordLines.contains(k))
-                same = *w == std::floor(*w)
-                       && (static_cast<qint64>(*w) & 0xFFFF) == (static_cast<qint64>(*g) & 0xFFFF);
+                same = *w == std::floor(*w) && (static_cast<qint64>(*w) & 0xFFFF) == (static_cast<qint64>(*g) & 0xFFFF);
             else if (same)
                 same = *w == *g;
             if (!same)
-                return QStringLiteral("loaded value %1 \"%2\", but the page holds \"%3\"").arg(k).arg(want[k - 1], got[k - 1]);
+                return QStringLiteral("loaded value %1 \"%2\", but the page holds \"%3\"")
+                    .arg(k)
+                    .arg(want[k - 1], got[k - 1]);
         }
         // ... and loads it back to the same page.
         m_ui->clear();
@@ -687,7 +776,9 @@ class TestSettingsFuzz : public QObject {
                 qWarning().noquote() << QStringLiteral("%1 file %2 (%3): %4\n%5")
                                             .arg(model)
                                             .arg(i)
-                                            .arg(done.join(QStringLiteral(", ")), QString(fault).replace(QChar(0), QStringLiteral("\\x00")), escaped(bytes));
+                                            .arg(done.join(QStringLiteral(", ")),
+                                                 QString(fault).replace(QChar(0), QStringLiteral("\\x00")),
+                                                 escaped(bytes));
         }
         qInfo("%s: %d files tried, %d loaded, %d refused, %d broke the rule", qPrintable(model), kFilesPerPage,
               accepted, refused, failures);

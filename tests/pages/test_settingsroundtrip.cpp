@@ -26,7 +26,12 @@ using namespace kalvix;
 
 namespace {
 
-enum class State { NeverRead, DeviceRead, Loaded, Edited };
+enum class State {
+    NeverRead,
+    DeviceRead,
+    Loaded,
+    Edited
+};
 
 struct FilePage {
     int number;
@@ -43,41 +48,57 @@ struct FilePage {
 const QList<FilePage>& filePages()
 {
     static const QList<FilePage> list = {
-        {PageTamsel, "Tamsel", 3,
+        {PageTamsel,
+         "Tamsel",
+         3,
          [](sim::SimModule& m) {
              m.setReg(40008, 0);      // filter 0
              m.setReg(40009, 0xFF59); // bit 6 and the high byte
          },
          {{1, 40008}, {2, 40009}, {3, 40010}}},
-        {PageKorvik, "Korvik", 3,
+        {PageKorvik,
+         "Korvik",
+         3,
          [](sim::SimModule& m) {
              m.setReg(40003, 0x1003); // safe states with bits of no output
              m.setReg(40004, 1);      // safe time below 5
              m.setReg(40005, 0x0198); // flag bits 8 and 7
          },
          {{1, 40003}, {2, 40004}, {3, 40005}}},
-        {PageDravon, "Dravon", 3,
+        {PageDravon,
+         "Dravon",
+         3,
          [](sim::SimModule& m) {
              m.setReg(40007, 0);      // span 0
              m.setReg(40010, 0x8005); // bits 15 and 0, no box of theirs, and "Delay 12ms"
          },
          {{2, 40003}, {3, 40004}, {4, 40005}, {5, 40006}, {6, 40007}, {7, 40008}, {8, 40010}}},
         {PageMeralt, "Meralt", 3, [](sim::SimModule& m) { m.setReg(40010, 1); }, {{9, 40010}}}, // safe time 1
-        {PageGaveth, "Gaveth", 2, [](sim::SimModule& m) { m.setReg(40008, 60000); }, // full scale -5536
+        {PageGaveth,
+         "Gaveth",
+         2,
+         [](sim::SimModule& m) { m.setReg(40008, 60000); }, // full scale -5536
          {{7, 40008}, {8, 40009}, {9, 40010}, {10, 40011}, {11, 40012}, {12, 40013}, {13, 40014}, {14, 40015}}},
         {PageHobrel, "Hobrel", 3, {}, {}},
         {PageUlvane, "Ulvane", 2, [](sim::SimModule& m) { m.setReg(40019, 0); }, {{13, 40019}}}, // filter 0
         {PageWexlin, "Wexlin", 3, {}, {}},
-        {PageLintor, "Lintor", 2, [](sim::SimModule& m) { m.setReg(40013, 0x8000); }, // start scale -32768
+        {PageLintor,
+         "Lintor",
+         2,
+         [](sim::SimModule& m) { m.setReg(40013, 0x8000); }, // start scale -32768
          {{7, 40008}, {8, 40009}, {9, 40010}, {10, 40011}, {11, 40012}, {12, 40013}, {13, 40014}, {14, 40015}}},
         {PagePemmet, "Pemmet", 18, [](sim::SimModule& m) { m.setReg(40035, 0x0400); }, {{1, 40035}}}, // address 0
-        {PagePresko, "Presko", 7,
+        {PagePresko,
+         "Presko",
+         7,
          [](sim::SimModule& m) {
-             m.setReg(40013, 40000); // safety time-out read as -25536
+             m.setReg(40013, 40000);  // safety time-out read as -25536
              m.setReg(40010, 0x0001); // address 0, even parity
          },
          {{1, 40011}, {2, 40010}, {3, 40013}, {4, 40012}}},
-        {PageBrisko, "Brisko", 3,
+        {PageBrisko,
+         "Brisko",
+         3,
          [](sim::SimModule& m) {
              m.setReg(40067, 5);     // safe time below 10
              m.setReg(40069, 20000); // default above 10000
@@ -247,10 +268,10 @@ private Q_SLOTS:
             const std::optional<quint16> w = settingsWord(lines.value(line - 1));
             QVERIFY2(w, qPrintable(QStringLiteral("value %1: \"%2\"").arg(line).arg(lines.value(line - 1))));
             QVERIFY2(*w == sim->reg(reg), qPrintable(QStringLiteral("value %1 (\"%2\") is not %3 = %4")
-                                                          .arg(line)
-                                                          .arg(lines.value(line - 1))
-                                                          .arg(reg)
-                                                          .arg(sim->reg(reg))));
+                                                         .arg(line)
+                                                         .arg(lines.value(line - 1))
+                                                         .arg(reg)
+                                                         .arg(sim->reg(reg))));
         }
         QVERIFY2(loadFile(*saved), qPrintable(ui.messageTexts().join('|')));
         QCOMPARE(savedFile().value_or(QByteArray()), *saved);
@@ -272,40 +293,74 @@ private Q_SLOTS:
             QStringList values;
             QStringList written;
         } rows[] = {
-            {"Tamsel flag word with bits of no control", PageTamsel, false, {"5", "320", "257"},
+            {"Tamsel flag word with bits of no control",
+             PageTamsel,
+             false,
+             {"5", "320", "257"},
              {"40072=5", "40073=320", "40074=257"}},
             // The module's bits no control shows do not mix with the file's.
-            {"Tamsel flag word after a device read", PageTamsel, true, {"5", "16", "257"},
+            {"Tamsel flag word after a device read",
+             PageTamsel,
+             true,
+             {"5", "16", "257"},
              {"40072=5", "40073=16", "40074=257"}},
-            {"Tamsel flag word written negative, five lines", PageTamsel, false, {"5", "-32752", "257", "x", "9"},
+            {"Tamsel flag word written negative, five lines",
+             PageTamsel,
+             false,
+             {"5", "-32752", "257", "x", "9"},
              {"40072=5", "40073=32784", "40074=257"}},
-            {"Korvik whole words", PageKorvik, true, {"4099", "50", "408", "514"},
+            {"Korvik whole words",
+             PageKorvik,
+             true,
+             {"4099", "50", "408", "514"},
              {"40067=4099", "40068=50", "40069=408", "40070=514"}},
-            {"Korvik safe states -1, five lines", PageKorvik, false, {"-1", "50", "136", "514", "0"},
+            {"Korvik safe states -1, five lines",
+             PageKorvik,
+             false,
+             {"-1", "50", "136", "514", "0"},
              {"40067=65535", "40068=50", "40069=136", "40070=514"}},
-            {"Presko safety time-out -25536, seven lines", PagePresko, true,
+            {"Presko safety time-out -25536, seven lines",
+             PagePresko,
+             true,
              {"768", "2561", "-25536", "258", "793", "1", "x"},
              {"40011=768", "40013=40000", "40012=258", "40016=793", "40010=2561"}},
-            {"Brisko, eight lines", PageBrisko, false, {"2460", "100", "200", "300", "268", "120", "7", "x"},
+            {"Brisko, eight lines",
+             PageBrisko,
+             false,
+             {"2460", "100", "200", "300", "268", "120", "7", "x"},
              {"40068=2460", "40066=268", "40067=120", "40069=100", "40070=200", "40071=300"}},
-            {"Pemmet, eight lines", PagePemmet, true, {"3375", "42", "1027", "773", "1", "2", "x", "y"},
+            {"Pemmet, eight lines",
+             PagePemmet,
+             true,
+             {"3375", "42", "1027", "773", "1", "2", "x", "y"},
              {"40040=42", "40062=1027", "40078=773", "40094=1", "40110=2", "40035=3375"}},
-            {"Ulvane, sixteen lines", PageUlvane, false,
+            {"Ulvane, sixteen lines",
+             PageUlvane,
+             false,
              {"1", "2", "3", "4", "5", "6", "7", "8", "9", "17", "513", "257", "6", "x", "", "-1"},
              {"40084=17", "40082=257", "40085=513", "40083=6"}},
-            {"Gaveth start scale as its pattern, fifteen lines", PageGaveth, false,
+            {"Gaveth start scale as its pattern, fifteen lines",
+             PageGaveth,
+             false,
              {"257", "26", "1", "2", "3", "4", "10000", "10000", "10000", "10000", "0", "60536", "-5000", "0", "z"},
              {"40067=26", "40068=1", "40069=2", "40070=3", "40071=4", "40072=10000", "40073=10000", "40074=10000",
               "40075=10000", "40076=0", "40077=60536", "40078=60536", "40079=0", "40066=257"}},
             // The working flag word with bits no box shows loads; Write
             // EEPROM sends the word of the boxes.
-            {"Dravon flag word with bits of no box", PageDravon, true,
-             {"256", "10000", "0", "100", "0", "10000", "0", "-32488", "257"}, {"40074=280"}},
-            {"Lintor, eighteen lines", PageLintor, false,
+            {"Dravon flag word with bits of no box",
+             PageDravon,
+             true,
+             {"256", "10000", "0", "100", "0", "10000", "0", "-32488", "257"},
+             {"40074=280"}},
+            {"Lintor, eighteen lines",
+             PageLintor,
+             false,
              {"-1", "256", "0", "0", "0", "0", "10000", "10000", "10000", "10000", "0", "0", "0", "0", "70000", "", "x",
               "y"},
              {"40067=256"}},
-            {"Dravon zero as its pattern, ten lines", PageDravon, false,
+            {"Dravon zero as its pattern, ten lines",
+             PageDravon,
+             false,
              {"256", "10000", "0", "100", "0", "10000", "65531", "0", "257", "1"},
              {"40066=256", "40067=10000", "40068=0", "40069=100", "40070=0", "40071=10000", "40072=65531", "40074=0",
               "40073=257"}},
@@ -336,9 +391,8 @@ private Q_SLOTS:
         m_page->writeEepromButton()->click();
         QStringList sent;
         for (const sim::SimRequest& r : writes())
-            if (std::any_of(written.begin(), written.end(), [&](const QString& w) {
-                    return w.startsWith(QString::number(r.reg) + QLatin1Char('='));
-                }))
+            if (std::any_of(written.begin(), written.end(),
+                            [&](const QString& w) { return w.startsWith(QString::number(r.reg) + QLatin1Char('=')); }))
                 sent << QStringLiteral("%1=%2").arg(r.reg).arg(r.countOrValue);
         QCOMPARE(sent, written);
     }

@@ -46,7 +46,7 @@ QString bits(const std::function<bool(int)>& on)
 class TestTamsel : public QObject, test::PageFixture {
     Q_OBJECT
 
-    SimModule* m_sim = nullptr;                   // the fixture's module
+    SimModule* m_sim = nullptr; // the fixture's module
     test::ScriptedUserInterface* m_ui = &ui;
     std::unique_ptr<Tamsel> m_page;
 
@@ -54,10 +54,7 @@ class TestTamsel : public QObject, test::PageFixture {
     QRadioButton* option(int n) const { return ctl<QRadioButton>(QStringLiteral("OptionDIN%1").arg(n)); }
     QLabel* label(const QString& name) const { return ctl<QLabel>(name); }
     QComboBox* baud() const { return ctl<QComboBox>(QStringLiteral("BaudDIN")); }
-    QLabel* el(const char* array, int i) const
-    {
-        return ctl<QLabel>(controlArrayName(QString::fromLatin1(array), i));
-    }
+    QLabel* el(const char* array, int i) const { return ctl<QLabel>(controlArrayName(QString::fromLatin1(array), i)); }
     ARMetor* meter(int input) const { return ctl<ARMetor>(QStringLiteral("BargDIN%1").arg(input)); }
 
     using PageFixture::click;
@@ -184,8 +181,7 @@ private Q_SLOTS:
         QApplication::setFont(before);
         for (int i = 0; i < 5; ++i) {
             QLabel* tot = el("TotIN", i);
-            QVERIFY2(QFontMetrics(tot->font()).horizontalAdvance(QStringLiteral("65535"))
-                         < tot->contentsRect().width(),
+            QVERIFY2(QFontMetrics(tot->font()).horizontalAdvance(QStringLiteral("65535")) < tot->contentsRect().width(),
                      qPrintable(QStringLiteral("TotIN(%1) is too narrow").arg(i)));
         }
     }
@@ -204,14 +200,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("odd");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("0x011F, even parity, 0x0305, release 3")
-            << 3 << 0x011F << 0x0008 << 0x0305 << "11111" << "10000" << true << false << "5" << "38400";
-        QTest::newRow("0x1F01, odd without parity, release 2")
-            << 2 << 0x1F01 << 0x0010 << 0x0305 << "10000" << "11111" << false << true << "5" << "38400";
-        QTest::newRow("code 6 on the five-rate list keeps 9600")
-            << 2 << 0x0000 << 0x0018 << 0x0611 << "00000" << "00000" << true << true << "17" << "9600";
-        QTest::newRow("release 1: parity options still follow bit 3")
-            << 1 << 0x0A14 << 0x0008 << 0x0002 << "00101" << "01010" << true << false << "2" << "4800";
+        QTest::newRow("0x011F, even parity, 0x0305, release 3") << 3 << 0x011F << 0x0008 << 0x0305 << "11111"
+                                                                << "10000" << true << false << "5"
+                                                                << "38400";
+        QTest::newRow("0x1F01, odd without parity, release 2") << 2 << 0x1F01 << 0x0010 << 0x0305 << "10000"
+                                                               << "11111" << false << true << "5"
+                                                               << "38400";
+        QTest::newRow("code 6 on the five-rate list keeps 9600") << 2 << 0x0000 << 0x0018 << 0x0611 << "00000"
+                                                                 << "00000" << true << true << "17"
+                                                                 << "9600";
+        QTest::newRow("release 1: parity options still follow bit 3") << 1 << 0x0A14 << 0x0008 << 0x0002 << "00101"
+                                                                      << "01010" << true << false << "2"
+                                                                      << "4800";
     }
     void startShowsTheModule()
     {
@@ -366,8 +366,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("failAt"); // 40001: another model; else that register's read fails
         QTest::addColumn<QString>("status1");
         QTest::newRow("another model") << 40001 << QString();
-        QTest::newRow("40002 fails") << 40002 << QStringLiteral("Communication failed reading 40002: settings not read");
-        QTest::newRow("40009 fails") << 40009 << QStringLiteral("Communication failed reading 40009: settings not read");
+        QTest::newRow("40002 fails") << 40002
+                                     << QStringLiteral("Communication failed reading 40002: settings not read");
+        QTest::newRow("40009 fails") << 40009
+                                     << QStringLiteral("Communication failed reading 40009: settings not read");
     }
     void deviceReadFails()
     {
@@ -425,9 +427,9 @@ private Q_SLOTS:
         QVERIFY(!box(2)->isChecked());
         edit(box(4), false, 0x0002); // "Down Counters" unchecked: set
         QVERIFY(box(4)->isChecked());
-        edit(box(5), true, 0x0006);  // "Delay 12ms " by keyboard
+        edit(box(5), true, 0x0006); // "Delay 12ms " by keyboard
         QVERIFY(box(5)->isChecked());
-        edit(box(6), true, 0x000E);  // parity on: both options usable
+        edit(box(6), true, 0x000E); // parity on: both options usable
         QVERIFY(box(6)->isChecked() && option(1)->isEnabled() && option(2)->isEnabled());
         edit(option(2), false, 0x001E);
         QVERIFY(option(2)->isChecked());
@@ -642,8 +644,8 @@ private Q_SLOTS:
 
         m_sim->clearRequests();
         click(QStringLiteral("WEEPDIN"));
-        QCOMPARE(describe(writes()), QStringList({"40072=30", QStringLiteral("40073=%1").arg(flags),
-                                                  "40074=1801"})); // 0x0709
+        QCOMPARE(describe(writes()),
+                 QStringList({"40072=30", QStringLiteral("40073=%1").arg(flags), "40074=1801"})); // 0x0709
         QCOMPARE(m_ui->messageTexts(), QStringList({kEepromDone}));
         QCOMPARE(m_ui->messages.first().icon, MsgIcon::None);
         // No block read between the writes.
@@ -704,9 +706,9 @@ private Q_SLOTS:
         entries << QStringLiteral("40") << QStringLiteral("7");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
-        click(box(6));   // parity on
+        click(box(6));    // parity on
         click(option(2)); // odd
-        click(box(4));   // down counters
+        click(box(4));    // down counters
         QCOMPARE(m_page->flagWord(), quint16(0x001A));
         click(QStringLiteral("WEEPDIN"));
         QCOMPARE(m_ui->messageTexts(), QStringList({kEepromDone}));
@@ -793,7 +795,6 @@ private Q_SLOTS:
         // What was loaded is what Write EEPROM sends.
         click(QStringLiteral("WEEPDIN"));
         QCOMPARE(describe(writes()), QStringList({"40072=30", "40073=152", "40074=1801"}));
-
     }
 
     // Start against another model: the message names the Tamsel.

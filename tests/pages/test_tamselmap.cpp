@@ -11,12 +11,16 @@ private slots:
     void statusWord_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("inputs");     // lamp of input 1..5, 1 = on
-        QTest::addColumn<QString>("overflows");  // 1 = red
-        QTest::newRow("0x011F") << 0x011F << "11111" << "10000";
-        QTest::newRow("0x1F01") << 0x1F01 << "10000" << "11111";
-        QTest::newRow("unused bits") << 0xE0E0 << "00000" << "00000";
-        QTest::newRow("0x0A14") << 0x0A14 << "00101" << "01010";
+        QTest::addColumn<QString>("inputs");    // lamp of input 1..5, 1 = on
+        QTest::addColumn<QString>("overflows"); // 1 = red
+        QTest::newRow("0x011F") << 0x011F << "11111"
+                                << "10000";
+        QTest::newRow("0x1F01") << 0x1F01 << "10000"
+                                << "11111";
+        QTest::newRow("unused bits") << 0xE0E0 << "00000"
+                                     << "00000";
+        QTest::newRow("0x0A14") << 0x0A14 << "00101"
+                                << "01010";
     }
     void statusWord()
     {
@@ -42,8 +46,7 @@ private slots:
         QTest::newRow("zero") << 0 << 37 << 0;
         QTest::newRow("zero at 0") << 0 << 0 << -1;
         for (int k = 1; k <= 5; ++k)
-            QTest::newRow(qPrintable(QStringLiteral("13107x%1 at %2").arg(k).arg(20 * k)))
-                << 13107 * k << 20 * k << -1;
+            QTest::newRow(qPrintable(QStringLiteral("13107x%1 at %2").arg(k).arg(20 * k))) << 13107 * k << 20 * k << -1;
         // 32768 gives 50.0008: not equal to 50, so it is set at every tick.
         QTest::newRow("half again") << 32768 << 50 << 50;
         QTest::newRow("13108 at 20") << 13108 << 20 << 20;

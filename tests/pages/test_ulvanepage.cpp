@@ -289,13 +289,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type0");
         QTest::addColumn<QString>("input1");
         QTest::addColumn<QString>("type1");
-        QTest::newRow("0x3912") << 0x3912 << "inp. #2" << "period" << "inp. #9" << "frequency";
-        QTest::newRow("zero") << 0x0000 << "inp. #1" << "frequency" << "inp. #1" << "frequency";
-        QTest::newRow("input 11") << 0x000B << "inp. #4" << "TON" << "inp. #6" << "TOFF";
+        QTest::newRow("0x3912") << 0x3912 << "inp. #2"
+                                << "period"
+                                << "inp. #9"
+                                << "frequency";
+        QTest::newRow("zero") << 0x0000 << "inp. #1"
+                              << "frequency"
+                              << "inp. #1"
+                              << "frequency";
+        QTest::newRow("input 11") << 0x000B << "inp. #4"
+                                  << "TON"
+                                  << "inp. #6"
+                                  << "TOFF";
         // Both inputs are selected (and their types reset), then the type of
         // measurement 1 names no entry: the routine ends there.
-        QTest::newRow("type 4") << 0x0043 << "inp. #3" << "frequency" << "inp. #1" << "frequency";
-        QTest::newRow("bit 7") << 0x8083 << "inp. #3" << "frequency" << "inp. #1" << "frequency";
+        QTest::newRow("type 4") << 0x0043 << "inp. #3"
+                                << "frequency"
+                                << "inp. #1"
+                                << "frequency";
+        QTest::newRow("bit 7") << 0x8083 << "inp. #3"
+                               << "frequency"
+                               << "inp. #1"
+                               << "frequency";
     }
     void measureTypeWords()
     {
@@ -541,10 +556,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("why");
-        QTest::newRow("address") << "address" << "module address";
-        QTest::newRow("filter") << "filter" << "input filter";
-        QTest::newRow("baud") << "baud" << "baud rate";
-        QTest::newRow("measure") << "measure" << "measurement 1";
+        QTest::newRow("address") << "address"
+                                 << "module address";
+        QTest::newRow("filter") << "filter"
+                                << "input filter";
+        QTest::newRow("baud") << "baud"
+                              << "baud rate";
+        QTest::newRow("measure") << "measure"
+                                 << "measurement 1";
     }
     void writeEepromRefusesBadValues()
     {
@@ -675,52 +694,99 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why"); // of a refused file
         const QStringList nine = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
         // The page before the load: flags 0x0008, 38400, address 3, filter 4, counters 0.
-        QTest::newRow("full") << (nine + QStringList{"17", "513", "257", "6"}) << true << 0x0011
-                              << "19200" << "1" << "6" << "1" << QString();
+        QTest::newRow("full") << (nine + QStringList{"17", "513", "257", "6"}) << true << 0x0011 << "19200"
+                              << "1"
+                              << "6"
+                              << "1" << QString();
         // Every line is checked; a bad one refuses the whole file and names itself.
-        QTest::newRow("unknown baud code") << (nine + QStringList{"17", "2305", "257", "6"}) << false
-                                           << 0x0008 << "38400" << "3" << "4" << "0"
-                                           << "line 11 of the settings file (\"2305\"): 9 is not a baud rate code";
-        QTest::newRow("flags not a number") << (nine + QStringList{"x", "513", "257", "6"}) << false
-                                            << 0x0008 << "38400" << "3" << "4" << "0"
-                                            << "line 10 of the settings file (\"x\"): not a number";
-        QTest::newRow("short") << QStringList{"1", "2"} << false << 0x0008 << "38400" << "3" << "4"
-                               << "0" << "The file ends before value 3: Ulvane settings files hold 13 values";
+        QTest::newRow("unknown baud code")
+            << (nine + QStringList{"17", "2305", "257", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 11 of the settings file (\"2305\"): 9 is not a baud rate code";
+        QTest::newRow("flags not a number")
+            << (nine + QStringList{"x", "513", "257", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 10 of the settings file (\"x\"): not a number";
+        QTest::newRow("short") << QStringList{"1", "2"} << false << 0x0008 << "38400"
+                               << "3"
+                               << "4"
+                               << "0"
+                               << "The file ends before value 3: Ulvane settings files hold 13 values";
         // Read to the end of the file: up to 20 values, the first 13 used.
-        QTest::newRow("20 values") << (nine + QStringList{"17", "513", "257", "6", "x", "", "7", "8", "9", "-1", "65536"})
-                                   << true << 0x0011 << "19200" << "1" << "6" << "1" << QString();
-        QTest::newRow("21 values") << (nine + QStringList{"17", "513", "257", "6", "1", "2", "3", "4", "5", "6", "7", "8"})
-                                   << false << 0x0008 << "38400" << "3" << "4" << "0" << "more than 20 values";
-        QTest::newRow("counter not a number") << (QStringList{"hello"} + nine.mid(1) + QStringList{"17", "513", "257", "6"})
-                                              << false << 0x0008 << "38400" << "3" << "4" << "0"
-                                              << "line 1 of the settings file (\"hello\"): not a number";
+        QTest::newRow("20 values") << (nine
+                                       + QStringList{"17", "513", "257", "6", "x", "", "7", "8", "9", "-1", "65536"})
+                                   << true << 0x0011 << "19200"
+                                   << "1"
+                                   << "6"
+                                   << "1" << QString();
+        QTest::newRow("21 values") << (nine
+                                       + QStringList{"17", "513", "257", "6", "1", "2", "3", "4", "5", "6", "7", "8"})
+                                   << false << 0x0008 << "38400"
+                                   << "3"
+                                   << "4"
+                                   << "0"
+                                   << "more than 20 values";
+        QTest::newRow("counter not a number")
+            << (QStringList{"hello"} + nine.mid(1) + QStringList{"17", "513", "257", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 1 of the settings file (\"hello\"): not a number";
         // A filter the module does not take is shown as it stands (Write
         // EEPROM refuses it).
-        QTest::newRow("filter beyond its limits") << (nine + QStringList{"17", "513", "257", "60000"}) << true
-                                                  << 0x0011 << "19200" << "1" << "60000" << "1" << QString();
-        QTest::newRow("flag bit the module does not define") << (nine + QStringList{"-32768", "513", "257", "6"}) << false
-                                                  << 0x0008 << "38400" << "3" << "4" << "0"
-                                                  << "line 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
-        QTest::newRow("measure type of no input") << (nine + QStringList{"17", "513", "255", "6"}) << false
-                                                  << 0x0008 << "38400" << "3" << "4" << "0"
-                                                  << "line 12 of the settings file (\"255\"): measurement 1 names no input";
+        QTest::newRow("filter beyond its limits")
+            << (nine + QStringList{"17", "513", "257", "60000"}) << true << 0x0011 << "19200"
+            << "1"
+            << "60000"
+            << "1" << QString();
+        QTest::newRow("flag bit the module does not define")
+            << (nine + QStringList{"-32768", "513", "257", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
+        QTest::newRow("measure type of no input")
+            << (nine + QStringList{"17", "513", "255", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 12 of the settings file (\"255\"): measurement 1 names no input";
         // Never rounded or taken as another input into something the file does not say.
-        QTest::newRow("counter with decimals") << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"})
-                                               << false << 0x0008 << "38400" << "3" << "4" << "0"
-                                               << "line 2 of the settings file (\"2.4\"): not a whole number";
-        QTest::newRow("filter with a decimal comma") << (nine + QStringList{"17", "513", "257", "6,0"}) << false
-                                                     << 0x0008 << "38400" << "3" << "4" << "0"
-                                                     << "line 13 of the settings file (\"6,0\"): not a whole number";
-        QTest::newRow("measurement of input 0") << (nine + QStringList{"17", "513", "1", "6"}) << false
-                                                << 0x0008 << "38400" << "3" << "4" << "0"
-                                                << "line 12 of the settings file (\"1\"): measurement 2 names no input";
-        QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false
-                                       << 0x0008 << "38400" << "3" << "4" << "0" << "line 11";
+        QTest::newRow("counter with decimals")
+            << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"}) << false << 0x0008
+            << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 2 of the settings file (\"2.4\"): not a whole number";
+        QTest::newRow("filter with a decimal comma")
+            << (nine + QStringList{"17", "513", "257", "6,0"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 13 of the settings file (\"6,0\"): not a whole number";
+        QTest::newRow("measurement of input 0")
+            << (nine + QStringList{"17", "513", "1", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
+            << "line 12 of the settings file (\"1\"): measurement 2 names no input";
+        QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false << 0x0008 << "38400"
+                                       << "3"
+                                       << "4"
+                                       << "0"
+                                       << "line 11";
         // 2400 baud (code 7) on a page that has read no firmware yet: its
         // five-rate list lacks it until it reads one.
         QTest::newRow("rate not offered")
-            << (nine + QStringList{"17", "1793", "257", "6"}) << false << 0x0008 << "38400" << "3"
-            << "4" << "0"
+            << (nine + QStringList{"17", "1793", "257", "6"}) << false << 0x0008 << "38400"
+            << "3"
+            << "4"
+            << "0"
             << QStringLiteral("line 11 of the settings file (\"1793\"): the page's baud list lacks 2400 baud until the "
                               "page has read the module's firmware. ")
                    + settingsReadAdvice(*pageRow(PageUlvane));

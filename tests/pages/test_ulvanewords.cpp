@@ -38,9 +38,8 @@ private Q_SLOTS:
     void countingModeTextsAreExact()
     {
         QCOMPARE(countingModeTexts(),
-                 QStringList({"inc. 9 - inc.10", "dec. 9 - inc.10", "inc.9 - dec.10",
-                              "dec.9 - dec.10", "inc.9 - dec.9 ",
-                              "clock 9 -if  IN10 =0  INC. TOT.9"}));
+                 QStringList({"inc. 9 - inc.10", "dec. 9 - inc.10", "inc.9 - dec.10", "dec.9 - dec.10",
+                              "inc.9 - dec.9 ", "clock 9 -if  IN10 =0  INC. TOT.9"}));
     }
 
     void measureWords()

@@ -289,7 +289,8 @@ private Q_SLOTS:
         QTest::newRow("only #2, clicked") << 0x0200 << "CheckWexlin(2)" << false << QStringList{"CheckWexlin(2)"};
         QTest::newRow("only #2, space") << 0x0200 << "CheckWexlin(2)" << true << QStringList{"CheckWexlin(2)"};
         QTest::newRow("#1 and #3, #1 clicked") << 0x0500 << "CheckWexlin(1)" << false << QStringList{"CheckWexlin(3)"};
-        QTest::newRow("only #4, STATUS clicked off") << 0x1800 << "CheckWexlin(5)" << false << QStringList{"CheckWexlin(4)"};
+        QTest::newRow("only #4, STATUS clicked off")
+            << 0x1800 << "CheckWexlin(5)" << false << QStringList{"CheckWexlin(4)"};
     }
     void atLeastOneInput()
     {
@@ -363,14 +364,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no type selected") << "type" << QStringList()
-                                          << "EEProm not updated! The value for 40070 is not valid: no input type 3 is selected" + kShowsDefaults;
+        QTest::newRow("no type selected")
+            << "type" << QStringList()
+            << "EEProm not updated! The value for 40070 is not valid: no input type 3 is selected" + kShowsDefaults;
         QTest::newRow("Hobrel answering") << "model" << QStringList{"40001"} << kWrongModel;
         QTest::newRow("no answer") << "silent" << QStringList{"40001"} << kWrongModel;
-        QTest::newRow("refused write") << "refused" << QStringList{"40001", "40067", "40068", "40069"}
-                                       << "EEProm not updated! unable to write 40069\nWritten: 40067, 40068\n"
-                                          "Not written: 40069 (refused by the module, exception 4: device failure), 40070, 40071, "
-                                          "40072, 40073, 40074, 40075";
+        QTest::newRow("refused write")
+            << "refused" << QStringList{"40001", "40067", "40068", "40069"}
+            << "EEProm not updated! unable to write 40069\nWritten: 40067, 40068\n"
+               "Not written: 40069 (refused by the module, exception 4: device failure), 40070, 40071, "
+               "40072, 40073, 40074, 40075";
     }
     void writeEepromRefusals()
     {
@@ -474,11 +477,14 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             sim->setReg(40008 + i, quint16(6 - i));
         if (failing)
-            atRequest([failing](const sim::SimRequest& r) { return r.reg == failing - 1 || (failing == 40003 && r.reg == 40011); },
-                      [this] { sim->injectFault(SimFault::Exception, 1, 4); });
+            atRequest(
+                [failing](const sim::SimRequest& r) {
+                    return r.reg == failing - 1 || (failing == 40003 && r.reg == 40011);
+                },
+                [this] { sim->injectFault(SimFault::Exception, 1, 4); });
         m_page->ReadInputType();
-        QCOMPARE(regsRequested(), QStringList({"40004", "40005", "40006", "40007", "40008", "40009", "40010",
-                                               "40011", "40003"}));
+        QCOMPARE(regsRequested(),
+                 QStringList({"40004", "40005", "40006", "40007", "40008", "40009", "40010", "40011", "40003"}));
         QVERIFY(writes().isEmpty());
         QVERIFY(!m_page->modCom().PortOpen());
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), 0);
@@ -487,8 +493,9 @@ private Q_SLOTS:
         QCOMPARE(m_page->fullScales().at(2), failing == 40005 ? 16000 : 12000);
         QCOMPARE(m_page->fullScales().at(3), 4000);
         QCOMPARE(list(QStringLiteral("FilterHobrel(3)"))->currentIndex(), 3);
-        QCOMPARE(tickedBoxes(), failing == 40003 ? QStringList{"CheckWexlin(1)"}
-                                                 : QStringList({"CheckWexlin(2)", "CheckWexlin(3)", "CheckWexlinBitOrder"}));
+        QCOMPARE(tickedBoxes(), failing == 40003
+                                    ? QStringList{"CheckWexlin(1)"}
+                                    : QStringList({"CheckWexlin(2)", "CheckWexlin(3)", "CheckWexlinBitOrder"}));
         if (failing)
             QCOMPARE(ui.status(1), QStringLiteral("unable to read %1").arg(failing));
     }
@@ -502,7 +509,8 @@ private Q_SLOTS:
         click(ctl(QStringLiteral("CheckWexlinBitOrder")));
         list(QStringLiteral("InputTypeHobrel(2)"))->setCurrentIndex(3);
         list(QStringLiteral("FilterHobrel(1)"))->setCurrentIndex(4);
-        const QByteArray saved = settingsFile(QStringLiteral("Wexlin"), {"16640", "0", "0", "3", "0", "0", "4", "0", "0"});
+        const QByteArray saved =
+            settingsFile(QStringLiteral("Wexlin"), {"16640", "0", "0", "3", "0", "0", "4", "0", "0"});
         QCOMPARE(savedFile().value_or(QByteArray()), saved);
 
         // Back on a changed page: the file's values return.

@@ -40,8 +40,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(shared().NrFinestra, PageWexlin);
         QCOMPARE(ui.status(1), QStringLiteral("Load Wexlin window"));
-        QCOMPARE(afterScan(), QStringList({"40004=1", "40005=1", "40006=1", "40007=1", "40008=1", "40009=1",
-                                           "40010=1", "40011=1", "40003=1"}));
+        QCOMPARE(afterScan(), QStringList({"40004=1", "40005=1", "40006=1", "40007=1", "40008=1", "40009=1", "40010=1",
+                                           "40011=1", "40003=1"}));
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), 1);
         QCOMPARE(list(QStringLiteral("FilterHobrel(1)"))->currentIndex(), 3);
         QVERIFY(checked(QStringLiteral("CheckWexlin(2)")));

@@ -73,22 +73,19 @@ private Q_SLOTS:
                "Written: none\n"
                "Not written: 40072 (refused by the module, exception 3: illegal data value), 40073, 40074";
         QTest::newRow("Tamsel, no reply")
-            << int(PageTamsel) << 3 << 40073 << int(SimFault::Silence) << 0
-            << QStringList{"40072", "40073"}
+            << int(PageTamsel) << 3 << 40073 << int(SimFault::Silence) << 0 << QStringList{"40072", "40073"}
             << "EEProm not updated! unable to write 40073\n"
                "Written: 40072\n"
                "Not confirmed: 40073 (no reply)\n"
                "Not written: 40074";
         QTest::newRow("Pemmet, registers that act at once")
-            << int(PagePemmet) << 18 << 40078 << refused << 4
-            << QStringList{"40040", "40062", "40063", "40078"}
+            << int(PagePemmet) << 18 << 40078 << refused << 4 << QStringList{"40040", "40062", "40063", "40078"}
             << "EEProm not updated! unable to write 40078\n"
                "Written: 40040, 40062, 40063\n"
                "Not written: 40078 (refused by the module, exception 4: device failure), "
                "40079, 40094, 40095, 40110, 40111, 40035";
         QTest::newRow("Presko")
-            << int(PagePresko) << 2 << 40016 << refused << 2
-            << QStringList{"40011", "40013", "40012", "40016"}
+            << int(PagePresko) << 2 << 40016 << refused << 2 << QStringList{"40011", "40013", "40012", "40016"}
             << "EEProm not updated! unable to write 40016\n"
                "Written: 40011, 40013, 40012\n"
                "Not written: 40016 (refused by the module, exception 2: illegal data address), 40010";
@@ -123,7 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<int>("setting"); // a setting the page reads
         QTest::addColumn<int>("copy");    // its EEPROM copy, which Write EEPROM writes
-        QTest::addColumn<int>("count"); // writes of the sequence
+        QTest::addColumn<int>("count");   // writes of the sequence
         QTest::newRow("Ulvane (paced)") << int(PageUlvane) << 40019 << 40083 << 4;
         QTest::newRow("Gaveth") << int(PageGaveth) << 40004 << 40068 << 14;
     }
@@ -172,10 +169,11 @@ private Q_SLOTS:
             if (r.reg == copy)
                 toCopy << r.countOrValue;
         QCOMPARE(toCopy, QList<int>{3});
-        const QString refusal = QStringLiteral("The %1 page is communicating with its module: wait until it has finished.")
-                                    .arg(m_page->modelName());
+        const QString refusal =
+            QStringLiteral("The %1 page is communicating with its module: wait until it has finished.")
+                .arg(m_page->modelName());
         QCOMPARE(ui.messageTexts().mid(0, 2), QStringList({refusal, refusal}));
-        QCOMPARE(ui.messages.size(), 3); // then Write EEPROM's own end
+        QCOMPARE(ui.messages.size(), 3);  // then Write EEPROM's own end
         QCOMPARE(ui.openNames.size(), 1); // no dialog was shown
         QCOMPARE(ui.saveNames.size(), 1);
         QVERIFY(!QFile::exists(files.filePath(QStringLiteral("during.txt"))));

@@ -35,7 +35,10 @@ inline void scriptTwoPointCalibration(sim::SimModule& sim)
 // and EEPROM copy. Empty when they are right, else what the module holds.
 inline QString twoPointCalibrationMissing(const sim::SimModule& sim)
 {
-    const struct { int reg; quint16 value; } expected[] = {{40022, 65526}, {40026, 10000}, {40086, 65526}, {40090, 10000}};
+    const struct {
+        int reg;
+        quint16 value;
+    } expected[] = {{40022, 65526}, {40026, 10000}, {40086, 65526}, {40090, 10000}};
     QString missing;
     for (const auto& e : expected)
         if (sim.reg(e.reg) != e.value)

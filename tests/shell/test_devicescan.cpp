@@ -116,22 +116,21 @@ private Q_SLOTS:
 
     void findsModuleOnCom3At9600()
     {
-        module(1, 1, 1, 1, 19200);  // a module at another rate
-        module(2, 1, 1, 5, 9600);   // another slave address
-        module(3, 1, 3, 1, 9600);   // the one: Tamsel, release 3
-        module(4, 1, 1, 1, 57600);  // another rate
+        module(1, 1, 1, 1, 19200); // a module at another rate
+        module(2, 1, 1, 5, 9600);  // another slave address
+        module(3, 1, 3, 1, 9600);  // the one: Tamsel, release 3
+        module(4, 1, 1, 1, 57600); // another rate
         bool modalWhileScanning = false;
         bool lockedWhileScanning = false;
         onRequest = [&](int, const SimRequest&) {
-            modalWhileScanning = w->scanWindow()->isVisible()
-                && QApplication::activeModalWidget() == w->scanWindow();
-            lockedWhileScanning = shared().StartComm && !w->findChild<NavLabel*>("labTamsel")->isEnabled()
-                && !w->menuBar()->isEnabled();
+            modalWhileScanning = w->scanWindow()->isVisible() && QApplication::activeModalWidget() == w->scanWindow();
+            lockedWhileScanning =
+                shared().StartComm && !w->findChild<NavLabel*>("labTamsel")->isEnabled() && !w->menuBar()->isEnabled();
         };
         startProgram();
 
-        QCOMPARE(tried(), QStringList({"COM1@38400", "COM2@38400", "COM3@38400", "COM4@38400",
-                                       "COM1@9600", "COM2@9600", "COM3@9600"}));
+        QCOMPARE(tried(), QStringList({"COM1@38400", "COM2@38400", "COM3@38400", "COM4@38400", "COM1@9600", "COM2@9600",
+                                       "COM3@9600"}));
         QCOMPARE(line.last().outcome, SimOutcome::Answered);
         QVERIFY(modalWhileScanning);
         QVERIFY(lockedWhileScanning);
@@ -183,8 +182,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("in use") << "busy" << "COM2: in use by another program";
-        QTest::newRow("not permitted") << "denied" << "COM2: permission denied";
+        QTest::newRow("in use") << "busy"
+                                << "COM2: in use by another program";
+        QTest::newRow("not permitted") << "denied"
+                                       << "COM2: permission denied";
     }
     void unusablePortsAreNamed()
     {
@@ -261,8 +262,8 @@ private Q_SLOTS:
 
     void negativeAnswerKeepsTheGuard()
     {
-        module(1, 0x80, 1, 1, 38400);  // 40001 = 0x8001: negative as a signed word
-        module(2, 2, 4, 1, 38400);     // Korvik
+        module(1, 0x80, 1, 1, 38400); // 40001 = 0x8001: negative as a signed word
+        module(2, 2, 4, 1, 38400);    // Korvik
         bool guardedAtCom2 = false;
         onRequest = [&](int com, const SimRequest&) {
             if (com == 2)
@@ -310,18 +311,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("calls");
         const QString a = QStringLiteral("Activate nr=-1");
-        QTest::newRow("Tamsel") << 0x0103 << 0 << "Tamsel" << QStringList{"0:Load", "0:" + a, "0:CheckFWVersion 3", "0:ReadEEPromFlags"};
-        QTest::newRow("Korvik") << 0x0205 << 1 << "Korvik" << QStringList{"1:Load", "1:" + a, "1:CheckFWVersion 5", "1:ReadEEPromFlags"};
-        QTest::newRow("Dravon") << 0x0307 << 2 << "Dravon" << QStringList{"2:Load", "2:" + a, "2:ReadEEPromFlags", "2:CheckFWVersion 7"};
-        QTest::newRow("Meralt") << 0x0402 << 3 << "Meralt" << QStringList{"3:Load", "3:" + a, "3:CheckFWVersion 2", "3:ReadEEPromFlags"};
-        QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel" << QStringList{"5:Load", "5:" + a, "5:CheckFWVersion 1", "5:ReadInputType"};
-        QTest::newRow("Gaveth") << 0x0702 << 4 << "Gaveth" << QStringList{"4:Load", "4:" + a, "4:ReadEEPromFlags", "4:CheckFWVersion 2"};
+        QTest::newRow("Tamsel") << 0x0103 << 0 << "Tamsel"
+                                << QStringList{"0:Load", "0:" + a, "0:CheckFWVersion 3", "0:ReadEEPromFlags"};
+        QTest::newRow("Korvik") << 0x0205 << 1 << "Korvik"
+                                << QStringList{"1:Load", "1:" + a, "1:CheckFWVersion 5", "1:ReadEEPromFlags"};
+        QTest::newRow("Dravon") << 0x0307 << 2 << "Dravon"
+                                << QStringList{"2:Load", "2:" + a, "2:ReadEEPromFlags", "2:CheckFWVersion 7"};
+        QTest::newRow("Meralt") << 0x0402 << 3 << "Meralt"
+                                << QStringList{"3:Load", "3:" + a, "3:CheckFWVersion 2", "3:ReadEEPromFlags"};
+        QTest::newRow("Hobrel") << 0x0601 << 5 << "Hobrel"
+                                << QStringList{"5:Load", "5:" + a, "5:CheckFWVersion 1", "5:ReadInputType"};
+        QTest::newRow("Gaveth") << 0x0702 << 4 << "Gaveth"
+                                << QStringList{"4:Load", "4:" + a, "4:ReadEEPromFlags", "4:CheckFWVersion 2"};
         QTest::newRow("Pemmet") << 0x0801 << 9 << "Pemmet" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
         QTest::newRow("Yarvel") << 0x0901 << 9 << "Yarvel" << QStringList{"9:Load", "9:" + a, "9:ReadEEPromFlags"};
-        QTest::newRow("Ulvane") << 0x0A05 << 6 << "Ulvane" << QStringList{"6:Load", "6:" + a, "6:CheckFWVersion 5", "6:ReadEEPromFlags"};
+        QTest::newRow("Ulvane") << 0x0A05 << 6 << "Ulvane"
+                                << QStringList{"6:Load", "6:" + a, "6:CheckFWVersion 5", "6:ReadEEPromFlags"};
         QTest::newRow("Lintor") << 0x0B01 << 8 << "Lintor" << QStringList{"8:Load", "8:" + a, "8:ReadEEPromFlags"};
         QTest::newRow("Wexlin") << 0x0C01 << 7 << "Wexlin" << QStringList{"7:Load", "7:" + a, "7:ReadInputType"};
-        QTest::newRow("Presko") << 0x0D04 << 10 << "Presko" << QStringList{"10:Load", "10:CheckFWVersion 4", "10:ReadEEPromFlags", "10:" + a};
+        QTest::newRow("Presko") << 0x0D04 << 10 << "Presko"
+                                << QStringList{"10:Load", "10:CheckFWVersion 4", "10:ReadEEPromFlags", "10:" + a};
         QTest::newRow("Brisko") << 0x0F01 << 11 << "Brisko" << QStringList{"11:Load", "11:" + a, "11:ReadEEPromFlags"};
         QTest::newRow("Pemmet2") << 0x1601 << -1 << "" << QStringList{};
         QTest::newRow("0x0500") << 0x0501 << -1 << "" << QStringList{};
@@ -353,7 +362,8 @@ private Q_SLOTS:
             QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
             return;
         }
-        QCOMPARE(ui->status(2), QStringLiteral("Connected to ") + name + QStringLiteral(", COM2,2400,n,8,1  Module Address:1"));
+        QCOMPARE(ui->status(2),
+                 QStringLiteral("Connected to ") + name + QStringLiteral(", COM2,2400,n,8,1  Module Address:1"));
         QCOMPARE(shared().NrFinestra, std::optional<int>(page));
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(page));
         QCOMPARE(shared().DeviceFamilyFlag, page != PageWexlin && page != PageLintor);
@@ -362,7 +372,7 @@ private Q_SLOTS:
         if (page == PagePresko)
             QVERIFY(shared().PageActivated);
         QCOMPARE(ui->status(1), name == QLatin1String("Yarvel") ? QStringLiteral("Yarvel, only 3 channels available")
-                                                              : QStringLiteral("Check if a device is on line..."));
+                                                                : QStringLiteral("Check if a device is on line..."));
     }
 
     void pemmetReadOnceWhenItsActivationRead()
@@ -438,7 +448,7 @@ private Q_SLOTS:
         module(1, 1, 1, 9, 38400);
         onRequest = [&](int, const SimRequest&) {
             homeWhileScanning = w->mdiArea()->activeSubWindow() == w->homeSubWindow()
-                && shared().NrFinestra == std::optional<int>(PageHome);
+                                && shared().NrFinestra == std::optional<int>(PageHome);
         };
         w->buttCheckDevice_Click();
         QVERIFY(homeWhileScanning);

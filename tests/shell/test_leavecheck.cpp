@@ -161,14 +161,19 @@ private Q_SLOTS:
                     << b.model << b.code << b.name << b.typed << way << b.other << b.shown << b.after;
         // Write EEPROM's shortcut leaves the keyboard in the box: its refusal
         // is the one message, and the box keeps what was typed.
-        QTest::newRow("Brisko default 1 abc, Alt+W")
-            << "Brisko" << 0x0F01 << "txtVal(0)" << "abc" << "Alt+W" << ""
-            << QStringList{"EEProm not updated! The value for 40069 is not valid: the default value of output 1 \"abc\" "
-                           "is not a number from 0 to 10000"}
-            << "abc";
+        QTest::newRow("Brisko default 1 abc, Alt+W") << "Brisko" << 0x0F01 << "txtVal(0)"
+                                                     << "abc"
+                                                     << "Alt+W"
+                                                     << ""
+                                                     << QStringList{"EEProm not updated! The value for 40069 is not "
+                                                                    "valid: the default value of output 1 \"abc\" "
+                                                                    "is not a number from 0 to 10000"}
+                                                     << "abc";
         QTest::newRow("Presko threshold abc, Alt+W")
-            << "Presko" << 0x0D04 << "txtValTreshold" << "abc" << "Alt+W" << ""
-            << QStringList{"Val Treshold or Delay fields are  not numeric !"} << "abc";
+            << "Presko" << 0x0D04 << "txtValTreshold"
+            << "abc"
+            << "Alt+W"
+            << "" << QStringList{"Val Treshold or Delay fields are  not numeric !"} << "abc";
     }
     void leavingABox()
     {

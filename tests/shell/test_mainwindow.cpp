@@ -36,15 +36,13 @@ using kalvix::test::TestPage;
 
 namespace {
 
-const QStringList kModelLabelNames = {"labTamsel", "labKorvik", "labDravon", "labMeralt",
-                                      "labGaveth", "labHobrel", "labUlvane", "labPemmet",
-                                      "labPemmet2", "labPresko", "LabBrisko", "labWexlin",
-                                      "labLintor"};
+const QStringList kModelLabelNames = {"labTamsel", "labKorvik", "labDravon", "labMeralt",  "labGaveth",
+                                      "labHobrel", "labUlvane", "labPemmet", "labPemmet2", "labPresko",
+                                      "LabBrisko", "labWexlin", "labLintor"};
 const QStringList kVelmarLabelNames = kModelLabelNames.mid(0, 11);
-const QStringList kPageItemNames = {"MenuMeralt", "MenuKorvik", "MenuTamsel", "MenuDravon",
-                                    "menuHobrel", "MenuGaveth", "mnuUlvane", "mnuPresko",
-                                    "mnuBrisko", "menuPemmet", "menuPemmet2", "MenuLintor",
-                                    "menuWexlin"};
+const QStringList kPageItemNames = {"MenuMeralt",  "MenuKorvik", "MenuTamsel", "MenuDravon", "menuHobrel",
+                                    "MenuGaveth",  "mnuUlvane",  "mnuPresko",  "mnuBrisko",  "menuPemmet",
+                                    "menuPemmet2", "MenuLintor", "menuWexlin"};
 
 QString signedVersion()
 {
@@ -130,14 +128,15 @@ private Q_SLOTS:
         };
         const QList<Menu> menus = {
             {"FileMNU", "&File", {"OpenMNU=&Open", "SaveMNU=&Save", "linea1=", "ExitMNU=&Exit"}},
-            {"MenuOptions", "&Options",
-             {"MenuHome=&Home", "MenuPCSetup=PCSetup",
-              "menuEnableCheckConnection=&Enable  Check  Connection",
+            {"MenuOptions",
+             "&Options",
+             {"MenuHome=&Home", "MenuPCSetup=PCSetup", "menuEnableCheckConnection=&Enable  Check  Connection",
               "mnuCheckconnection=&Check Connection"}},
-            {"mnuVelmar", "Velmar  Devices",
+            {"mnuVelmar",
+             "Velmar  Devices",
              {"MenuMeralt=&Meralt", "MenuKorvik=&Korvik", "MenuTamsel=&Tamsel", "MenuDravon=&Dravon",
-              "menuHobrel=&Hobrel", "MenuGaveth=&Gaveth", "mnuUlvane=&Ulvane", "mnuPresko=&Presko",
-              "mnuBrisko=&Brisko", "menuPemmet=&Pemmet", "menuPemmet2=&Pemmet2"}},
+              "menuHobrel=&Hobrel", "MenuGaveth=&Gaveth", "mnuUlvane=&Ulvane", "mnuPresko=&Presko", "mnuBrisko=&Brisko",
+              "menuPemmet=&Pemmet", "menuPemmet2=&Pemmet2"}},
             {"mnuOthers", "Other Devices", {"MenuLintor=&Lintor", "menuWexlin=&Wexlin"}},
             {"HelpMNU", "&Help", {"ContentsMNU=&Contents", "frmAbout=&About"}},
         };
@@ -157,10 +156,9 @@ private Q_SLOTS:
         QVERIFY(action("linea1")->isSeparator());
 
         const QList<QPair<QString, QString>> labels = {
-            {"LabHome", "Home"},       {"LabPCSetup", "PC-Setup"}, {"labTamsel", "Tamsel"},
-            {"labWexlin", "Wexlin"},   {"labKorvik", "Korvik"},    {"labLintor", "Lintor"},
-            {"labDravon", "Dravon"},   {"labMeralt", "Meralt"},    {"labGaveth", "Gaveth"},
-            {"labHobrel", "Hobrel"},   {"labUlvane", "Ulvane"},    {"labPemmet", "Pemmet"},
+            {"LabHome", "Home"},       {"LabPCSetup", "PC-Setup"}, {"labTamsel", "Tamsel"}, {"labWexlin", "Wexlin"},
+            {"labKorvik", "Korvik"},   {"labLintor", "Lintor"},    {"labDravon", "Dravon"}, {"labMeralt", "Meralt"},
+            {"labGaveth", "Gaveth"},   {"labHobrel", "Hobrel"},    {"labUlvane", "Ulvane"}, {"labPemmet", "Pemmet"},
             {"labPemmet2", "Pemmet2"}, {"labPresko", "Presko"},    {"LabBrisko", "Brisko"}};
         for (const auto& [name, caption] : labels) {
             NavLabel* l = navLabel(name);
@@ -178,13 +176,11 @@ private Q_SLOTS:
             NavLabel* l = navLabel(name);
             QVERIFY2(l->fontMetrics().horizontalAdvance(caption) <= l->width(), qPrintable(name));
             for (const auto& [other, otherCaption] : labels) {
-                const bool sharePlace = (name == "labWexlin" && other == "labTamsel")
-                    || (name == "labTamsel" && other == "labWexlin")
-                    || (name == "labLintor" && other == "labKorvik")
-                    || (name == "labKorvik" && other == "labLintor");
+                const bool sharePlace =
+                    (name == "labWexlin" && other == "labTamsel") || (name == "labTamsel" && other == "labWexlin")
+                    || (name == "labLintor" && other == "labKorvik") || (name == "labKorvik" && other == "labLintor");
                 if (other != name && !sharePlace)
-                    QVERIFY2(!l->geometry().intersects(navLabel(other)->geometry()),
-                             qPrintable(name + " / " + other));
+                    QVERIFY2(!l->geometry().intersects(navLabel(other)->geometry()), qPrintable(name + " / " + other));
             }
         }
 
@@ -483,22 +479,23 @@ private Q_SLOTS:
             QVERIFY2(!action(name)->isEnabled(), qPrintable(name));
         QVERIFY(!find<QComboBox>("cbSelectDevice")->isEnabled());
         QVERIFY(!find<QToolButton>("buttCheckDevice")->isEnabled());
-        for (const char* name : {"OpenMNU", "SaveMNU", "ExitMNU", "ContentsMNU", "frmAbout", "menuEnableCheckConnection"})
+        for (const char* name :
+             {"OpenMNU", "SaveMNU", "ExitMNU", "ContentsMNU", "frmAbout", "menuEnableCheckConnection"})
             QVERIFY2(action(name)->isEnabled(), name);
 
         // Every page choice is refused, however it is asked for.
         using Handler = void (MDIForm1::*)();
         const Handler handlers[] = {
-            &MDIForm1::LabKorvik_Click, &MDIForm1::LabDravon_Click, &MDIForm1::LabMeralt_Click,
-            &MDIForm1::labGaveth_Click, &MDIForm1::labHobrel_Click, &MDIForm1::labUlvane_Click,
-            &MDIForm1::LabWexlin_Click, &MDIForm1::LabLintor_Click, &MDIForm1::LabPemmet_Click,
-            &MDIForm1::labPresko_Click, &MDIForm1::LabBrisko_Click, &MDIForm1::labPemmet2_Click,
+            &MDIForm1::LabKorvik_Click,  &MDIForm1::LabDravon_Click, &MDIForm1::LabMeralt_Click,
+            &MDIForm1::labGaveth_Click,  &MDIForm1::labHobrel_Click, &MDIForm1::labUlvane_Click,
+            &MDIForm1::LabWexlin_Click,  &MDIForm1::LabLintor_Click, &MDIForm1::LabPemmet_Click,
+            &MDIForm1::labPresko_Click,  &MDIForm1::LabBrisko_Click, &MDIForm1::labPemmet2_Click,
             &MDIForm1::LabPCSetup_Click, &MDIForm1::Command1_Click};
         for (Handler h : handlers)
             (w.get()->*h)();
         w->cbSelectDevice_Click(1);
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome)); // the family choice goes home,
-        w->LabTamsel_Click();                                         // as the scan does
+        w->LabTamsel_Click();                                        // as the scan does
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageHome));
         for (int nr = 1; nr <= 12; ++nr)
             QVERIFY2(!pages::loaded(nr), qPrintable(QString::number(nr)));
@@ -510,10 +507,9 @@ private Q_SLOTS:
         w->ExitMNU_Click();
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
-        QCOMPARE(ui->messageTexts(),
-                 QStringList({"Communication must be stopped", "Communication must be stopped",
-                              "Communication must be stopped before exit !",
-                              "Communication must be stopped before exit !"}));
+        QCOMPARE(ui->messageTexts(), QStringList({"Communication must be stopped", "Communication must be stopped",
+                                                  "Communication must be stopped before exit !",
+                                                  "Communication must be stopped before exit !"}));
         QCOMPARE(ui->messages[0].icon, MsgIcon::None);
         QCOMPARE(ui->messages[2].icon, MsgIcon::Exclamation);
         for (const auto& m : ui->messages)
@@ -655,7 +651,8 @@ private Q_SLOTS:
         QCOMPARE(s.ComPort, 2);
 
         // Captions as the page shows them.
-        QCOMPARE(pc->findChild<QWidget*>("Frame7")->property("title").toString(), QStringLiteral("Comm Port Selection"));
+        QCOMPARE(pc->findChild<QWidget*>("Frame7")->property("title").toString(),
+                 QStringLiteral("Comm Port Selection"));
         QCOMPARE(pc->findChild<QWidget*>("Frame29")->property("title").toString(), QStringLiteral("Parity"));
         QCOMPARE(pc->portOption(1)->text(), QStringLiteral("Com&1"));
         QCOMPARE(pc->findChild<QLabel*>("Label4")->text(), QStringLiteral("Address of MODBUS slave"));
@@ -735,7 +732,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("shown") << true << true << QString();
         QTest::newRow("no file") << false << true << QStringLiteral("The help file %1 was not found.");
-        QTest::newRow("no viewer") << true << false << QStringLiteral("No viewer could be started for the help file %1.");
+        QTest::newRow("no viewer") << true << false
+                                   << QStringLiteral("No viewer could be started for the help file %1.");
     }
 
     void helpContents()

@@ -41,7 +41,9 @@ QRect textRoom(const QLabel* l)
     QRect r = l->contentsRect();
     const int m = l->margin();
     r.adjust(m, m, -m, -m);
-    const int indent = l->indent() > 0 ? l->indent() : (l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    const int indent = l->indent() > 0
+                           ? l->indent()
+                           : (l->frameWidth() > 0 ? l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0);
     if (l->alignment() & Qt::AlignLeft)
         r.setLeft(r.left() + indent);
     else if (l->alignment() & Qt::AlignRight)
@@ -157,7 +159,10 @@ private Q_SLOTS:
                 const int need = textWidth(l->fontMetrics(), l->text());
                 const int room = textRoom(l).width();
                 if (need > room)
-                    faults << QStringLiteral("%1 \"%2\": %3 px wide in %4").arg(l->objectName(), l->text()).arg(need).arg(room);
+                    faults << QStringLiteral("%1 \"%2\": %3 px wide in %4")
+                                  .arg(l->objectName(), l->text())
+                                  .arg(need)
+                                  .arg(room);
                 // Two pixels at least between a caption's text and the control beside it.
                 const QRect text = onPage(l, p, textRect(l)).adjusted(-2, 0, 2, 0);
                 for (QWidget* other : controls) {
@@ -165,25 +170,33 @@ private Q_SLOTS:
                         continue;
                     const QRect r = onPage(other, p, other->rect());
                     if (text.intersects(r))
-                        faults << QStringLiteral("%1 \"%2\" touches %3").arg(l->objectName(), l->text(), other->objectName());
+                        faults << QStringLiteral("%1 \"%2\" touches %3")
+                                      .arg(l->objectName(), l->text(), other->objectName());
                 }
             } else if (auto* box = qobject_cast<QComboBox*>(c)) {
                 QStyleOptionComboBox opt;
                 opt.initFrom(box);
                 opt.editable = box->isEditable();
                 opt.frame = box->hasFrame();
-                const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
+                const int room =
+                    box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
                 for (int i = 0; i < box->count(); ++i) {
                     const int need = textWidth(box->fontMetrics(), box->itemText(i));
                     if (need > room)
-                        faults << QStringLiteral("%1 \"%2\": %3 px wide in %4").arg(box->objectName(), box->itemText(i)).arg(need).arg(room);
+                        faults << QStringLiteral("%1 \"%2\": %3 px wide in %4")
+                                      .arg(box->objectName(), box->itemText(i))
+                                      .arg(need)
+                                      .arg(room);
                 }
             } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
                 if (b->text().isEmpty())
                     continue;
                 const QSize hint = b->minimumSizeHint();
                 if (b->width() < hint.width())
-                    faults << QStringLiteral("%1 \"%2\": %3 px wide, needs %4").arg(b->objectName(), b->text()).arg(b->width()).arg(hint.width());
+                    faults << QStringLiteral("%1 \"%2\": %3 px wide, needs %4")
+                                  .arg(b->objectName(), b->text())
+                                  .arg(b->width())
+                                  .arg(hint.width());
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

@@ -16,8 +16,8 @@ class TestPlugAndPlayWindow : public QObject {
     Q_OBJECT
 
     QThread m_thread;
-    QObject* m_context = nullptr;   // lives on m_thread
-    SimModule* m_sim = nullptr;     // lives on m_thread
+    QObject* m_context = nullptr; // lives on m_thread
+    SimModule* m_sim = nullptr;   // lives on m_thread
 
     template <typename F>
     void onSimThread(F f)
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(port);
         auto* timer = w.findChild<QTimer*>(QStringLiteral("TimerRefresh"));
         QVERIFY(timer);
-        QVERIFY(!timer->isActive());   // no interval: it never runs by itself
+        QVERIFY(!timer->isActive()); // no interval: it never runs by itself
         QCOMPARE(w.ParameterIndex, 0);
     }
 
@@ -87,12 +87,12 @@ private Q_SLOTS:
         w.ReplyWaitMs = 150;
 
         w.TimerRefresh_Timer();
-        QCOMPARE(w.element(0), QString::number(1 * 256 + 4));   // 40001: model and release
+        QCOMPARE(w.element(0), QString::number(1 * 256 + 4)); // 40001: model and release
         QCOMPARE(w.ParameterIndex, 1);
         w.TimerRefresh_Timer();
         QCOMPARE(w.ParameterIndex, 2);
         w.TimerRefresh_Timer();
-        QCOMPARE(w.element(2), QString::number(0xBEEF));         // 40003, unsigned
+        QCOMPARE(w.element(2), QString::number(0xBEEF)); // 40003, unsigned
         QCOMPARE(w.ParameterIndex, 0);
 
         // The timer drives the same routine once it is given an interval.
@@ -123,7 +123,7 @@ private Q_SLOTS:
         PlugAndPlayWindow w;
         QVERIFY(!w.openPort(3, QStringLiteral("9600,n,8,1")));
         QVERIFY(w.lastError().contains(QStringLiteral("/nonexistent/kalvix-port")));
-        w.TimerRefresh_Timer();   // harmless with the port closed
+        w.TimerRefresh_Timer(); // harmless with the port closed
         QCOMPARE(w.ParameterIndex, 0);
     }
 };

@@ -31,17 +31,14 @@ inline QStringList& pageLog()
 
 inline QString modelNameOf(int page)
 {
-    static const char* const names[] = {"Tamsel", "Korvik", "Dravon", "Meralt", "Gaveth",
-                                        "Hobrel", "Ulvane", "Wexlin", "Lintor", "Pemmet",
-                                        "Presko", "Brisko", "Pemmet2"};
+    static const char* const names[] = {"Tamsel", "Korvik", "Dravon", "Meralt", "Gaveth", "Hobrel", "Ulvane",
+                                        "Wexlin", "Lintor", "Pemmet", "Presko", "Brisko", "Pemmet2"};
     return (page >= 0 && page <= 12) ? QLatin1String(names[page]) : QString();
 }
 
 class TestPage : public QWidget, public ModelPageApi {
 public:
-    explicit TestPage(int nr, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_nr(nr)
+    explicit TestPage(int nr, QWidget* parent = nullptr) : QWidget(parent), m_nr(nr)
     {
         setObjectName(QStringLiteral("TestPage%1").arg(nr));
         setWindowTitle(modelNameOf(nr) + QStringLiteral("  WINDOW"));

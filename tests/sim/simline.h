@@ -107,5 +107,4 @@ public:
     QSerialPort port;
 };
 
-
 } // namespace simtest

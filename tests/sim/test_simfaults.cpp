@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("writeDone");
 
         const QByteArray read = readReq(1, 40003, 1);
-        const QByteArray good = readReply(1, { 777 });
+        const QByteArray good = readReply(1, {777});
         QByteArray badCrc = good;
         badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 0x5A);
         const QByteArray write = writeReq(1, 40005, 99);
@@ -64,10 +64,12 @@ private Q_SLOTS:
         QTest::newRow("silence on write") << int(SimFault::Silence) << 0 << write << QByteArray() << write << false;
         QTest::newRow("bad crc") << int(SimFault::BadCrc) << 0 << read << badCrc << good << false;
         QTest::newRow("bad crc on write") << int(SimFault::BadCrc) << 0 << write << QByteArray() << write << true;
-        QTest::newRow("exception 4") << int(SimFault::Exception) << 0 << read << exceptionReply(1, 3, 4) << good << false;
-        QTest::newRow("exception 6 on write") << int(SimFault::Exception) << 6 << write << exceptionReply(1, 6, 6) << write << false;
-        QTest::newRow("wrong model") << int(SimFault::WrongModel) << 7 << readReq(1, 40001, 1)
-                                     << readReply(1, { 0x0702 }) << readReply(1, { 0x0102 }) << false;
+        QTest::newRow("exception 4") << int(SimFault::Exception) << 0 << read << exceptionReply(1, 3, 4) << good
+                                     << false;
+        QTest::newRow("exception 6 on write")
+            << int(SimFault::Exception) << 6 << write << exceptionReply(1, 6, 6) << write << false;
+        QTest::newRow("wrong model") << int(SimFault::WrongModel) << 7 << readReq(1, 40001, 1) << readReply(1, {0x0702})
+                                     << readReply(1, {0x0102}) << false;
     }
 
     void faultForNextRequests()
@@ -105,7 +107,7 @@ private Q_SLOTS:
             QCOMPARE(line->exchange(readReq(1, 40003, 1), 1, 120), QByteArray());
         QCOMPARE(sim->pendingFaults(), 1);
         sim->clearFaults();
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
     }
 
     void faultEveryFourthRequest()
@@ -126,7 +128,7 @@ private Q_SLOTS:
         sim->injectFault(SimFault::Exception, 1, 2);
         QCOMPARE(line->exchange(readReq(1, 40003, 1), 1, 120), QByteArray());
         QCOMPARE(line->exchange(readReq(1, 40003, 1), 5), exceptionReply(1, 3, 2));
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
     }
 
     void faultsSkipRequestsForOthers()
@@ -148,14 +150,14 @@ private Q_SLOTS:
         QCOMPARE(sim->reg(40005), quint16(0));
         QCOMPARE(line->exchange(writeReq(1, 40006, 8), 8), writeReq(1, 40006, 8));
         QCOMPARE(line->exchange(readReq(1, 40003, 3), 5), exceptionReply(1, 3, 2));
-        QCOMPARE(line->exchange(readReq(1, 40003, 2), 9), readReply(1, { 777, 7 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 2), 9), readReply(1, {777, 7}));
         QCOMPARE(line->exchange(writeReq(1, 40005, 99), 5), exceptionReply(1, 6, 2)); // from now on
         QCOMPARE(sim->pendingFaults(), 1);
 
         // A count: the next request on the register only.
         sim->clearFaults();
         sim->injectFaultAt(40005, SimFault::Silence, 1);
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
         QCOMPARE(line->exchange(writeReq(1, 40005, 99), 1, 150), QByteArray());
         QCOMPARE(line->exchange(writeReq(1, 40005, 99), 8), writeReq(1, 40005, 99));
         QCOMPARE(sim->reg(40005), quint16(99));
@@ -164,9 +166,9 @@ private Q_SLOTS:
     void wrongModelOnlyForReadsOfTheModelRegister()
     {
         sim->injectFault(SimFault::WrongModel, 1, 10);
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
-        QCOMPARE(line->exchange(readReq(1, 40001, 3), 11), readReply(1, { 0x0A02, 0, 777 }));
-        QCOMPARE(line->exchange(readReq(1, 40001, 1), 7), readReply(1, { 0x0102 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
+        QCOMPARE(line->exchange(readReq(1, 40001, 3), 11), readReply(1, {0x0A02, 0, 777}));
+        QCOMPARE(line->exchange(readReq(1, 40001, 1), 7), readReply(1, {0x0102}));
     }
 
     void lateReply()
@@ -174,7 +176,7 @@ private Q_SLOTS:
         sim->injectFault(SimFault::Late, 1, 150);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
         QVERIFY2(t.elapsed() >= 150, qPrintable(QString::number(t.elapsed())));
 
         // A reply that comes after the master gave up still arrives, and a
@@ -182,7 +184,7 @@ private Q_SLOTS:
         sim->injectFault(SimFault::Late, 1, 100);
         line->port.write(readReq(1, 40003, 1));
         QCOMPARE(line->collect(1, 40), QByteArray());
-        QCOMPARE(line->exchange(writeReq(1, 40004, 5), 15), writeReq(1, 40004, 5) + readReply(1, { 777 }));
+        QCOMPARE(line->exchange(writeReq(1, 40004, 5), 15), writeReq(1, 40004, 5) + readReply(1, {777}));
     }
 
     void wireTimeDelaysReplies_data()
@@ -205,7 +207,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         QCOMPARE(line->exchange(readReq(1, 40002, 12), 29).size(), 29);
-        QVERIFY2(t.elapsed() >= qint64(wireMs) - 1, qPrintable(QStringLiteral("%1 ms < %2 ms").arg(t.elapsed()).arg(wireMs)));
+        QVERIFY2(t.elapsed() >= qint64(wireMs) - 1,
+                 qPrintable(QStringLiteral("%1 ms < %2 ms").arg(t.elapsed()).arg(wireMs)));
     }
 
     void vanishAndComeBack()
@@ -218,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(gone.size(), 1);
         QVERIFY(!sim->isRunning());
         QVERIFY(!QFileInfo::exists(link));
-        QTRY_VERIFY(!portError.isEmpty() && portError.last().at(0).value<QSerialPort::SerialPortError>()
-                    == QSerialPort::ResourceError);
+        QTRY_VERIFY(!portError.isEmpty()
+                    && portError.last().at(0).value<QSerialPort::SerialPortError>() == QSerialPort::ResourceError);
 
         line->port.close();
         Line again;
@@ -229,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(sim->isRunning());
         QCOMPARE(sim->linkPath(), link);
         QVERIFY(again.open(link, 9600));
-        QCOMPARE(again.exchange(readReq(1, 40003, 1), 7), readReply(1, { 777 }));
+        QCOMPARE(again.exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
 
         sim->vanish(); // directly, too
         QTRY_VERIFY(again.port.error() == QSerialPort::ResourceError);
@@ -256,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(line->exchange(readReq(1, 40003, 1), 1, 100), QByteArray());
         QCOMPARE(sim->requests().last().outcome, SimOutcome::Restarting);
         QTest::qWait(300);
-        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, { 0 })); // counters cleared
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {0})); // counters cleared
     }
 };
 

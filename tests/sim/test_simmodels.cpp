@@ -27,8 +27,8 @@ private Q_SLOTS:
         Line line;
         QVERIFY(line.open(sim.linkPath(), 38400));
         QCOMPARE(line.exchange(readReq(5, 40001, 11), 27),
-                 readReply(5, { 0x0103, 0, 0, 0, 0, 0, 0, 1, 0x0008, 0x0305, 0 }));
-        QCOMPARE(line.exchange(readReq(5, 40072, 3), 11), readReply(5, { 1, 0x0008, 0x0305 }));
+                 readReply(5, {0x0103, 0, 0, 0, 0, 0, 0, 1, 0x0008, 0x0305, 0}));
+        QCOMPARE(line.exchange(readReq(5, 40072, 3), 11), readReply(5, {1, 0x0008, 0x0305}));
         QCOMPARE(sim.resetRegister(), 40011);
     }
 
@@ -53,7 +53,7 @@ private Q_SLOTS:
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
 
-        for (auto [reg, value] : { std::pair { 40072, 20 }, { 40073, 0x0018 }, { 40074, (2 << 8) | 7 } })
+        for (auto [reg, value] : {std::pair{40072, 20}, {40073, 0x0018}, {40074, (2 << 8) | 7}})
             QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
         QCOMPARE(sim.reg(40008), quint16(1)); // working registers wait for the reset
         QCOMPARE(sim.reg(40010), quint16(0x0101));
@@ -76,11 +76,11 @@ private Q_SLOTS:
             QCOMPARE(line.exchange(readReq(1, 40008, 1), 1, 120), QByteArray());
             QVERIFY(line.port.setBaudRate(19200));
             QCOMPARE(line.exchange(readReq(1, 40008, 1), 1, 120), QByteArray());
-            QCOMPARE(line.exchange(readReq(7, 40008, 1), 7), readReply(7, { 20 }));
+            QCOMPARE(line.exchange(readReq(7, 40008, 1), 7), readReply(7, {20}));
         } else {
             QCOMPARE(sim.address(), 1);
             QCOMPARE(sim.baud(), 9600);
-            QCOMPARE(line.exchange(readReq(1, 40008, 1), 7), readReply(1, { 20 }));
+            QCOMPARE(line.exchange(readReq(1, 40008, 1), 7), readReply(1, {20}));
         }
     }
 
@@ -112,9 +112,9 @@ private Q_SLOTS:
         Line line;
         QVERIFY(line.open(sim.linkPath(), 38400));
         QCOMPARE(line.exchange(readReq(3, 40011, 9), 23),
-                 readReply(3, { quint16(70000 & 0xFFFF), 1, 1, 0x8000, 0, 0, 0, 0x0201, 1 }));
-        QCOMPARE(line.exchange(readReq(3, 40020, 3), 11), readReply(3, { 0, 0x0303, 0 }));
-        QCOMPARE(line.exchange(readReq(3, 40082, 4), 13), readReply(3, { 0x0201, 1, 0, 0x0303 }));
+                 readReply(3, {quint16(70000 & 0xFFFF), 1, 1, 0x8000, 0, 0, 0, 0x0201, 1}));
+        QCOMPARE(line.exchange(readReq(3, 40020, 3), 11), readReply(3, {0, 0x0303, 0}));
+        QCOMPARE(line.exchange(readReq(3, 40082, 4), 13), readReply(3, {0x0201, 1, 0, 0x0303}));
         QCOMPARE(sim.resetRegister(), 40022);
     }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
         // The page's order: flags, measure types, baud/address, filter.
-        for (auto [reg, value] : { std::pair { 40084, 0x0118 }, { 40082, 0x3912 }, { 40085, 0x0605 }, { 40083, 50 } })
+        for (auto [reg, value] : {std::pair{40084, 0x0118}, {40082, 0x3912}, {40085, 0x0605}, {40083, 50}})
             QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
         QCOMPARE(sim.reg(40020), quint16(0));
         QCOMPARE(line.exchange(writeReq(1, 40022, 1), 8), writeReq(1, 40022, 1));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(sim.baud(), 1200);
         QCOMPARE(sim.parity(), 'o');
         QVERIFY(line.port.setBaudRate(1200));
-        QCOMPARE(line.exchange(readReq(5, 40019, 1), 7), readReply(5, { 50 }));
+        QCOMPARE(line.exchange(readReq(5, 40019, 1), 7), readReply(5, {50}));
     }
 
     // Every registered model with EEPROM copies does what its declaration
@@ -181,7 +181,7 @@ private Q_SLOTS:
                     return false;
             return r != m.commWord.reg && r != m.parity.reg && r != m.resetRegister;
         };
-        const QVector<int> candidates = m.settingsRegs.isEmpty() ? QVector<int> { 40003, 40004, 40005 } : m.settingsRegs;
+        const QVector<int> candidates = m.settingsRegs.isEmpty() ? QVector<int>{40003, 40004, 40005} : m.settingsRegs;
         const auto setting = std::find_if(candidates.begin(), candidates.end(), plain);
         QVERIFY(setting != candidates.end());
         const quint16 working = sim.reg(*setting);
@@ -194,12 +194,12 @@ private Q_SLOTS:
         QVERIFY(sim.start());
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
-        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, { quint16(code * 256 + 4) }));
-        QVector<std::pair<int, int>> copies { { *setting + 64, 0x1234 } };
+        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, {quint16(code * 256 + 4)}));
+        QVector<std::pair<int, int>> copies{{*setting + 64, 0x1234}};
         if (m.commWord.reg)
-            copies.append({ m.commWord.reg + 64, (2 << m.commWord.codeShift) | (9 << m.commWord.addressShift) });
+            copies.append({m.commWord.reg + 64, (2 << m.commWord.codeShift) | (9 << m.commWord.addressShift)});
         if (m.parity.reg)
-            copies.append({ m.parity.reg + 64, (1 << m.parity.onBit) | (1 << m.parity.oddBit) });
+            copies.append({m.parity.reg + 64, (1 << m.parity.onBit) | (1 << m.parity.oddBit)});
         for (auto [reg, value] : copies)
             QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
         QCOMPARE(sim.reg(*setting), working); // the working register waits for the restart
@@ -242,11 +242,11 @@ private Q_SLOTS:
         QVERIFY(sim.start());
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
-        for (auto [reg, value] : { std::pair{ 40010, 0xC802 }, std::pair{ 40011, 0x030F }, std::pair{ 40013, 40000 } })
+        for (auto [reg, value] : {std::pair{40010, 0xC802}, std::pair{40011, 0x030F}, std::pair{40013, 40000}})
             QCOMPARE(line.exchange(writeReq(1, reg, value), 8), writeReq(1, reg, value));
         QCOMPARE(sim.reg(40013), quint16(40000)); // at once
         QCOMPARE(sim.reg(40013 + 64), quint16(0));
-        QCOMPARE(sim.address(), 1);               // until the power restarts
+        QCOMPARE(sim.address(), 1); // until the power restarts
         QCOMPARE(sim.baud(), 9600);
         QCOMPARE(sim.parity(), 'e');
 

@@ -33,7 +33,7 @@ private Q_SLOTS:
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
         const QByteArray reply = line.exchange(QByteArray::fromHex("010300000001840A"), 7);
-        QCOMPARE(reply, readReply(1, { 0x0103 }));
+        QCOMPARE(reply, readReply(1, {0x0103}));
         QCOMPARE(reply.toHex(), QByteArray("0103020103f9d5"));
 
         QCOMPARE(sim.requestCount(), 1);
@@ -54,9 +54,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         const QVector<QPair<QString, int>> models = {
-            { "Tamsel", 1 }, { "korvik", 2 }, { "Dravon", 3 }, { "Meralt", 4 }, { "Hobrel", 6 },
-            { "Gaveth", 7 }, { "Pemmet", 8 }, { "Yarvel", 9 }, { "ulvane", 10 }, { "Lintor", 11 },
-            { "Wexlin", 12 }, { "Presko", 13 }, { "Brisko", 15 }, { "PEMMET2", 22 },
+            {"Tamsel", 1},  {"korvik", 2},  {"Dravon", 3},  {"Meralt", 4},   {"Hobrel", 6},
+            {"Gaveth", 7},  {"Pemmet", 8},  {"Yarvel", 9},  {"ulvane", 10},  {"Lintor", 11},
+            {"Wexlin", 12}, {"Presko", 13}, {"Brisko", 15}, {"PEMMET2", 22},
         };
         for (const auto& m : models)
             QTest::newRow(qPrintable(m.first)) << m.first << m.second;
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(sim.start());
         Line line;
         QVERIFY(line.open(sim.linkPath(), 9600));
-        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, { quint16(code * 256 + 7) }));
+        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, {quint16(code * 256 + 7)}));
     }
 
     void unknownModelNameRefused()
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(line.exchange(readReq(2, 40003, 1), 1, 150), QByteArray());
         // Noise on the line, then silence.
         QCOMPARE(line.exchange(QByteArray::fromHex("05030000"), 1, 150), QByteArray());
-        QCOMPARE(line.exchange(readReq(5, 40003, 1), 7), readReply(5, { 0x1234 }));
+        QCOMPARE(line.exchange(readReq(5, 40003, 1), 7), readReply(5, {0x1234}));
         QCOMPARE(sim.reg(40006), quint16(0)); // the write for slave 1 was not done
 
         const auto log = sim.requests();
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         // The program changes its rate on the open port: answered from then on.
         QVERIFY(line.port.setBaudRate(moduleBaud));
-        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, { 0x0A01 }));
+        QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, {0x0A01}));
     }
 
     void writesEchoAndExceptions()
@@ -147,17 +147,17 @@ private Q_SLOTS:
 
         QCOMPARE(line.exchange(writeReq(1, 40200, 0xBEEF), 8), writeReq(1, 40200, 0xBEEF));
         QCOMPARE(sim.reg(40200), quint16(0xBEEF));
-        QCOMPARE(line.exchange(readReq(1, 40199, 2), 9), readReply(1, { 0, 0xBEEF }));
+        QCOMPARE(line.exchange(readReq(1, 40199, 2), 9), readReply(1, {0, 0xBEEF}));
 
         const auto exc = [](int fn, int code) {
             return crcd(QByteArray().append(char(1)).append(char(fn | 0x80)).append(char(code)));
         };
-        QCOMPARE(line.exchange(writeReq(1, 40001, 5), 5), exc(6, 2));  // model register is read-only
-        QCOMPARE(line.exchange(readReq(1, 40256, 2), 5), exc(3, 2));   // beyond the register file
-        QCOMPARE(line.exchange(readReq(1, 40002, 0), 5), exc(3, 3));   // bad count
+        QCOMPARE(line.exchange(writeReq(1, 40001, 5), 5), exc(6, 2)); // model register is read-only
+        QCOMPARE(line.exchange(readReq(1, 40256, 2), 5), exc(3, 2));  // beyond the register file
+        QCOMPARE(line.exchange(readReq(1, 40002, 0), 5), exc(3, 3));  // bad count
         QCOMPARE(line.exchange(readReq(1, 40002, 126), 5), exc(3, 3));
         QCOMPARE(line.exchange(crcd(QByteArray::fromHex("0110000000010200ff")), 5), exc(0x10, 1));
-        QCOMPARE(line.exchange(readReq(1, 40256, 1), 7), readReply(1, { 0 }));
+        QCOMPARE(line.exchange(readReq(1, 40256, 1), 7), readReply(1, {0}));
         QCOMPARE(sim.reg(40001), quint16(0x0701));
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         for (int round = 0; round < 3; ++round) {
             Line line;
             QVERIFY(line.open(sim.linkPath(), 9600));
-            QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, { 0x0101 }));
+            QCOMPARE(line.exchange(readReq(1, 40001, 1), 7), readReply(1, {0x0101}));
             // A late reply meant for this session must not wait for the next one.
             sim.injectFault(SimFault::Late, 1, 80);
             line.port.write(readReq(1, 40001, 1));

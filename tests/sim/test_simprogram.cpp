@@ -47,8 +47,8 @@ private Q_SLOTS:
         const QString link = dir.filePath("com1");
         const QString log = dir.filePath("requests.log");
         QProcess p;
-        p.start(kSim, { "--model", "ulvane", "--firmware", "4", "--address", "2", "--baud", "19200",
-                        "--link", link, "--log", log });
+        p.start(kSim, {"--model", "ulvane", "--firmware", "4", "--address", "2", "--baud", "19200", "--link", link,
+                       "--log", log});
         QString banner;
         QVERIFY2(waitForLine(p, "kalvix-sim:", &banner), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         QVERIFY2(banner.contains("Ulvane (code 10, firmware 4) at address 2, 19200 baud"), qPrintable(banner));
@@ -57,7 +57,7 @@ private Q_SLOTS:
         {
             Line line;
             QVERIFY(line.open(link, 19200));
-            QCOMPARE(line.exchange(readReq(2, 40001, 1), 7), readReply(2, { 0x0A04 }));
+            QCOMPARE(line.exchange(readReq(2, 40001, 1), 7), readReply(2, {0x0A04}));
 
             p.write("set 40003 55\nfault silence 1\n");
             QVERIFY(waitForLine(p, "ok"));
@@ -70,7 +70,7 @@ private Q_SLOTS:
             QByteArray got = line.port.readAll();
             while (got.size() < 7 && line.port.waitForReadyRead(500))
                 got += line.port.readAll();
-            QCOMPARE(got, readReply(2, { 55 }));
+            QCOMPARE(got, readReply(2, {55}));
 
             p.write("vanish\n");
             QVERIFY(waitForLine(p, "ok"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
             QByteArray got;
             while (got.size() < 7 && line.port.waitForReadyRead(1000))
                 got += line.port.readAll();
-            QCOMPARE(got, readReply(2, { 55 }));
+            QCOMPARE(got, readReply(2, {55}));
         }
 
         ::kill(pid_t(p.processId()), SIGTERM);
@@ -142,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()), QString());
-        const QStringList answers = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        const QStringList answers =
+            QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
         QCOMPARE(answers.size(), examples.size());
     }
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         const QString link = dir.filePath("com4");
         QVERIFY(QFile::link("/dev/null-gone", link)); // stale link from a killed run
         QProcess p;
-        p.start(kSim, { "--code", "22", "--firmware", "9", "--link", link, "--wire-time", "--animate" });
+        p.start(kSim, {"--code", "22", "--firmware", "9", "--link", link, "--wire-time", "--animate"});
         QVERIFY(waitForLine(p, "kalvix-sim:"));
         Line line;
         QVERIFY(line.open(link, 9600));
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QByteArray got;
         while (got.size() < 7 && line.port.waitForReadyRead(1000))
             got += line.port.readAll();
-        QCOMPARE(got, readReply(1, { 22 * 256 + 9 }));
+        QCOMPARE(got, readReply(1, {22 * 256 + 9}));
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 0);
@@ -171,12 +172,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown model") << QStringList { "--model", "Velmar", "--link", "x" } << "unknown model Velmar";
-        QTest::newRow("no model") << QStringList { "--link", "x" } << "--model NAME or --code N";
-        QTest::newRow("no link") << QStringList { "--model", "Tamsel" } << "--link PATH";
-        QTest::newRow("address") << QStringList { "--model", "Tamsel", "--link", "x", "--address", "256" } << "bad address";
-        QTest::newRow("baud") << QStringList { "--model", "Tamsel", "--link", "x", "--baud", "fast" } << "bad baud";
-        QTest::newRow("fault") << QStringList { "--model", "Tamsel", "--link", "x", "--fault", "gremlins" } << "bad fault";
+        QTest::newRow("unknown model") << QStringList{"--model", "Velmar", "--link", "x"} << "unknown model Velmar";
+        QTest::newRow("no model") << QStringList{"--link", "x"} << "--model NAME or --code N";
+        QTest::newRow("no link") << QStringList{"--model", "Tamsel"} << "--link PATH";
+        QTest::newRow("address") << QStringList{"--model", "Tamsel", "--link", "x", "--address", "256"}
+                                 << "bad address";
+        QTest::newRow("baud") << QStringList{"--model", "Tamsel", "--link", "x", "--baud", "fast"} << "bad baud";
+        QTest::newRow("fault") << QStringList{"--model", "Tamsel", "--link", "x", "--fault", "gremlins"} << "bad fault";
     }
 
     void refusesBadOptions()

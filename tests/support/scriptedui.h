@@ -23,8 +23,7 @@ public:
     ScriptedUserInterface() { installUserInterface(this); }
     ~ScriptedUserInterface() override { installUserInterface(nullptr); }
 
-    MsgAnswer message(const QString& text, MsgIcon icon, MsgButtons buttons,
-                      const QString& title) override
+    MsgAnswer message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title) override
     {
         messages.append({text, icon, buttons, title});
         if (!answers.isEmpty())
@@ -60,10 +59,7 @@ public:
             statusHistory.append(QStringLiteral("%1:%2").arg(field).arg(text));
         }
     }
-    QString status(int field) const override
-    {
-        return (field == 1 || field == 2) ? statusText[field] : QString();
-    }
+    QString status(int field) const override { return (field == 1 || field == 2) ? statusText[field] : QString(); }
     void setBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
 
     QStringList messageTexts() const
@@ -85,8 +81,8 @@ public:
     QList<ShownMessage> messages;
     QQueue<MsgAnswer> answers;
     QQueue<QString> openNames;
-    QQueue<QString> saveNames;   // what the user types into the save dialog
-    QStringList saveSuffixes;    // the default suffix of each save dialog shown
+    QQueue<QString> saveNames; // what the user types into the save dialog
+    QStringList saveSuffixes;  // the default suffix of each save dialog shown
     QString statusText[3];
     QStringList statusHistory;
     int busyDepth = 0;

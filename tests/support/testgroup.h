@@ -35,8 +35,8 @@ inline QString pageWithoutRows(const QStringList& models)
 } // namespace kalvix::test
 
 // A test function none of whose rows belong to this run's pages.
-#define SKIP_WITHOUT_ROWS()                                                                        \
-    do {                                                                                           \
-        if (!QTest::currentDataTag())                                                              \
-            QSKIP("no rows of this run's pages");                                                  \
+#define SKIP_WITHOUT_ROWS()                                                                                            \
+    do {                                                                                                               \
+        if (!QTest::currentDataTag())                                                                                  \
+            QSKIP("no rows of this run's pages");                                                                      \
     } while (false)

@@ -29,8 +29,7 @@ class TestPage : public ModelPageApi {
 public:
     explicit TestPage(int number = PageKorvik, QString model = QStringLiteral("Test"))
         : number(number), model(std::move(model)), m_modCom(std::make_unique<ModCom>())
-    {
-    }
+    {}
     ~TestPage() override { unload(); }
     TestPage(const TestPage&) = delete;
     TestPage& operator=(const TestPage&) = delete;
@@ -80,14 +79,14 @@ public:
     // --- what the test sets and reads ---
     int number;
     QString model;
-    int ioType = 0;                     // 5: signed words
-    QVariant* target = nullptr;         // element 1 of a buffer of the test's own
-    int targetSize = 0;                 // its length
-    int commstep = 0;                   // 1: ReadBufferA, 2..: ReadBufferB, 0: target
-    BlockExtraReads extraReads;         // single reads after the block
-    QString label;                      // the message label
-    QStringList labelHistory;           // every text the label was given
-    QList<bool> afterBlockReadCalls;    // outcome passed to each afterBlockRead
+    int ioType = 0;                  // 5: signed words
+    QVariant* target = nullptr;      // element 1 of a buffer of the test's own
+    int targetSize = 0;              // its length
+    int commstep = 0;                // 1: ReadBufferA, 2..: ReadBufferB, 0: target
+    BlockExtraReads extraReads;      // single reads after the block
+    QString label;                   // the message label
+    QStringList labelHistory;        // every text the label was given
+    QList<bool> afterBlockReadCalls; // outcome passed to each afterBlockRead
     std::function<bool(bool)> onAfterBlockRead;
     bool startEnabled = true;
     bool timersStopped = false;

@@ -38,20 +38,14 @@ struct Dialog {
 class TestChangeValue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        resetSharedState();
-    }
+    void init() { resetSharedState(); }
 
     void controlsAndLimitLines()
     {
         Dialog d(-5, 255);
-        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
-                 QStringLiteral("Insert new Value"));
-        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("MinValue"))->text(),
-                 QStringLiteral("Min Value :-5"));
-        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("MaxValue"))->text(),
-                 QStringLiteral("Max Value : 255"));
+        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Insert new Value"));
+        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("MinValue"))->text(), QStringLiteral("Min Value :-5"));
+        QCOMPARE(d.dlg->findChild<QLabel*>(QStringLiteral("MaxValue"))->text(), QStringLiteral("Max Value : 255"));
         QVERIFY(d.dlg->findChild<QPushButton*>(QStringLiteral("OKButton")));
         QVERIFY(d.dlg->findChild<QPushButton*>(QStringLiteral("CancelButton")));
         QVERIFY(d.dlg->windowTitle().isEmpty());
@@ -69,30 +63,46 @@ private Q_SLOTS:
         QTest::addColumn<double>("max");
         QTest::addColumn<bool>("whole");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("box");     // box after Enter (when still open)
+        QTest::addColumn<QString>("box"); // box after Enter (when still open)
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QString>("result");  // ChangeValueResult when accepted
+        QTest::addColumn<QString>("result"); // ChangeValueResult when accepted
 
-        QTest::newRow("above max") << 1.0 << 255.0 << true << "256" << "255" << false << "";
-        QTest::newRow("below min") << 1.0 << 255.0 << true << "0" << "1" << false << "";
-        QTest::newRow("far below") << 1.0 << 255.0 << true << "-99999" << "1" << false << "";
-        QTest::newRow("max itself") << 1.0 << 255.0 << true << "255" << "" << true << "255";
-        QTest::newRow("min itself") << 1.0 << 255.0 << true << "1" << "" << true << "1";
-        QTest::newRow("letters") << 1.0 << 255.0 << true << "abc" << "" << false << "";
-        QTest::newRow("empty") << 1.0 << 255.0 << true << "" << "" << false << "";
-        QTest::newRow("lone comma") << 1.0 << 255.0 << true << "." << "" << false << "";
+        QTest::newRow("above max") << 1.0 << 255.0 << true << "256"
+                                   << "255" << false << "";
+        QTest::newRow("below min") << 1.0 << 255.0 << true << "0"
+                                   << "1" << false << "";
+        QTest::newRow("far below") << 1.0 << 255.0 << true << "-99999"
+                                   << "1" << false << "";
+        QTest::newRow("max itself") << 1.0 << 255.0 << true << "255"
+                                    << "" << true << "255";
+        QTest::newRow("min itself") << 1.0 << 255.0 << true << "1"
+                                    << "" << true << "1";
+        QTest::newRow("letters") << 1.0 << 255.0 << true << "abc"
+                                 << "" << false << "";
+        QTest::newRow("empty") << 1.0 << 255.0 << true << ""
+                               << "" << false << "";
+        QTest::newRow("lone comma") << 1.0 << 255.0 << true << "."
+                                    << "" << false << "";
         // Whole-number settings: a fraction is rounded into the box first.
-        QTest::newRow("12.6 rounds") << 1.0 << 255.0 << true << "12.6" << "13" << false << "";
-        QTest::newRow("2,5 to even") << 1.0 << 255.0 << true << "2,5" << "2" << false << "";
-        QTest::newRow("3,5 to even") << 1.0 << 255.0 << true << "3,5" << "4" << false << "";
-        QTest::newRow("255,4 is 255") << 1.0 << 255.0 << true << "255,4" << "255" << false << "";
-        QTest::newRow("0,4 below") << 1.0 << 255.0 << true << "0,4" << "1" << false << "";
-        QTest::newRow("12,0 whole") << 1.0 << 255.0 << true << "12,0" << "" << true << "12";
+        QTest::newRow("12.6 rounds") << 1.0 << 255.0 << true << "12.6"
+                                     << "13" << false << "";
+        QTest::newRow("2,5 to even") << 1.0 << 255.0 << true << "2,5"
+                                     << "2" << false << "";
+        QTest::newRow("3,5 to even") << 1.0 << 255.0 << true << "3,5"
+                                     << "4" << false << "";
+        QTest::newRow("255,4 is 255") << 1.0 << 255.0 << true << "255,4"
+                                      << "255" << false << "";
+        QTest::newRow("0,4 below") << 1.0 << 255.0 << true << "0,4"
+                                   << "1" << false << "";
+        QTest::newRow("12,0 whole") << 1.0 << 255.0 << true << "12,0"
+                                    << "" << true << "12";
         // Decimal settings keep the text as typed and check the exact value.
-        QTest::newRow("dec 1.5") << 0.0 << 10.0 << false << "1.5" << "" << true << "1,5";
-        QTest::newRow("dec above") << 0.0 << 10.0 << false << "10,2" << "10" << false << "";
-        QTest::newRow("dec negative") << -10.0 << 10.0 << false << "-2.25" << "" << true
-                                      << "-2,25";
+        QTest::newRow("dec 1.5") << 0.0 << 10.0 << false << "1.5"
+                                 << "" << true << "1,5";
+        QTest::newRow("dec above") << 0.0 << 10.0 << false << "10,2"
+                                   << "10" << false << "";
+        QTest::newRow("dec negative") << -10.0 << 10.0 << false << "-2.25"
+                                      << "" << true << "-2,25";
     }
     void entries()
     {
@@ -171,8 +181,7 @@ private Q_SLOTS:
                 if (!dlg)
                     return;
                 auto* entry = dlg->findChild<QLineEdit*>(QStringLiteral("Text1"));
-                seen << entry->text()
-                     << dlg->findChild<QLabel*>(QStringLiteral("MaxValue"))->text();
+                seen << entry->text() << dlg->findChild<QLabel*>(QStringLiteral("MaxValue"))->text();
                 QTest::keyClicks(entry, keys);
                 QTest::keyClick(entry, Qt::Key_Enter);
             });

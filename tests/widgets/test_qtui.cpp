@@ -69,22 +69,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("press");
         QTest::addColumn<int>("expectedIcon");
         QTest::addColumn<int>("expectedAnswer");
-        QTest::newRow("ok")
-            << int(MsgIcon::Information) << int(MsgButtons::Ok) << int(QMessageBox::Ok)
-            << int(QMessageBox::Information) << int(MsgAnswer::Ok);
-        QTest::newRow("yes")
-            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << int(QMessageBox::Yes)
-            << int(QMessageBox::Question) << int(MsgAnswer::Yes);
-        QTest::newRow("no")
-            << int(MsgIcon::Exclamation) << int(MsgButtons::YesNo) << int(QMessageBox::No)
-            << int(QMessageBox::Warning) << int(MsgAnswer::No);
-        QTest::newRow("cancel")
-            << int(MsgIcon::Critical) << int(MsgButtons::OkCancel) << int(QMessageBox::Cancel)
-            << int(QMessageBox::Critical) << int(MsgAnswer::Cancel);
+        QTest::newRow("ok") << int(MsgIcon::Information) << int(MsgButtons::Ok) << int(QMessageBox::Ok)
+                            << int(QMessageBox::Information) << int(MsgAnswer::Ok);
+        QTest::newRow("yes") << int(MsgIcon::Question) << int(MsgButtons::YesNo) << int(QMessageBox::Yes)
+                             << int(QMessageBox::Question) << int(MsgAnswer::Yes);
+        QTest::newRow("no") << int(MsgIcon::Exclamation) << int(MsgButtons::YesNo) << int(QMessageBox::No)
+                            << int(QMessageBox::Warning) << int(MsgAnswer::No);
+        QTest::newRow("cancel") << int(MsgIcon::Critical) << int(MsgButtons::OkCancel) << int(QMessageBox::Cancel)
+                                << int(QMessageBox::Critical) << int(MsgAnswer::Cancel);
         // Esc on a yes/no question answers no.
-        QTest::newRow("esc")
-            << int(MsgIcon::Question) << int(MsgButtons::YesNo) << -1
-            << int(QMessageBox::Question) << int(MsgAnswer::No);
+        QTest::newRow("esc") << int(MsgIcon::Question) << int(MsgButtons::YesNo) << -1 << int(QMessageBox::Question)
+                             << int(MsgAnswer::No);
     }
     void messageBoxTitleIconButtonsAndAnswer()
     {
@@ -111,8 +106,8 @@ private Q_SLOTS:
             else
                 box->button(QMessageBox::StandardButton(press))->click();
         });
-        const MsgAnswer a = qui.message(QStringLiteral("Communication must be stopped"),
-                                        MsgIcon(icon), MsgButtons(buttons));
+        const MsgAnswer a =
+            qui.message(QStringLiteral("Communication must be stopped"), MsgIcon(icon), MsgButtons(buttons));
         QVERIFY(found);
         QCOMPARE(title, QStringLiteral("Kalvix"));
         QCOMPARE(text, QStringLiteral("Communication must be stopped"));
@@ -152,11 +147,13 @@ private Q_SLOTS:
             // A name saved there before: the next dialog opens in that folder.
             QTimer::singleShot(0, this, [&] {
                 if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(QStringLiteral("other")));
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                        ->setText(dir.filePath(QStringLiteral("other")));
                     QTimer::singleShot(0, dialog, &QDialog::accept);
                 }
             });
-            QCOMPARE(qui.saveFileName(QString(), filter, QStringLiteral("txt")), dir.filePath(QStringLiteral("other.txt")));
+            QCOMPARE(qui.saveFileName(QString(), filter, QStringLiteral("txt")),
+                     dir.filePath(QStringLiteral("other.txt")));
         }
         QString question;
         bool typed = false;
@@ -203,7 +200,8 @@ private Q_SLOTS:
                             << "Text files (*.txt);;All files (*)";
         QTest::newRow("pipes") << "Text files (*.txt)|*.txt|All files|*.*"
                                << "Text files (*.txt);;All files (*)";
-        QTest::newRow("several") << "Data|*.txt;*.dat" << "Data (*.txt *.dat)";
+        QTest::newRow("several") << "Data|*.txt;*.dat"
+                                 << "Data (*.txt *.dat)";
     }
     void fileFilters()
     {
