@@ -5,6 +5,7 @@
 #include "baudcodes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kalvix {
 
@@ -122,6 +123,16 @@ QString bitTip(int reg, int bit, const QString& title)
 QString lowByteTip(int reg, const QString& title) { return QStringLiteral("%1(L) - %2").arg(reg).arg(title); }
 
 QString highByteTip(int reg, const QString& title) { return QStringLiteral("%1(H) - %2").arg(reg).arg(title); }
+
+QString registerTip(const QString& shape, std::initializer_list<int> regs)
+{
+    QString tip = shape;
+    int n = int(regs.size());
+    // From the highest number down, so "%1" never eats the start of "%10".
+    for (auto it = std::rbegin(regs); it != std::rend(regs); ++it, --n)
+        tip.replace(QLatin1Char('%') + QString::number(n), QString::number(*it));
+    return tip;
+}
 
 QList<int> fileRegistersOf(const QList<WordDecl>& words)
 {

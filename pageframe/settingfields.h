@@ -41,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QAbstractButton;
@@ -183,6 +184,10 @@ QString wordTip(int reg, const QString& title);
 QString bitTip(int reg, int bit, const QString& title);
 QString lowByteTip(int reg, const QString& title);
 QString highByteTip(int reg, const QString& title);
+// A tooltip of its own shape that names registers: "%1", "%2", ... in
+// `shape` become the registers in `regs`, in order, and nothing else of the
+// text changes ("%1.2  - Communication delay answer", "%1-%2 : Counter").
+QString registerTip(const QString& shape, std::initializer_list<int> regs);
 // The settings-file values of the words that have a file place, in file
 // order (each a Word value keyed by its register: the page checks and
 // builds it from the declaration). A word that is one signed number is
