@@ -2,6 +2,7 @@
 
 #include "gearsclip.h"
 #include "pagetable.h"
+#include "settingsgroup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,16 +12,10 @@ namespace kalvix {
 
 namespace {
 
+// A button of the bar; none where the page's row names none.
 QPushButton* button(const QString& name, const QString& caption, const QString& tip)
 {
-    if (name.isEmpty())
-        return nullptr;
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
+    return name.isEmpty() ? nullptr : pushButton(name, caption, tip);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // in their polling and idle branches, the pauses of a change made while
 // the page polls, and the rule that one action of the page runs at a time.
 // It talks to the module through the page's ModuleLink and reaches the page
-// only through PageHooks.
+// only through PageHooks. Start lives in pagestart.cpp, Write EEPROM in
+// eepromwrite.cpp, the rest in pageactions.cpp.
 
 #include "devicereaddecl.h"
 #include "pagetable.h"

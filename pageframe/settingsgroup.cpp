@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace kalvix {
 
@@ -18,6 +19,13 @@ QLabel* headingLabel(const QString& text, const QString& name)
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
+}
+
+QPushButton* pushButton(const QString& name, const QString& caption, const QString& tip)
+{
+    auto* b = named(new QPushButton(caption), name, tip);
+    b->setAutoDefault(false);
+    return b;
 }
 
 SettingsGroup::SettingsGroup(const QString& objectName, const QString& caption)

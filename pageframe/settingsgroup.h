@@ -19,6 +19,7 @@
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace kalvix {
@@ -38,6 +39,11 @@ QString controlArrayName(const QString& name, int index);
 
 // A fixed text; named when a name is given.
 QLabel* headingLabel(const QString& text, const QString& name = QString());
+
+// A named push button with its tooltip (when one is given) that Return
+// never presses by default: a page's or a dialog's buttons act on a click
+// or their own shortcut only.
+QPushButton* pushButton(const QString& name, const QString& caption, const QString& tip = QString());
 
 class SettingsGroup {
 public:

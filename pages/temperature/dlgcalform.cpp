@@ -2,6 +2,7 @@
 
 #include "modelpage.h"
 #include "modulelink.h"
+#include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
 
@@ -117,14 +118,6 @@ DlgCalForm::~DlgCalForm()
 
 void DlgCalForm::buildControls()
 {
-    auto button = [](const QString& name, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption);
-        b->setObjectName(name);
-        if (!tip.isEmpty())
-            b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
-    };
     auto box = [](const QString& name) {
         auto* e = new QLineEdit;
         e->setObjectName(name);
@@ -137,7 +130,7 @@ void DlgCalForm::buildControls()
     const QString captions[2] = {QStringLiteral("Read &low value"), QStringLiteral("Read &high value")};
     const QString tips[2] = {QStringLiteral("read low value"), QStringLiteral("read high value")};
     for (int i = 0; i < 2; ++i) {
-        m_buttRead[i] = button(controlArrayName(QStringLiteral("buttRead"), i), captions[i], tips[i]);
+        m_buttRead[i] = pushButton(controlArrayName(QStringLiteral("buttRead"), i), captions[i], tips[i]);
         m_buttRead[i]->setEnabled(false);
         connect(m_buttRead[i], &QPushButton::clicked, this, [this, i] { buttRead_Click(i); });
         m_actual[i] = box(controlArrayName(QStringLiteral("tbActualValue"), i));
@@ -158,12 +151,12 @@ void DlgCalForm::buildControls()
     line->addWidget(new QLabel(QStringLiteral("m")), 2, 0);
     line->addWidget(m_span, 2, 1);
 
-    m_calibra = button(QStringLiteral("buttCalibra"), QStringLiteral("&Calculate"),
-                       QStringLiteral("Calculate and transmit  m,q"));
+    m_calibra = pushButton(QStringLiteral("buttCalibra"), QStringLiteral("&Calculate"),
+                           QStringLiteral("Calculate and transmit  m,q"));
     m_calibra->setEnabled(false);
-    m_set = button(QStringLiteral("buttSet"), QStringLiteral("&Set"), QStringLiteral("Set m,q values ?"));
-    m_reset = button(QStringLiteral("buttReset"), QStringLiteral("&Reset"), QStringLiteral("Reset m,q values ?"));
-    m_ok = button(QStringLiteral("OKButton"), QStringLiteral("&OK"), QString());
+    m_set = pushButton(QStringLiteral("buttSet"), QStringLiteral("&Set"), QStringLiteral("Set m,q values ?"));
+    m_reset = pushButton(QStringLiteral("buttReset"), QStringLiteral("&Reset"), QStringLiteral("Reset m,q values ?"));
+    m_ok = pushButton(QStringLiteral("OKButton"), QStringLiteral("&OK"), QString());
     connect(m_calibra, &QPushButton::clicked, this, &DlgCalForm::buttCalibra_Click);
     connect(m_set, &QPushButton::clicked, this, &DlgCalForm::buttSet_Click);
     connect(m_reset, &QPushButton::clicked, this, &DlgCalForm::buttReset_Click);

@@ -115,9 +115,7 @@ void ThermocouplePage::buildInputs()
         }
         lamps->addStretch(1);
 
-        m_cal[i] = new QPushButton(QStringLiteral("CAL"));
-        named(m_cal[i], element(QStringLiteral("buttCal"), i), m_names.calTips.value(i));
-        m_cal[i]->setAutoDefault(false);
+        m_cal[i] = pushButton(element(QStringLiteral("buttCal"), i), QStringLiteral("CAL"), m_names.calTips.value(i));
         connect(m_cal[i], &QPushButton::clicked, this, [this, i] { buttCal_Click(i); });
 
         g->addWidget(heading("Input Type"), 0, 0);

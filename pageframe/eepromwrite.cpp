@@ -1,0 +1,178 @@
+// Write EEPROM: the values the page's settings stand for, checked against
+// where they came from, written register by register in the row's order, and
+// a write that stops part way told register by register (PageActions).
+#include "pageactions.h"
+
+#include "actionscope.h"
+#include "modulelink.h"
+#include "pagehooks.h"
+#include "registers.h"
+#include "settingssource.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace kalvix {
+
+namespace {
+
+QString regText(int reg) { return QString::number(reg); }
+
+} // namespace
+
+std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& regs)
+{
+    QList<int> values;
+    for (int reg : regs) {
+        QString why;
+        const std::optional<int> v = m_hooks.eepromWord(reg, &why);
+        if (!v) {
+            QString text = m_hooks.eepromRefusalText(reg, why);
+            if (m_hooks.settingsSource().state(reg) == SettingsSource::State::Default) {
+                // Most likely a value the page was opened with, not the module's.
+                text += QStringLiteral("\nThe page has not read its module, so it shows its defaults.");
+                const QString advice = settingsReadAdvice(m_row);
+                if (!advice.isEmpty())
+                    text += QLatin1Char(' ') + advice;
+            }
+            msgBox(text, MsgIcon::Exclamation);
+            return std::nullopt;
+        }
+        // Negative settings go to the copy as the same 16-bit pattern.
+        values << (*v < 0 ? *v + 65536 : *v);
+    }
+    return values;
+}
+
+bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values)
+{
+    for (int i = 0; i < regs.size(); ++i) {
+        if (i < m_row.eepromDelaysMs.size())
+            Delay(m_row.eepromDelaysMs[i]);
+        if (i < m_row.eepromPausesMs.size()) {
+            QPointer<PageActions> self(this);
+            m_hooks.eepromPause(m_row.eepromPausesMs[i] / 1000.0);
+            if (!self)
+                return false; // closed during the pause: nothing more is sent
+        }
+        const int reg = regs[i];
+        const RegResult r = m_link.writeRegister(reg, static_cast<quint16>(values[i]));
+        if (r.status == RegOutcome::PageGone)
+            return false;
+        if (!r.ok()) {
+            // The sequence stops at its first failed write. The registers
+            // before it hold their new values (on some models they act at
+            // once): say which went in and which did not.
+            setStatusText(1, linetext::unableToWrite(reg));
+            msgBox(partialWriteText(regs, i, r), MsgIcon::Critical);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PageActions::partialWriteText(const QList<int>& regs, int failedAt, const RegResult& failed)
+{
+    auto list = [&](int from, int to) {
+        QStringList out;
+        for (int k = from; k < to; ++k)
+            out << regText(regs[k]);
+        return out;
+    };
+    const QString reg = regText(regs[failedAt]);
+    QString text = QStringLiteral("EEProm not updated! unable to write ") + reg;
+    const QStringList written = list(0, failedAt);
+    text += QStringLiteral("\nWritten: ")
+            + (written.isEmpty() ? QStringLiteral("none") : written.join(QStringLiteral(", ")));
+    // A write the module refused, or one that never went out, is not done;
+    // one without a good reply may have been.
+    const bool notDone = failed.status == RegOutcome::Refused || failed.status == RegOutcome::NotOpen
+                         || failed.status == RegOutcome::LineBusy || failed.status == RegOutcome::WrongModel;
+    QStringList notWritten = list(failedAt + 1, regs.size());
+    const QString failedText = reg + QStringLiteral(" (") + describeResult(failed) + QLatin1Char(')');
+    if (notDone)
+        notWritten.prepend(failedText);
+    else
+        text += QStringLiteral("\nNot confirmed: ") + failedText;
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\nNot written: ") + notWritten.join(QStringLiteral(", "));
+    return text;
+}
+
+void PageActions::WriteEEprom()
+{
+    const QList<int> regs = m_hooks.eepromRegisters();
+    if (m_busy || regs.isEmpty())
+        return;
+    const bool polling = m_polling;
+    if (polling && m_row.eepromWhilePolling == EepromWhilePolling::IdlePath)
+        return; // these pages write only while idle
+    // From here on, however Write EEPROM ends, refused or not, its two
+    // buttons come back as the polling allows.
+    if (!polling && shared().StartComm) {
+        setActionButtons(true);
+        return; // the line belongs to whoever communicates now
+    }
+    const SettingsSource& source = m_hooks.settingsSource();
+    if (source.origin() == SettingsOrigin::Unknown) {
+        setActionButtons(true);
+        // What the page shows is not known to be the module's settings.
+        // Which values, when not all of them.
+        const QList<int> unknown = source.unknownRegisters();
+        QString which;
+        if (unknown.size() < m_hooks.eepromRegisters().size()) {
+            QStringList regs;
+            for (int reg : unknown)
+                regs << regText(reg);
+            which = QStringLiteral(" for ") + regs.join(QStringLiteral(", "));
+        }
+        QString text =
+            QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")
+            + (source.unknownShowDefaults() ? QStringLiteral("the page shows its defaults") + which + QLatin1Char('.')
+                                            : QStringLiteral("what the page shows") + which
+                                                  + QStringLiteral(" may not be the module's settings."));
+        const QString advice = settingsReadAdvice(m_row);
+        if (!advice.isEmpty())
+            text += QLatin1Char(' ') + advice;
+        msgBox(text, MsgIcon::Exclamation);
+        return;
+    }
+    // Every value is built before anything is sent.
+    const std::optional<QList<int>> values = collectEepromValues(regs);
+    if (!values) {
+        setActionButtons(true);
+        return;
+    }
+    ActionScope action(this, m_busy);
+    BusyCursor busy;
+    setActionButtons(false);
+
+    auto done = [this]() {
+        m_hooks.onEepromWritten();
+        if (!m_row.eepromDoneText.isEmpty())
+            msgBox(m_row.eepromDoneText, m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
+    };
+
+    auto write = [&]() {
+        if (writeSequence(regs, *values))
+            done();
+    };
+    if (polling) {
+        if (m_row.eepromWhilePolling == EepromWhilePolling::PauseTimers)
+            withPollingPaused(write);
+        else
+            write();
+    } else {
+        QPointer<PageActions> self(this);
+        const DeviceReadOutcome outcome = onCheckedModule(write);
+        if (outcome == DeviceReadOutcome::PageGone || !self)
+            return;
+        if (outcome != DeviceReadOutcome::Ok)
+            m_hooks.onEepromWrongModule();
+    }
+    setActionButtons(true);
+}
+
+} // namespace kalvix

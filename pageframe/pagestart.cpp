@@ -1,0 +1,229 @@
+// Start: the page's Start button as its steps: the port opened, the model
+// checked, the firmware, the settings and the first blocks read, then the
+// polling begun (PageActions).
+#include "pageactions.h"
+
+#include "actionscope.h"
+#include "baudcodes.h"
+#include "modulelink.h"
+#include "navigation.h"
+#include "pagehooks.h"
+#include "registers.h"
+#include "state.h"
+#include "ui.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace kalvix {
+
+bool PageActions::startRefused() const
+{
+    // Refusals are tested before anything is switched, so a refused Start
+    // leaves every button as it was.
+    return m_busy || shared().StartComm || m_link.isOpen();
+}
+
+void PageActions::StartCommunication()
+{
+    if (m_row.startLocksActions)
+        setActionButtons(false);
+    // A Start pressed while the page still reads its module is not
+    // dropped: it runs as soon as the read is over.
+    if (!m_polling && m_hooks.readingModule()) {
+        startAfterRead();
+        return;
+    }
+    if (startRefused())
+        return;
+    ActionScope action(this, m_busy);
+    BusyCursor busy;
+
+    // Each step that fails has ended Start (or found the page gone).
+    std::optional<int> release;
+    if (!openForStart() || !(release = checkStartModule()) || !runFirmwareStep(*release) || !readStartSettings()
+        || !readStartBlocks())
+        return;
+    beginPolling();
+}
+
+bool PageActions::openForStart()
+{
+    const PolledBlock first = m_row.startBlocks.isEmpty() ? m_row.pollBlock : m_row.startBlocks.first();
+    shared().ReadStartAddress = first.start;
+    shared().ReadCount = first.count;
+    // Every Start sets the (closed) port up afresh with Start's retries.
+    m_link.setUpFor(LineUse::Start);
+    if (!m_link.openAsSetUp()) {
+        m_link.reportPortRefused();
+        failStart(false);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> PageActions::checkStartModule()
+{
+    const ModuleLink::ModelCheck mc = m_link.checkModel();
+    if (mc.gone)
+        return std::nullopt;
+    if (!mc.right) {
+        failStart(true);
+        return std::nullopt;
+    }
+    if (m_row.firmwareRegister == 0)
+        return mc.release;
+    const RegResult r = m_link.readRegister(m_row.firmwareRegister);
+    if (r.status == RegOutcome::PageGone)
+        return std::nullopt;
+    if (!r.ok()) {
+        failStart(true);
+        return std::nullopt;
+    }
+    return r.signedValue();
+}
+
+bool PageActions::runFirmwareStep(int release)
+{
+    m_hooks.applyReleaseRules(release);
+    switch (m_row.firmwareStep) {
+    case FirmwareStep::None:
+        break;
+    case FirmwareStep::Once:
+        if (!m_firmwareChecked)
+            m_hooks.checkFirmware(release);
+        m_firmwareChecked = true;
+        break;
+    case FirmwareStep::EveryStart:
+        m_hooks.checkFirmware(release);
+        break;
+    case FirmwareStep::PageCheck:
+        if (!m_hooks.pageVersionCheck(release)) {
+            failStart(false);
+            return false;
+        }
+        break;
+    }
+    // The release is shown before the settings are read: the Brisko page's
+    // device read writes its own "FW vers. : " text over it.
+    if (m_row.startShowsRelease)
+        m_hooks.showFirmware(firmwareLabelText(release, m_row.firmwarePlainDigits));
+    return true;
+}
+
+bool PageActions::readStartSettings()
+{
+    m_link.setUpFor(LineUse::StartRead);
+    if (!m_hooks.readStartSettings()) {
+        failStart(false);
+        return false;
+    }
+    // The device read closes the port it used; polling needs it open again.
+    if (!m_link.openAsSetUp()) {
+        m_link.reportPortRefused();
+        failStart(false);
+        return false;
+    }
+    m_link.setUpFor(LineUse::Polling);
+    return true;
+}
+
+bool PageActions::readStartBlocks()
+{
+    shared().StartComm = true;
+    m_polling = true;
+    m_ownBlock = false;
+    m_lastBlockOk = false;
+    for (int i = 0; i < m_row.startBlocks.size(); ++i) {
+        shared().ReadStartAddress = m_row.startBlocks[i].start;
+        shared().ReadCount = m_row.startBlocks[i].count;
+        LeggiModulo();
+        if (!m_link.waitWhileBusy())
+            return false;
+        // The read reports from the event loop once the line is free: take
+        // its report now, so the display below shows this block.
+        m_link.takeBlockReport();
+        if (!m_polling)
+            return false; // stopped meanwhile
+        if (displayMayShow())
+            showBlock([this, i] {
+                m_hooks.showStartBlock(i);
+                readCopyAfterBlock(i);
+            });
+        if (!m_polling)
+            return false; // stopped during a wait of the display
+    }
+    return true;
+}
+
+void PageActions::beginPolling()
+{
+    const PolledBlock poll = m_hooks.pollingBlock();
+    shared().ReadStartAddress = poll.start;
+    shared().ReadCount = poll.count;
+
+    resumeTimers();
+    if (m_row.commDeviceKind != 0)
+        shared().CommDeviceKind = m_row.commDeviceKind;
+    m_hooks.switchStart(false);
+    if (m_row.controlsOffWhilePolling)
+        m_hooks.enableSettings(false);
+    syncResetButton();
+    m_hooks.onStarted();
+    if (!m_row.connectionPrefix.isEmpty())
+        setStatusText(2, m_link.connectionText(m_row.connectionPrefix));
+    m_hooks.PlayGears();
+    DisableNavigation();
+    if (m_row.startClearsMessage)
+        m_hooks.showMessage(QString());
+}
+
+void PageActions::startAfterRead()
+{
+    if (!m_startAfterRead) {
+        m_startAfterRead = new QTimer(this);
+        m_startAfterRead->setInterval(20);
+        connect(m_startAfterRead, &QTimer::timeout, this, [this] {
+            if (m_hooks.readingModule())
+                return; // still reading
+            m_startAfterRead->stop();
+            if (m_polling)
+                return; // started meanwhile
+            if (startRefused()) {
+                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                return;
+            }
+            StartCommunication();
+        });
+    }
+    m_startAfterRead->start();
+}
+
+void PageActions::failStart(bool showMessage)
+{
+    if (showMessage)
+        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+    if (m_polling) {
+        m_polling = false;
+        shared().StartComm = false;
+    }
+    pauseTimers();
+    if (!leaveLine())
+        return;
+    if (m_gearTimer)
+        m_gearTimer->stop();
+    if (m_row.startLocksActions)
+        m_hooks.switchWriteEeprom(true);
+    m_hooks.onStartFailed();
+}
+
+bool PageActions::leaveLine()
+{
+    if (!m_link.waitWhileBusy())
+        return false;
+    m_link.closePort();
+    m_hooks.switchStart(true);
+    return true;
+}
+
+} // namespace kalvix
