@@ -21,6 +21,10 @@
 //
 // The queue sends through the page's ModuleLink and learns whether the page
 // polls, and pauses its polling, through PageHooks.
+//
+// Writes that change no setting of the user's are not edits and do not
+// queue here: Write EEPROM's sequence and Module Reset (PageActions), the
+// calibration dialog's m and q. They go through the same ModuleLink.
 
 #include "regresult.h"
 
