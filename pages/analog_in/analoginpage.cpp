@@ -142,11 +142,11 @@ void AnalogInPage::showSettingsBlock()
 {
     // Element k holds register 40001 + k.
     for (int i = 0; i < kInputs; ++i) {
-        showWord(RegFilter1 + i, readBufferSigned(RegFilter1 - 40001 + i));
-        showWord(RegFullScale1 + i, readBufferSigned(RegFullScale1 - 40001 + i));
+        showWord(RegFilter1 + i, readBufferSigned(settingsElementOf(RegFilter1 + i)));
+        showWord(RegFullScale1 + i, readBufferSigned(settingsElementOf(RegFullScale1 + i)));
     }
-    showWord(RegStartScale1, readBufferSigned(RegStartScale1 - 40001));
-    showWord(RegFlags, readBufferSigned(RegFlags - 40001));
+    showWord(RegStartScale1, readBufferSigned(settingsElementOf(RegStartScale1)));
+    showWord(RegFlags, readBufferSigned(settingsElementOf(RegFlags)));
 }
 
 void AnalogInPage::showValueBlock()

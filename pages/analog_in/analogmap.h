@@ -26,9 +26,11 @@ inline constexpr int RegRaw1 = 40021;        // 40021..40024: raw values, signed
 inline constexpr int RegBaudAddrEE = 40066;  // EEPROM copy of 40002
 
 // Start reads the settings block, then the value block, which it polls.
-inline constexpr int kSettingsBlock = 40002; // 11 registers into ReadBuffer 1..11
+inline constexpr int kSettingsBlock = RegBaudAddr; // 11 registers into ReadBuffer 1..11
 inline constexpr int kSettingsCount = 11;
-inline constexpr int kValueBlock = 40013; // 12 registers into ReadBuffer 1..12
+// The ReadBuffer element of a register of the settings block.
+inline constexpr int settingsElementOf(int reg) { return reg - kSettingsBlock + 1; }
+inline constexpr int kValueBlock = RegStartScale1 + 1; // 12 registers into ReadBuffer 1..12
 inline constexpr int kValueCount = 12;
 
 // The full scale a raw value is measured against on the meters.

@@ -24,7 +24,10 @@ PageRow gavethRow()
     r.commDeviceKind = 5;
     r.firmwareStep = FirmwareStep::Once;
     r.resetRegister = analog::RegStatus;
-    r.eepromRegisters = range(40067, 40079) + QList<int>{analog::RegBaudAddrEE};
+    // The flag word and the inputs' words, then the baud/address word
+    // (declared first) last.
+    r.eepromRegisters = eepromCopiesOf(gaveth::settingWords());
+    r.eepromRegisters.move(0, r.eepromRegisters.size() - 1);
     r.scan.steps = {ScanStep::ReadSettings, ScanStep::CheckFirmware};
     r.scan.makesCurrent = true;
     r.exitOrder = 8;

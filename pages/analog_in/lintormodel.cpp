@@ -24,7 +24,7 @@ PageRow lintorRow()
     r.controlsOffWhilePolling = true;
     r.resetRegister = analog::RegStatus;
     r.resetWhilePolling = false;
-    r.eepromRegisters = range(40067, 40079);
+    r.eepromRegisters = eepromCopiesOf(lintor::settingWords());
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.scan.steps = {ScanStep::ReadSettings};
     r.exitOrder = 9;

@@ -44,8 +44,8 @@ bool selectItem(QComboBox* list, int item)
 // another model, and the navigation is locked meanwhile.
 DeviceReadDecl ulvaneSettingsRead()
 {
-    DeviceReadDecl read = DeviceReadDecl::eachShown({40020, 40019, 40085});
-    read.stopsRead = {40020};
+    DeviceReadDecl read = DeviceReadDecl::eachShown({RegFlags, RegFilter, RegBaudAddrEE});
+    read.stopsRead = {RegFlags};
     read.alsoRead = {RegMeasureType};
     read.locksNavigation = true;
     read.tellsFailures = false;
@@ -71,7 +71,7 @@ FrmUlvane::FrmUlvane(QWidget* parent) : ModelPage(ulvaneRow(), parent)
     // Load: the polled block is the model register until Start. A page
     // that the device scan loads leaves the block as it is.
     if (!shared().StartComm) {
-        shared().ReadStartAddress = 40001;
+        shared().ReadStartAddress = RegModel;
         shared().ReadCount = 1;
     }
 
@@ -159,7 +159,7 @@ void FrmUlvane::ManageContinue()
 
 // ------------------------------------------------------- settings display
 
-void FrmUlvane::SetEPRFLGOnForm(int word) { settings()->show(40020, static_cast<quint16>(word & 0xFFFF)); }
+void FrmUlvane::SetEPRFLGOnForm(int word) { settings()->show(RegFlags, static_cast<quint16>(word & 0xFFFF)); }
 
 void FrmUlvane::showMeasurements()
 {
@@ -224,7 +224,7 @@ int FrmUlvane::ReadFlagsFromForm()
 {
     // A flag word the controls cannot stand for (no counting mode selected)
     // keeps the word last shown.
-    return settings()->build(40020).value_or(settings()->shown(40020));
+    return settings()->build(RegFlags).value_or(settings()->shown(RegFlags));
 }
 
 int FrmUlvane::SetMeasureType() const
@@ -268,7 +268,7 @@ std::optional<int> FrmUlvane::measureWordValue(QString* why) const
 
 std::optional<int> FrmUlvane::eepromValue(int reg, ValueUse use, QString* why)
 {
-    if (reg == 40082)
+    if (reg == RegMeasureTypeEE)
         return measureWordValue(why);
     return ModelPage::eepromValue(reg, use, why); // the declared settings
 }
@@ -298,9 +298,9 @@ constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 1
 
 int FrmUlvane::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(40020, why);
-    const auto comm = flags ? settings()->fileWord(40021, why) : std::nullopt;
-    const auto filter = comm ? settings()->fileWord(40019, why) : std::nullopt;
+    const auto flags = settings()->fileWord(RegFlags, why);
+    const auto comm = flags ? settings()->fileWord(RegBaudAddr, why) : std::nullopt;
+    const auto filter = comm ? settings()->fileWord(RegFilter, why) : std::nullopt;
     const auto measure = filter ? measureWordValue(why) : std::nullopt;
     if (!measure)
         return -1;
@@ -336,7 +336,7 @@ QString FrmUlvane::fileRefusal() const
     const struct {
         int line;
         int reg;
-    } words[] = {{kFlagLine, 40020}, {kCommLine, 40021}, {kMeasureLine, 0}, {kFilterLine, 40019}};
+    } words[] = {{kFlagLine, RegFlags}, {kCommLine, RegBaudAddr}, {kMeasureLine, 0}, {kFilterLine, RegFilter}};
     for (const auto& w : words) {
         const auto v = roundedNumber(fd[w.line]);
         if (!v)
@@ -381,10 +381,10 @@ void FrmUlvane::SetupFormFromFile()
     const auto& fd = shared().FileData;
     for (int i = 1; i <= 9; ++i)
         m_c.TotIN[i]->setText(QString::number(*roundedNumber(fd[i])));
-    settings()->show(40020, static_cast<quint16>(*roundedNumber(fd[kFlagLine]) & 0xFFFF));
-    settings()->show(40021, static_cast<quint16>(*roundedNumber(fd[kCommLine]) & 0xFFFF));
+    settings()->show(RegFlags, static_cast<quint16>(*roundedNumber(fd[kFlagLine]) & 0xFFFF));
+    settings()->show(RegBaudAddr, static_cast<quint16>(*roundedNumber(fd[kCommLine]) & 0xFFFF));
     SetMeasureTypeOnForm(static_cast<int>(*roundedNumber(fd[kMeasureLine])));
-    settings()->show(40019, static_cast<quint16>(*roundedNumber(fd[kFilterLine]) & 0xFFFF));
+    settings()->show(RegFilter, static_cast<quint16>(*roundedNumber(fd[kFilterLine]) & 0xFFFF));
 }
 
 } // namespace kalvix

@@ -27,6 +27,7 @@ inline constexpr int RegFlagsEE = 40073;
 inline constexpr int RegBaudAddrEE = 40074;
 
 // Polled block: 40002..40010 into ReadBuffer elements 1..9, unsigned words.
+inline constexpr int kBlockCount = 9;
 // ReadBuffer elements of the block:
 inline constexpr int ElemStatus = 1;
 inline constexpr int ElemCounter1 = 2; // 2..6

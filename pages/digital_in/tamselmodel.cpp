@@ -15,12 +15,12 @@ PageRow tamselRow()
     PageRow r = baseRow(PageTamsel);
     names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi1");
     r.hasControlTimer = true;
-    r.startBlocks = {{40002, 9}};
-    r.pollBlock = {40002, 9};
+    r.startBlocks = {{tamsel::RegStatus, tamsel::kBlockCount}};
+    r.pollBlock = {tamsel::RegStatus, tamsel::kBlockCount};
     r.commDeviceKind = 1;
     r.firmwareStep = FirmwareStep::Once;
     r.firmwarePlainDigits = true;
-    r.resetRegister = 40011;
+    r.resetRegister = tamsel::RegReset;
     r.eepromRegisters = eepromCopiesOf(tamsel::settingWords());
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
     r.exitOrder = 1;

@@ -42,7 +42,7 @@ QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
 
         auto* lamp = new Lamp(inputs, Lamp::Colour::Green, 18);
         lamp->setObjectName(arrayName("StatoIN", k));
-        lamp->setToolTip(QStringLiteral("40002.%1 - Input %2").arg(k).arg(k + 1));
+        lamp->setToolTip(bitTip(ulvane::RegInputs, k, QStringLiteral("Input %1").arg(k + 1)));
         c.StatoIN[k] = lamp;
 
         auto* tot = new QLabel(QStringLiteral("0"), inputs);
@@ -52,11 +52,13 @@ QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
         tot->setStyleSheet(
             QStringLiteral("QLabel { color: rgb(255,0,0); background-color: black; padding: 1px 4px; }"));
         if (k < 8)
-            tot->setToolTip(QStringLiteral("%1 - Counter Input %2").arg(40003 + k).arg(k + 1));
+            tot->setToolTip(wordTip(ulvane::RegCounter1 + k, QStringLiteral("Counter Input %1").arg(k + 1)));
         else if (k == 8)
-            tot->setToolTip(QStringLiteral("40011-40012 : Counter Input 9"));
+            tot->setToolTip(
+                registerTip(QStringLiteral("%1-%2 : Counter Input 9"), {ulvane::RegCounter9, ulvane::RegCounter9 + 1}));
         else
-            tot->setToolTip(QStringLiteral("40013-40014 :  Counter Input 10"));
+            tot->setToolTip(registerTip(QStringLiteral("%1-%2 :  Counter Input 10"),
+                                        {ulvane::RegCounter10, ulvane::RegCounter10 + 1}));
         c.TotIN[k] = tot;
 
         auto* meter = new ARMetor(inputs);
@@ -67,7 +69,7 @@ QGroupBox* buildInputs(QWidget* content, UlvaneControls& c)
 
         auto* ovf = new LabelLamp(QStringLiteral("Overflow"), inputs);
         ovf->setObjectName(arrayName("OverFlowIN", k));
-        ovf->setToolTip(QStringLiteral("40015.%1 - Overflow Input %2").arg(k).arg(k + 1));
+        ovf->setToolTip(bitTip(ulvane::RegOverflow, k, QStringLiteral("Overflow Input %1").arg(k + 1)));
         QPalette p = ovf->palette();
         p.setColor(QPalette::WindowText, Qt::white);
         ovf->setPalette(p);
@@ -88,14 +90,15 @@ QGroupBox* buildMeasurements(QWidget* content, UlvaneControls& c)
     auto* meas = new QGroupBox(content);
     auto* mg = new QGridLayout(meas);
     for (int m = 0; m < 2; ++m) {
-        const int reg = 40016 + m;
+        const int reg = ulvane::RegMeasure1 + m;
+        const QString typeTip = registerTip(QStringLiteral("reg. %1 - Measure Type"), {ulvane::RegMeasureType});
         auto* in = new QComboBox(meas);
         in->setObjectName(arrayName("cbIngresso", m));
-        in->setToolTip(QStringLiteral("reg. 40018 - Measure Type"));
+        in->setToolTip(typeTip);
         c.cbIngresso[m] = in;
         auto* type = new QComboBox(meas);
         type->setObjectName(arrayName("cbTipoMisura", m));
-        type->setToolTip(QStringLiteral("reg. 40018 - Measure Type"));
+        type->setToolTip(typeTip);
         type->setMinimumWidth(100);
         c.cbTipoMisura[m] = type;
         auto* value = new QLineEdit(meas);
@@ -136,6 +139,8 @@ QGroupBox* buildInputsSettings(QWidget* content, const SettingsBinder& settings,
     FilterDIN->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     c.CheckDIN3 = new QCheckBox(QStringLiteral("Autoreset Counters"), inSet);
     c.CheckDIN3->setObjectName(QStringLiteral("CheckDIN3"));
+    // Hidden, and no register of this module: the tooltip is the five-input
+    // page's box of the same name, word for word.
     c.CheckDIN3->setToolTip(QStringLiteral("40009.5 - Autoreset Counters"));
     c.CheckDIN3->setVisible(false);
     c.LabelFASTDIN = new QLabel(QStringLiteral("Fast"), inSet);

@@ -3,6 +3,7 @@
 #include "digitalinputpages.h"
 
 #include "state.h"
+#include "ulvanewords.h"
 
 namespace kalvix {
 
@@ -16,15 +17,15 @@ PageRow ulvaneRow()
     names(r, "StartDIN", "StopDIN", "ResetDIN", "WEEPDIN", "MessageDIN", "FirmwDIN", "Ingranaggi5");
     r.hasScroller = true;
     r.hasControlTimer = true;
-    r.startBlocks = {{40002, 9}};
-    r.pollBlock = {40002, 9};
+    r.startBlocks = {{ulvane::kBlockA, ulvane::kBlockCount}};
+    r.pollBlock = {ulvane::kBlockA, ulvane::kBlockCount};
     r.commDeviceKind = 1;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.startClearsMessage = false;
     r.connectionPrefix = QStringLiteral("Connected to Ulvane , ");
     r.stopResetsLabels = true;
-    r.resetRegister = 40022;
-    r.eepromRegisters = {40084, 40082, 40085, 40083};
+    r.resetRegister = ulvane::RegReset;
+    r.eepromRegisters = {ulvane::RegFlagsEE, ulvane::RegMeasureTypeEE, ulvane::RegBaudAddrEE, ulvane::RegFilterEE};
     r.eepromPausesMs = {1000, 2000, 2000, 2000};
     r.eepromWhilePolling = EepromWhilePolling::KeepPolling;
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};

@@ -20,36 +20,36 @@ const QStringList& countingModeTexts()
 
 QList<WordDecl> settingWords()
 {
-    auto flag = [](int bit, const char* name, const char* caption, const char* tip) {
-        return flagField(bit, QLatin1String(name), QLatin1String(caption), QLatin1String(tip));
+    auto flag = [](int bit, const char* name, const char* caption, const char* title) {
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), bitTip(RegFlags, bit, QLatin1String(title)));
     };
     QList<QPair<int, QString>> modes;
     const QStringList& texts = countingModeTexts();
     for (int item = 0; item < texts.size(); ++item)
         modes.append({item == 0 ? 0 : 1 << (item - 1), texts[item]});
 
-    WordDecl flags{40020,
-                   40084,
-                   10,
-                   {flag(0, "CheckDIN2", "Negate Inputs", "40020.0 - Negate Inputs"),
-                    flag(1, "CheckDIN4", "Down Counters", "40020.1 - Down Counters"),
-                    flag(2, "CheckDIN5", "Delay 12ms ", "40020.2 - Latency Time"),
-                    flag(3, "CheckDIN6", "Parity ON/OFF", "40020.3 - Parity ON/OFF"),
-                    optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"), QStringLiteral("OptionDIN2"),
-                                 QStringLiteral("Odd"), QStringLiteral("40020.4 - Parity Type"), 3),
-                    codeListField(8, 6, QStringLiteral("cbCombIngressi"),
-                                  QStringLiteral(" 40020.8-40020.13,  setup inputs 9-10"), modes)}};
+    WordDecl flags{
+        RegFlags,
+        RegFlagsEE,
+        10,
+        {flag(0, "CheckDIN2", "Negate Inputs", "Negate Inputs"), flag(1, "CheckDIN4", "Down Counters", "Down Counters"),
+         flag(2, "CheckDIN5", "Delay 12ms ", "Latency Time"), flag(3, "CheckDIN6", "Parity ON/OFF", "Parity ON/OFF"),
+         optionsField(4, QStringLiteral("OptionDIN1"), QStringLiteral("Even"), QStringLiteral("OptionDIN2"),
+                      QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
+         codeListField(8, 6, QStringLiteral("cbCombIngressi"),
+                       registerTip(QStringLiteral(" %1.8-%1.13,  setup inputs 9-10"), {RegFlags}), modes)}};
     WordDecl comm{
-        40021,
-        40085,
+        RegBaudAddr,
+        RegBaudAddrEE,
         11,
-        {valueField(0, 8, QStringLiteral("AddressDIN"), QStringLiteral("40021(L) - Module Address"), kAddressLimits),
-         baudListField(8, 8, QStringLiteral("BaudDIN"), QStringLiteral("40021(H) - Module Baud Rate"))}};
-    WordDecl filter{
-        40019,
-        40083,
-        13,
-        {valueField(0, 16, QStringLiteral("FilterDIN"), QStringLiteral("40019 - Input Filter"), kFilterLimits)}};
+        {valueField(0, 8, QStringLiteral("AddressDIN"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
+                    kAddressLimits),
+         baudListField(8, 8, QStringLiteral("BaudDIN"), highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl filter{RegFilter,
+                    RegFilterEE,
+                    13,
+                    {valueField(0, 16, QStringLiteral("FilterDIN"), wordTip(RegFilter, QStringLiteral("Input Filter")),
+                                kFilterLimits)}};
     return {flags, comm, filter};
 }
 

@@ -28,10 +28,28 @@ namespace kalvix::ulvane {
 inline constexpr int kModelCode = 10;
 inline constexpr int kPageNumber = 6;
 inline constexpr int kInputs = 10;
-inline constexpr int kBlockA = 40002; // 40002..40010 into ReadBufferA
-inline constexpr int kBlockB = 40011; // 40011..40019 into ReadBufferB
-inline constexpr int kBlockCount = 9;
+
+// Holding registers.
+inline constexpr int RegModel = 40001;
+inline constexpr int RegInputs = 40002;      // bit k: input k+1
+inline constexpr int RegCounter1 = 40003;    // 40003..40010: counters of inputs 1..8
+inline constexpr int RegCounter9 = 40011;    // low word, then high word
+inline constexpr int RegCounter10 = 40013;   // low word, then high word
+inline constexpr int RegOverflow = 40015;    // bit k: counter of input k+1
+inline constexpr int RegMeasure1 = 40016;    // 40016, 40017: measurements 1 and 2
 inline constexpr int RegMeasureType = 40018; // the page's own, not a declared setting
+inline constexpr int RegFilter = 40019;
+inline constexpr int RegFlags = 40020;
+inline constexpr int RegBaudAddr = 40021;
+inline constexpr int RegReset = 40022;
+inline constexpr int RegMeasureTypeEE = 40082; // EEPROM copies
+inline constexpr int RegFilterEE = 40083;
+inline constexpr int RegFlagsEE = 40084;
+inline constexpr int RegBaudAddrEE = 40085;
+
+inline constexpr int kBlockA = RegInputs;   // 40002..40010 into ReadBufferA
+inline constexpr int kBlockB = RegCounter9; // 40011..40019 into ReadBufferB
+inline constexpr int kBlockCount = 9;
 
 // --- flag word 40020 ---
 inline constexpr int kFlagNegate = 0x0001; // CheckDIN2

@@ -2,6 +2,8 @@
 
 #include "processpages.h"
 
+#include "frmbrisko.h"
+
 #include "state.h"
 
 namespace kalvix {
@@ -22,8 +24,8 @@ PageRow briskoRow()
     r.retries.polling = {6, 6};
     names(r, "buttStart", "buttStop", "buttReset", "buttWriteEEPROM", "Message", "labFW", "");
     r.hasGearTimer = false;
-    r.pollBlock = {40004, 4};
-    r.firmwareRegister = 40010;
+    r.pollBlock = {brisko::RegFlags, 1 + brisko::kOutputs}; // the flag word and the outputs
+    r.firmwareRegister = brisko::RegRelease;
     r.startReadsSettings = true;
     r.controlsOffWhilePolling = true;
     r.displayWaitsForOwnBlock = true;
@@ -31,9 +33,11 @@ PageRow briskoRow()
     r.reselectStart = false;
     r.escSetsEscPressed = false;
     r.hasDeactivate = false;
-    r.resetRegister = 40008;
+    r.resetRegister = brisko::RegStatus;
     r.resetWhilePolling = false;
-    r.eepromRegisters = {40068, 40066, 40067, 40069, 40070, 40071};
+    r.eepromRegisters = {brisko::RegFlagsEE, brisko::RegCommWordEE, brisko::RegSafeTimeEE};
+    for (int i = 0; i < brisko::kOutputs; ++i)
+        r.eepromRegisters << brisko::RegDefault1EE + i;
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText = newerDoneText();
     r.eepromDoneExclamation = true;

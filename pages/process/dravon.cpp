@@ -158,14 +158,16 @@ void Dravon::buildPage()
         m_value[static_cast<size_t>(i)] = l;
     }
     SharedState& s = shared();
-    inputframes::createControls(m_types, {"InputTypeDAQ", "InputFilterDAQ", "UnitaMisuraDAQ"},
+    inputframes::createControls(m_types, {"InputTypeDAQ", "InputFilterDAQ", "UnitaMisuraDAQ"}, RegTypeFilter,
                                 {m_value[0], m_value[1], m_value[2], m_value[3]}, &s.InputMinDAQ, &s.InputMaxDAQ,
                                 &s.ClickOnInputDAQ);
 
     m_inputTech = new QLabel(QStringLiteral("00000"));
-    named(m_inputTech, QStringLiteral("InputTechDAQ"), QStringLiteral("40011 - User Defined Input Value"));
+    named(m_inputTech, QStringLiteral("InputTechDAQ"),
+          wordTip(RegUserInput, QStringLiteral("User Defined Input Value")));
     m_inputScaled = new QLabel(QStringLiteral("00000"));
-    named(m_inputScaled, QStringLiteral("InputScaledDAQ"), QStringLiteral("40012 - Measured Input Value"));
+    named(m_inputScaled, QStringLiteral("InputScaledDAQ"),
+          wordTip(RegMeasured, QStringLiteral("Measured Input Value")));
     m_barg1 = new ARMetor;
     named(m_barg1, QStringLiteral("BargDAQ1"));
     m_barg2 = new ARMetor;

@@ -37,6 +37,7 @@ inline constexpr int RegFlags = 40010;
 inline constexpr int RegUserInput = 40011;
 inline constexpr int RegMeasured = 40012;
 inline constexpr int RegStatus = 40013;
+inline constexpr int RegTypeFilterEE = 40066; // + 1 + i: EEPROM copy of scale i
 inline constexpr int RegCommWordEE = 40073;
 inline constexpr int RegFlagsEE = 40074;
 inline constexpr int kScales = 6;

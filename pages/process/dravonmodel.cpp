@@ -17,15 +17,18 @@ PageRow dravonRow()
     r.windowTitle = QStringLiteral("Dravon WINDOW");
     names(r, "StartDAQ", "StopDAQ", "ResetDAQ", "WEEPDAQ", "MessageDAQ", "FirmwDAQ", "Ingranaggi3");
     r.hasControlTimer = true;
-    r.startBlocks = {{40002, 12}};
+    r.startBlocks = {{dravon::RegTypeFilter, 12}};
     r.copyReadAfterBlock = {dravon::RegCommWordEE, 0, true};
-    r.pollBlock = {40002, 12};
+    r.pollBlock = {dravon::RegTypeFilter, 12};
     r.commDeviceKind = 3;
     r.startClearsMessage = false; // the block read's "OK" stays
     r.firmwareStep = FirmwareStep::Once;
     r.stopResetsLabels = true;
-    r.resetRegister = 40013;
-    r.eepromRegisters = range(40066, 40072) + QList<int>{40074, 40073};
+    r.resetRegister = dravon::RegStatus;
+    // The type/filter word and the scales, then the flag word before the
+    // baud/address word.
+    r.eepromRegisters = range(dravon::RegTypeFilterEE, dravon::RegTypeFilterEE + dravon::kScales)
+                        + QList<int>{dravon::RegFlagsEE, dravon::RegCommWordEE};
     r.scan.steps = {ScanStep::ReadSettings, ScanStep::CheckFirmware};
     r.exitOrder = 4;
     return r;

@@ -25,15 +25,10 @@
 
 namespace kalvix {
 
+using namespace brisko;
+
 namespace {
 
-constexpr int kCommWord = 40002;
-constexpr int kSafeTime = 40003;
-constexpr int kFlagWord = 40004;
-constexpr int kOutput1 = 40005;
-constexpr int kStatus = 40008;
-constexpr int kRelease = 40010;
-constexpr int kDefaultCopy1 = 40069;
 constexpr int kFileLines = 6;
 constexpr EntryLimits kBriskoAddressLimits{1, 15}; // a 4-bit address field
 
@@ -50,44 +45,52 @@ FieldDecl titled(FieldDecl f, const char* title)
 QList<WordDecl> settingWords()
 {
     const auto local = FieldDecl::Edit::Local;
-    auto flag = [local](int bit, const char* name, const char* caption, const char* tip) {
-        return flagField(bit, QLatin1String(name), QLatin1String(caption), QLatin1String(tip), local);
+    // The tooltips name the EEPROM copies the page reads and writes.
+    auto flag = [local](int bit, const char* name, const char* caption, const QString& tip) {
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), tip, local);
     };
+    auto flagTip = [](const char* shape) { return registerTip(QLatin1String(shape), {RegFlagsEE}); };
     auto scale = [](int bit, int output, const char* zero, const char* four) {
         return codeListField(bit, 1, el("cbStartScale", output),
-                             QStringLiteral("40068.%1 - OUTCH%2 start scale selector").arg(bit).arg(output + 1),
+                             bitTip(RegFlagsEE, bit, QStringLiteral("OUTCH%1 start scale selector").arg(output + 1)),
                              {{0, QLatin1String(zero)}, {1, QLatin1String(four)}});
     };
-    WordDecl flags{
-        kFlagWord,
-        40068,
-        1,
-        {flag(2, "CheckDelay12ms", "Answr Delay 12ms", "40068.2  - Communication delay answer 12 ms minimum.    "),
-         flag(3, "checkParity", "Parity ", "40068.3 -  Parity "),
-         optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
-                      QStringLiteral("Odd"), QStringLiteral("40068.4 - Parity type"), 3, local),
-         flag(6, "CheckResetTimer", "Reset on Write", "40068.6 - Reset safe timer on write message."),
-         flag(7, "CheckDefaultOutputs", "Set Default Outputs", "40068.7 - Set default outputs on safe time elapsed."),
-         scale(8, 0, "set start scale to 0mA (0V)", "set start scale to 4mA (1 or 2V)"),
-         scale(9, 1, "set start scale to 0mA", "set start scale to 4mA"),
-         scale(10, 2, "set start scale to 0mA", "set start scale to 4mA"),
-         codeListField(11, 1, el("cbFullScale", 0), QStringLiteral("40068.11 - OUTCH1 full scale selector"),
-                       {{0, QStringLiteral("set full scale to 10mA (5V)")},
-                        {1, QStringLiteral("set full scale to 20mA (10V)")}})}};
+    WordDecl flags{RegFlags,
+                   RegFlagsEE,
+                   1,
+                   {flag(2, "CheckDelay12ms", "Answr Delay 12ms",
+                         flagTip("%1.2  - Communication delay answer 12 ms minimum.    ")),
+                    flag(3, "checkParity", "Parity ", flagTip("%1.3 -  Parity ")),
+                    optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
+                                 QStringLiteral("Odd"), bitTip(RegFlagsEE, 4, QStringLiteral("Parity type")), 3, local),
+                    flag(6, "CheckResetTimer", "Reset on Write",
+                         bitTip(RegFlagsEE, 6, QStringLiteral("Reset safe timer on write message."))),
+                    flag(7, "CheckDefaultOutputs", "Set Default Outputs",
+                         bitTip(RegFlagsEE, 7, QStringLiteral("Set default outputs on safe time elapsed."))),
+                    scale(8, 0, "set start scale to 0mA (0V)", "set start scale to 4mA (1 or 2V)"),
+                    scale(9, 1, "set start scale to 0mA", "set start scale to 4mA"),
+                    scale(10, 2, "set start scale to 0mA", "set start scale to 4mA"),
+                    codeListField(11, 1, el("cbFullScale", 0),
+                                  bitTip(RegFlagsEE, 11, QStringLiteral("OUTCH1 full scale selector")),
+                                  {{0, QStringLiteral("set full scale to 10mA (5V)")},
+                                   {1, QStringLiteral("set full scale to 20mA (10V)")}})}};
     WordDecl comm{
-        kCommWord,
-        40066,
+        RegCommWord,
+        RegCommWordEE,
         5,
-        {titled(
-             valueField(0, 4, QStringLiteral("labAddress"), QStringLiteral("ADDRESS - 40066 "), kBriskoAddressLimits),
-             "module address"),
-         titled(baudListField(8, 3, QStringLiteral("cbBaud"), QStringLiteral("40066- Baud rate ")), "baud rate")}};
-    WordDecl safeTime{kSafeTime,
-                      40067,
-                      6,
-                      {titled(valueField(0, 16, QStringLiteral("labTimeout"), QStringLiteral("Safe time - 40067"),
-                                         kBriskoTimeoutLimits),
-                              "safe time")}};
+        {titled(valueField(0, 4, QStringLiteral("labAddress"),
+                           registerTip(QStringLiteral("ADDRESS - %1 "), {RegCommWordEE}), kBriskoAddressLimits),
+                "module address"),
+         titled(baudListField(8, 3, QStringLiteral("cbBaud"),
+                              registerTip(QStringLiteral("%1- Baud rate "), {RegCommWordEE})),
+                "baud rate")}};
+    WordDecl safeTime{
+        RegSafeTime,
+        RegSafeTimeEE,
+        6,
+        {titled(valueField(0, 16, QStringLiteral("labTimeout"),
+                           registerTip(QStringLiteral("Safe time - %1"), {RegSafeTimeEE}), kBriskoTimeoutLimits),
+                "safe time")}};
     return {flags, comm, safeTime};
 }
 
@@ -99,8 +102,12 @@ QList<WordDecl> settingWords()
 // in status field 2.
 DeviceReadDecl briskoSettingsRead()
 {
-    QList<int> regs{kRelease, kStatus, 40068, 40067, 40066, 40069, 40070, 40071};
-    const QList<int> outputs{kOutput1, kOutput1 + 1, kOutput1 + 2};
+    QList<int> regs{RegRelease, RegStatus, RegFlagsEE, RegSafeTimeEE, RegCommWordEE};
+    QList<int> outputs;
+    for (int i = 0; i < kOutputs; ++i) {
+        regs << RegDefault1EE + i;
+        outputs << RegOutput1 + i;
+    }
     DeviceReadDecl read = DeviceReadDecl::allOrNothing(regs + outputs);
     // Inside Start the outputs are left to the polling.
     read.atStart = [outputs](DeviceReadDecl& d) {
@@ -123,7 +130,7 @@ FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
     // The parity type follows the parity box, and stays off while the
     // settings are.
     settings()->onShown = [this](int reg, quint16) {
-        if (reg == kFlagWord)
+        if (reg == RegFlags)
             syncOptions();
     };
 
@@ -131,8 +138,8 @@ FrmBrisko::FrmBrisko(QWidget* parent) : ModelPage(briskoRow(), parent)
     // safe time as designed ("0", which Write EEPROM refuses until the
     // module's value or the user's is there).
     fillBaudList(settings()->control<QComboBox>(QStringLiteral("cbBaud")), true);
-    settings()->show(kCommWord, 0x0101); // 9600 baud, address 1
-    settings()->show(kSafeTime, 0);
+    settings()->show(RegCommWord, 0x0101); // 9600 baud, address 1
+    settings()->show(RegSafeTime, 0);
     syncOptions();
 }
 
@@ -168,7 +175,7 @@ void FrmBrisko::buildPage()
 
         m_txtVal[i] = new QLineEdit(QStringLiteral("0"));
         m_txtVal[i]->setObjectName(el("txtVal", i));
-        m_txtVal[i]->setToolTip(QStringLiteral("%1 - OUTCH%2 default value").arg(kDefaultCopy1 + i).arg(i + 1));
+        m_txtVal[i]->setToolTip(QStringLiteral("%1 - OUTCH%2 default value").arg(RegDefault1EE + i).arg(i + 1));
         m_txtVal[i]->setAlignment(Qt::AlignRight);
         m_txtVal[i]->installEventFilter(this);
         checkOnLeave(m_txtVal[i], [this, i] { txtVal_Check(i); });
@@ -274,9 +281,9 @@ bool FrmBrisko::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Display
 
-void FrmBrisko::ReadFlagsAndSetForm(int word) { settings()->show(kFlagWord, static_cast<quint16>(word & 0xFFFF)); }
+void FrmBrisko::ReadFlagsAndSetForm(int word) { settings()->show(RegFlags, static_cast<quint16>(word & 0xFFFF)); }
 
-int FrmBrisko::ReadFlagsFromForm() { return settings()->build(kFlagWord).value_or(settings()->shown(kFlagWord)); }
+int FrmBrisko::ReadFlagsFromForm() { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
 
 void FrmBrisko::ManageContinueBrisko()
 {
@@ -293,7 +300,7 @@ void FrmBrisko::showCommWord(int word)
     int address = word & 15;
     if (address == 0)
         address = settings()->control<QLabel>(QStringLiteral("labAddress"))->text().toInt() & 15;
-    settings()->show(kCommWord, static_cast<quint16>((word & 0x0700) | address));
+    settings()->show(RegCommWord, static_cast<quint16>((word & 0x0700) | address));
 }
 
 // ---------------------------------------------------------------------------
@@ -306,18 +313,18 @@ void FrmBrisko::showDeviceRead(const DeviceReadResult& read)
     // Every register was read (the read is all or nothing).
     const QMap<int, quint16> v = read.words();
     if (firmwareLabel())
-        firmwareLabel()->setText(QStringLiteral("FW vers. : ") + QString::number(v.value(kRelease)));
-    const int status = v.value(kStatus);
+        firmwareLabel()->setText(QStringLiteral("FW vers. : ") + QString::number(v.value(RegRelease)));
+    const int status = v.value(RegStatus);
     m_checkError[0]->setVisible(status & 0x08);
     m_checkError[1]->setVisible(status & 0x04);
-    ReadFlagsAndSetForm(v.value(40068));
-    settings()->show(kSafeTime, v.value(40067));
-    showCommWord(v.value(40066));
+    ReadFlagsAndSetForm(v.value(RegFlagsEE));
+    settings()->show(RegSafeTime, v.value(RegSafeTimeEE));
+    showCommWord(v.value(RegCommWordEE));
     for (int i = 0; i < 3; ++i)
-        m_txtVal[i]->setText(QString::number(v.value(kDefaultCopy1 + i)));
+        m_txtVal[i]->setText(QString::number(v.value(RegDefault1EE + i)));
     for (int i = 0; i < 3; ++i)
-        if (v.contains(kOutput1 + i))
-            m_txtValRam[i]->setText(QString::number(v.value(kOutput1 + i)));
+        if (v.contains(RegOutput1 + i))
+            m_txtValRam[i]->setText(QString::number(v.value(RegOutput1 + i)));
 }
 
 void FrmBrisko::ReadOutputValues()
@@ -325,7 +332,7 @@ void FrmBrisko::ReadOutputValues()
     if (shared().StartComm)
         return;
     for (int i = 0; i < 3; ++i) {
-        const RegResult r = link().readRegister(kOutput1 + i);
+        const RegResult r = link().readRegister(RegOutput1 + i);
         if (!r.ok())
             return; // this box and the following keep their texts
         m_txtValRam[i]->setText(QString::number(r.value));
@@ -371,7 +378,7 @@ void FrmBrisko::WriteOutputValue(int index, int value)
 {
     // Idle, nothing goes to a module of another model (or none); what the
     // module took is read back before the port closes.
-    edits().writeWord(kOutput1 + index, static_cast<quint16>(value), {}, EditQueue::IdleEdit::Module,
+    edits().writeWord(RegOutput1 + index, static_cast<quint16>(value), {}, EditQueue::IdleEdit::Module,
                       [this] { ReadOutputValues(); });
 }
 
@@ -414,8 +421,8 @@ std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why
 
 std::optional<int> FrmBrisko::eepromValue(int reg, ValueUse use, QString* why)
 {
-    if (reg >= kDefaultCopy1 && reg < kDefaultCopy1 + 3)
-        return defaultValue(reg - kDefaultCopy1, use, why);
+    if (reg >= RegDefault1EE && reg < RegDefault1EE + kOutputs)
+        return defaultValue(reg - RegDefault1EE, use, why);
     return ModelPage::eepromValue(reg, use, why); // the declared settings
 }
 
@@ -428,14 +435,14 @@ std::optional<int> FrmBrisko::eepromValue(int reg, ValueUse use, QString* why)
 
 int FrmBrisko::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(kFlagWord, why);
+    const auto flags = settings()->fileWord(RegFlags, why);
     if (!flags)
         return -1;
     for (int i = 0; i < 3; ++i)
         if (!defaultValue(i, ValueUse::File, why))
             return -1;
-    const auto comm = settings()->fileWord(kCommWord, why);
-    const auto safeTime = comm ? settings()->fileWord(kSafeTime, why) : std::nullopt;
+    const auto comm = settings()->fileWord(RegCommWord, why);
+    const auto safeTime = comm ? settings()->fileWord(RegSafeTime, why) : std::nullopt;
     if (!safeTime)
         return -1;
     auto& fd = shared().FileData;
@@ -463,13 +470,13 @@ QString FrmBrisko::checkFileData(int count) const
     const struct {
         int line;
         int reg;
-    } words[] = {{1, kFlagWord}, {5, kCommWord}, {6, kSafeTime}};
+    } words[] = {{1, RegFlags}, {5, RegCommWord}, {6, RegSafeTime}};
     for (const auto& w : words) {
         const auto v = wholeNumber64(fd[w.line]);
         if (!v)
             return line(w.line, QStringLiteral("not a whole number"));
         // An address of another module's byte-wide field is named as such.
-        if (w.reg == kCommWord && *v >= -32768 && *v <= 65535 && (*v & 0xF0))
+        if (w.reg == RegCommWord && *v >= -32768 && *v <= 65535 && (*v & 0xF0))
             return line(w.line,
                         QStringLiteral("the module address %1 does not fit the four-bit address field (%2 to %3)")
                             .arg(*v & 0xFF)
@@ -479,7 +486,7 @@ QString FrmBrisko::checkFileData(int count) const
         if (!why.isEmpty())
             return line(w.line, why);
         // The page never shows an address 0 (showCommWord).
-        if (w.reg == kCommWord && (*v & 15) == 0)
+        if (w.reg == RegCommWord && (*v & 15) == 0)
             return line(w.line, QStringLiteral("the module address 0 is not between %1 and %2")
                                     .arg(kBriskoAddressLimits.min)
                                     .arg(kBriskoAddressLimits.max));
@@ -498,7 +505,7 @@ void FrmBrisko::SetupFormFromFile()
     ReadFlagsAndSetForm(*settingsWord(fd[1]));
     for (int i = 0; i < 3; ++i)
         m_txtVal[i]->setText(fd[2 + i]);
-    settings()->show(kSafeTime, *settingsWord(fd[6]));
+    settings()->show(RegSafeTime, *settingsWord(fd[6]));
     showCommWord(*settingsWord(fd[5]));
 }
 

@@ -34,6 +34,21 @@ class QLineEdit;
 
 namespace kalvix {
 
+namespace brisko {
+inline constexpr int RegModel = 40001;
+inline constexpr int RegCommWord = 40002;
+inline constexpr int RegSafeTime = 40003;
+inline constexpr int RegFlags = 40004;
+inline constexpr int RegOutput1 = 40005; // 40005..40007: outputs 1..3
+inline constexpr int RegStatus = 40008;
+inline constexpr int RegRelease = 40010;
+inline constexpr int RegCommWordEE = 40066;
+inline constexpr int RegSafeTimeEE = 40067;
+inline constexpr int RegFlagsEE = 40068;
+inline constexpr int RegDefault1EE = 40069; // 40069..40071: defaults of outputs 1..3
+inline constexpr int kOutputs = 3;
+} // namespace brisko
+
 class FrmBrisko : public ModelPage {
     Q_OBJECT
 public:

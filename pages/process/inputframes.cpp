@@ -1,6 +1,7 @@
 #include "inputframes.h"
 
 #include "lamp.h"
+#include "settingfields.h"
 #include "settingsgroup.h"
 
 #include <QComboBox>
@@ -16,12 +17,14 @@ QLabel* text(const char* t) { return new QLabel(QString::fromLatin1(t)); }
 
 } // namespace
 
-void createControls(inputtypes::Binding& b, const ControlNames& names, const std::array<QLabel*, 4>& scales,
-                    QVariant* inputMin, QVariant* inputMax, bool* clickedFlag)
+void createControls(inputtypes::Binding& b, const ControlNames& names, int typeFilterReg,
+                    const std::array<QLabel*, 4>& scales, QVariant* inputMin, QVariant* inputMax, bool* clickedFlag)
 {
     b.scales = scales;
-    b.types = named(new QComboBox, QLatin1String(names.types), QStringLiteral("40002(H) - Input Type"));
-    b.filters = named(new QComboBox, QLatin1String(names.filters), QStringLiteral("40002(L) - Input Filter"));
+    b.types =
+        named(new QComboBox, QLatin1String(names.types), highByteTip(typeFilterReg, QStringLiteral("Input Type")));
+    b.filters =
+        named(new QComboBox, QLatin1String(names.filters), lowByteTip(typeFilterReg, QStringLiteral("Input Filter")));
     for (int i = 0; i < 2; ++i)
         b.units[static_cast<size_t>(i)] = named(new QLabel, QLatin1String(names.units) + QString::number(i + 1));
     b.inputMin = inputMin;

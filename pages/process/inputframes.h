@@ -28,12 +28,13 @@ struct ControlNames {
     const char* units;
 };
 
-// Creates the binding's two lists and two unit labels with the 40002
-// tooltips, ties in the page's four scale labels (measure full, measure
-// start, user full, user start) and globals, and fills the lists (nothing
-// selected).
-void createControls(inputtypes::Binding& b, const ControlNames& names, const std::array<QLabel*, 4>& scales,
-                    QVariant* inputMin, QVariant* inputMax, bool* clickedFlag);
+// Creates the binding's two lists and two unit labels with the tooltips of
+// the page's type and filter word `typeFilterReg` (type in the high byte,
+// filter in the low byte), ties in the page's four scale labels (measure
+// full, measure start, user full, user start) and globals, and fills the
+// lists (nothing selected).
+void createControls(inputtypes::Binding& b, const ControlNames& names, int typeFilterReg,
+                    const std::array<QLabel*, 4>& scales, QVariant* inputMin, QVariant* inputMax, bool* clickedFlag);
 
 // A scale or value label: "0" in a sunken panel, centred, at least 60 wide.
 ClickableLabel* valueLabel(const QString& name, const QString& tip);

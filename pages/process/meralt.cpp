@@ -32,52 +32,54 @@ namespace meralt {
 QList<WordDecl> settingWords()
 {
     const auto module = FieldDecl::Edit::Module;
-    auto flag = [module](Flag f, const char* name, const char* caption, const char* tip) {
-        return flagField(qCountTrailingZeroBits(quint16(f)), QLatin1String(name), QLatin1String(caption),
-                         QLatin1String(tip), module);
+    auto flag = [module](Flag f, const char* name, const char* caption, const char* title) {
+        const int bit = qCountTrailingZeroBits(quint16(f));
+        return flagField(bit, QLatin1String(name), QLatin1String(caption), bitTip(RegFlags, bit, QLatin1String(title)),
+                         module);
     };
     WordDecl flags{RegFlags,
                    RegFlagsEE,
                    0,
-                   {flag(FlagDelay, "CheckDelay", "Delay 12ms", "40011.2 - Latency Time"),
-                    flag(FlagParity, "checkParity", "Parity ON/OFF", "40011.3 - Parity ON/OFF"),
+                   {flag(FlagDelay, "CheckDelay", "Delay 12ms", "Latency Time"),
+                    flag(FlagParity, "checkParity", "Parity ON/OFF", "Parity ON/OFF"),
                     optionsField(4, QStringLiteral("OptionEven"), QStringLiteral("Even"), QStringLiteral("OptionOdd"),
-                                 QStringLiteral("Odd"), QStringLiteral("40011.4 - Parity Type"), 3, module),
-                    flag(FlagSqrt, "CheckSquareRoot", "Square Root Extr.", "40011.8 - Route Square Extraction"),
-                    flag(FlagBurnOut, "CheckBurnOUt", "Positive Burn Out", "40011.9 - Positive Burn Out"),
-                    flag(FlagAuto, "CheckAuto", "Auto", "40011.10 - PID Auto Mode"),
-                    flag(FlagInverted, "CheckInv", "Inv.Action", "40011.11 - PID Inverted Action"),
-                    flag(FlagReload, "CheckReload", "Reload Register", "40011.12 - Reload Register On Comm Timeout"),
-                    flag(Flag4to20, "Check_4_20", "Output 4..20mA", "40011.13 - Output 4..20mA"),
-                    flag(FlagFourWire, "Check_4_wires", "4 wire PT100", "40011.14 - 4 Wire Reading PT100/NI100"),
-                    flag(FlagResetOnTx, "CheckResetonTx", "Reset on Tx", "40011.15 - Reset Comm Timer on Rx/Tx")}};
-    WordDecl comm{
-        RegCommWord,
-        RegCommWordEE,
-        0,
-        {valueField(0, 8, QStringLiteral("labAddressPID"), QStringLiteral("40009(L) - Module Address"), kAddressLimits),
-         baudListField(8, 3, QStringLiteral("comboBaudPID"), QStringLiteral("40009(H) - Module Baud Rate"))}};
+                                 QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3, module),
+                    flag(FlagSqrt, "CheckSquareRoot", "Square Root Extr.", "Route Square Extraction"),
+                    flag(FlagBurnOut, "CheckBurnOUt", "Positive Burn Out", "Positive Burn Out"),
+                    flag(FlagAuto, "CheckAuto", "Auto", "PID Auto Mode"),
+                    flag(FlagInverted, "CheckInv", "Inv.Action", "PID Inverted Action"),
+                    flag(FlagReload, "CheckReload", "Reload Register", "Reload Register On Comm Timeout"),
+                    flag(Flag4to20, "Check_4_20", "Output 4..20mA", "Output 4..20mA"),
+                    flag(FlagFourWire, "Check_4_wires", "4 wire PT100", "4 Wire Reading PT100/NI100"),
+                    flag(FlagResetOnTx, "CheckResetonTx", "Reset on Tx", "Reset Comm Timer on Rx/Tx")}};
+    WordDecl comm{RegCommWord,
+                  RegCommWordEE,
+                  0,
+                  {valueField(0, 8, QStringLiteral("labAddressPID"),
+                              lowByteTip(RegCommWord, QStringLiteral("Module Address")), kAddressLimits),
+                   baudListField(8, 3, QStringLiteral("comboBaudPID"),
+                                 highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
     WordDecl safeTime{RegSafeTime,
                       RegSafeTimeEE,
                       0,
-                      {valueField(0, 16, QStringLiteral("labSafetimePID"), QStringLiteral("40010 - Safe TIme"),
-                                  kMeraltSafeTimeLimits)}};
+                      {valueField(0, 16, QStringLiteral("labSafetimePID"),
+                                  wordTip(RegSafeTime, QStringLiteral("Safe TIme")), kMeraltSafeTimeLimits)}};
     return {flags, comm, safeTime};
 }
 
 int valueRegister(int index)
 {
     if (index >= 0 && index <= 5)
-        return 40003 + index;
+        return RegScale0 + index;
     if (index >= 6 && index <= 9)
-        return 40012 + index - 6;
+        return RegSetPoint + index - 6;
     switch (index) {
     case 10:
-        return 40017;
+        return RegOutputMax;
     case 11:
-        return 40018;
+        return RegOutputMin;
     case 12:
-        return 40016;
+        return RegManualReset;
     case 13:
         return RegOutputInitEE;
     default:
@@ -135,20 +137,21 @@ int imageValueIndex(int k)
 
 namespace {
 
-const char* const kValueTips[kValues] = {"40003 - Measure Full Scale",
-                                         "40004 - Measure Init Scale",
-                                         "40005 - User Definible Full Scale",
-                                         "40006 - User Definible Init Scale",
-                                         "40007 - Module SPAN",
-                                         "40008 - Module Zero",
-                                         "40012 - PID Setpoint",
-                                         "40013 - PID Gain",
-                                         "40014 - PID Integral Time",
-                                         "40015 - PID Derivate Time",
-                                         "40017 - PID Max Output Value",
-                                         "40018 - PID Min Output Value",
-                                         "40016 - PID Manual Reset",
-                                         "40083 - PID Output Init Value"};
+// The tooltips' titles: each tooltip names the value's register first.
+const char* const kValueTitles[kValues] = {"Measure Full Scale",
+                                           "Measure Init Scale",
+                                           "User Definible Full Scale",
+                                           "User Definible Init Scale",
+                                           "Module SPAN",
+                                           "Module Zero",
+                                           "PID Setpoint",
+                                           "PID Gain",
+                                           "PID Integral Time",
+                                           "PID Derivate Time",
+                                           "PID Max Output Value",
+                                           "PID Min Output Value",
+                                           "PID Manual Reset",
+                                           "PID Output Init Value"};
 const char* const kValueNames[kValues] = {"measure full scale",
                                           "measure start scale",
                                           "user full scale",
@@ -163,10 +166,11 @@ const char* const kValueNames[kValues] = {"measure full scale",
                                           "minimum output",
                                           "manual reset",
                                           "output at power-up"};
-const char* const kStatusTips[8] = {"40022.8 - Data Programming Error",    "40022.9 - Input Overflow",
-                                    "40022.10 - Input Underflow",          "40022.11 - Burn Out Error",
-                                    "40022.12 - EEPROM Programming Error", "40022.13 - A/D Converter Failed",
-                                    "40022.14 - Output Overflow",          "40022.15 - Output Underflow"};
+// Status bits 8..15.
+constexpr int kFirstStatusBit = 8;
+const char* const kStatusTitles[8] = {"Data Programming Error", "Input Overflow",           "Input Underflow",
+                                      "Burn Out Error",         "EEPROM Programming Error", "A/D Converter Failed",
+                                      "Output Overflow",        "Output Underflow"};
 
 // A fixed caption.
 QLabel* text(const char* t) { return new QLabel(QString::fromLatin1(t)); }
@@ -183,9 +187,13 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 {
     declareSettings(settingWords());
     // The device read: every read is tested; a failed one leaves its own controls.
-    declareDeviceRead(
-        DeviceReadDecl::eachShown({RegTypeFilter, 40003, 40004, 40005, 40006, 40007, 40008, RegSafeTime, 40012, 40013,
-                                   40014, 40015, 40016, 40017, 40018, RegOutputInitEE, RegCommWordEE, RegFlags}));
+    QList<int> read{RegTypeFilter};
+    for (int reg = RegScale0; reg < RegScale0 + 6; ++reg)
+        read << reg;
+    read << RegSafeTime;
+    for (int reg = RegSetPoint; reg <= RegOutputMin; ++reg)
+        read << reg;
+    declareDeviceRead(DeviceReadDecl::eachShown(read << RegOutputInitEE << RegCommWordEE << RegFlags));
     buildPage();
 
     // Load: meters at 0, filter 0, the mV row, "9600"; address and safe time
@@ -253,28 +261,31 @@ void Meralt::buildPage()
 void Meralt::makeControls()
 {
     // The value labels take entries on a click: they show the hand.
-    auto valueLabel = [](const QString& name, const char* tip) {
-        ClickableLabel* l = inputframes::valueLabel(name, QLatin1String(tip));
+    auto valueLabel = [](const QString& name, const QString& tip) {
+        ClickableLabel* l = inputframes::valueLabel(name, tip);
         l->setCursor(Qt::PointingHandCursor);
         return l;
     };
 
     for (int i = 0; i < kValues; ++i) {
-        ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i), kValueTips[i]);
+        ClickableLabel* l = valueLabel(controlArrayName(QStringLiteral("ValuePID"), i),
+                                       wordTip(valueRegister(i), QLatin1String(kValueTitles[i])));
         connect(l, &ClickableLabel::clicked, this, [this, i] { ValuePID_Click(i); });
         m_value[static_cast<size_t>(i)] = l;
     }
     SharedState& s = shared();
-    inputframes::createControls(m_types, {"comboInputTypePID", "comboInputFilterPID", "UnitaMisuraPID"},
+    inputframes::createControls(m_types, {"comboInputTypePID", "comboInputFilterPID", "UnitaMisuraPID"}, RegTypeFilter,
                                 {value(0), value(1), value(2), value(3)}, &s.InputMinPID, &s.InputMaxPID,
                                 &s.ClickOnInputPID);
 
-    m_output = valueLabel(QStringLiteral("OutputPID"), "40019 - PID Output");
+    m_output = valueLabel(QStringLiteral("OutputPID"), wordTip(RegOutput, QStringLiteral("PID Output")));
     connect(m_output, &ClickableLabel::clicked, this, [this] { OutputPID_Click(); });
     m_inputTech = new QLabel(QStringLiteral("00000"));
-    named(m_inputTech, QStringLiteral("InputTechPID"), QStringLiteral("40020 - User Defined Input Value"));
+    named(m_inputTech, QStringLiteral("InputTechPID"),
+          wordTip(RegUserInput, QStringLiteral("User Defined Input Value")));
     m_inputScaled = new QLabel(QStringLiteral("00000"));
-    named(m_inputScaled, QStringLiteral("InputScaledPID"), QStringLiteral("40021 - Measured Input Value"));
+    named(m_inputScaled, QStringLiteral("InputScaledPID"),
+          wordTip(RegMeasured, QStringLiteral("Measured Input Value")));
     for (int i = 0; i < 3; ++i) {
         auto* m = new ARMetor;
         named(m, QStringLiteral("BargPID%1").arg(i + 1));
@@ -282,7 +293,8 @@ void Meralt::makeControls()
     }
     for (int k = 0; k < 8; ++k) {
         auto* lamp = new LabelLamp;
-        named(lamp, controlArrayName(QStringLiteral("StatusPID"), k), QLatin1String(kStatusTips[k]));
+        named(lamp, controlArrayName(QStringLiteral("StatusPID"), k),
+              bitTip(RegStatus, kFirstStatusBit + k, QLatin1String(kStatusTitles[k])));
         lamp->setMinimumSize(24, 16);
         m_status[static_cast<size_t>(k)] = lamp;
     }
@@ -484,7 +496,9 @@ void Meralt::ManagePID1()
         if (r.ok())
             settings()->show(RegCommWord, r.value);
         else if (isPolling())
-            setStatusText(1, QStringLiteral("Communication failed reading 40073: address and baud rate not shown"));
+            setStatusText(
+                1,
+                QStringLiteral("Communication failed reading %1: address and baud rate not shown").arg(RegCommWordEE));
     });
 }
 
@@ -506,7 +520,9 @@ void Meralt::ManagePID2()
         if (r.ok())
             value(13)->setText(QString::number(r.signedValue()));
         else if (isPolling())
-            setStatusText(1, QStringLiteral("Communication failed reading 40083: output at power-up not shown"));
+            setStatusText(
+                1,
+                QStringLiteral("Communication failed reading %1: output at power-up not shown").arg(RegOutputInitEE));
     });
 }
 

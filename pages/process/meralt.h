@@ -37,8 +37,13 @@ namespace meralt {
 inline constexpr int RegModel = 40001;
 inline constexpr int RegTypeFilter = 40002;
 inline constexpr int RegCommWord = 40009;
+inline constexpr int RegScale0 = 40003; // 40003..40008: ValuePID(0..5)
 inline constexpr int RegSafeTime = 40010;
 inline constexpr int RegFlags = 40011;
+inline constexpr int RegSetPoint = 40012; // 40012..40015: ValuePID(6..9)
+inline constexpr int RegManualReset = 40016;
+inline constexpr int RegOutputMax = 40017;
+inline constexpr int RegOutputMin = 40018;
 inline constexpr int RegOutput = 40019;
 inline constexpr int RegUserInput = 40020;
 inline constexpr int RegMeasured = 40021;

@@ -2,6 +2,8 @@
 
 #include "processpages.h"
 
+#include "meralt.h"
+
 #include "state.h"
 
 namespace kalvix {
@@ -14,14 +16,14 @@ PageRow meraltRow()
     PageRow r = baseRow(PageMeralt);
     names(r, "StartPID", "StopPID", "buttResetPID", "buttWEEPPID", "MessagePID", "FirmwPID", "Ingranaggi4");
     r.hasControlTimer = true;
-    r.startBlocks = {{40002, 10}, {40011, 12}};
-    r.pollBlock = {40011, 12};
+    r.startBlocks = {{meralt::RegTypeFilter, 10}, {meralt::RegFlags, 12}};
+    r.pollBlock = {meralt::RegFlags, 12};
     r.commDeviceKind = 4;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.connectionPrefix = QStringLiteral("Connected to Meralt, ");
     r.startClearsMessage = false; // the last block read's "OK" stays
-    r.resetRegister = 40022;
-    r.eepromRegisters = range(40066, 40083);
+    r.resetRegister = meralt::RegStatus;
+    r.eepromRegisters = range(meralt::RegImage, meralt::RegImage + meralt::kImageSize - 1);
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
     r.exitOrder = 5;
     return r;

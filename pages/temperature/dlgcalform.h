@@ -17,6 +17,7 @@
 // A page opens it with openCalibration(); it reads nothing of its opener.
 
 #include "modulelink.h"
+#include "thermocouple.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,7 +44,7 @@ inline constexpr int kUnitSpan = 10000;
 // The dialog's own line: 2 read and 2 write tries, whatever it does.
 inline constexpr Retries kCalibrationRetries{2, 2};
 
-inline int valueRegister(int ch) { return 40013 + ch; }
+inline int valueRegister(int ch) { return thermocouple::RegValue1 + ch; }
 inline int zeroRegister(int ch) { return 40021 + ch; }
 inline int spanRegister(int ch) { return 40025 + ch; }
 

@@ -32,6 +32,7 @@ namespace pemmet2 {
 inline constexpr int RegComConf1 = rtd::RegComConf1;
 inline constexpr int RegComConf2 = 40036;
 inline constexpr int RegChannel1 = 40037; // + i: channel i
+inline constexpr int RegWire1 = 40016;    // + i: wire resistance of channel i
 } // namespace pemmet2
 
 class FrmPemmet2 : public RtdPage {

@@ -41,7 +41,7 @@ QList<WordDecl> settingWords()
                           0,
                           7 + i,
                           {codeListField(0, 16, QStringLiteral("cbFilterHobrel(%1)").arg(i),
-                                         QStringLiteral("%1 - Input Filter %2").arg(RegFilter1 + i).arg(i + 1),
+                                         wordTip(RegFilter1 + i, QStringLiteral("Input Filter %1").arg(i + 1)),
                                          thermocouple::filterItems())}};
     return words;
 }

@@ -27,7 +27,9 @@ inline constexpr int kSevenRatesFromRelease = 3;
 // The settings block read at Start, 40002..40011, lands in ReadBuffer
 // elements 1..10, and a settings file's ten values go to the same elements:
 // element e holds register 40001 + e.
-inline constexpr int registerOfElement(int element) { return 40001 + element; }
+inline constexpr int kSettingsBlock = RegBaudAddr;
+inline constexpr int kSettingsCount = 10;
+inline constexpr int registerOfElement(int element) { return kSettingsBlock - 1 + element; }
 
 // The polled block 40012..40016 in ReadBuffer elements 1..5.
 using thermocouple::ElemStatus;

@@ -16,16 +16,17 @@ PageRow hobrelRow()
     r.windowTitle = QStringLiteral("Hobrel WINDOW");
     names(r, "StartHobrel", "StopHobrel", "buttResetHobrel", "buttWEEPHobrel", "MessageHobrel", "FirmwHobrel",
           "Ingranaggi6");
-    r.startBlocks = {{40002, 10}};
+    r.startBlocks = {{hobrel::kSettingsBlock, hobrel::kSettingsCount}};
     r.copyReadAfterBlock = {hobrel::RegBaudAddrEE, 0, false};
-    r.pollBlock = {40012, 5};
+    r.pollBlock = {thermocouple::kPolledBlock, thermocouple::kPolledCount};
     r.commDeviceKind = 6;
     r.firmwareStep = FirmwareStep::PageCheck;
     r.controlsOffWhilePolling = true;
-    r.resetRegister = 40012;
+    r.resetRegister = hobrel::RegStatus;
     r.resetWhilePolling = false;
     // The flag word, types and filters, then the baud/address word last.
-    r.eepromRegisters = range(40067, 40075) + QList<int>{40066};
+    r.eepromRegisters = eepromCopiesOf(hobrel::settingWords());
+    r.eepromRegisters.move(0, r.eepromRegisters.size() - 1); // the baud/address word, declared first
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     // The scan hands over the release it read: the baud list follows it
     // before the device read selects the module's rate.

@@ -19,7 +19,7 @@ PageRow pemmet2Row()
     r.eepromRegisters =
         pagerows::range(RegChannel1, RegChannel1 + RtdPage::kChannels - 1) + QList<int>{RegComConf2, RegComConf1};
     r.eepromDelaysMs = {200, 200, 200, 200, 200, 0};
-    r.blockExtraReads = {40016, 4, 6}; // 40016..40019 into elements 6..9
+    r.blockExtraReads = {RegWire1, RtdPage::kChannels, 6}; // 40016..40019 into elements 6..9
     r.exitOrder = 13;
     r.movesGears = false;
     return r;

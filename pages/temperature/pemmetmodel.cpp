@@ -19,7 +19,10 @@ PageRow pemmetRow()
     r.modelCodes << 9; // Yarvel
     // SYS_CONF, per channel CFG_RTD and the range word, COM_CONF1 last,
     // each after 200 ms. The page leaves out the channel a Yarvel lacks.
-    r.eepromRegisters = {40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111, 40035};
+    r.eepromRegisters = {pemmet::RegSysConf};
+    for (int c = 0; c < 4; ++c)
+        r.eepromRegisters << pemmet::cfgRegister(c) << pemmet::rangeRegister(c);
+    r.eepromRegisters << pemmet::RegComConf1;
     r.eepromDelaysMs = QList<int>(r.eepromRegisters.size(), 200);
     r.scan.steps = {ScanStep::ReadSettings};
     r.scan.onlyWhileRtdUnread = true;

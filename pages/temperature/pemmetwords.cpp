@@ -33,29 +33,30 @@ FieldDecl titled(FieldDecl f, const QString& title)
 QList<WordDecl> settingWords()
 {
     using Edit = FieldDecl::Edit;
+    auto comTip = [](const char* shape) { return registerTip(QLatin1String(shape), {RegComConf1}); };
+    auto sysTip = [](const char* shape) { return registerTip(QLatin1String(shape), {RegSysConf}); };
     // Every change is the page's until Write EEPROM: the settings controls
     // are off while the page polls.
     WordDecl comConf1{
         RegComConf1,
         RegComConf1,
         1,
-        {titled(valueField(0, 8, QStringLiteral("labModuleAddress"), QStringLiteral("40035.0-7   Module Address"),
-                           kAddressLimits),
+        {titled(valueField(0, 8, QStringLiteral("labModuleAddress"), comTip("%1.0-7   Module Address"), kAddressLimits),
                 QStringLiteral("module address")),
          parityField(8, QStringLiteral("checkParity"), QStringLiteral("OptionEven"), QStringLiteral("OptionOdd"),
-                     QStringLiteral("40035.8-9  - Parity ON/OFF"), FieldDecl::NoParity::KeepOption),
-         titled(baudListField(10, 3, QStringLiteral("cbBaudRate"), QStringLiteral("40035.10-12   Module Baud Rate")),
+                     comTip("%1.8-9  - Parity ON/OFF"), FieldDecl::NoParity::KeepOption),
+         titled(baudListField(10, 3, QStringLiteral("cbBaudRate"), comTip("%1.10-12   Module Baud Rate")),
                 QStringLiteral("baud rate"))}};
     // Code 3 has no entry: the list keeps its choice.
     FieldDecl decimals =
-        titled(codeListField(3, 2, QStringLiteral("cbDecimalNumbers"), QStringLiteral("40040.3-4  Decimal Digits"),
+        titled(codeListField(3, 2, QStringLiteral("cbDecimalNumbers"), sysTip("%1.3-4  Decimal Digits"),
                              {{0, QStringLiteral("0")}, {1, QStringLiteral("1")}, {2, QStringLiteral("2")}}),
                QStringLiteral("decimal digits"));
     decimals.noEntryText = QStringLiteral("%1 decimal digits are not offered");
     WordDecl sysConf{RegSysConf,
                      RegSysConf,
                      2,
-                     {titled(codeListField(0, 2, QStringLiteral("cbUnits"), QStringLiteral("40040.0-2  Tecnical Units"),
+                     {titled(codeListField(0, 2, QStringLiteral("cbUnits"), sysTip("%1.0-2  Tecnical Units"),
                                            {{0, QStringLiteral("Kelvin")},
                                             {1, QStringLiteral("Celsius")},
                                             {2, QStringLiteral("Farenheit")},

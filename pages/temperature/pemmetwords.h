@@ -28,7 +28,7 @@
 namespace kalvix::pemmet {
 
 constexpr int RegModel = 40001;
-constexpr int RegStatus = 40002;
+constexpr int RegStatus = rtd::RegStatus;
 constexpr int RegComConf1 = rtd::RegComConf1;
 constexpr int RegSysConf = 40040;
 constexpr int cfgRegister(int c) { return 40062 + 16 * c; }

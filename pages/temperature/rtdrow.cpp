@@ -11,7 +11,7 @@ PageRow rtdRow(int pageNumber, const char* startName, const char* stopName)
     // Reset and Write EEPROM of the RTD module itself; only their names say Gaveth.
     pagerows::names(r, startName, stopName, "ResetGaveth", "WEEPGaveth", "labMessage", "labFWVers", "Ingranaggi5");
     r.hasScroller = true;
-    r.pollBlock = {40002, 5};
+    r.pollBlock = {rtd::RegStatus, rtd::kPolledCount};
     r.startReadsSettings = true;
     r.startLocksActions = true;
     r.controlsOffWhilePolling = true;

@@ -7,6 +7,10 @@
 namespace kalvix {
 
 namespace rtd {
+// The block both RTD modules are polled for: the status word, then the
+// channels' values.
+inline constexpr int RegStatus = 40002;
+inline constexpr int kPolledCount = 5;
 // COM_CONF1 of both RTD modules: Start reads it with the identity.
 inline constexpr int RegComConf1 = 40035;
 } // namespace rtd

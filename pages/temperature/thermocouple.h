@@ -23,6 +23,8 @@ inline constexpr int RegFilter1 = 40008; // 40008..40011: input filters 0..6
 inline constexpr int RegStatus = 40012;  // bit 8 + i overflow, 12 + i burn-out; 1 resets
 inline constexpr int RegValue1 = 40013;  // 40013..40016: measured values, signed
 // The polled block 40012..40016 in ReadBuffer elements 1..5.
+inline constexpr int kPolledBlock = RegStatus;
+inline constexpr int kPolledCount = 1 + kInputs;
 inline constexpr int ElemStatus = 1;
 inline constexpr int ElemValue1 = 2;
 

@@ -26,16 +26,16 @@ const PlcInterface& plc()
 {
     // The boxes change the page only (Write EEPROM sends them); the options
     // change bit 13 on the module at once while the page polls.
+    auto tip = [](const char* shape) { return registerTip(QLatin1String(shape), {RegFlags}); };
     static const PlcInterface p{QStringLiteral("CheckWexlin"),
                                 QStringLiteral("OptionWexlin1"),
                                 QStringLiteral("OptionWexlin2"),
                                 QStringLiteral("CheckWexlinBitOrder"),
-                                {QStringLiteral("40003.1-Speed Up Acquisition"), QStringLiteral("40003.8-Channel 1"),
-                                 QStringLiteral("40003.9-Channel #2"), QStringLiteral("40003.10-Channel #3"),
-                                 QStringLiteral("40003.11- Channel #4"), QStringLiteral("40003.12-Status")},
-                                QStringLiteral("40003.13-Scaled Input"),
-                                QStringLiteral("40003.13-Real Input"),
-                                QStringLiteral("40003.14-Reversed Bit Order"),
+                                {tip("%1.1-Speed Up Acquisition"), tip("%1.8-Channel 1"), tip("%1.9-Channel #2"),
+                                 tip("%1.10-Channel #3"), tip("%1.11- Channel #4"), tip("%1.12-Status")},
+                                tip("%1.13-Scaled Input"),
+                                tip("%1.13-Real Input"),
+                                tip("%1.14-Reversed Bit Order"),
                                 FieldDecl::Edit::Live};
     return p;
 }
@@ -49,14 +49,14 @@ QList<WordDecl> settingWords()
                           0,
                           2 + i,
                           {codeListField(0, 16, controlArrayName(QStringLiteral("InputTypeHobrel"), i),
-                                         QStringLiteral("%1 - Input Type %2").arg(RegType1 + i).arg(i + 1),
+                                         wordTip(RegType1 + i, QStringLiteral("Input Type %1").arg(i + 1)),
                                          thermocouple::inputTypeItems())}};
     for (int i = 0; i < kInputs; ++i)
         words << WordDecl{RegFilter1 + i,
                           0,
                           6 + i,
                           {codeListField(0, 16, controlArrayName(QStringLiteral("FilterHobrel"), i),
-                                         QStringLiteral("%1 - Input Filter %2").arg(RegFilter1 + i).arg(i + 1),
+                                         wordTip(RegFilter1 + i, QStringLiteral("Input Filter %1").arg(i + 1)),
                                          thermocouple::filterItems())}};
     return words;
 }
@@ -139,7 +139,7 @@ void Wexlin::ManageHobrel()
     if (!lastBlockOk())
         return;
     for (int e = 3; e <= 10; ++e)
-        settings()->show(40001 + e, readBufferWord(e));
+        settings()->show(wexlin::registerOfBlockElement(e), readBufferWord(e));
     settings()->show(wexlin::RegFlags, readBufferWord(2));
 }
 

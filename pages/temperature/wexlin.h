@@ -60,14 +60,18 @@ private:
 };
 
 namespace wexlin {
-inline constexpr int RegFlags = 40003;
+inline constexpr int RegFlags = thermocouple::RegFlags;
+// The block read at Start, 40002..40011.
+inline constexpr int kSettingsBlock = 40002;
+inline constexpr int kSettingsCount = 10;
 // The flag word (file value 1), four input types (2..5), four filters
 // (6..9), with their EEPROM copies at + 64.
 QList<WordDecl> settingWords();
 // A settings file's nine values go to ReadBuffer elements 1..9, and the
 // block read at Start to elements 1..10: element e holds register 40002 + e
 // in the file, 40001 + e in the block.
-inline constexpr int registerOfFileElement(int element) { return 40002 + element; }
+inline constexpr int registerOfFileElement(int element) { return RegFlags - 1 + element; }
+inline constexpr int registerOfBlockElement(int element) { return kSettingsBlock - 1 + element; }
 } // namespace wexlin
 
 } // namespace kalvix

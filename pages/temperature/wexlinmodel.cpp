@@ -19,14 +19,14 @@ PageRow wexlinRow()
     r.windowTitle = QStringLiteral("Wexlin WINDOW");
     // "Firmware rel: 3": the release straight after the colon and blank.
     r.firmwarePlainDigits = true;
-    r.startBlocks = {{40002, 10}};
-    r.pollBlock = {40012, 5};
+    r.startBlocks = {{wexlin::kSettingsBlock, wexlin::kSettingsCount}};
+    r.pollBlock = {thermocouple::kPolledBlock, thermocouple::kPolledCount};
     r.commDeviceKind = 6;
     r.controlsOffWhilePolling = true;
-    r.resetRegister = 40012;
+    r.resetRegister = thermocouple::RegStatus;
     r.resetWhilePolling = false;
     // The flag word, then the four types and the four filters.
-    r.eepromRegisters = range(40067, 40075);
+    r.eepromRegisters = eepromCopiesOf(wexlin::settingWords());
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.scan.steps = {ScanStep::ReadInputType};
     r.exitOrder = 7;

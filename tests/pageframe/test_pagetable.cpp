@@ -76,6 +76,72 @@ private Q_SLOTS:
         QVERIFY(!settingsList(PageDravon));
         QVERIFY(!hasPageCreator(PageDravon));
     }
+
+    // The registers each row names, as numbers: the start blocks and the
+    // polled block (first register, count), the reset, firmware and
+    // copy-read registers, the single reads after each block (first, count,
+    // element) and the Write EEPROM registers in their order. The rows build
+    // them from the pages' register maps and declarations; the numbers here
+    // are the modules'.
+    void rowsNameTheModulesRegisters_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("startBlocks");
+        QTest::addColumn<QList<int>>("pollBlock");
+        QTest::addColumn<int>("reset");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<int>("copyRead");
+        QTest::addColumn<QList<int>>("extraReads");
+        QTest::addColumn<QList<int>>("eeprom");
+        auto span = [](int first, int last) {
+            QList<int> regs;
+            for (int r = first; r <= last; ++r)
+                regs << r;
+            return regs;
+        };
+        const QList<int> none;
+        const QList<int> noExtra{0, 0, 0};
+        QTest::newRow("Tamsel") << int(PageTamsel) << QList<int>{40002, 9} << QList<int>{40002, 9} << 40011 << 0 << 0
+                                << noExtra << QList<int>{40072, 40073, 40074};
+        QTest::newRow("Ulvane") << int(PageUlvane) << QList<int>{40002, 9} << QList<int>{40002, 9} << 40022 << 0 << 0
+                                << noExtra << QList<int>{40084, 40082, 40085, 40083};
+        QTest::newRow("Dravon") << int(PageDravon) << QList<int>{40002, 12} << QList<int>{40002, 12} << 40013 << 0
+                                << 40073 << noExtra << span(40066, 40072) + QList<int>{40074, 40073};
+        QTest::newRow("Meralt") << int(PageMeralt) << QList<int>{40002, 10, 40011, 12} << QList<int>{40011, 12} << 40022
+                                << 0 << 0 << noExtra << span(40066, 40083);
+        QTest::newRow("Brisko") << int(PageBrisko) << none << QList<int>{40004, 4} << 40008 << 40010 << 0 << noExtra
+                                << QList<int>{40068, 40066, 40067, 40069, 40070, 40071};
+        QTest::newRow("Hobrel") << int(PageHobrel) << QList<int>{40002, 10} << QList<int>{40012, 5} << 40012 << 0
+                                << 40066 << noExtra << span(40067, 40075) + QList<int>{40066};
+        QTest::newRow("Wexlin") << int(PageWexlin) << QList<int>{40002, 10} << QList<int>{40012, 5} << 40012 << 0 << 0
+                                << noExtra << span(40067, 40075);
+        QTest::newRow("Gaveth") << int(PageGaveth) << QList<int>{40002, 11, 40013, 12} << QList<int>{40013, 12} << 40016
+                                << 0 << 40066 << noExtra << span(40067, 40079) + QList<int>{40066};
+        QTest::newRow("Lintor") << int(PageLintor) << QList<int>{40002, 11, 40013, 12} << QList<int>{40013, 12} << 40016
+                                << 0 << 0 << noExtra << span(40067, 40079);
+        QTest::newRow("Pemmet") << int(PagePemmet) << none << QList<int>{40002, 5} << 0 << 0 << 0 << noExtra
+                                << QList<int>{40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111, 40035};
+        QTest::newRow("Pemmet2") << int(PagePemmet2) << none << QList<int>{40002, 5} << 0 << 0 << 0
+                                 << QList<int>{40016, 4, 6} << QList<int>{40037, 40038, 40039, 40040, 40036, 40035};
+    }
+    void rowsNameTheModulesRegisters()
+    {
+        QFETCH(int, page);
+        test::registerAllPageModels();
+        const PageRow* row = pageRow(page);
+        QVERIFY(row);
+        QList<int> blocks;
+        for (const PolledBlock& b : row->startBlocks)
+            blocks << b.start << b.count;
+        QTEST(blocks, "startBlocks");
+        QTEST((QList<int>{row->pollBlock.start, row->pollBlock.count}), "pollBlock");
+        QTEST(row->resetRegister, "reset");
+        QTEST(row->firmwareRegister, "firmware");
+        QTEST(row->copyReadAfterBlock.reg, "copyRead");
+        const BlockExtraReads& x = row->blockExtraReads;
+        QTEST((QList<int>{x.first, x.count, x.element}), "extraReads");
+        QTEST(row->eepromRegisters, "eeprom");
+    }
 };
 
 QTEST_MAIN(TestPageTable)
