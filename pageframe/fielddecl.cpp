@@ -83,8 +83,8 @@ FieldDecl parityField(int shift, const QString& boxName, const QString& evenName
     return f;
 }
 
-FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals,
-                    EntryLimits limits, const QString& notNumericText, const QString& outsideText)
+FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals, EntryLimits limits,
+                    const QString& notNumericText, const QString& outsideText)
 {
     FieldDecl f;
     f.kind = FieldDecl::Kind::Text;

@@ -180,8 +180,8 @@ FieldDecl parityField(int shift, const QString& boxName, const QString& evenName
 // decimals, limits, notNumericText and outsideText). The page's value is
 // the box's text: typing sends nothing, Write EEPROM and a settings file
 // read it.
-FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals,
-                    EntryLimits limits, const QString& notNumericText, const QString& outsideText);
+FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals, EntryLimits limits,
+                    const QString& notNumericText, const QString& outsideText);
 
 struct WordDecl {
     int reg = 0;          // working register, 40009

@@ -18,19 +18,16 @@ quint16 toggleOpenedMask(quint16 word, int k) { return static_cast<quint16>((wor
 
 quint16 toggleOutput(quint16 word, int k) { return static_cast<quint16>(word ^ (1u << k)); }
 
-QString voltageText(quint16 tenths)
-{
-    return tenths % 10 ? unitsText(tenths, 1) : QString::number(tenths / 10);
-}
+QString voltageText(quint16 tenths) { return tenths % 10 ? unitsText(tenths, 1) : QString::number(tenths / 10); }
 
 QList<WordDecl> settingWords()
 {
     using Edit = FieldDecl::Edit;
     // The settings controls are off while the page polls: every change is
     // the page's until Write.
-    FieldDecl address = valueField(8, 8, QStringLiteral("labAddressDOUT"),
-                                   registerTip(QStringLiteral("ST_ADDR- COM_CONF1 - %1 "), {RegComConf1}),
-                                   kAddressLimits);
+    FieldDecl address =
+        valueField(8, 8, QStringLiteral("labAddressDOUT"),
+                   registerTip(QStringLiteral("ST_ADDR- COM_CONF1 - %1 "), {RegComConf1}), kAddressLimits);
     address.title = QStringLiteral("module address");
     WordDecl comConf1{RegComConf1,
                       RegComConf1,
@@ -63,12 +60,13 @@ QList<WordDecl> settingWords()
         RegSysConf2,
         RegSysConf2,
         5,
-        {textField(0, 8, QStringLiteral("txtValTreshold"), registerTip(QStringLiteral("register %1 l.s.b."), {RegSysConf2}),
-                   1, {0, 255}, QStringLiteral("Val Treshold is not numeric !"),
+        {textField(0, 8, QStringLiteral("txtValTreshold"),
+                   registerTip(QStringLiteral("register %1 l.s.b."), {RegSysConf2}), 1, {0, 255},
+                   QStringLiteral("Val Treshold is not numeric !"),
                    QStringLiteral("Val Treshold \"%1\": the output threshold is from 0 to 25.5 V, with at most one "
                                   "decimal")),
-         textField(8, 8, QStringLiteral("txtDelay"), registerTip(QStringLiteral("register %1 m.s.b."), {RegSysConf2}), 0,
-                   {0, 255}, QStringLiteral("Delay is not numeric !"),
+         textField(8, 8, QStringLiteral("txtDelay"), registerTip(QStringLiteral("register %1 m.s.b."), {RegSysConf2}),
+                   0, {0, 255}, QStringLiteral("Delay is not numeric !"),
                    QStringLiteral("Delay \"%1\": the short-circuit delay is a whole number from 0 to 255"))}};
     sysConf2.notNumericText = QStringLiteral("Val Treshold or Delay fields are  not numeric !");
     return {comConf1, comConf2, sysConf, safety, sysConf2};

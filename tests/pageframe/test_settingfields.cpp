@@ -78,14 +78,14 @@ const QString kLevelOrCount = QStringLiteral("Level or Count is not numeric");
 // one holds no number; a whole number of its own, refused as any value.
 QList<WordDecl> textWords()
 {
-    WordDecl level{RegLevel,
-                   RegLevel,
-                   1,
-                   {textField(0, 8, QStringLiteral("Level"), QString(), 1, {-100, 100},
-                              QStringLiteral("Level is not numeric"),
-                              QStringLiteral("Level \"%1\": from -10 to 10 V, one decimal")),
-                    textField(8, 8, QStringLiteral("Count"), QString(), 0, {0, 99},
-                              QStringLiteral("Count is not numeric"), QString())}};
+    WordDecl level{
+        RegLevel,
+        RegLevel,
+        1,
+        {textField(0, 8, QStringLiteral("Level"), QString(), 1, {-100, 100}, QStringLiteral("Level is not numeric"),
+                   QStringLiteral("Level \"%1\": from -10 to 10 V, one decimal")),
+         textField(8, 8, QStringLiteral("Count"), QString(), 0, {0, 99}, QStringLiteral("Count is not numeric"),
+                   QString())}};
     level.notNumericText = kLevelOrCount;
     WordDecl plain{RegPlain,
                    RegPlain,
@@ -383,8 +383,7 @@ private Q_SLOTS:
         QTest::newRow("count fraction") << "1"
                                         << "12.5" << -1 << "the Count \"12.5\" is not a number from 0 to 99" << -1;
         QTest::newRow("count beyond its bits") << "1"
-                                               << "256" << -1 << "the Count \"256\" is not a number from 0 to 99"
-                                               << -1;
+                                               << "256" << -1 << "the Count \"256\" is not a number from 0 to 99" << -1;
         QTest::newRow("letters, count above") << "abc"
                                               << "500" << -1 << kLevelOrCount << shown;
         QTest::newRow("empty count") << "1"
