@@ -83,6 +83,23 @@ FieldDecl parityField(int shift, const QString& boxName, const QString& evenName
     return f;
 }
 
+FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals, EntryLimits limits,
+                    const QString& notNumericText, const QString& outsideText)
+{
+    FieldDecl f;
+    f.kind = FieldDecl::Kind::Text;
+    f.name = name;
+    f.tooltip = tooltip;
+    f.shift = shift;
+    f.width = width;
+    f.decimals = decimals;
+    f.limits = limits;
+    f.notNumericText = notNumericText;
+    f.outsideText = outsideText;
+    f.edit = FieldDecl::Edit::Local;
+    return f;
+}
+
 QStringList FieldDecl::names() const
 {
     switch (kind) {

@@ -404,8 +404,14 @@ QList<int> ModelPage::eepromRegisters() const
 
 QString ModelPage::eepromRefusalText(int reg, const QString& why) const
 {
-    return QStringLiteral("EEProm not updated! The value for ") + regText(reg) + QStringLiteral(" is not valid: ")
-           + why;
+    // A word whose text boxes hold no number is refused in its own words.
+    if (const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
+        w && !w->notNumericText.isEmpty() && !m_settings->holdsNumbers(w->reg))
+        return why;
+    const QString shape = m_row.eepromRefusedText.isEmpty()
+                              ? QStringLiteral("EEProm not updated! The value for %1 is not valid: %2")
+                              : m_row.eepromRefusedText;
+    return shape.arg(regText(reg), why);
 }
 
 // ---------------------------------------------------------------------------

@@ -212,8 +212,9 @@ protected:
     // gave it, or else within its limits (settingssource.h).
     std::optional<int> eepromWord(int reg, QString* why) final;
     // Write EEPROM: what the user is told when eepromValue refused `reg`
-    // for `why`. Default: "EEProm not updated! The value for <reg> is not
-    // valid: <why>".
+    // for `why`. Default: row().eepromRefusedText ("EEProm not updated! The
+    // value for <reg> is not valid: <why>"); a declared word whose text boxes
+    // hold no number, its own message alone.
     QString eepromRefusalText(int reg, const QString& why) const override;
     // Write EEPROM: the registers written, in order. Default:
     // row().eepromRegisters less the copies of the words the module lacks

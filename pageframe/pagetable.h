@@ -184,6 +184,9 @@ struct PageRow {
     QList<int> eepromPausesMs; // Pause (window messages run) before write i; empty: none
     EepromWhilePolling eepromWhilePolling = EepromWhilePolling::PauseTimers;
     QString eepromDoneText; // success message; empty: none
+    // A value the page cannot send: %1 its register, %2 why; empty:
+    // "EEProm not updated! The value for %1 is not valid: %2".
+    QString eepromRefusedText;
     bool eepromDoneExclamation = false;
     // How the page reads all of its module's settings again; empty: Check
     // Connection where the scan's hand-over reads them (settingsReadAdvice).

@@ -4,10 +4,13 @@
 #include "baudlist.h"
 #include "editqueue.h"
 #include "lamp.h"
+#include "leavecheck.h"
+#include "ui.h"
 #include "valueentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -27,6 +30,22 @@ QString fieldTitle(const FieldDecl& f)
         return f.title;
     const QString t = f.tooltip.section(QStringLiteral(" - "), 1).trimmed().toLower();
     return t.isEmpty() ? f.name : t;
+}
+
+// Every number a field's bits can hold.
+EntryLimits bitRange(const FieldDecl& f)
+{
+    return f.isSigned() ? EntryLimits{-(1 << (f.width - 1)), (1 << (f.width - 1)) - 1}
+                        : EntryLimits{0, (1 << f.width) - 1};
+}
+
+// Why a text box's number cannot stand in its field, held to `l`.
+QString textOutside(const FieldDecl& f, const QString& text, EntryLimits l)
+{
+    if (!f.outsideText.isEmpty())
+        return f.outsideText.arg(text.trimmed());
+    return QStringLiteral("the %1 \"%2\" is not a number from %3 to %4")
+        .arg(fieldTitle(f), text.trimmed(), unitsText(l.min, f.decimals), unitsText(l.max, f.decimals));
 }
 
 } // namespace
@@ -89,6 +108,9 @@ void SettingsBinder::makeControl(const FieldDecl& f)
         break;
     case FieldDecl::Kind::CodeList:
         makeCodeList(f);
+        break;
+    case FieldDecl::Kind::Text:
+        makeText(f);
         break;
     }
     // A field of later releases stays hidden until the page's module has one.
@@ -195,6 +217,25 @@ void SettingsBinder::makeCodeList(const FieldDecl& f)
     });
 }
 
+void SettingsBinder::makeText(const FieldDecl& f)
+{
+    auto* box = new QLineEdit;
+    addControl(box, f.name, f.tooltip);
+    // Enter and leaving the box: a text that is no number gets the box's
+    // message and stays; a number takes the system's decimal sign.
+    auto check = [box, notNumeric = f.notNumericText] {
+        if (!isNumberText(box->text())) {
+            msgBox(notNumeric, MsgIcon::Exclamation);
+            return;
+        }
+        const QString shown = withSystemDecimalSign(box->text());
+        if (shown != box->text())
+            box->setText(shown);
+    };
+    checkOnLeave(box, check);
+    connect(box, &QLineEdit::returnPressed, this, check);
+}
+
 void SettingsBinder::fillList(const FieldDecl& f, bool keep)
 {
     auto* list = control<QComboBox>(f.name);
@@ -275,6 +316,10 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
             selectBaudCode(c, f.shownAs.value(v, v)); // by item data; none leaves the selection
         }
         break;
+    case FieldDecl::Kind::Text:
+        if (auto* e = control<QLineEdit>(f.name))
+            e->setText(unitsText(v, f.decimals));
+        break;
     }
 }
 
@@ -302,7 +347,23 @@ std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
 {
     if (!wordUsed(reg))
         return quint16(0);
-    return wordFor(ValueUse::File, reg, why);
+    // Text boxes without a number (empty before anything was shown): the
+    // word they last showed; Write EEPROM refuses them.
+    return compose(ValueUse::File, reg, why, std::nullopt, !holdsNumbers(reg));
+}
+
+bool SettingsBinder::holdsNumbers(int reg) const
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return true;
+    for (const FieldDecl& f : w->fields)
+        if (f.kind == FieldDecl::Kind::Text && f.inUseAt(m_release)) {
+            const auto* e = control<QLineEdit>(f.name);
+            if (!isNumberText(e ? e->text() : QString()))
+                return false;
+        }
+    return true;
 }
 
 std::optional<quint16> SettingsBinder::build(int reg, QString* why) const { return wordFor(ValueUse::Write, reg, why); }
@@ -334,13 +395,26 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     }
     case FieldDecl::Kind::Value: {
         // A file takes any number of the field's bits, as the page shows them.
-        const EntryLimits shown = f.isSigned() ? EntryLimits{-(1 << (f.width - 1)), (1 << (f.width - 1)) - 1}
-                                               : EntryLimits{0, (1 << f.width) - 1};
         const auto* l = control<QLabel>(f.name);
-        const auto n = labelNumber(fieldTitle(f), l ? l->text() : QString(), f.limits, shown, use, why);
+        const auto n = labelNumber(fieldTitle(f), l ? l->text() : QString(), f.limits, bitRange(f), use, why);
         if (!n)
             return std::nullopt;
         v = *n;
+        break;
+    }
+    case FieldDecl::Kind::Text: {
+        // The number typed with no more decimals than the field counts; as
+        // a label's value, within its limits for Write, any its bits hold
+        // for a file.
+        const auto* e = control<QLineEdit>(f.name);
+        const QString text = e ? e->text() : QString();
+        if (!isNumberText(text))
+            return fail(f.notNumericText);
+        const EntryLimits l = use == ValueUse::Write ? f.limits : bitRange(f);
+        const std::optional<qint64> units = decimalUnits(text, f.decimals);
+        if (!units || *units < l.min || *units > l.max)
+            return fail(textOutside(f, text, l));
+        v = static_cast<int>(*units);
         break;
     }
     case FieldDecl::Kind::CodeList: {
@@ -357,10 +431,22 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
 
 std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why, std::optional<quint16> given) const
 {
+    return compose(use, reg, why, given, false);
+}
+
+std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* why, std::optional<quint16> given,
+                                               bool textsAsShown) const
+{
     const WordDecl* w = word(reg);
     if (!w) {
         if (why)
             *why = QStringLiteral("no setting register ") + wordKey(reg);
+        return std::nullopt;
+    }
+    // A text box without a number refuses the word before any field's limits.
+    if (!textsAsShown && !w->notNumericText.isEmpty() && !holdsNumbers(reg)) {
+        if (why)
+            *why = w->notNumericText;
         return std::nullopt;
     }
     // Bits no control shows keep what was last shown.
@@ -369,7 +455,10 @@ std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* w
         if (!f.inUseAt(m_release))
             continue; // another release's: its bits are none of the page's
         std::optional<quint16> bits;
-        if (given && use == ValueUse::Write && f.kind == FieldDecl::Kind::Value) {
+        if (textsAsShown && f.kind == FieldDecl::Kind::Text)
+            bits = static_cast<quint16>(m_shown.value(reg) & f.mask());
+        if (!bits && given && use == ValueUse::Write
+            && (f.kind == FieldDecl::Kind::Value || f.kind == FieldDecl::Kind::Text)) {
             const auto asShown = fieldBits(f, ValueUse::File, nullptr);
             if (asShown && *asShown == (*given & f.mask()))
                 bits = asShown;
@@ -396,6 +485,7 @@ QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const
     case FieldDecl::Kind::Flag:
     case FieldDecl::Kind::Options:
     case FieldDecl::Kind::Value: // any number of its bits; Write EEPROM checks the limits
+    case FieldDecl::Kind::Text:
         return {};
     case FieldDecl::Kind::Parity:
         return v == 3 ? QStringLiteral("3 is not a parity code") : QString();

@@ -12,6 +12,10 @@
 //               when it is rebuilt for another firmware)
 //   parity      a parity code in two bits (0 none, 1 even, 2 odd): a check
 //               box and its two options, usable only while it is ticked
+//   text        a text box the user types a number into (a whole number, or
+//               one with decimals: tenths of a volt typed as volts); checked
+//               on Enter and on leaving the box, and read when Write EEPROM
+//               or a settings file takes the word
 //
 // A field may belong to some firmware releases only, and the page's
 // enabling may switch it only from a release on (FieldDecl::fromRelease);
@@ -59,7 +63,8 @@ struct FieldDecl {
         Options,
         Value,
         CodeList,
-        Parity
+        Parity,
+        Text
     };
     // What a user's change does while the page polls.
     enum class Edit {
@@ -103,6 +108,18 @@ struct FieldDecl {
         EvenOption, // 0 and 3 clear the box and choose "Even"
     };
     NoParity noParity = NoParity::KeepOption;
+    // Text: the number typed counts units of its `decimals`-th decimal (1:
+    // tenths, typed "2.5" and held as 25) and is shown with that many
+    // decimals and the system's decimal sign. As a value's, `limits` bind
+    // what Write EEPROM sends; a settings file takes any number its bits hold.
+    int decimals = 0;
+    // Text: the box's own message for a text that is no number (on Enter,
+    // on leaving the box, and Write EEPROM's when the word declares none).
+    QString notNumericText;
+    // Text: why a number outside the limits, or with more decimals, is
+    // refused; %1 the text as typed, blanks around it dropped. Empty: the
+    // field's title, the text and its limits.
+    QString outsideText;
 
     // Firmware releases. The field is the module's from `fromRelease` on and
     // below `untilRelease` (0: no bound). At any other release its bits are
@@ -122,7 +139,7 @@ struct FieldDecl {
     int usableFromRelease = 0;
 
     quint16 mask() const { return static_cast<quint16>(((1u << width) - 1u) << shift); }
-    bool isSigned() const { return kind == Kind::Value && limits.min < 0; }
+    bool isSigned() const { return (kind == Kind::Value || kind == Kind::Text) && limits.min < 0; }
     // The number this field holds in `word`.
     int valueIn(quint16 word) const;
     bool inUseAt(int release) const { return release >= fromRelease && (untilRelease == 0 || release < untilRelease); }
@@ -159,6 +176,13 @@ FieldDecl baudListField(int shift, int width, const QString& name, const QString
 FieldDecl parityField(int shift, const QString& boxName, const QString& evenName, const QString& oddName,
                       const QString& tooltip, FieldDecl::NoParity noParity);
 
+// A text box for a number in bits shift..shift+width-1 (see FieldDecl's
+// decimals, limits, notNumericText and outsideText). The page's value is
+// the box's text: typing sends nothing, Write EEPROM and a settings file
+// read it.
+FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals, EntryLimits limits,
+                    const QString& notNumericText, const QString& outsideText);
+
 struct WordDecl {
     int reg = 0;          // working register, 40009
     int eepromReg = 0;    // its EEPROM copy (0: reg + 64)
@@ -170,6 +194,10 @@ struct WordDecl {
     // the rest of the word. A word whose fields and extra bits cover all 16
     // bits is saved and loaded whole.
     quint16 extraBits = 0;
+    // A word with text boxes: Write EEPROM's refusal, as it stands, while
+    // one of them holds no number ("... fields are not numeric !"); empty:
+    // that box's own message, as any other refusal.
+    QString notNumericText{};
 
     int eeprom() const { return eepromReg ? eepromReg : reg + 64; }
     quint16 definedBits() const;
@@ -232,8 +260,11 @@ public:
     void show(int reg, quint16 value);
     // The word a settings file holds: what the controls show, a value
     // outside its entry limits included; nothing (with the reason) only when
-    // a label holds no whole number its bits can hold or a list has no
-    // selection. A word the module lacks (setWordUsed) is 0.
+    // a label holds no whole number its bits can hold, a list has no
+    // selection or a text box a number its field cannot take. While a text
+    // box of the word holds no number at all (empty before anything was
+    // shown), its fields keep the word last shown. A word the module lacks
+    // (setWordUsed) is 0.
     std::optional<quint16> fileWord(int reg, QString* why = nullptr) const;
     // The word Write EEPROM sends: as fileWord(), and every value within its
     // entry limits; nothing (with the value and the reason) otherwise.
@@ -249,6 +280,9 @@ public:
     // names the value as given ("-1", not "65535"). A word the module lacks
     // takes any 16-bit word (a file of a larger model; it is not shown).
     QString check(int reg, qint64 value) const;
+    // Whether every text box of the word holds a number (a word without
+    // one: true).
+    bool holdsNumbers(int reg) const;
     // The last word shown or written (what a refused edit goes back to).
     quint16 shown(int reg) const { return m_shown.value(reg); }
     // The word the controls stand for now; the last word shown when a
@@ -311,6 +345,7 @@ private:
     void makeParity(const FieldDecl& f);
     void makeValue(const FieldDecl& f);
     void makeCodeList(const FieldDecl& f);
+    void makeText(const FieldDecl& f);
     // A field's control named, with its tooltip, in the control map.
     void addControl(QWidget* control, const QString& name, const QString& tooltip);
     // The user has set the field's control: its bits, when it holds a
@@ -326,6 +361,9 @@ private:
     void syncParity(const FieldDecl& f);
     void applyEnabled();
     void fillList(const FieldDecl& f, bool keep);
+    // The word from the controls; `textsAsShown`: text fields keep the bits last shown.
+    std::optional<quint16> compose(ValueUse use, int reg, QString* why, std::optional<quint16> given,
+                                   bool textsAsShown) const;
     std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
     QString checkField(const FieldDecl& f, qint64 asWritten) const;
 

@@ -4,6 +4,7 @@
 // (for Write EEPROM or for a settings file), with the reason when it cannot.
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace kalvix {
@@ -36,5 +37,22 @@ inline constexpr EntryLimits kSignedWordLimits{-32768, 32767};
 // nothing, with outsideLimits() as the reason, otherwise.
 std::optional<int> labelNumber(const QString& what, const QString& text, EntryLimits limits, EntryLimits shown,
                                ValueUse use, QString* why);
+
+// --- numbers typed into a text box ---
+// A number by the pages' rules: an optional sign, digits, and at most one
+// decimal sign (a point or a comma) with digits after or before it; blanks
+// around it are allowed; an empty text is not a number.
+bool isNumberText(const QString& text);
+// The text with its decimal sign (a point or a comma) written as the
+// system's decimal sign; any other text comes back unchanged.
+QString withSystemDecimalSign(const QString& text);
+// The number a text stands for in units of its `decimals`-th decimal (one
+// decimal: tenths, "2.5" is 25, "-0,50" is -5); nothing for a text that is
+// no number, has more decimals than that (trailing zeros aside) or more
+// than six whole digits.
+std::optional<qint64> decimalUnits(const QString& text, int decimals);
+// `units` shown with `decimals` decimals and the system's decimal sign:
+// 25 with one decimal "2.5", 0 "0.0"; with none, 20 "20".
+QString unitsText(int units, int decimals);
 
 } // namespace kalvix

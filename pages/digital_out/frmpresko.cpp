@@ -2,7 +2,6 @@
 
 #include "digitaloutpages.h"
 #include "lamp.h"
-#include "leavecheck.h"
 #include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
@@ -54,7 +53,8 @@ quint16 bufferWord(int reg)
 }
 
 // The lamp rows in the order of the page's rows: their control arrays, the
-// number rows over them, captions, registers and tooltips.
+// number rows over them, captions, registers and the shapes of their
+// tooltips ("%1" the register; none for the opened mask).
 struct RowInfo {
     const char* lamps;
     const char* numbers;
@@ -63,11 +63,11 @@ struct RowInfo {
     const char* tooltip;
 };
 const RowInfo kRowInfo[6] = {
-    {"shDamage", "labNum", "Diagnostic", RegDiagnostic, "40004.0-40004.9 - DIAGNOSTICS"},
-    {"shDefault", "labNum2", "Default Outputs", RegDefault, "40005.0-40005.9 - DEFAULT OUTPUTS"},
-    {"shOpen", "labNum3", "Opened Outputs", RegOpen, "40006.0-40006.9 - OPENED OUTPUTS"},
-    {"shShorted", "labNum4", "Shorted Outputs", RegShorted, "40007.0-40007.9 - SHORTED OUTPUTS"},
-    {"shHot", "labNum5", "Hot Outputs", RegHot, "40008.0-40008.9 - HOT OUTPUTS"},
+    {"shDamage", "labNum", "Diagnostic", RegDiagnostic, "%1.0-%1.9 - DIAGNOSTICS"},
+    {"shDefault", "labNum2", "Default Outputs", RegDefault, "%1.0-%1.9 - DEFAULT OUTPUTS"},
+    {"shOpen", "labNum3", "Opened Outputs", RegOpen, "%1.0-%1.9 - OPENED OUTPUTS"},
+    {"shShorted", "labNum4", "Shorted Outputs", RegShorted, "%1.0-%1.9 - SHORTED OUTPUTS"},
+    {"shHot", "labNum5", "Hot Outputs", RegHot, "%1.0-%1.9 - HOT OUTPUTS"},
     {"shOpenedMask", "labNum6", "Opened Mask", RegOpenedMask, ""},
 };
 constexpr int kDamageRow = 0, kDefaultRow = 1, kMaskRow = 5;
@@ -80,14 +80,16 @@ int rowOfRegister(int reg)
     return -1;
 }
 
+// The status lamps' captions and what their tooltips call their bits
+// (kStatusBits of the status word).
 struct StatusInfo {
     const char* caption;
-    const char* tooltip;
+    const char* title;
 };
 const StatusInfo kStatusInfo[5] = {
-    {"Short Circuit", "40002.0 - Short circuit on output"},         {"Open Output", "40002.1 - Open circuit on output"},
-    {"Temp. over range", "40002.2 - Driver overtemperature "},      {"Module Error", "40002.3 - General error"},
-    {"V. under threshold", "40002.6 - Output supply undervoltage"},
+    {"Short Circuit", "Short circuit on output"},         {"Open Output", "Open circuit on output"},
+    {"Temp. over range", "Driver overtemperature "},      {"Module Error", "General error"},
+    {"V. under threshold", "Output supply undervoltage"},
 };
 
 // Disables widgets for the length of an action and gives each back the
@@ -180,7 +182,8 @@ QGroupBox* FrmPresko::buildOutputs()
     // This module's own outputs, though the buttons' names say Korvik.
     for (int k = 0; k < kOutputs; ++k) {
         auto* b = new QPushButton;
-        named(b, element("buttOUTKorvik", k), k ? QStringLiteral("40003.%1 - Output %2").arg(k).arg(k + 1) : QString());
+        named(b, element("buttOUTKorvik", k),
+              k ? bitTip(RegOutputs, k, QStringLiteral("Output %1").arg(k + 1)) : QString());
         b->setAutoDefault(false);
         b->setIconSize(QSize(16, 16));
         connect(b, &QPushButton::clicked, this, [this, k] { buttOUTKorvik_Click(k); });
@@ -201,8 +204,8 @@ QGroupBox* FrmPresko::buildLampRows()
     lg->setHorizontalSpacing(0);
     for (int r = 0; r < 6; ++r) {
         const RowInfo& info = kRowInfo[r];
-        QLabel* rowCaption =
-            caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r), QLatin1String(info.tooltip));
+        QLabel* rowCaption = caption(QLatin1String(info.caption), element("LabelOUT", kOutputs + r),
+                                     registerTip(QLatin1String(info.tooltip), {info.reg}));
         rowCaption->setContentsMargins(0, 0, 8, 0); // the lamps stand close together, not against the caption
         lg->addWidget(rowCaption, 2 * r + 1, 0);
         const bool clickable = r == kDamageRow || r == kDefaultRow || r == kMaskRow;
@@ -245,7 +248,7 @@ QGroupBox* FrmPresko::buildStatus()
         m_status[i] = lamp;
         sg->addWidget(lamp, i, 0);
         sg->addWidget(caption(QLatin1String(kStatusInfo[i].caption), element("LabelOUT", kOutputs + 6 + i),
-                              QLatin1String(kStatusInfo[i].tooltip)),
+                              bitTip(RegStatus, kStatusBits[i], QLatin1String(kStatusInfo[i].title))),
                       i, 1);
     }
     return status;
@@ -274,7 +277,7 @@ QGroupBox* FrmPresko::buildPower()
     auto* power = new QGroupBox(QStringLiteral("Output power [V]"));
     power->setObjectName(QStringLiteral("Frame2"));
     m_voltage = new QLineEdit;
-    named(m_voltage, QStringLiteral("txtVoltage"), QStringLiteral("register 40009"));
+    named(m_voltage, QStringLiteral("txtVoltage"), registerTip(QStringLiteral("register %1"), {RegVoltage}));
     m_voltage->setReadOnly(true);
     m_voltage->setMaximumWidth(80);
     (new QVBoxLayout(power))->addWidget(m_voltage);
@@ -287,15 +290,8 @@ QGroupBox* FrmPresko::buildSettings()
     SettingsGroup group(QStringLiteral("FrameSettings"));
     QGridLayout* g = group.grid();
     auto c = [this](const char* name) { return settings()->control(QLatin1String(name)); };
-    m_threshold = new QLineEdit;
-    named(m_threshold, QStringLiteral("txtValTreshold"), QStringLiteral("register 40016 l.s.b."));
-    m_delay = new QLineEdit;
-    named(m_delay, QStringLiteral("txtDelay"), QStringLiteral("register 40016 m.s.b."));
-    for (QLineEdit* box : {m_threshold, m_delay}) {
-        box->setMaximumWidth(80);
-        checkOnLeave(box, [this, box] { checkTextBox(box); });
-        connect(box, &QLineEdit::returnPressed, this, [this, box] { checkTextBox(box); });
-    }
+    for (const char* box : {"txtValTreshold", "txtDelay"})
+        c(box)->setMaximumWidth(80);
 
     group.row(0, 0, {c("checkParity"), c("OptionEven"), c("OptionOdd")}, true, 2);
     group.entriesBeside(1, 0,
@@ -307,9 +303,9 @@ QGroupBox* FrmPresko::buildSettings()
     g->addWidget(caption(QStringLiteral("Led activation mode"), QStringLiteral("Label1")), 2, 2);
     g->addWidget(c("ComboFailLed"), 2, 3);
     g->addWidget(caption(QStringLiteral("Output thr. (V)"), QStringLiteral("Label2")), 3, 2);
-    g->addWidget(m_threshold, 3, 3);
+    g->addWidget(c("txtValTreshold"), 3, 3);
     g->addWidget(caption(QStringLiteral("S.C. Delay "), QStringLiteral("Label3")), 4, 2);
-    g->addWidget(m_delay, 4, 3);
+    g->addWidget(c("txtDelay"), 4, 3);
     g->setColumnStretch(4, 1);
     return group.frame();
 }
@@ -317,11 +313,10 @@ QGroupBox* FrmPresko::buildSettings()
 void FrmPresko::EnableControls(bool on)
 {
     // The declared settings (the parity options only while the box is
-    // ticked), Write, the threshold and delay boxes and the mask boxes.
+    // ticked, the threshold and delay boxes among them), Write and the mask
+    // boxes.
     settings()->setEnabled(on);
     writeEepromButton()->setEnabled(on);
-    m_threshold->setEnabled(on);
-    m_delay->setEnabled(on);
     for (QCheckBox* box : m_mask)
         box->setEnabled(on);
 }
@@ -363,13 +358,6 @@ void FrmPresko::ManageDOUT()
     showStatus(bufferWord(RegStatus));
 }
 
-void FrmPresko::showSysConf2(quint16 word)
-{
-    m_sysConf2 = word;
-    m_threshold->setText(thresholdText(word));
-    m_delay->setText(delayText(word));
-}
-
 void FrmPresko::showDeviceWord(int reg, quint16 word)
 {
     switch (reg) {
@@ -382,17 +370,11 @@ void FrmPresko::showDeviceWord(int reg, quint16 word)
     case RegStatus:
         showStatus(word);
         break;
-    case RegSysConf2:
-        showSysConf2(word);
-        break;
-    case RegComConf1:
-    case RegComConf2:
-    case RegSysConf:
-    case RegSafetyTime:
-        settings()->show(reg, word);
-        break;
     default:
-        ShowLampRow(QString::number(reg), word);
+        if (settings()->word(reg))
+            ModelPage::showDeviceWord(reg, word); // the declared settings
+        else
+            ShowLampRow(QString::number(reg), word);
         break;
     }
 }
@@ -426,56 +408,6 @@ bool FrmPresko::readStartSettings()
 }
 
 void FrmPresko::onDeactivated() { m_flagsRead = false; }
-
-// ---------------------------------------------------------------------------
-// Register images of Write and of the settings file
-
-SysConf2Entry FrmPresko::sysConf2Entry() const { return sysConf2Of(m_threshold->text(), m_delay->text()); }
-
-std::optional<int> FrmPresko::eepromValue(int reg, ValueUse use, QString* why)
-{
-    if (reg != RegSysConf2)
-        return ModelPage::eepromValue(reg, use, why); // the declared settings
-    const SysConf2Entry entry = sysConf2Entry();
-    if (entry.outcome == SysConf2Entry::Outcome::Built)
-        return entry.word;
-    if (why)
-        *why = entry.why;
-    return std::nullopt;
-}
-
-std::optional<int> FrmPresko::fileValue(int reg, QString* why) const
-{
-    if (reg != RegSysConf2) {
-        const auto w = settings()->fileWord(reg, why);
-        if (!w)
-            return std::nullopt;
-        return *w;
-    }
-    const SysConf2Entry entry = sysConf2Entry();
-    switch (entry.outcome) {
-    case SysConf2Entry::Outcome::Built:
-        return entry.word;
-    case SysConf2Entry::Outcome::NotNumeric:
-        // Boxes without a number (empty before any read or load): the word
-        // they last showed, 0 before any; Write EEPROM refuses them.
-        return m_sysConf2;
-    case SysConf2Entry::Outcome::OutOfRange:
-        break;
-    }
-    if (why)
-        *why = entry.why;
-    return std::nullopt;
-}
-
-QString FrmPresko::eepromRefusalText(int reg, const QString& why) const
-{
-    // Texts that are no numbers at all get the page's own message.
-    if (reg == RegSysConf2 && sysConf2Entry().outcome == SysConf2Entry::Outcome::NotNumeric)
-        return why;
-    return QStringLiteral("Nothing written: the value for ") + QString::number(reg) + QStringLiteral(" is not valid: ")
-           + why;
-}
 
 // ---------------------------------------------------------------------------
 // Outputs and lamps
@@ -564,39 +496,23 @@ void FrmPresko::lampClick(LampRow row, int k)
 }
 
 // ---------------------------------------------------------------------------
-// Threshold and delay boxes
-
-void FrmPresko::checkTextBox(QLineEdit* box)
-{
-    if (!isNumberText(box->text())) {
-        msgBox(box == m_threshold ? QStringLiteral("Val Treshold is not numeric !")
-                                  : QStringLiteral("Delay is not numeric !"),
-               MsgIcon::Exclamation);
-        return;
-    }
-    const QString shown = withSystemDecimalSign(box->text());
-    if (shown != box->text())
-        box->setText(shown);
-}
-
-// ---------------------------------------------------------------------------
-// Settings file: the declared COM_CONF2, COM_CONF1, safety time-out and
-// SYS_CONF in their places, then SYS_CONF2 (fileRegisters)
+// Settings file: the declared COM_CONF2, COM_CONF1, safety time-out, SYS_CONF
+// and SYS_CONF2 in their places
 
 int FrmPresko::collectFileData(QString* why)
 {
-    const QList<int> regs = fileRegisters();
-    QList<int> values;
+    const QList<int> regs = fileRegistersOf(settings()->words());
+    QList<quint16> words;
     for (int reg : regs) {
-        const std::optional<int> v = fileValue(reg, why);
-        if (!v)
+        const std::optional<quint16> w = settings()->fileWord(reg, why);
+        if (!w)
             return -1;
-        values << *v;
+        words << *w;
     }
     auto& fd = shared().FileData;
-    for (int i = 0; i < values.size(); ++i)
-        fd[static_cast<size_t>(i + 1)] = QString::number(values[i]);
-    return static_cast<int>(values.size());
+    for (int i = 0; i < words.size(); ++i)
+        fd[static_cast<size_t>(i + 1)] = QString::number(words[i]);
+    return static_cast<int>(words.size());
 }
 
 int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0); }
@@ -605,24 +521,19 @@ QString FrmPresko::checkFileData(int count) const
 {
     (void)count; // the loader has read the five values (and ignores any after them)
     const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegisters();
+    const QList<int> regs = fileRegistersOf(settings()->words());
     for (int i = 0; i < regs.size(); ++i) {
         const int line = i + 1;
-        const int reg = regs[i];
         const QString text = fd[static_cast<size_t>(line)];
         auto refuse = [&](const QString& why) {
             return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
         };
         // Register images, in either form: a safety time-out of 40000 is
         // also written -25536.
-        const auto word = settingsWord(text);
-        if (!word)
+        if (!settingsWord(text))
             return refuse(QStringLiteral("not a whole number from -32768 to 65535"));
-        if (reg != RegSysConf2) {
-            const QString why = settings()->check(reg, *wholeNumber(text));
-            if (!why.isEmpty())
-                return refuse(why);
-        }
+        if (const QString why = settings()->check(regs[i], *wholeNumber(text)); !why.isEmpty())
+            return refuse(why);
     }
     return {};
 }
@@ -631,9 +542,9 @@ void FrmPresko::SetupFormFromFile()
 {
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegisters();
+    const QList<int> regs = fileRegistersOf(settings()->words());
     for (int i = 0; i < regs.size(); ++i)
-        showDeviceWord(regs[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
+        settings()->show(regs[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
 }
 
 } // namespace kalvix

@@ -7,8 +7,8 @@
 //
 // Start, Stop, the polling, Write, the window events and the first
 // activation's device read are the framework's (the page's row,
-// preskomodel.cpp); the address, parity, baud rate, system settings and
-// safety time-out are declared (preskowords.h). The module takes its configuration
+// preskomodel.cpp); the address, parity, baud rate, system settings,
+// safety time-out, threshold and delay are declared (preskowords.h). The module takes its configuration
 // registers as they are written: Write sends them one by one, 200 ms apart,
 // and asks for a restart of the module. The output buttons act on the
 // module at once, polling or not; the diagnostic, default-output and
@@ -53,12 +53,6 @@ public:
     bool flagsRead() const { return m_flagsRead; } // FlagsRead
     int comConf2Low() const;                       // ComConf2Low
 
-    // SYS_CONF2 as Write and the settings file take it from the two text
-    // boxes, or what stands against it.
-    presko::SysConf2Entry sysConf2Entry() const;
-    // The word of a settings file's register, as the page shows it.
-    std::optional<int> fileValue(int reg, QString* why) const;
-
 protected:
     void displayTick() override { ManageDOUT(); }
     bool readStartSettings() override;
@@ -66,8 +60,6 @@ protected:
     // (FlagsRead) and shows each word read.
     void showDeviceRead(const DeviceReadResult& read) override;
     void showDeviceWord(int reg, quint16 word) override;
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
-    QString eepromRefusalText(int reg, const QString& why) const override;
     void onDeactivated() override;
 
 private:
@@ -81,7 +73,6 @@ private:
     QGroupBox* buildSettings();
     void showOutputs(quint16 word);
     void showStatus(quint16 word);
-    void showSysConf2(quint16 word);
     // Output button k (0..9) clicked: switches this module's output k + 1 (bit k
     // of 40003). "Korvik" is only in the buttons' names; no Korvik module is involved.
     void buttOUTKorvik_Click(int k);
@@ -91,7 +82,6 @@ private:
         OpenedMask
     };
     void lampClick(LampRow row, int k);
-    void checkTextBox(QLineEdit* box);
     // Runs an idle click (an output or a lamp) as one of the page's
     // actions; while another waits for the module it is refused, and says so.
     bool runIdleClick(const std::function<void()>& click);
@@ -104,9 +94,6 @@ private:
     QGroupBox* m_outputsFrame = nullptr;
     QGroupBox* m_lampsFrame = nullptr;
     QLineEdit* m_voltage = nullptr;
-    QLineEdit* m_threshold = nullptr;
-    QLineEdit* m_delay = nullptr;
-    quint16 m_sysConf2 = 0; // the SYS_CONF2 word the boxes last showed
 
     bool m_flagsRead = false; // FlagsRead
 };

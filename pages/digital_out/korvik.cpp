@@ -75,7 +75,7 @@ void Korvik::buildPage()
         for (int n = 0; n < kOutputs; ++n) {
             auto* b = new BitButton;
             named(b, QLatin1String(buttonName) + QString::number(n + 1),
-                  QStringLiteral("%1.%2 - %3%4").arg(reg).arg(n).arg(QLatin1String(tip)).arg(n + 1));
+                  bitTip(reg, n, QLatin1String(tip) + QString::number(n + 1)));
             connect(b, &QToolButton::clicked, this, [this, click, n] { (this->*click)(n); });
             buttons[static_cast<size_t>(n)] = b;
             auto* l = new QLabel(QLatin1String(labelText) + QString::number(n + 1));

@@ -24,6 +24,8 @@ inline constexpr int RegReset = 40007;      // write 1: the module restarts
 inline constexpr int RegBaudAddrEE = 40070; // EEPROM copy of 40006 (copies are register + 64)
 
 // Polled block 40002..40006 into ReadBuffer elements 1..5.
+inline constexpr int kBlockStart = RegOutputs;
+inline constexpr int kBlockCount = 5;
 inline constexpr int ElemOutputs = 1;
 inline constexpr int ElemSafeStates = 2;
 inline constexpr int ElemSafeTime = 3;

@@ -14,9 +14,9 @@ PageRow korvikRow()
 {
     PageRow r = baseRow(PageKorvik);
     names(r, "StartDOUT", "StopDOUT", "ResetDOUT", "WEEPDOUT", "MessageDOUT", "FirmwDOUT", "Ingranaggi2");
-    r.startBlocks = {{40002, 5}};
+    r.startBlocks = {{korvik::kBlockStart, korvik::kBlockCount}};
     r.copyReadAfterBlock = {korvik::RegBaudAddrEE, 0, false};
-    r.pollBlock = {40002, 5};
+    r.pollBlock = {korvik::kBlockStart, korvik::kBlockCount};
     r.commDeviceKind = 2;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.connectionPrefix = QStringLiteral("Connected to Korvik , ");

@@ -20,8 +20,8 @@ PageRow preskoRow()
     r.retries.idle = {6, 6}; // Start, its settings read and the polling: 3
     names(r, "buttStartDOUT", "buttStopDOUT", "", "buttWEEPDOUT", "MessageDOUT", "labFW", "Ingranaggi2");
     r.hasScroller = true;
-    r.startBlocks = {{40002, 8}};
-    r.pollBlock = {40002, 8};
+    r.startBlocks = {{presko::kBlockStart, presko::kBlockCount}};
+    r.pollBlock = {presko::kBlockStart, presko::kBlockCount};
     r.commDeviceKind = 2;
     r.firmwareStep = FirmwareStep::EveryStart;
     r.startShowsRelease = false;
@@ -39,6 +39,7 @@ PageRow preskoRow()
     r.eepromWhilePolling = EepromWhilePolling::IdlePath;
     r.eepromDoneText = newerDoneText();
     r.eepromDoneExclamation = true;
+    r.eepromRefusedText = QStringLiteral("Nothing written: the value for %1 is not valid: %2");
     // Its activation reads the settings again after a deactivation; Start
     // only while FlagsRead is clear, which a read that failed midway sets.
     r.settingsReadBy = {SettingsReadWay::ActivateAgain, SettingsReadWay::Start};
@@ -56,7 +57,7 @@ PageRow preskoRow()
 // read to the end of the file (up to 20 values).
 SettingsList preskoSettings()
 {
-    return pageBuiltToEnd(PagePresko, static_cast<int>(presko::fileRegisters().size()), {show()});
+    return pageBuiltToEnd(PagePresko, static_cast<int>(fileRegistersOf(presko::settingWords()).size()), {show()});
 }
 
 } // namespace kalvix

@@ -26,7 +26,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace kalvix::presko {
 
@@ -73,57 +72,17 @@ quint16 toggleDefault(quint16 word, int k);    // bit k inverted
 quint16 toggleOpenedMask(quint16 word, int k); // bit k inverted, bits 10..15 written 0
 quint16 toggleOutput(quint16 word, int k);     // bit k inverted
 
-// --- numbers typed into the threshold and delay boxes ---
-// A number by the page's rules: an optional sign, digits, and at most one
-// decimal sign (a point or a comma) with digits after or before it; blanks
-// around it are allowed; an empty text is not a number.
-bool isNumberText(const QString& text);
-// The text with its decimal sign (a point or a comma) written as the system's
-// decimal sign; any other text comes back unchanged.
-QString withSystemDecimalSign(const QString& text);
-
-// Output threshold: volts 0..25.5 with at most one decimal, as tenths of a
-// volt; nothing (with the reason) for any other text.
-std::optional<int> thresholdTenths(const QString& text, QString* why = nullptr);
-// Short-circuit delay: a whole number 0..255; nothing (with the reason) for
-// any other text.
-std::optional<int> delayValue(const QString& text, QString* why = nullptr);
-
-// SYS_CONF2 shown: the threshold byte in volts with one decimal, the delay
-// byte as a whole number; built: delay in the high byte, tenths in the low.
-QString thresholdText(quint16 sysConf2);
-QString delayText(quint16 sysConf2);
-quint16 sysConf2(int thresholdTenths, int delay);
-
-// SYS_CONF2 from the texts of the threshold and delay boxes, or what stands
-// against it.
-struct SysConf2Entry {
-    enum class Outcome {
-        Built,      // `word` holds it
-        NotNumeric, // a text is no number at all
-        OutOfRange, // a number the byte cannot hold; `why` names it
-    };
-    Outcome outcome = Outcome::Built;
-    quint16 word = 0;
-    QString why;
-};
-SysConf2Entry sysConf2Of(const QString& threshold, const QString& delay);
-
 // The supply voltage (tenths of a volt) in volts, the system's decimal sign,
 // no trailing zeros: 245 "24.5", 240 "24", 0 "0".
 QString voltageText(quint16 tenths);
 
-// The declared settings, with their places in the settings file: the
-// address and parity code of COM_CONF1 (parity
-// 0 and 3 show as none, with "Even" chosen), the baud code in COM_CONF2
-// (bits 0..3 kept), SYS_CONF and the safety time-out. Each is its own
-// "EEPROM copy": the module takes the registers themselves. SYS_CONF2 is
-// the page's own (two text boxes).
+// The declared settings, with their places in the settings file: the baud
+// code in COM_CONF2 (bits 0..3 kept), the address and parity code of
+// COM_CONF1 (parity 0 and 3 show as none, with "Even" chosen), the safety
+// time-out, SYS_CONF, and SYS_CONF2 in two text boxes: the output threshold
+// in volts with one decimal (its low byte, tenths of a volt) and the
+// short-circuit delay, a whole number (its high byte). Each is its own
+// "EEPROM copy": the module takes the registers themselves.
 QList<WordDecl> settingWords();
-
-// The settings file's registers by place: five whole numbers, the register
-// images of the declared COM_CONF2, COM_CONF1, safety time-out and SYS_CONF
-// in their places, then SYS_CONF2.
-QList<int> fileRegisters();
 
 } // namespace kalvix::presko

@@ -2,13 +2,15 @@
 // their own: the parity box with its options (both ways of showing "no
 // parity"), a flag that stands for a clear bit, fields by firmware release
 // (a list coded two ways, a box of later releases, controls switched only
-// from a release on), and the enabling with a word the module lacks.
+// from a release on), the enabling with a word the module lacks, and text
+// boxes that hold a number with decimals.
 #include "allpagemodels.h"
 #include "modelpage.h"
 #include "settingfields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -22,6 +24,8 @@ constexpr int RegComm = 40010;    // parity code bits 0..1, address bits 8..15
 constexpr int RegChannel = 40011; // dump 0..2, sensor 8..10 / 8..9, kind 10
 constexpr int RegRange = 40012;   // range 12..13, burn-out 14
 constexpr int RegSpare = 40013;   // a word a smaller model lacks
+constexpr int RegLevel = 40014;   // level bits 0..7 (signed tenths), count bits 8..15
+constexpr int RegPlain = 40015;   // one text box, whole numbers
 constexpr int kNewCoding = 18;
 constexpr int kLaterFrom = 5; // the "Later" box is usable from this release
 
@@ -67,6 +71,30 @@ QList<WordDecl> words(FieldDecl::NoParity noParity)
     };
 }
 
+const QString kLevelOrCount = QStringLiteral("Level or Count is not numeric");
+
+// Two words of text boxes: the level in volts with one decimal, -10.0 to
+// 10.0 (held as signed tenths), and a count 0..99, refused together while
+// one holds no number; a whole number of its own, refused as any value.
+QList<WordDecl> textWords()
+{
+    WordDecl level{
+        RegLevel,
+        RegLevel,
+        1,
+        {textField(0, 8, QStringLiteral("Level"), QString(), 1, {-100, 100}, QStringLiteral("Level is not numeric"),
+                   QStringLiteral("Level \"%1\": from -10 to 10 V, one decimal")),
+         textField(8, 8, QStringLiteral("Count"), QString(), 0, {0, 99}, QStringLiteral("Count is not numeric"),
+                   QString())}};
+    level.notNumericText = kLevelOrCount;
+    WordDecl plain{RegPlain,
+                   RegPlain,
+                   2,
+                   {textField(0, 16, QStringLiteral("Plain"), wordTip(RegPlain, QStringLiteral("Plain Value")), 0,
+                              {0, 1000}, QStringLiteral("Plain is not numeric"), QString())}};
+    return {level, plain};
+}
+
 // The RTD row, writing the four words.
 PageRow fieldsRow()
 {
@@ -88,6 +116,29 @@ public:
                     l->addWidget(settings()->control(n));
     }
     using ModelPage::eepromRegisters;
+};
+
+// The text words, their refusals in a shape of the row's own.
+class TextPage : public ModelPage {
+public:
+    TextPage() : ModelPage(textRow())
+    {
+        declareSettings(textWords());
+        auto* l = new QVBoxLayout(content());
+        for (const char* name : {"Level", "Count", "Plain"})
+            l->addWidget(settings()->control(QLatin1String(name)));
+    }
+    using ModelPage::eepromRefusalText;
+
+private:
+    static PageRow textRow()
+    {
+        PageRow r = *pageRow(PagePemmet);
+        r.eepromRegisters = {RegLevel, RegPlain};
+        r.eepromDelaysMs.clear();
+        r.eepromRefusedText = QStringLiteral("Refused %1: %2");
+        return r;
+    }
 };
 
 } // namespace
@@ -268,6 +319,123 @@ private Q_SLOTS:
         QVERIFY(!later->isChecked());
         QCOMPARE(edited, (QList<QPair<int, int>>{{RegRange, 0x8000}}));
         QCOMPARE(binder().shown(RegRange), quint16(0));
+    }
+
+    // A word shown on text boxes: each field's number with its decimals (a
+    // signed one with its sign), a word outside the limits as it stands; a
+    // settings file takes it back as shown, Write EEPROM only within them.
+    void textShown_data()
+    {
+        QTest::addColumn<int>("word");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("2.5 and 20") << 0x1419 << "2.5"
+                                    << "20" << true;
+        QTest::newRow("negative") << 0x00F6 << "-1.0"
+                                  << "0" << true;
+        QTest::newRow("zero level") << 0x6300 << "0.0"
+                                    << "99" << true;
+        QTest::newRow("outside the limits") << 0xFF80 << "-12.8"
+                                            << "255" << false;
+    }
+    void textShown()
+    {
+        QFETCH(int, word);
+        QFETCH(bool, written);
+        auto page = std::make_unique<TextPage>();
+        SettingsBinder& b = *page->settings();
+        b.show(RegLevel, quint16(word));
+        QTEST(b.control<QLineEdit>(QStringLiteral("Level"))->text(), "level");
+        QTEST(b.control<QLineEdit>(QStringLiteral("Count"))->text(), "count");
+        QCOMPARE(b.fileWord(RegLevel), std::optional<quint16>(quint16(word)));
+        QCOMPARE(b.build(RegLevel).has_value(), written);
+    }
+
+    // The texts typed, as Write EEPROM and a settings file take them: a
+    // point or a comma, blanks and trailing zeros allowed; a number outside
+    // the limits or with more decimals refused with its own reason (a file
+    // takes any number the bits hold); a box with no number refuses the
+    // word in the word's words before any limit, and a file keeps the word
+    // last shown.
+    void textBuilt_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("written"); // -1: refused
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<int>("saved"); // -1: refused
+        const int shown = 0x0305;
+        QTest::newRow("comma") << "2,5"
+                               << "20" << 0x1419 << "" << 0x1419;
+        QTest::newRow("blanks, sign") << " -1.0 "
+                                      << " 0" << 0x00F6 << "" << 0x00F6;
+        QTest::newRow("trailing zeros") << "1.50"
+                                        << "12.0" << 0x0C0F << "" << 0x0C0F;
+        QTest::newRow("minus zero") << "-0"
+                                    << "+7" << 0x0700 << "" << 0x0700;
+        QTest::newRow("level above") << "10.1"
+                                     << "0" << -1 << "Level \"10.1\": from -10 to 10 V, one decimal" << 0x0065;
+        QTest::newRow("two decimals") << "1.25"
+                                      << "0" << -1 << "Level \"1.25\": from -10 to 10 V, one decimal" << -1;
+        QTest::newRow("count above") << "1"
+                                     << "100" << -1 << "the Count \"100\" is not a number from 0 to 99" << 0x640A;
+        QTest::newRow("count fraction") << "1"
+                                        << "12.5" << -1 << "the Count \"12.5\" is not a number from 0 to 99" << -1;
+        QTest::newRow("count beyond its bits") << "1"
+                                               << "256" << -1 << "the Count \"256\" is not a number from 0 to 99" << -1;
+        QTest::newRow("letters, count above") << "abc"
+                                              << "500" << -1 << kLevelOrCount << shown;
+        QTest::newRow("empty count") << "1"
+                                     << "" << -1 << kLevelOrCount << shown;
+        QTest::newRow("two signs") << "1.2.3"
+                                   << "1" << -1 << kLevelOrCount << shown;
+    }
+    void textBuilt()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, count);
+        QFETCH(int, written);
+        QFETCH(QString, why);
+        QFETCH(int, saved);
+        auto page = std::make_unique<TextPage>();
+        SettingsBinder& b = *page->settings();
+        b.show(RegLevel, 0x0305);
+        b.control<QLineEdit>(QStringLiteral("Level"))->setText(level);
+        b.control<QLineEdit>(QStringLiteral("Count"))->setText(count);
+        QCOMPARE(b.shown(RegLevel), quint16(0x0305)); // typing sends nothing and shows nothing
+        QString refused;
+        const auto w = b.build(RegLevel, &refused);
+        QCOMPARE(w ? int(*w) : -1, written);
+        QCOMPARE(refused, why);
+        const auto f = b.fileWord(RegLevel);
+        QCOMPARE(f ? int(*f) : -1, saved);
+        // Write EEPROM's message: the word's own alone, else the row's shape.
+        if (!why.isEmpty())
+            QCOMPARE(page->eepromRefusalText(RegLevel, refused),
+                     why == kLevelOrCount ? why : QStringLiteral("Refused 40014: ") + why);
+    }
+
+    // A word without a message of its own is refused in its box's words,
+    // as any other value; a file keeps what it last showed.
+    void textOfItsOwn()
+    {
+        auto page = std::make_unique<TextPage>();
+        SettingsBinder& b = *page->settings();
+        b.show(RegPlain, 900);
+        QCOMPARE(b.control<QLineEdit>(QStringLiteral("Plain"))->text(), QStringLiteral("900"));
+        b.control<QLineEdit>(QStringLiteral("Plain"))->setText(QStringLiteral("x"));
+        QString why;
+        QVERIFY(!b.build(RegPlain, &why));
+        QCOMPARE(page->eepromRefusalText(RegPlain, why), QStringLiteral("Refused 40015: Plain is not numeric"));
+        QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(900));
+        b.control<QLineEdit>(QStringLiteral("Plain"))->setText(QStringLiteral("1001"));
+        QVERIFY(!b.build(RegPlain, &why));
+        QCOMPARE(why, QStringLiteral("the plain value \"1001\" is not a number from 0 to 1000"));
+        QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(1001));
+        QVERIFY(b.check(RegPlain, 65535).isEmpty()); // a file's word: any the bits hold
+        b.setEnabled(false);
+        QVERIFY(!b.control(QStringLiteral("Plain"))->isEnabled());
     }
 };
 
