@@ -11,7 +11,7 @@
 
 namespace kalvix {
 
-class ModCom;
+class PageLine;
 
 // Registers read one by one after a polled block: `count` registers from
 // `first`, as signed words, into elements `element`.. of the block's target.
@@ -39,7 +39,7 @@ public:
 
     virtual int pageNumber() const = 0;    // NrFinestra of the page
     virtual QString modelName() const = 0; // "Tamsel", ...
-    virtual ModCom& modCom() = 0;          // the page's ModCom1
+    virtual PageLine& line() = 0;          // the page's line to its module
 
     // Message label ("OK", "ERROR! Wrong Comm.", ...).
     virtual void setMessageLabel(const QString& text) = 0;
@@ -174,7 +174,7 @@ ModelPageApi* page(int pageNumber);
 // The page only if it is already loaded.
 ModelPageApi* loaded(int pageNumber);
 void announceLoaded(int pageNumber, ModelPageApi* page);
-// Pages announce this before their ModCom goes away (at the latest at the
+// Pages announce this before their line goes away (at the latest at the
 // start of their destructor), so late completions can tell they are gone.
 void announceUnloaded(int pageNumber, ModelPageApi* page);
 // Every loaded page, by page number.

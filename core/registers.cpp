@@ -1,15 +1,11 @@
 #include "registers.h"
 
-#include "modcom.h"
 #include "pageapi.h"
+#include "pageline.h"
 #include "state.h"
-#include "ui.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QVector>
 #include <chrono>
-#include <exception>
 #include <map>
 #include <optional>
 #include <thread>
@@ -112,7 +108,7 @@ void readExtra(int n, ModelPageApi* page, quint64 token, BlockRequest req, int k
         finish(n, page, token, allOk);
         return;
     }
-    page->modCom().readBlockAsync(req.extra.first + k, 1, [n, page, token, req, k, allOk](const ModCom::Result& r) {
+    page->line().startBlockRead(req.extra.first + k, 1, [n, page, token, req, k, allOk](const ModCom::Result& r) {
         if (!liveState(n, page, token))
             return;
         const bool ok = r.ok() && r.words.size() == 1;
@@ -157,8 +153,8 @@ void startRead(int n, PollState& st, const BlockRequest& req)
         blockDone(n, page, token, req, {ModCom::Outcome::NotOpen, {}, QStringLiteral("No block to read")});
         return;
     }
-    page->modCom().readBlockAsync(
-        req.first, req.count, [n, page, token, req](const ModCom::Result& r) { blockDone(n, page, token, req, r); });
+    page->line().startBlockRead(req.first, req.count,
+                                [n, page, token, req](const ModCom::Result& r) { blockDone(n, page, token, req, r); });
 }
 
 // The page LeggiModulo acts on, or nullptr when it does nothing.
@@ -208,74 +204,27 @@ void LeggiModuloWait()
     LeggiModulo();
     const quint64 token = pages::loadToken(n);
     // The read (with the page's extra reads, and a tick held behind
-    // them) runs on the page's ModCom. Its busy wait lets window messages run
-    // until the line is free; ModCom then hands completions over as queued
-    // calls on itself, which are delivered here straight away. A completion
-    // may start the next read of the chain, hence the loop.
+    // them) runs on the page's line. Its busy wait lets window messages run
+    // until the line is free; the line then hands completions over from the
+    // event loop, which are taken here straight away. A completion may start
+    // the next read of the chain, hence the loop.
     for (int idle = 0;;) {
         PollState* st = liveState(n, page, token);
         if (!st || !st->busy)
             return;
-        QPointer<ModCom> mc = &page->modCom();
-        if (mc->CommBusy()) {
+        PageLine& line = page->line();
+        if (line.lineBusy()) {
             idle = 0;
-            mc->waitWhileBusy();
+            if (!line.waitWhileBusy())
+                return;
             continue;
         }
-        QCoreApplication::sendPostedEvents(mc, QEvent::MetaCall);
+        line.takeBlockReport();
         // Nothing on the line and nothing left to deliver twice over: the
-        // completion will not come (the ModCom dropped it); stop waiting.
+        // completion will not come (the line dropped it); stop waiting.
         if (++idle > 2)
             return;
     }
-}
-
-namespace {
-
-// The number of a register given as text ("40005"); 0, which no request
-// takes, when the text is not a holding register.
-int registerNumber(const QString& reg) { return registerToWireAddress(reg) < 0 ? 0 : reg.trimmed().toInt(); }
-
-} // namespace
-
-bool WriteRegister(ModelPageApi& page, const QString& reg, int value)
-{
-    try {
-        ModCom& mc = page.modCom();
-        mc.waitWhileBusy();
-        if (registerToWireAddress(reg) < 0) {
-            msgBox(QStringLiteral("Invalid register \"%1\": not a holding register 40001 to 49999.").arg(reg),
-                   MsgIcon::Critical);
-            return false;
-        }
-        if (!mc.PortOpen()) {
-            msgBox(QStringLiteral("Cannot write register %1: the port COM%2 is not open.").arg(reg).arg(mc.CommPort),
-                   MsgIcon::Critical);
-            return false;
-        }
-        const ModCom::Result result = mc.WritePLC(registerNumber(reg), quint16(value & 0xFFFF));
-        mc.waitWhileBusy();
-        if (!result.ok()) {
-            setStatusText(1, QStringLiteral("unable to write ") + reg);
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        msgBox(QString::fromLocal8Bit(e.what()), MsgIcon::Critical);
-    } catch (...) {
-        msgBox(QStringLiteral("Unexpected error while writing register %1.").arg(reg), MsgIcon::Critical);
-    }
-    return false;
-}
-
-int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok)
-{
-    ModCom& mc = page.modCom();
-    const ModCom::Result result = mc.ReadPLC(registerNumber(reg));
-    mc.waitWhileBusy();
-    if (ok)
-        *ok = result.ok();
-    return result.signedWord();
 }
 
 void Delay(int ms)

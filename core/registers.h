@@ -1,15 +1,13 @@
 #pragma once
-// Single-register access, the timed block read and the small word helpers
-// that the pages share.
+// The timed block read, the delay and the small word helpers that the pages
+// share.
 
 #include <QString>
 
 namespace kalvix {
 
-class ModelPageApi;
-
 // The timed block read of the current page (NrFinestra): starts one block
-// read of ReadStartAddress/ReadCount on the page's ModCom without waiting;
+// read of ReadStartAddress/ReadCount on the page's line without waiting;
 // its completion fills the page's buffer and sets the page's message label to
 // "OK" or "ERROR! Wrong Comm.". Does nothing while StartComm is false or when
 // NrFinestra names no loaded page.
@@ -28,18 +26,6 @@ void LeggiModulo();
 // has been applied. Start handlers use it: they show the block right after
 // reading it.
 void LeggiModuloWait();
-
-// Function 06 through the page's ModCom, with the busy wait. When the module
-// does not confirm the write: "unable to write " + reg in status field 1 and
-// false. When the write cannot even be tried (port not open, not a holding
-// register): a critical message box titled "Kalvix" naming the reason, no
-// status text, and false. Callers stop on false.
-bool WriteRegister(ModelPageApi& page, const QString& reg, int value);
-
-// Function 03 with ioType 5 through the page's ModCom, with the busy wait.
-// The register as a signed 16-bit number, or 0 when nothing was read.
-// `ok` (optional) tells whether the read succeeded.
-int ReadRegister(ModelPageApi& page, const QString& reg, bool* ok = nullptr);
 
 // Busy wait of `ms` milliseconds on a monotonic clock; lets no window
 // message run. 0 or less returns at once.

@@ -171,6 +171,8 @@ QSize ModelPage::sizeHint() const
 
 ModCom& ModelPage::modCom() { return m_link->modCom(); }
 
+PageLine& ModelPage::line() { return *m_link; }
+
 void ModelPage::setMessageLabel(const QString& text) { m_commBar->messageLabel()->setText(text); }
 
 QString ModelPage::messageLabel() const { return m_commBar->messageLabel()->text(); }

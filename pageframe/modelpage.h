@@ -71,11 +71,14 @@ public:
     PageActions& actions() const { return *m_actions; }
     // The edit policy for a setting changed by the user.
     EditQueue& edits() const { return *m_edits; }
+    // The serial master itself, to set it up or look at it; every request
+    // of the page goes through link().
+    ModCom& modCom();
 
     // --- ModelPageApi ---
     int pageNumber() const override { return m_row.pageNumber; }
     QString modelName() const override { return m_row.modelName; }
-    ModCom& modCom() override;
+    PageLine& line() override;
     void setMessageLabel(const QString& text) override;
     QString messageLabel() const override;
     void setStartEnabled(bool on) override;

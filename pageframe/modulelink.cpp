@@ -171,10 +171,17 @@ bool ModuleLink::waitForBlockReadToFinish()
         if (!waitWhileBusy())
             return false;
         takeBlockReport();
-        quiet = m_modCom->CommBusy() ? 0 : quiet + 1;
+        quiet = lineBusy() ? 0 : quiet + 1;
     }
     return true;
 }
+
+void ModuleLink::startBlockRead(int first, int count, BlockDone done)
+{
+    m_modCom->readBlockAsync(first, count, std::move(done));
+}
+
+bool ModuleLink::lineBusy() const { return m_modCom->CommBusy(); }
 
 void ModuleLink::takeBlockReport() { QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall); }
 

@@ -4,7 +4,7 @@
 // It owns the page's ModCom1 and does everything that goes over the line:
 // the port set-up from the connection state, opening and closing with the
 // reason when the port refuses, the model check on 40001, the typed single
-// requests with their busy waits, the one device read (devicereaddecl.h)
+// requests with their busy waits, the polling's block reads (PageLine), the one device read (devicereaddecl.h)
 // with what the user is told of it, and the "page gone" rule: the link goes away with its page, and a request whose wait outlived
 // it answers PageGone so that its caller touches nothing more.
 //
@@ -19,6 +19,7 @@
 #include "devicereaddecl.h"
 #include "lineretries.h"
 #include "modcom.h"
+#include "pageline.h"
 #include "regresult.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct LinkSetup {
     std::function<void(const QString&)> showMessage; // the page's message label
 };
 
-class ModuleLink : public QObject {
+class ModuleLink : public QObject, public PageLine {
     Q_OBJECT
 public:
     ModuleLink(LinkSetup setup, QObject* parent);
@@ -104,16 +105,20 @@ public:
     // Reads 40001 (signed) on the open port and checks the model code.
     ModelCheck checkModel();
 
+    // --- the polling's block reads (see PageLine) ---
+    void startBlockRead(int first, int count, BlockDone done) override;
+    bool lineBusy() const override;
+
     // --- waits ---
     // The busy wait on ModCom1, counted as a wait of the page meanwhile.
     // False when the page went away during the wait: touch nothing of it then.
-    bool waitWhileBusy();
+    bool waitWhileBusy() override;
     // Waits until the line is quiet: the block read on its way and what its
     // report starts have completed. False when the page went away.
     bool waitForBlockReadToFinish();
     // The report of a block read that has completed, taken now rather than
     // from the event loop.
-    void takeBlockReport();
+    void takeBlockReport() override;
     // Whatever the module sent that no request asked for is dropped.
     void clearCommPort();
     // A wait of this link is under way.

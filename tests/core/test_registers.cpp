@@ -1,5 +1,5 @@
-// Register access and the timed block read, through a real ModCom on a
-// pseudo-terminal to the simulated module.
+// The timed block read, through a real ModCom on a pseudo-terminal to the
+// simulated module.
 #include "modcom.h"
 #include "pageapi.h"
 #include "registers.h"
@@ -395,77 +395,6 @@ private Q_SLOTS:
         auto next = openPage(PageKorvik, 5); // a new page under the same number
         LeggiModuloWait();
         QCOMPARE(next->label, kOk);
-    }
-
-    void writeRegister()
-    {
-        auto page = openPage(PagePresko, 5);
-        QVERIFY(WriteRegister(*page, QStringLiteral("40005"), 1234));
-        QCOMPARE(m_sim->reg(40005), quint16(1234));
-        QVERIFY(!page->modCom().CommBusy());
-        QCOMPARE(m_ui->status(1), QString());
-        QVERIFY(m_ui->messages.isEmpty());
-
-        QVERIFY(WriteRegister(*page, QStringLiteral("40005"), -2)); // low 16 bits
-        QCOMPARE(m_sim->reg(40005), quint16(0xFFFE));
-    }
-
-    // The module refuses or does not answer: status text, no message box, false.
-    void writeRegisterFailure_data()
-    {
-        QTest::addColumn<int>("fault");
-        QTest::newRow("exception") << int(SimFault::Exception);
-        QTest::newRow("silence") << int(SimFault::Silence);
-    }
-    void writeRegisterFailure()
-    {
-        QFETCH(int, fault);
-        auto page = openPage(PagePresko, 5);
-        m_sim->injectFault(SimFault(fault), -1);
-        QVERIFY(!WriteRegister(*page, QStringLiteral("40005"), 7));
-        QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40005"));
-        QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(!page->modCom().CommBusy());
-    }
-
-    // The write cannot be tried at all: a critical message box, no status text.
-    void writeRegisterCannotTry_data()
-    {
-        QTest::addColumn<QString>("reg");
-        QTest::addColumn<bool>("portOpen");
-        QTest::newRow("port closed") << "40005" << false;
-        QTest::newRow("not a register") << "4000x" << true;
-        QTest::newRow("input register") << "30001" << true;
-    }
-    void writeRegisterCannotTry()
-    {
-        QFETCH(QString, reg);
-        QFETCH(bool, portOpen);
-        auto page = openPage(PagePresko, 5);
-        if (!portOpen)
-            page->modCom().setPortOpen(false);
-        QVERIFY(!WriteRegister(*page, reg, 7));
-        QCOMPARE(m_ui->messages.size(), 1);
-        QCOMPARE(m_ui->messages[0].icon, MsgIcon::Critical);
-        QCOMPARE(m_ui->messages[0].title, QStringLiteral("Kalvix"));
-        QCOMPARE(m_ui->status(1), QString());
-        QCOMPARE(m_sim->requestCount(), 0);
-    }
-
-    void readRegister()
-    {
-        auto page = openPage(PageBrisko);
-        m_sim->setReg(40003, 0x8000);
-        bool ok = false;
-        QCOMPARE(ReadRegister(*page, QStringLiteral("40003"), &ok), -32768);
-        QVERIFY(ok);
-        QCOMPARE(ReadRegister(*page, QStringLiteral("40001")), 22 * 256 + 3);
-        QVERIFY(!page->modCom().CommBusy());
-
-        m_sim->injectFault(SimFault::Silence, -1); // no answer: 0
-        QCOMPARE(ReadRegister(*page, QStringLiteral("40001"), &ok), 0);
-        QVERIFY(!ok);
-        QVERIFY(!page->modCom().CommBusy());
     }
 };
 

@@ -32,6 +32,7 @@ using kalvix::test::FramePage;
 
 using Writes = QList<QPair<int, int>>;
 Q_DECLARE_METATYPE(Writes)
+Q_DECLARE_METATYPE(kalvix::RegOutcome)
 
 namespace {
 const QString kWrongModel = QStringLiteral("ERROR! Module is not Tamsel or communication failed");
@@ -414,6 +415,71 @@ private Q_SLOTS:
         QVERIFY(log.size() > tries);
         QCOMPARE(log.first().reg, 40008);
         QCOMPARE(log.at(tries).reg, shared().ReadStartAddress.value_or(0)); // the block, after every try
+    }
+
+    // The link's single requests on an idle page: a read gives the word as
+    // the module holds it (signed on demand), a write carries the low 16
+    // bits; a write that fails in any way, a closed port included, says
+    // "unable to write" in status field 1 and shows no message box, and a
+    // closed port sends nothing.
+    void linkRegisterAccess_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("value"); // written, or stored before a read
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("silent"); // the module does not answer
+        QTest::addColumn<RegOutcome>("outcome");
+        QTest::addColumn<int>("signedValue"); // of the result
+        QTest::addColumn<QString>("status");  // status field 1 afterwards
+        const QString none;
+        QTest::newRow("read, top bit set")
+            << false << 40008 << 0x8000 << true << false << RegOutcome::Ok << -32768 << none;
+        QTest::newRow("read, plain") << false << 40008 << 1234 << true << false << RegOutcome::Ok << 1234 << none;
+        QTest::newRow("read, silent") << false << 40008 << 1234 << true << true << RegOutcome::Silent << 0 << none;
+        QTest::newRow("read, port closed")
+            << false << 40008 << 1234 << false << false << RegOutcome::NotOpen << 0 << none;
+        QTest::newRow("write, low 16 bits") << true << 40008 << -2 << true << false << RegOutcome::Ok << -2 << none;
+        QTest::newRow("write, refused") << true << 40001 << 7 << true << false << RegOutcome::Refused << 7
+                                        << QStringLiteral("unable to write 40001");
+        QTest::newRow("write, silent") << true << 40008 << 7 << true << true << RegOutcome::Silent << 7
+                                       << QStringLiteral("unable to write 40008");
+        QTest::newRow("write, port closed") << true << 40008 << 7 << false << false << RegOutcome::NotOpen << 7
+                                            << QStringLiteral("unable to write 40008");
+    }
+    void linkRegisterAccess()
+    {
+        QFETCH(bool, write);
+        QFETCH(int, reg);
+        QFETCH(int, value);
+        QFETCH(bool, portOpen);
+        QFETCH(bool, silent);
+        QFETCH(RegOutcome, outcome);
+        QFETCH(int, signedValue);
+        QFETCH(QString, status);
+        ModuleLink& link = m_page->link();
+        const quint16 before = m_sim->reg(reg);
+        if (!write)
+            m_sim->setReg(reg, quint16(value));
+        if (portOpen)
+            QVERIFY(link.openPort());
+        auto closing = qScopeGuard([&] { link.closePort(); });
+        if (silent)
+            m_sim->injectFault(SimFault::Silence, -1);
+        m_sim->clearRequests();
+        m_ui->clear();
+
+        const RegResult r = write ? link.writeRegister(reg, quint16(value)) : link.readRegister(reg);
+        QCOMPARE(r.status, outcome);
+        QCOMPARE(int(r.signedValue()), signedValue);
+        QCOMPARE(m_ui->status(1), status);
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_sim->requestCount() > 0, portOpen);
+        if (write)
+            QCOMPARE(m_sim->reg(reg), outcome == RegOutcome::Ok ? quint16(value) : before);
+        if (outcome == RegOutcome::Refused)
+            QCOMPARE(r.exception, 2);
+        QVERIFY(!link.lineBusy());
     }
 
     // Module Reset and Write EEPROM in both branches.

@@ -7,6 +7,7 @@
 #include "devicescan.h"
 #include "digitalinputpages.h"
 #include "modcom.h"
+#include "modelpage.h"
 #include "navlabel.h"
 #include "pcsetup.h"
 #include "state.h"
@@ -434,7 +435,9 @@ private Q_SLOTS:
                 ++settingsReads;
         QVERIFY(settingsReads > 0);
         expectScanEnded();
-        QVERIFY(!api->modCom().PortOpen());
+        auto* real = dynamic_cast<ModelPage*>(api);
+        QVERIFY(real);
+        QVERIFY(!real->modCom().PortOpen());
     }
 
     void scanFromAModelPageGoesHomeFirst()

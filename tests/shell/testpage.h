@@ -5,6 +5,7 @@
 // hand-over runs the page's registered row, as on a real page.
 
 #include "modcom.h"
+#include "modcomline.h"
 #include "navigation.h"
 #include "pageapi.h"
 #include "pagefactory.h"
@@ -79,7 +80,7 @@ public:
 
     int pageNumber() const override { return m_nr; }
     QString modelName() const override { return modelNameOf(m_nr); }
-    ModCom& modCom() override { return m_com; }
+    PageLine& line() override { return m_line; }
     void setMessageLabel(const QString& text) override { m_message = text; }
     QString messageLabel() const override { return m_message; }
     void CheckFWVersion(int release) override { log(QStringLiteral("CheckFWVersion %1").arg(release)); }
@@ -133,6 +134,7 @@ private:
 
     int m_nr;
     ModCom m_com;
+    ModComLine m_line{m_com};
     QTimer m_timer;
     QPushButton* m_start = nullptr;
     QString m_message;

@@ -1,8 +1,8 @@
 #pragma once
-// A model page for tests of the shared services: it has a real ModCom, keeps
-// its message label as a string, and lets the test choose page number, block
-// target, io type and what happens after a block read. Register it with
-// load(); it unregisters itself when destroyed.
+// A model page for tests of the shared services: its line is a real ModCom
+// (through ModComLine), it keeps its message label as a string, and lets the
+// test choose page number, block target, io type and what happens after a
+// block read. Register it with load(); it unregisters itself when destroyed.
 //
 //   kalvix::test::TestPage page(kalvix::PageKorvik);
 //   page.ioType = 5;
@@ -13,6 +13,7 @@
 //   QTRY_COMPARE(page.label, QString("OK"));
 
 #include "modcom.h"
+#include "modcomline.h"
 #include "pageapi.h"
 #include "state.h"
 
@@ -28,7 +29,7 @@ namespace kalvix::test {
 class TestPage : public ModelPageApi {
 public:
     explicit TestPage(int number = PageKorvik, QString model = QStringLiteral("Test"))
-        : number(number), model(std::move(model)), m_modCom(std::make_unique<ModCom>())
+        : number(number), model(std::move(model)), m_modCom(std::make_unique<ModCom>()), m_line(*m_modCom)
     {}
     ~TestPage() override { unload(); }
     TestPage(const TestPage&) = delete;
@@ -42,10 +43,12 @@ public:
     // else ReadBufferB (commstep 0 leaves `target` in charge).
     void useCommstep(int step) { commstep = step; }
 
+    ModCom& modCom() { return *m_modCom; }
+
     // --- ModelPageApi ---
     int pageNumber() const override { return number; }
     QString modelName() const override { return model; }
-    ModCom& modCom() override { return *m_modCom; }
+    PageLine& line() override { return m_line; }
     void setMessageLabel(const QString& text) override
     {
         label = text;
@@ -93,6 +96,7 @@ public:
 
 private:
     std::unique_ptr<ModCom> m_modCom;
+    ModComLine m_line;
 };
 
 } // namespace kalvix::test

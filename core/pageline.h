@@ -1,0 +1,36 @@
+#pragma once
+// PageLine: what the shared timed block read (registers.h) needs of a page's
+// line to its module. The page framework's link implements it; the block
+// read itself never touches the serial master.
+
+#include "modcom.h"
+
+#include <functional>
+
+namespace kalvix {
+
+class PageLine {
+public:
+    // Runs once with the read's own result (the words, or why there are none).
+    using BlockDone = std::function<void(const ModCom::Result& result)>;
+
+    virtual ~PageLine() = default;
+
+    // Starts a read of `count` holding registers from `first` without
+    // waiting: at once when the line is free, else held until it is (a newer
+    // held read replaces an older one, whose `done` never runs). `done` runs
+    // from the event loop, never inside the call, and not at all once the
+    // line is gone.
+    virtual void startBlockRead(int first, int count, BlockDone done) = 0;
+    // A request is on the line or held for it.
+    virtual bool lineBusy() const = 0;
+    // Returns when nothing is on the line or held, letting window messages
+    // run meanwhile. False when the line went away during the wait: touch
+    // nothing of it then.
+    virtual bool waitWhileBusy() = 0;
+    // Runs now the completions of block reads that have ended and wait for
+    // the event loop.
+    virtual void takeBlockReport() = 0;
+};
+
+} // namespace kalvix
