@@ -195,38 +195,6 @@ void LeggiModulo()
     startRead(n, st, req);
 }
 
-void LeggiModuloWait()
-{
-    int n = 0;
-    ModelPageApi* page = currentPollingPage(&n);
-    if (!page)
-        return;
-    LeggiModulo();
-    const quint64 token = pages::loadToken(n);
-    // The read (with the page's extra reads, and a tick held behind
-    // them) runs on the page's line. Its busy wait lets window messages run
-    // until the line is free; the line then hands completions over from the
-    // event loop, which are taken here straight away. A completion may start
-    // the next read of the chain, hence the loop.
-    for (int idle = 0;;) {
-        PollState* st = liveState(n, page, token);
-        if (!st || !st->busy)
-            return;
-        PageLine& line = page->line();
-        if (line.lineBusy()) {
-            idle = 0;
-            if (!line.waitWhileBusy())
-                return;
-            continue;
-        }
-        line.takeBlockReport();
-        // Nothing on the line and nothing left to deliver twice over: the
-        // completion will not come (the line dropped it); stop waiting.
-        if (++idle > 2)
-            return;
-    }
-}
-
 void Delay(int ms)
 {
     if (ms <= 0)

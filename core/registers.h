@@ -22,11 +22,6 @@ namespace kalvix {
 // label itself; the shared buffer may already belong to the next page).
 void LeggiModulo();
 
-// LeggiModulo, then waits (letting window messages run) until that read
-// has been applied. Start handlers use it: they show the block right after
-// reading it.
-void LeggiModuloWait();
-
 // Busy wait of `ms` milliseconds on a monotonic clock; lets no window
 // message run. 0 or less returns at once.
 void Delay(int ms);

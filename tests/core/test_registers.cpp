@@ -66,6 +66,22 @@ class TestRegisters : public QObject {
     }
 
     // Lets a read that should not happen have every chance to happen.
+    // LeggiModulo, then the page's line waited on until its block read, the
+    // single reads after it and a tick held behind them are all reported.
+    static void readAndWait(TestPage& page)
+    {
+        LeggiModulo();
+        for (int idle = 0; idle < 3;) {
+            if (page.line().lineBusy()) {
+                idle = 0;
+                page.line().waitWhileBusy();
+                continue;
+            }
+            page.line().takeBlockReport();
+            ++idle;
+        }
+    }
+
     void settle(TestPage& page)
     {
         page.modCom().waitWhileBusy();
@@ -135,7 +151,7 @@ private Q_SLOTS:
 
         LeggiModulo();
         QVERIFY(!page->modCom().CommBusy());
-        LeggiModuloWait();
+        readAndWait(*page);
         settle(*page);
 
         QCOMPARE(m_sim->requestCount(), 0);
@@ -182,7 +198,7 @@ private Q_SLOTS:
         auto page = openPage(PageTamsel);
         poll(PageTamsel, 40002, 2);
         shared().NrFinestra.reset();
-        LeggiModuloWait();
+        readAndWait(*page);
         QCOMPARE(page->label, kOk);
         QCOMPARE(shared().ReadBuffer[2], QVariant(3));
     }
@@ -203,13 +219,13 @@ private Q_SLOTS:
         fill(shared().ReadBuffer, 99);
         m_sim->injectFault(SimFault(fault));
 
-        LeggiModuloWait();
+        readAndWait(*page);
         QCOMPARE(page->label, kError);
         QCOMPARE(page->afterBlockReadCalls, QList<bool>{false});
         for (int i = 1; i <= 20; ++i)
             QCOMPARE(shared().ReadBuffer[i], QVariant(99));
 
-        LeggiModuloWait(); // the next tick reads again
+        readAndWait(*page); // the next tick reads again
         QCOMPARE(page->label, kOk);
         QCOMPARE(shared().ReadBuffer[1], QVariant(2));
     }
@@ -233,7 +249,7 @@ private Q_SLOTS:
             shared().ReadBufferA[i] = shared().ReadBufferB[i] = kUntouched;
         shared().ReadBuffer[1] = kUntouched;
 
-        LeggiModuloWait();
+        readAndWait(*page);
         QCOMPARE(page->label, kOk);
         auto& filled = commstep == 1 ? shared().ReadBufferA : shared().ReadBufferB;
         auto& other = commstep == 1 ? shared().ReadBufferB : shared().ReadBufferA;
@@ -264,7 +280,7 @@ private Q_SLOTS:
             shared().ReadStartAddress.reset();
         for (int i = 1; i <= 9; ++i)
             shared().ReadBufferA[i] = kUntouched;
-        LeggiModuloWait();
+        readAndWait(*page);
         QTRY_COMPARE(page->label, kError);
         settle(*page);
         QCOMPARE(m_sim->requestCount(), 0);
@@ -296,7 +312,7 @@ private Q_SLOTS:
         if (failAfterReg >= 0)
             failAfter(failAfterReg);
 
-        LeggiModuloWait();
+        readAndWait(*page);
         QCOMPARE(page->label, label);
         QCOMPARE(page->labelHistory.size(), 1); // set once, with the final outcome
 
@@ -376,7 +392,7 @@ private Q_SLOTS:
             // The new loading polls normally.
             shared().StartComm = true;
             shared().NrFinestra = PageKorvik;
-            LeggiModuloWait();
+            readAndWait(*page);
             QCOMPARE(page->label, kOk);
         }
     }
@@ -393,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(shared().ReadBuffer[1], QVariant(kUntouched));
 
         auto next = openPage(PageKorvik, 5); // a new page under the same number
-        LeggiModuloWait();
+        readAndWait(*next);
         QCOMPARE(next->label, kOk);
     }
 };
