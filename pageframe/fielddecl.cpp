@@ -141,6 +141,12 @@ QString lowByteTip(int reg, const QString& title) { return QStringLiteral("%1(L)
 
 QString highByteTip(int reg, const QString& title) { return QStringLiteral("%1(H) - %2").arg(reg).arg(title); }
 
+QList<FieldDecl> addressBaudFields(int reg, const QString& addressName, const QString& baudName, int baudWidth)
+{
+    return {valueField(0, 8, addressName, lowByteTip(reg, QStringLiteral("Module Address")), kAddressLimits),
+            baudListField(8, baudWidth, baudName, highByteTip(reg, QStringLiteral("Module Baud Rate")))};
+}
+
 QString registerTip(const QString& shape, std::initializer_list<int> regs)
 {
     QString tip = shape;

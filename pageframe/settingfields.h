@@ -170,6 +170,10 @@ FieldDecl codeListField(int shift, int width, const QString& name, const QString
 // A baud list in bits shift..shift+width-1; its entries are the page's
 // (fillBaudList, baudlist.h), five or seven rates by firmware.
 FieldDecl baudListField(int shift, int width, const QString& name, const QString& tooltip);
+// The module address in the low byte of `reg` (1 to 255) and the baud list
+// in the `baudWidth` bits above it, with their tooltips "40010(L) - Module
+// Address" and "40010(H) - Module Baud Rate".
+QList<FieldDecl> addressBaudFields(int reg, const QString& addressName, const QString& baudName, int baudWidth);
 // A parity code in bits shift..shift+1: the box "Parity ON/OFF" and the
 // options "Even" and "Odd", each with `tooltip`; changed on the page only
 // (Write EEPROM sends it).

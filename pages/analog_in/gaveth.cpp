@@ -41,13 +41,9 @@ QList<WordDecl> settingWords()
         return flagField(bit, controlArrayName(QStringLiteral("CheckGaveth"), index), QLatin1String(caption),
                          bitTip(RegFlags, bit, QLatin1String(title)));
     };
-    WordDecl baudAddress{RegBaudAddr,
-                         RegBaudAddrEE,
-                         kBaudAddrFilePlace,
-                         {valueField(0, 8, QStringLiteral("AddressGaveth"),
-                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
-                          baudListField(8, 3, QStringLiteral("BaudGaveth"),
-                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl baudAddress{
+        RegBaudAddr, RegBaudAddrEE, kBaudAddrFilePlace,
+        addressBaudFields(RegBaudAddr, QStringLiteral("AddressGaveth"), QStringLiteral("BaudGaveth"), 3)};
     WordDecl flags{
         RegFlags,
         0,

@@ -55,13 +55,8 @@ QList<WordDecl> settingWords()
     // Bit 6 and the high byte have no control: kept as the module or a
     // settings file gave them, so the word is saved, loaded and written whole.
     flags.extraBits = 0xFF40;
-    WordDecl baudAddress{
-        RegBaudAddr,
-        RegBaudAddrEE,
-        3,
-        {valueField(0, 8, QStringLiteral("AddressDIN"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
-                    kAddressLimits),
-         baudListField(8, 3, QStringLiteral("BaudDIN"), highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl baudAddress{RegBaudAddr, RegBaudAddrEE, 3,
+                         addressBaudFields(RegBaudAddr, QStringLiteral("AddressDIN"), QStringLiteral("BaudDIN"), 3)};
     return {filter, flags, baudAddress};
 }
 

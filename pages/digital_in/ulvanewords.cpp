@@ -38,13 +38,8 @@ QList<WordDecl> settingWords()
                       QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
          codeListField(8, 6, QStringLiteral("cbCombIngressi"),
                        registerTip(QStringLiteral(" %1.8-%1.13,  setup inputs 9-10"), {RegFlags}), modes)}};
-    WordDecl comm{
-        RegBaudAddr,
-        RegBaudAddrEE,
-        11,
-        {valueField(0, 8, QStringLiteral("AddressDIN"), lowByteTip(RegBaudAddr, QStringLiteral("Module Address")),
-                    kAddressLimits),
-         baudListField(8, 8, QStringLiteral("BaudDIN"), highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl comm{RegBaudAddr, RegBaudAddrEE, 11,
+                  addressBaudFields(RegBaudAddr, QStringLiteral("AddressDIN"), QStringLiteral("BaudDIN"), 8)};
     WordDecl filter{RegFilter,
                     RegFilterEE,
                     13,

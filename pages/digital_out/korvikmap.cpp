@@ -38,13 +38,8 @@ QList<WordDecl> settingWords()
          later(optionsField(4, QStringLiteral("OptionDOUT1"), QStringLiteral("Even"), QStringLiteral("OptionDOUT2"),
                             QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3))},
         0xFF22};
-    WordDecl baudAddress{RegBaudAddr,
-                         0,
-                         4,
-                         {valueField(0, 8, QStringLiteral("AddressDOUT"),
-                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
-                          baudListField(8, 3, QStringLiteral("BaudDOUT"),
-                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl baudAddress{RegBaudAddr, 0, 4,
+                         addressBaudFields(RegBaudAddr, QStringLiteral("AddressDOUT"), QStringLiteral("BaudDOUT"), 3)};
     return {safeStates, safeTime, flags, baudAddress};
 }
 

@@ -43,13 +43,8 @@ QList<WordDecl> settingWords()
                     optionsField(4, QStringLiteral("OptionDAQ1"), QStringLiteral("Even"), QStringLiteral("OptionDAQ2"),
                                  QStringLiteral("Odd"), bitTip(RegFlags, 4, QStringLiteral("Parity Type")), 3),
                     flag(FlagDelay, "CheckDAQ5", "Delay 12ms", "Latency Time")}};
-    WordDecl comm{
-        RegCommWord,
-        RegCommWordEE,
-        0,
-        {valueField(0, 8, QStringLiteral("AddressDAQ"), lowByteTip(RegCommWord, QStringLiteral("Module Address")),
-                    kAddressLimits),
-         baudListField(8, 3, QStringLiteral("BaudDAQ"), highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
+    WordDecl comm{RegCommWord, RegCommWordEE, 0,
+                  addressBaudFields(RegCommWord, QStringLiteral("AddressDAQ"), QStringLiteral("BaudDAQ"), 3)};
     return {flags, comm};
 }
 

@@ -52,13 +52,8 @@ QList<WordDecl> settingWords()
                     flag(Flag4to20, "Check_4_20", "Output 4..20mA", "Output 4..20mA"),
                     flag(FlagFourWire, "Check_4_wires", "4 wire PT100", "4 Wire Reading PT100/NI100"),
                     flag(FlagResetOnTx, "CheckResetonTx", "Reset on Tx", "Reset Comm Timer on Rx/Tx")}};
-    WordDecl comm{RegCommWord,
-                  RegCommWordEE,
-                  0,
-                  {valueField(0, 8, QStringLiteral("labAddressPID"),
-                              lowByteTip(RegCommWord, QStringLiteral("Module Address")), kAddressLimits),
-                   baudListField(8, 3, QStringLiteral("comboBaudPID"),
-                                 highByteTip(RegCommWord, QStringLiteral("Module Baud Rate")))}};
+    WordDecl comm{RegCommWord, RegCommWordEE, 0,
+                  addressBaudFields(RegCommWord, QStringLiteral("labAddressPID"), QStringLiteral("comboBaudPID"), 3)};
     WordDecl safeTime{RegSafeTime,
                       RegSafeTimeEE,
                       0,

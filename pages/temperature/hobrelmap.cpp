@@ -9,13 +9,9 @@ QList<WordDecl> settingWords()
     using Edit = FieldDecl::Edit;
     // Every setting changes the page only; Write EEPROM sends it. While the
     // page polls its settings are disabled.
-    WordDecl baudAddress{RegBaudAddr,
-                         RegBaudAddrEE,
-                         1,
-                         {valueField(0, 8, QStringLiteral("labAddressHobrel"),
-                                     lowByteTip(RegBaudAddr, QStringLiteral("Module Address")), kAddressLimits),
-                          baudListField(8, 8, QStringLiteral("cbBaudHobrel"),
-                                        highByteTip(RegBaudAddr, QStringLiteral("Module Baud Rate")))}};
+    WordDecl baudAddress{
+        RegBaudAddr, RegBaudAddrEE, 1,
+        addressBaudFields(RegBaudAddr, QStringLiteral("labAddressHobrel"), QStringLiteral("cbBaudHobrel"), 8)};
     auto flag = [&](int bit, int index, const char* caption, const char* title) {
         return flagField(bit, QStringLiteral("CheckHobrel(%1)").arg(index), QLatin1String(caption),
                          bitTip(RegFlags, bit, QLatin1String(title)), Edit::Local);
