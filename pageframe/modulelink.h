@@ -4,9 +4,11 @@
 // It owns the page's ModCom1 and does everything that goes over the line:
 // the port set-up from the connection state, opening and closing with the
 // reason when the port refuses, the model check on 40001, the typed single
-// requests with their busy waits, the polling's block reads (PageLine), the one device read (devicereaddecl.h)
-// with what the user is told of it, and the "page gone" rule: the link goes away with its page, and a request whose wait outlived
-// it answers PageGone so that its caller touches nothing more.
+// requests with their busy waits, the polling's block reads (PageLine), the
+// one device read (devicereaddecl.h) with what the user is told of it, and
+// the "page gone" rule: the link goes away with its page, and a request
+// whose wait outlived it answers PageGone so that its caller touches
+// nothing more.
 //
 // It is the one place that sets the port up: the retries by what the page
 // does (lineretries.h) are applied here and nowhere else.

@@ -45,8 +45,7 @@ enum class PageGeneration {
     Older,  // the older modules:
             // settings actions with a polling and an idle branch, EEPROM copies
     NewerA, // device read at first activation (Start off while it reads),
-            // 6/6 retries when idle, writes through ModuleLink::writeRegister,
-            // settings off while polling
+            // 6/6 retries when idle, settings off while polling
     NewerB, // device read at every activation while
             // RtdFlagsRead is false, 500 ms polling, Delay before each write
 };
