@@ -9,15 +9,26 @@
 
 namespace kalvix {
 
-FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip, FieldDecl::Edit edit)
+namespace {
+
+// What every field declares: its kind, its control, its tooltip, its bits.
+FieldDecl field(FieldDecl::Kind kind, const QString& name, const QString& tooltip, int shift, int width)
 {
     FieldDecl f;
-    f.kind = FieldDecl::Kind::Flag;
+    f.kind = kind;
     f.name = name;
-    f.caption = caption;
     f.tooltip = tooltip;
-    f.shift = bit;
-    f.width = 1;
+    f.shift = shift;
+    f.width = width;
+    return f;
+}
+
+} // namespace
+
+FieldDecl flagField(int bit, const QString& name, const QString& caption, const QString& tooltip, FieldDecl::Edit edit)
+{
+    FieldDecl f = field(FieldDecl::Kind::Flag, name, tooltip, bit, 1);
+    f.caption = caption;
     f.edit = edit;
     return f;
 }
@@ -35,12 +46,7 @@ FieldDecl optionsField(int bit, const QString& offName, const QString& offCaptio
 
 FieldDecl valueField(int shift, int width, const QString& name, const QString& tooltip, EntryLimits limits)
 {
-    FieldDecl f;
-    f.kind = FieldDecl::Kind::Value;
-    f.name = name;
-    f.tooltip = tooltip;
-    f.shift = shift;
-    f.width = width;
+    FieldDecl f = field(FieldDecl::Kind::Value, name, tooltip, shift, width);
     f.limits = limits;
     return f;
 }
@@ -48,12 +54,7 @@ FieldDecl valueField(int shift, int width, const QString& name, const QString& t
 FieldDecl codeListField(int shift, int width, const QString& name, const QString& tooltip,
                         QList<QPair<int, QString>> items)
 {
-    FieldDecl f;
-    f.kind = FieldDecl::Kind::CodeList;
-    f.name = name;
-    f.tooltip = tooltip;
-    f.shift = shift;
-    f.width = width;
+    FieldDecl f = field(FieldDecl::Kind::CodeList, name, tooltip, shift, width);
     f.items = std::move(items);
     return f;
 }
@@ -66,18 +67,13 @@ FieldDecl baudListField(int shift, int width, const QString& name, const QString
 FieldDecl parityField(int shift, const QString& boxName, const QString& evenName, const QString& oddName,
                       const QString& tooltip, FieldDecl::NoParity noParity)
 {
-    FieldDecl f;
-    f.kind = FieldDecl::Kind::Parity;
-    f.name = boxName;
+    FieldDecl f = field(FieldDecl::Kind::Parity, boxName, tooltip, shift, 2);
     f.caption = QStringLiteral("Parity ON/OFF");
     f.name2 = evenName;
     f.caption2 = QStringLiteral("Even");
     f.name3 = oddName;
     f.caption3 = QStringLiteral("Odd");
-    f.tooltip = tooltip;
     f.title = QStringLiteral("parity");
-    f.shift = shift;
-    f.width = 2;
     f.edit = FieldDecl::Edit::Local;
     f.noParity = noParity;
     return f;
@@ -86,12 +82,7 @@ FieldDecl parityField(int shift, const QString& boxName, const QString& evenName
 FieldDecl textField(int shift, int width, const QString& name, const QString& tooltip, int decimals, EntryLimits limits,
                     const QString& notNumericText, const QString& outsideText)
 {
-    FieldDecl f;
-    f.kind = FieldDecl::Kind::Text;
-    f.name = name;
-    f.tooltip = tooltip;
-    f.shift = shift;
-    f.width = width;
+    FieldDecl f = field(FieldDecl::Kind::Text, name, tooltip, shift, width);
     f.decimals = decimals;
     f.limits = limits;
     f.notNumericText = notNumericText;
