@@ -45,12 +45,20 @@ protected:
 PageWindows::PageWindows(QMdiArea* mdi) : m_mdi(mdi)
 {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &PageWindows::subWindowActivated);
-    // The home page is created with the main window and stays loaded.
+    // The home page is created with the main window (and again by
+    // showHome after the user closed it).
+    createHome();
+    m_homeSub->hide();
+}
+
+Home* PageWindows::home() const { return m_home; }
+
+void PageWindows::createHome()
+{
     m_home = new Home;
     m_homeSub = m_mdi->addSubWindow(m_home);
     m_homeSub->setObjectName(QStringLiteral("HomeWindow"));
     m_homeSub->setWindowIcon(pictures::programIcon());
-    m_homeSub->hide();
 }
 
 // ------------------------------------------------------------------ model pages
@@ -141,11 +149,8 @@ void PageWindows::ensurePcSetup()
 
 void PageWindows::showHome()
 {
-    if (!m_homeSub) {
-        m_home = new Home;
-        m_homeSub = m_mdi->addSubWindow(m_home);
-        m_homeSub->setObjectName(QStringLiteral("HomeWindow"));
-    }
+    if (!m_homeSub)
+        createHome();
     if (m_homeSub->isHidden() && !m_homeSub->property("placed").toBool()) {
         m_homeSub->resize(m_homeSub->sizeHint());
         m_homeSub->move(0, 0);
@@ -211,7 +216,7 @@ void PageWindows::subWindowActivated(QMdiSubWindow* sub)
 void PageWindows::dispatchActivation(QMdiSubWindow* sub, bool active)
 {
     if (sub == m_homeSub) {
-        if (active)
+        if (active && m_home)
             m_home->Form_Activate();
         return;
     }

@@ -34,7 +34,7 @@ public:
     QMdiSubWindow* pageSubWindow(int pageNumber) const;
     QWidget* pageWidget(int pageNumber) const;
 
-    Home* home() const { return m_home; }
+    Home* home() const; // nullptr while the user has it closed
     QMdiSubWindow* homeSubWindow() const { return m_homeSub; }
     PCsetup* pcSetup() const;
     QMdiSubWindow* pcSetupSubWindow() const { return m_pcSetupSub; }
@@ -70,12 +70,13 @@ private:
     };
 
     PageEntry* entry(int pageNumber);
+    void createHome();
     void pageUnloaded(int pageNumber);
     void subWindowActivated(QMdiSubWindow* sub);
     void dispatchActivation(QMdiSubWindow* sub, bool active);
 
     QMdiArea* m_mdi;
-    Home* m_home = nullptr;
+    QPointer<Home> m_home; // gone with its sub-window when the user closes it
     QPointer<QMdiSubWindow> m_homeSub;
     QPointer<PCsetup> m_pcSetup;
     QPointer<QMdiSubWindow> m_pcSetupSub;

@@ -213,6 +213,23 @@ private Q_SLOTS:
         QVERIFY(home->gearPicture(1).toImage() != home->gearPicture(2).toImage());
     }
 
+    // The user closes the home window: the main window holds no stale page,
+    // and the Home entry makes a new one, with the program's icon.
+    void homeClosedAndShownAgain()
+    {
+        shared().EscPressed = 1;
+        load();
+        QPointer<QMdiSubWindow> sub = w->homeSubWindow();
+        QVERIFY(sub);
+        sub->close();
+        QTRY_VERIFY(!sub);
+        QVERIFY(!w->homePage());
+        w->LabHome_Click();
+        QVERIFY(w->homePage());
+        QVERIFY(w->homeSubWindow() && w->homeSubWindow()->isVisible());
+        QVERIFY(!w->homeSubWindow()->windowIcon().isNull());
+    }
+
     void startUpWithoutScan()
     {
         for (int i = 1; i <= 20; ++i)
