@@ -12,10 +12,16 @@
 
 #include <exception>
 #include <functional>
+#include <iterator>
 
 namespace kalvix {
 
 namespace {
+
+// The scan looks for a module at address 1, in three passes: 38400, 9600
+// and 2400 baud.
+constexpr int kScanAddress = 1;
+constexpr const char* kScanPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
 
 // The serial-port probe: open and close COM`port`. A device path that does
 // not exist is simply a port that cannot be used.
@@ -113,9 +119,9 @@ void takeLineForScan(ShellHost& host, ModCom& com)
         host.raiseScanWindow();
     }
 
-    com.Settings = QStringLiteral("38400,n,8,1");
+    com.Settings = QString::fromLatin1(kScanPasses[0]);
     com.setRetries(kScanRetries);
-    com.Address = 1;
+    com.Address = kScanAddress;
     com.ScanReadIOTimerInterval = 2000;
     com.ModBusMode = 1;
     com.ClearCommPort();
@@ -162,17 +168,16 @@ void scanPass(ModCom& com, ScanOutcome& outcome)
     }
 }
 
-// The three passes, at 38400, 9600 and 2400 baud.
+// The passes (kScanPasses).
 ScanOutcome searchPorts(ModCom& com)
 {
     setStatusText(1, QStringLiteral("Check if a device is on line..."));
 
-    static const char* const kPasses[] = {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"};
     ScanOutcome outcome;
-    for (int pass = 0; pass < 3 && outcome.end == ScanEnd::NotFound; ++pass) {
+    for (int pass = 0; pass < int(std::size(kScanPasses)) && outcome.end == ScanEnd::NotFound; ++pass) {
         if (pass > 0) {
             closeIfOpen(com);
-            com.Settings = QString::fromLatin1(kPasses[pass]);
+            com.Settings = QString::fromLatin1(kScanPasses[pass]);
             com.ClearCommPort();
         }
         if (escPressed()) {
@@ -308,15 +313,11 @@ void CheckIfDeviceIsOnLine()
     endScan(*host, com);
 }
 
-} // namespace kalvix
-
-namespace kalvix {
-
 bool scanFindsModuleAt(const QString& settings, int address)
 {
-    if (address != 1)
+    if (address != kScanAddress)
         return false;
-    for (const char* pass : {"38400,n,8,1", "9600,n,8,1", "2400,n,8,1"})
+    for (const char* pass : kScanPasses)
         if (settings.compare(QLatin1String(pass), Qt::CaseInsensitive) == 0)
             return true;
     return false;
