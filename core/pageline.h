@@ -22,15 +22,6 @@ public:
     // from the event loop, never inside the call, and not at all once the
     // line is gone.
     virtual void startBlockRead(int first, int count, BlockDone done) = 0;
-    // A request is on the line or held for it.
-    virtual bool lineBusy() const = 0;
-    // Returns when nothing is on the line or held, letting window messages
-    // run meanwhile. False when the line went away during the wait: touch
-    // nothing of it then.
-    virtual bool waitWhileBusy() = 0;
-    // Runs now the completions of block reads that have ended and wait for
-    // the event loop.
-    virtual void takeBlockReport() = 0;
 };
 
 } // namespace kalvix

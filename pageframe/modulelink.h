@@ -109,18 +109,19 @@ public:
 
     // --- the polling's block reads (see PageLine) ---
     void startBlockRead(int first, int count, BlockDone done) override;
-    bool lineBusy() const override;
+    // A request is on the line or held for it.
+    bool lineBusy() const;
 
     // --- waits ---
     // The busy wait on ModCom1, counted as a wait of the page meanwhile.
     // False when the page went away during the wait: touch nothing of it then.
-    bool waitWhileBusy() override;
+    bool waitWhileBusy();
     // Waits until the line is quiet: the block read on its way and what its
     // report starts have completed. False when the page went away.
     bool waitForBlockReadToFinish();
     // The report of a block read that has completed, taken now rather than
     // from the event loop.
-    void takeBlockReport() override;
+    void takeBlockReport();
     // Whatever the module sent that no request asked for is dropped.
     void clearCommPort();
     // A wait of this link is under way.

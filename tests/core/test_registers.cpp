@@ -66,18 +66,19 @@ class TestRegisters : public QObject {
     }
 
     // Lets a read that should not happen have every chance to happen.
-    // LeggiModulo, then the page's line waited on until its block read, the
-    // single reads after it and a tick held behind them are all reported.
+    // LeggiModulo, then the page's ModCom waited on until its block read,
+    // the single reads after it and a tick held behind them are all reported.
     static void readAndWait(TestPage& page)
     {
         LeggiModulo();
+        ModCom& com = page.modCom();
         for (int idle = 0; idle < 3;) {
-            if (page.line().lineBusy()) {
+            if (com.CommBusy()) {
                 idle = 0;
-                page.line().waitWhileBusy();
+                com.waitWhileBusy();
                 continue;
             }
-            page.line().takeBlockReport();
+            QCoreApplication::sendPostedEvents(&com, QEvent::MetaCall);
             ++idle;
         }
     }

@@ -5,10 +5,6 @@
 #include "modcom.h"
 #include "pageline.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-
 namespace kalvix::test {
 
 class ModComLine : public PageLine {
@@ -19,14 +15,6 @@ public:
     {
         m_com->readBlockAsync(first, count, std::move(done));
     }
-    bool lineBusy() const override { return m_com->CommBusy(); }
-    bool waitWhileBusy() override
-    {
-        QPointer<ModCom> com(m_com);
-        com->waitWhileBusy();
-        return !com.isNull();
-    }
-    void takeBlockReport() override { QCoreApplication::sendPostedEvents(m_com, QEvent::MetaCall); }
 
 private:
     ModCom* m_com;
