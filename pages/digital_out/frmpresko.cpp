@@ -5,6 +5,7 @@
 #include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
+#include "wordfile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -403,7 +404,7 @@ bool FrmPresko::readStartSettings()
     // The module's settings are read once after the page was loaded or
     // deactivated; the framework opens the port again for the polling.
     if (!m_flagsRead)
-        ReadEEPromFlags();
+        settingsRead(ReadMoment::Start);
     return true;
 }
 
@@ -499,52 +500,17 @@ void FrmPresko::lampClick(LampRow row, int k)
 // Settings file: the declared COM_CONF2, COM_CONF1, safety time-out, SYS_CONF
 // and SYS_CONF2 in their places
 
-int FrmPresko::collectFileData(QString* why)
-{
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    QList<quint16> words;
-    for (int reg : regs) {
-        const std::optional<quint16> w = settings()->fileWord(reg, why);
-        if (!w)
-            return -1;
-        words << *w;
-    }
-    auto& fd = shared().FileData;
-    for (int i = 0; i < words.size(); ++i)
-        fd[static_cast<size_t>(i + 1)] = QString::number(words[i]);
-    return static_cast<int>(words.size());
-}
+int FrmPresko::collectFileData(QString* why) { return collectWordFile(*settings(), why); }
 
 int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0); }
 
 QString FrmPresko::checkFileData(int count) const
 {
     (void)count; // the loader has read the five values (and ignores any after them)
-    const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    for (int i = 0; i < regs.size(); ++i) {
-        const int line = i + 1;
-        const QString text = fd[static_cast<size_t>(line)];
-        auto refuse = [&](const QString& why) {
-            return QStringLiteral("value %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
-        };
-        // Register images, in either form: a safety time-out of 40000 is
-        // also written -25536.
-        if (!settingsWord(text))
-            return refuse(QStringLiteral("not a whole number from -32768 to 65535"));
-        if (const QString why = settings()->check(regs[i], *wholeNumber(text)); !why.isEmpty())
-            return refuse(why);
-    }
-    return {};
+    return checkWordFile(*settings(), QStringLiteral("value"));
 }
 
-void FrmPresko::SetupFormFromFile()
-{
-    // LoadData has checked every value (checkFileData) before this runs.
-    const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    for (int i = 0; i < regs.size(); ++i)
-        settings()->show(regs[i], *settingsWord(fd[static_cast<size_t>(i + 1)]));
-}
+// LoadData has checked every value (checkFileData) before this runs.
+void FrmPresko::SetupFormFromFile() { showWordFile(*settings()); }
 
 } // namespace kalvix

@@ -4,6 +4,7 @@
 #include "state.h"
 #include "temperaturepages.h"
 #include "ui.h"
+#include "wordfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,55 +183,17 @@ void FrmPemmet::onEepromWritten()
 // and the four CFG_RTD words ("0" for the channel a Yarvel lacks, whose line
 // a load neither checks nor shows).
 
-int FrmPemmet::collectFileData(QString* why)
-{
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    QList<quint16> words;
-    for (int reg : regs) {
-        const std::optional<quint16> w = settings()->fileWord(reg, why);
-        if (!w)
-            return -1;
-        words << *w;
-    }
-    auto& fd = shared().FileData;
-    for (int line = 1; line <= words.size(); ++line)
-        fd[static_cast<size_t>(line)] = QString::number(words[line - 1]);
-    return static_cast<int>(words.size());
-}
+int FrmPemmet::collectFileData(QString* why) { return collectWordFile(*settings(), why); }
 
 int FrmPemmet::ReadAllDataFromForm() { return collectFileData(nullptr); }
 
 QString FrmPemmet::checkFileData(int count) const
 {
     (void)count; // the loader has read the page's lines (and ignores any after them)
-    const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    for (int line = 1; line <= regs.size(); ++line) {
-        // Only the module's channel lines are read: a Yarvel's file holds
-        // whatever stood in the fourth channel's line (an empty text, say),
-        // and it is ignored as the lines after the last value are.
-        if (!settings()->wordUsed(regs[line - 1]))
-            continue;
-        const QString& text = fd[static_cast<size_t>(line)];
-        auto refused = [&](const QString& why) {
-            return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(line).arg(text, why);
-        };
-        if (!settingsWord(text))
-            return refused(QStringLiteral("not a whole number from -32768 to 65535"));
-        if (const QString why = settings()->check(regs[line - 1], *wholeNumber(text)); !why.isEmpty())
-            return refused(why);
-    }
-    return {};
+    return checkWordFile(*settings(), QStringLiteral("line"));
 }
 
-void FrmPemmet::SetupFormFromFile()
-{
-    // LoadData has checked every line (checkFileData) before this runs.
-    const auto& fd = shared().FileData;
-    const QList<int> regs = fileRegistersOf(settings()->words());
-    for (int line = 1; line <= regs.size(); ++line)
-        if (settings()->wordUsed(regs[line - 1]))
-            settings()->show(regs[line - 1], *settingsWord(fd[static_cast<size_t>(line)]));
-}
+// LoadData has checked every line (checkFileData) before this runs.
+void FrmPemmet::SetupFormFromFile() { showWordFile(*settings()); }
 
 } // namespace kalvix
