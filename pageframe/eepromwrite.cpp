@@ -122,11 +122,11 @@ void PageActions::WriteEEprom()
         // Which values, when not all of them.
         const QList<int> unknown = source.unknownRegisters();
         QString which;
-        if (unknown.size() < m_hooks.eepromRegisters().size()) {
-            QStringList regs;
+        if (unknown.size() < regs.size()) {
+            QStringList named;
             for (int reg : unknown)
-                regs << regText(reg);
-            which = QStringLiteral(" for ") + regs.join(QStringLiteral(", "));
+                named << regText(reg);
+            which = QStringLiteral(" for ") + named.join(QStringLiteral(", "));
         }
         QString text =
             QStringLiteral("EEProm not updated! The last read of the module's settings failed, so ")

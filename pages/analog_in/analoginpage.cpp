@@ -179,7 +179,7 @@ void AnalogInPage::showStartBlock(int index)
         return;
     m_lastBlockOk = false;
     if (index == 0) {
-        showSettingsBlock(); // the row's read of 40066 follows
+        showSettingsBlock(); // a row may read the EEPROM copy after it
     } else {
         showValueBlock();
     }

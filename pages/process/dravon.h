@@ -89,7 +89,8 @@ public:
     // Applies the selected input type's row (the list's change and click).
     void InputTypeDAQ_Change();
     void InputTypeDAQ_Click();
-    // The full display from the polled block, with 40073 read.
+    // The full display from the polled block (the row reads the EEPROM
+    // copy 40073 after it).
     void ManageDAQ();
     void ManageContinueDAQ();
 

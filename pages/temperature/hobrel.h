@@ -38,8 +38,8 @@ public:
     void EnableControls(bool on) override;
     int blockIoType() const override { return 5; }
 
-    // The full display of the block 40002..40011 read at Start, then the
-    // address and baud rate from the EEPROM copy 40066.
+    // The full display of the block 40002..40011 read at Start (the row
+    // reads the address and baud rate from the EEPROM copy 40066 after it).
     void ManageHobrel();
 
 protected:
