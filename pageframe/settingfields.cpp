@@ -560,7 +560,8 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     if (editFilter)
         wanted = editFilter(edited, bits);
     if (!wanted) {
-        show(reg, static_cast<quint16>((current(reg) & ~f.mask()) | (m_shown.value(reg) & f.mask())));
+        // The page's own word again: nothing the module said.
+        showWord(reg, static_cast<quint16>((current(reg) & ~f.mask()) | (m_shown.value(reg) & f.mask())), nullptr);
         return; // the page turned the change down
     }
     const quint16 mask = f.mask();
@@ -579,7 +580,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
                 if (self->shownFromModule)
                     self->shownFromModule(reg, true);
             } else
-                self->show(reg, before); // the module keeps its word
+                self->showWord(reg, before, nullptr); // the module keeps its word; the page shows it as before
             if (self->onEdited)
                 self->onEdited(edited, apply, r.ok());
         });

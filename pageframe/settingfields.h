@@ -297,9 +297,10 @@ public:
     // rules): called after show() and after a live edit.
     std::function<void(int reg, quint16 value)> onShown;
     // The framework's account of where the words come from (settingssource.h):
-    // told of every word shown (`answer` false; the page's display of a
-    // module's block says whether it was the module's) and of the module's
-    // answer to a live edit (`answer` true).
+    // told of every word shown through show() (`answer` false; the page's
+    // display of a module's block says whether it was the module's) and of
+    // the module's answer to a live edit (`answer` true). A word the binder
+    // shows again itself (an edit turned down or not taken) is not told.
     std::function<void(int reg, bool answer)> shownFromModule;
     // A page that decides a field's new bits itself (not from its control):
     // the bits the user's change stands for, or nothing to turn it down.
