@@ -116,12 +116,11 @@ void runCommand(SimModule& sim, const QString& line)
     } else if (cmd == QLatin1String("at") && w.size() >= 3) {
         SimFault f;
         int reg = 0, count = -1, param = 0;
-        if (!parseInt(w[1], &reg) || reg < 40001 || reg > 40256 || !faultFromName(w[2], &f)
-            || (w.size() > 3 && !parseInt(w[3], &count)) || (w.size() > 4 && !parseInt(w[4], &param))) {
+        if (!parseInt(w[1], &reg) || !faultFromName(w[2], &f) || (w.size() > 3 && !parseInt(w[3], &count))
+            || (w.size() > 4 && !parseInt(w[4], &param)) || !sim.injectFaultAt(reg, f, count, param)) {
             err() << "kalvix-sim: bad fault: " << line << Qt::endl;
             return;
         }
-        sim.injectFaultAt(reg, f, count, param);
         out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("every") && w.size() >= 3) {
         SimFault f;

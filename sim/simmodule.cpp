@@ -916,11 +916,13 @@ void SimModule::injectFault(SimFault fault, int count, int param)
     d->faults.append({fault, count, param});
 }
 
-void SimModule::injectFaultAt(int reg, SimFault fault, int count, int param)
+bool SimModule::injectFaultAt(int reg, SimFault fault, int count, int param)
 {
-    if (fault == SimFault::None || count == 0 || reg < kFirstReg || reg >= kFirstReg + kRegCount)
-        return;
-    d->faults.append({fault, count, param, 0, 0, reg});
+    if (!SimModulePrivate::inFile(reg))
+        return false;
+    if (fault != SimFault::None && count != 0)
+        d->faults.append({fault, count, param, 0, 0, reg});
+    return true;
 }
 
 void SimModule::injectFaultEvery(SimFault fault, int period, int param)

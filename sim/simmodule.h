@@ -224,8 +224,9 @@ public:
     void injectFault(SimFault fault, int count = 1, int param = 0);
     // The same for the requests on register `reg` only: writes of it and
     // reads that cover it (e.g. Exception: the module refuses that one
-    // register). A register outside 40001..40256 is ignored.
-    void injectFaultAt(int reg, SimFault fault, int count = -1, int param = 0);
+    // register). False, and nothing queued, for a register outside the
+    // module's register file (40001..40256).
+    bool injectFaultAt(int reg, SimFault fault, int count = -1, int param = 0);
     // Every `period`-th request it applies to shows the fault, from now on
     // (period 4: the 4th, 8th, ... request), until clearFaults().
     void injectFaultEvery(SimFault fault, int period, int param = 0);
