@@ -40,6 +40,10 @@
 
 namespace kalvix {
 
+// The main window's height (normal window state) with the home and PC-setup
+// pages, and with a model page whose row gives no other.
+inline constexpr int kHomeHeightTwips = 8580;
+
 // How a page talks to its module.
 enum class PageGeneration {
     Older,  // the older modules:
@@ -202,8 +206,8 @@ struct PageRow {
     int exitOrder = 0;                     // pages close in rising order at exit
 
     // --- main window ---
-    int mainWindowHeightTwips = 8580; // height of the main window (normal state) with this page
-    bool movesGears = true;           // MuoviIngranaggi shows GearFrame on this page
+    int mainWindowHeightTwips = kHomeHeightTwips; // height of the main window (normal state) with this page
+    bool movesGears = true;                       // MuoviIngranaggi shows GearFrame on this page
 
     bool operator==(const PageRow&) const = default;
 

@@ -1,13 +1,10 @@
 #pragma once
 // Measures and rules the main window's parts share.
 
+#include "pagetable.h" // kHomeHeightTwips
 #include "state.h"
 
 namespace kalvix {
-
-// The main window's height (normal window state) with the home and
-// PC-setup pages; a model page's row gives its own.
-constexpr int kHomeHeightTwips = 8580;
 
 inline int twipsToPixels(int twips) { return (twips + 7) / 15; }
 
