@@ -484,7 +484,10 @@ void Meralt::ManagePID1()
     settings()->show(RegSafeTime, readBufferWord(9));
     showFlagsFromModule(readBufferWord(10));
 
-    // Address and baud rate as the module will take them at its next reset.
+    // Address and baud rate as the module will take them at its next reset:
+    // read at every display of this block while polling, with a failure
+    // text of its own, so not the row's one read after a Start block
+    // (PageRow::copyReadAfterBlock).
     if (!isPolling())
         return;
     actions().readBetweenBlocks(RegCommWordEE, [this](const RegResult& r) {

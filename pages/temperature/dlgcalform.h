@@ -45,8 +45,8 @@ inline constexpr int kUnitSpan = 10000;
 inline constexpr Retries kCalibrationRetries{2, 2};
 
 inline int valueRegister(int ch) { return thermocouple::RegValue1 + ch; }
-inline int zeroRegister(int ch) { return 40021 + ch; }
-inline int spanRegister(int ch) { return 40025 + ch; }
+inline int zeroRegister(int ch) { return thermocouple::RegZero1 + ch; }
+inline int spanRegister(int ch) { return thermocouple::RegSpan1 + ch; }
 
 // The raw input x behind a value the module shows with span m0 and zero q0,
 // in the units of the span (x = raw / 10000): (shown - q0) / m0. Nothing

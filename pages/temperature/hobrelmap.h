@@ -13,8 +13,8 @@ using thermocouple::kInputs;
 
 // Holding registers.
 inline constexpr int RegBaudAddr = 40002; // (L) slave address, (H) baud code
-inline constexpr int RegFlags = 40003;    // bit 1 speed-up, 2 delay 12 ms, 3 parity on, 4 odd
 using thermocouple::RegFilter1;
+using thermocouple::RegFlags; // bit 1 speed-up, 2 delay 12 ms, 3 parity on, 4 odd
 using thermocouple::RegStatus;
 using thermocouple::RegType1;
 using thermocouple::RegValue1;
@@ -24,12 +24,12 @@ inline constexpr int RegBaudAddrEE = 40066; // EEPROM copy of 40002, what the pa
 // inputs can be calibrated.
 inline constexpr int kSevenRatesFromRelease = 3;
 
-// The settings block read at Start, 40002..40011, lands in ReadBuffer
-// elements 1..10, and a settings file's ten values go to the same elements:
-// element e holds register 40001 + e.
-inline constexpr int kSettingsBlock = RegBaudAddr;
-inline constexpr int kSettingsCount = 10;
-inline constexpr int registerOfElement(int element) { return kSettingsBlock - 1 + element; }
+// The settings block read at Start (thermocouple::kStartBlock) lands in
+// ReadBuffer elements 1..10, and a settings file's ten values go to the same
+// elements: element e holds register 40001 + e.
+inline constexpr int kSettingsBlock = thermocouple::kStartBlock;
+inline constexpr int kSettingsCount = thermocouple::kStartCount;
+inline constexpr int registerOfElement(int element) { return thermocouple::registerOfStartElement(element); }
 
 // The polled block 40012..40016 in ReadBuffer elements 1..5.
 using thermocouple::ElemStatus;

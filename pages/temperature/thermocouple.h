@@ -22,6 +22,14 @@ inline constexpr int RegType1 = 40004;   // 40004..40007: input types (codes 0..
 inline constexpr int RegFilter1 = 40008; // 40008..40011: input filters 0..6
 inline constexpr int RegStatus = 40012;  // bit 8 + i overflow, 12 + i burn-out; 1 resets
 inline constexpr int RegValue1 = 40013;  // 40013..40016: measured values, signed
+// The block both pages read at Start, 40002..40011, in ReadBuffer elements
+// 1..10: element e holds register 40001 + e.
+inline constexpr int kStartBlock = 40002;
+inline constexpr int kStartCount = 10;
+inline constexpr int registerOfStartElement(int element) { return kStartBlock - 1 + element; }
+// The calibration's words, one an input: zero 40021..40024, span 40025..40028.
+inline constexpr int RegZero1 = 40021;
+inline constexpr int RegSpan1 = 40025;
 // The polled block 40012..40016 in ReadBuffer elements 1..5.
 inline constexpr int kPolledBlock = RegStatus;
 inline constexpr int kPolledCount = 1 + kInputs;

@@ -62,8 +62,8 @@ private:
 namespace wexlin {
 inline constexpr int RegFlags = thermocouple::RegFlags;
 // The block read at Start, 40002..40011.
-inline constexpr int kSettingsBlock = 40002;
-inline constexpr int kSettingsCount = 10;
+inline constexpr int kSettingsBlock = thermocouple::kStartBlock;
+inline constexpr int kSettingsCount = thermocouple::kStartCount;
 // The flag word (file value 1), four input types (2..5), four filters
 // (6..9), with their EEPROM copies at + 64.
 QList<WordDecl> settingWords();
@@ -71,7 +71,7 @@ QList<WordDecl> settingWords();
 // block read at Start to elements 1..10: element e holds register 40002 + e
 // in the file, 40001 + e in the block.
 inline constexpr int registerOfFileElement(int element) { return RegFlags - 1 + element; }
-inline constexpr int registerOfBlockElement(int element) { return kSettingsBlock - 1 + element; }
+inline constexpr int registerOfBlockElement(int element) { return thermocouple::registerOfStartElement(element); }
 } // namespace wexlin
 
 } // namespace kalvix
