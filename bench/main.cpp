@@ -1,7 +1,7 @@
 // kalvix-bench: timing figures of the Modbus master against the simulated
 // module with wire-time emulation. One line per figure: `name value unit`.
 //
-//   kalvix-bench [group...]     groups: txn poll recovery silent stall (default: all)
+//   kalvix-bench [group...]     groups: txn poll recovery silent late scan stall (default: all)
 //   kalvix-bench --help         the groups and what each measures
 //
 // An unknown group is an error (exit 2). Each group's progress goes to
@@ -10,7 +10,10 @@
 // its work never shows up as a stall of the program's thread. The program's
 // settings are a fresh, empty set (default response margin).
 
+#include "devicescan.h"
 #include "modcom.h"
+#include "shellhost.h"
+#include "state.h"
 #include "rtu.h"
 #include "simmodule.h"
 
@@ -25,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace kalvix;
 using namespace kalvix::sim;
@@ -123,6 +128,14 @@ public:
     void clearFaults()
     {
         run([this] { sim->clearFaults(); });
+    }
+    void everyReplyLate(int ms)
+    {
+        run([this, ms] { sim->injectFaultEvery(SimFault::Late, 1, ms); });
+    }
+    void setReg(int reg, quint16 value)
+    {
+        run([=, this] { sim->setReg(reg, value); });
     }
 
     bool ok = false;
@@ -261,6 +274,88 @@ void silentPort(SimHost& host, int baud, const char* name)
     print(name, *std::max_element(ms.begin(), ms.end()), "ms");
 }
 
+// Every reply 150 ms late at 9600 (past the default time-out of a
+// one-register read, 116 ms): single reads of registers that each hold a
+// word of their own. The share of reads that returned another register's
+// word, the share answered, and the median time of an answered read and of
+// a read from one to the next (a late module holds the line longer).
+void lateReplies(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    constexpr int kReads = 40;
+    for (int i = 0; i < kCount; ++i)
+        host.setReg(kFirst + i, quint16(5000 + i));
+    host.everyReplyLate(150);
+    int wrong = 0, answered = 0;
+    QVector<double> readMs, cycleMs;
+    QElapsedTimer cycle;
+    cycle.start();
+    for (int i = 0; i < kReads; ++i) {
+        const int reg = kFirst + i % kCount;
+        QElapsedTimer t;
+        t.start();
+        const ModCom::Result r = mc.ReadPLC(reg);
+        readMs.append(double(t.nsecsElapsed()) / 1e6);
+        if (r.ok()) {
+            ++answered;
+            wrong += r.word() != quint16(5000 + i % kCount) ? 1 : 0;
+        }
+    }
+    mc.waitWhileBusy();
+    const double totalMs = double(cycle.nsecsElapsed()) / 1e6;
+    host.clearFaults();
+    print("late_wrong_register_share", double(wrong) / kReads, "ratio");
+    print("late_answered_share", double(answered) / kReads, "ratio");
+    print("late_read_ms", median(readMs), "ms");
+    print("late_read_cycle_ms", totalMs / kReads, "ms");
+}
+
+// The main window's side of the scan, for a scan with no window: it finds
+// nothing, so no page is asked for.
+class BenchShell : public ShellHost {
+public:
+    void setHomeEntryEnabled(bool) override {}
+    void choosePage(int) override {}
+    void showPage(int) override {}
+    ModCom& scanModCom() override { return modCom; }
+    void setMainWindowEnabled(bool) override {}
+    void showScanWindow() override {}
+    void raiseScanWindow() override {}
+    void hideScanWindow() override {}
+    ModCom modCom;
+};
+
+// The whole device scan over COM1..COM4, each a serial line whose module
+// answers another address (the lines are there, nobody answers address 1).
+void silentScan(SimHost& host)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<SimModule>> others;
+    for (int n = 1; n <= 4; ++n) {
+        auto other = std::make_unique<SimModule>();
+        other->setModel(QStringLiteral("Tamsel"));
+        other->setAddress(200);
+        if (!other->start(dir.filePath(QStringLiteral("com%1").arg(n)))) {
+            std::fprintf(stderr, "kalvix-bench: scan: %s\n", qPrintable(other->errorString()));
+            return;
+        }
+        pointComAt(n, other->linkPath());
+        others.push_back(std::move(other));
+    }
+    BenchShell shell;
+    setShellHost(&shell);
+    shared().StartComm = false;
+    QElapsedTimer t;
+    t.start();
+    CheckIfDeviceIsOnLine();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    setShellHost(nullptr);
+    pointComAt(1, host.link);
+    print("scan_four_silent_ports_ms", ms, "ms");
+}
+
 // Longest gap of a 10 ms heartbeat on the program's thread while a
 // page-like client polls at 9600 (50 ms block reads, and a single read from
 // a 200 ms timer waiting in the busy wait) and one request in four goes
@@ -317,6 +412,8 @@ constexpr Group kGroups[] = {
     {"poll", "block reads per second from a 50 ms timer over 10 s, at 38400, 9600 and 2400"},
     {"recovery", "after the module was silent for 5 s while polled at 9600: time to the first good read"},
     {"silent", "one read with 3 tries against a module that does not answer, at 2400 and 38400"},
+    {"late", "every reply 150 ms late at 9600: reads that return another register's word, and their time"},
+    {"scan", "the whole device scan of COM1..COM4 where no module answers address 1"},
     {"stall", "longest gap of a 10 ms heartbeat while a page-like client polls at 9600, one request in four lost"},
 };
 
@@ -398,6 +495,14 @@ int main(int argc, char** argv)
         silentPort(host, 2400, "silent_port_ms_2400");
         silentPort(host, 38400, "silent_port_ms_38400");
         done("silent");
+    }
+    if (want("late")) {
+        lateReplies(host);
+        done("late");
+    }
+    if (want("scan")) {
+        silentScan(host);
+        done("scan");
     }
     if (want("stall")) {
         stall(host);

@@ -122,8 +122,6 @@ void takeLineForScan(ShellHost& host, ModCom& com)
     com.Settings = QString::fromLatin1(kScanPasses[0]);
     com.setRetries(kScanRetries);
     com.Address = kScanAddress;
-    com.ScanReadIOTimerInterval = 2000;
-    com.ModBusMode = 1;
     com.ClearCommPort();
 
     CheckAvailablePorts();

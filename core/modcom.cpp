@@ -5,11 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
 
 #include <sys/ioctl.h>
@@ -38,12 +40,36 @@ struct Job {
     QByteArray request;
     int tries = 1; // total tries
     int triesDone = 0;
+    bool triedInVain = false; // a try timed out or was answered badly
+    qint64 lastSentUs = 0;    // when the last try went out
     bool finished = false;
     ModCom::Result result;
     ModCom::BlockDone done; // block reads
 };
 
 using JobPtr = std::shared_ptr<Job>;
+
+qint64 steadyUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A late window still open when its port was closed: the replies it waits
+// for come on the line whichever master opens the device next (the scan's
+// master closes the port and the page's opens it at once).
+struct LateLine {
+    qint64 untilSteadyUs = 0;
+    qint64 windowUs = 0;
+    int owed = 0;
+    rtu::Expect expect;
+};
+
+QHash<QString, LateLine>& lateLines()
+{
+    static QHash<QString, LateLine> lines;
+    return lines;
+}
 
 } // namespace
 
@@ -81,6 +107,16 @@ public:
     QByteArray rx; // reply bytes so far
     QElapsedTimer clock;
     qint64 lineQuietSinceUs = 0; // last byte heard or sent (end of its wire time)
+    // The late window (see modcom.h): until lateUntilUs, replies are owed to
+    // `lateOwed` tries of the request that ended last (`lateExpect` is their
+    // shape). No other request goes out before every owed reply came or the
+    // window is over; each byte heard keeps the window open for another
+    // lateWindowUs, as more replies may follow.
+    qint64 lateUntilUs = 0;
+    qint64 lateWindowUs = 0;
+    int lateOwed = 0;
+    rtu::Expect lateExpect;
+    QByteArray lateRx; // late bytes not yet counted as a reply
     QTimer gapTimer;
     QTimer replyTimer;
     QVector<QEventLoop*> waiters; // busy waits to wake on every change
@@ -136,6 +172,7 @@ public:
             return false;
         }
         port = p;
+        takeOverLateWindow();
         appliedText.clear();
         marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
@@ -156,6 +193,7 @@ public:
     {
         if (!port)
             return;
+        handOverLateWindow();
         QObject::disconnect(port, nullptr, q, nullptr);
         port->close();
         // User code never runs inside a port signal (see onReadyRead), so the
@@ -230,11 +268,13 @@ public:
 
     qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
 
-    // Keep the line quiet for the inter-frame gap, then send.
+    // Keep the line quiet for the inter-frame gap (and, for another request,
+    // past the late window of the last one), then send.
     void sendAfterGap()
     {
         phase = Phase::Gap;
-        const qint64 remaining = lineQuietSinceUs + gapUs() - nowUs();
+        const qint64 due = std::max(lineQuietSinceUs + gapUs(), current->triesDone ? 0 : lateUntilUs);
+        const qint64 remaining = due - nowUs();
         if (remaining <= 0) {
             send();
             return;
@@ -263,11 +303,13 @@ public:
         phase = Phase::AwaitReply;
         port->write(current->request);
         port->flush();
-        lineQuietSinceUs = nowUs() + reqUs;
+        current->lastSentUs = nowUs();
+        lineQuietSinceUs = current->lastSentUs + reqUs;
         // Input was discarded just before the write, so every byte from here
-        // on is the reply. It may come long before our frame could have
-        // crossed the wire: pseudo-terminals, network bridges and adapters
-        // that pass whole frames deliver an immediate answer at once.
+        // on is the reply (of this try, or late of an earlier try of the same
+        // request). It may come long before our frame could have crossed the
+        // wire: pseudo-terminals, network bridges and adapters that pass whole
+        // frames deliver an immediate answer at once.
         replyTimer.start(q->replyTimeoutMs(int(current->request.size()), current->expect.replySize()));
     }
 
@@ -296,9 +338,14 @@ public:
         const QByteArray data = port->readAll();
         if (data.isEmpty())
             return;
-        lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
-        if (phase != Phase::AwaitReply)
-            return; // nobody asked: a late reply or noise; the gap restarts
+        const qint64 now = nowUs();
+        lineQuietSinceUs = std::max(lineQuietSinceUs, now);
+        if (phase != Phase::AwaitReply) {
+            // Nobody asked: a late reply or noise; the gap restarts.
+            if (now < lateUntilUs)
+                heardLate(data, now);
+            return;
+        }
         rx += data;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
         switch (r.status) {
@@ -328,10 +375,83 @@ public:
         tryFailed(QStringLiteral("No reply"), ModCom::Outcome::Silent);
     }
 
+    // A request one of whose tries went unanswered has ended: every try
+    // but the one answered (whichever it was) may still be answered.
+    void openLateWindow(const Job& job, bool answered)
+    {
+        lateWindowUs = qint64(q->lateWindowMs(int(job.request.size()), job.expect.replySize())) * 1000;
+        lateUntilUs = job.lastSentUs + lateWindowUs;
+        lateOwed = job.triesDone - (answered ? 1 : 0);
+        lateExpect = job.expect;
+        lateRx.clear();
+        if (lateOwed <= 0)
+            endLateWindow();
+    }
+
+    // The port closes: a window still open stays with the device.
+    void handOverLateWindow()
+    {
+        const qint64 left = lateUntilUs - nowUs();
+        if (lateUntilUs && left > 0)
+            lateLines().insert(device, {steadyUs() + left, lateWindowUs, lateOwed, lateExpect});
+        else
+            lateLines().remove(device);
+        endLateWindow();
+    }
+
+    // The port opens: the window the device's last master left, if any.
+    void takeOverLateWindow()
+    {
+        endLateWindow();
+        const LateLine line = lateLines().take(device);
+        const qint64 left = line.untilSteadyUs - steadyUs();
+        if (left <= 0)
+            return;
+        lateUntilUs = nowUs() + left;
+        lateWindowUs = line.windowUs;
+        lateOwed = line.owed;
+        lateExpect = line.expect;
+    }
+
+    void endLateWindow()
+    {
+        lateUntilUs = 0;
+        lateOwed = 0;
+        lateRx.clear();
+    }
+
+    // Bytes inside the late window: whole replies of the owed shape are
+    // counted off; once none is owed the next request need only wait for
+    // the quiet gap. Anything else is noise that says nothing of them.
+    void heardLate(const QByteArray& data, qint64 now)
+    {
+        lateUntilUs = now + lateWindowUs;
+        lateRx += data;
+        for (;;) {
+            const rtu::Reply r = rtu::parseReply(lateExpect, lateRx);
+            if (r.status == rtu::Status::Incomplete)
+                break;
+            if (r.status == rtu::Status::Bad) {
+                lateRx.clear();
+                break;
+            }
+            lateRx.remove(0, r.length);
+            if (--lateOwed <= 0) {
+                endLateWindow();
+                break;
+            }
+        }
+        if (lateUntilUs == 0 && phase == Phase::Gap && current) {
+            gapTimer.stop();
+            sendAfterGap(); // the gap now counts from this byte alone
+        }
+    }
+
     // A try that failed: the request goes out again while tries are left.
     // The outcome of the last try is the request's.
     void tryFailed(const QString& why, ModCom::Outcome outcome)
     {
+        current->triedInVain = true;
         replyTimer.stop();
         discardInput();
         rx.clear();
@@ -349,6 +469,8 @@ public:
         gapTimer.stop();
         phase = Phase::Idle;
         JobPtr job = std::exchange(current, nullptr);
+        if (job->triedInVain)
+            openLateWindow(*job, outcome == ModCom::Outcome::Ok || outcome == ModCom::Outcome::Refused);
         settle(job, ok, words, why, outcome);
         startNext();
         wakeWaiters();
@@ -526,6 +648,11 @@ int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
         s = SerialSettings{};
     const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
     return int(ceilMs(wireUs)) + (d->port ? d->marginMs : responseMarginMs());
+}
+
+int ModCom::lateWindowMs(int requestBytes, int replyBytes) const
+{
+    return 2 * replyTimeoutMs(requestBytes, replyBytes);
 }
 
 int ModCom::interFrameGapUs() const

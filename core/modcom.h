@@ -12,6 +12,19 @@
 // only when slave, function, byte count, CRC and (for 06) the echoed register
 // and value all match; anything else is discarded and the line is given a
 // quiet gap before the next request.
+//
+// A try that got no good reply may still be answered late. Its own retries
+// ask the same thing, so such a reply is taken as theirs. When a request
+// ends, each of its tries but the one answered is owed a reply, and no other
+// request goes on the line until every owed reply has come (a whole frame of
+// the request's shape) or the late window is over: two reply time-outs from
+// the last try's sending (lateWindowMs), kept open for as long again by each
+// byte heard in it. The window belongs to the line: a master that opens the
+// device while another's window is open waits it out too. Whatever arrived
+// meanwhile is thrown away. A reply later
+// than that window can still meet the next request; it is taken only when it
+// has that request's shape (slave, function, byte count, and for 06 the
+// echo).
 
 #include "comports.h"
 
@@ -54,8 +67,6 @@ public:
         NumOfWriteRetries = r.write;
     }
     Retries retries() const { return {NumOfReadRetries, NumOfWriteRetries}; }
-    int ModBusMode = 1;                 // 1 = RTU, the only mode spoken
-    int ScanReadIOTimerInterval = 2000; // kept for the scan's set-up
 
     // --- port ---
     // PortOpen := true / false. Opening returns false when the port cannot be
@@ -122,6 +133,10 @@ public:
     // Modbus/ResponseMarginMs, default 100 ms; an open port keeps the margin
     // it was opened with, so no request reads the settings).
     int replyTimeoutMs(int requestBytes, int replyBytes) const;
+    // After a request one of whose tries went unanswered, how long from its
+    // last try's sending the line is kept for late replies before another
+    // request goes out: two reply time-outs.
+    int lateWindowMs(int requestBytes, int replyBytes) const;
     // Inter-frame silence at the current Settings, in microseconds.
     int interFrameGapUs() const;
 

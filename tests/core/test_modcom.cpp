@@ -3,6 +3,7 @@
 // time, and a port that vanishes.
 #include "modcom.h"
 #include "replymargin.h"
+#include "rtu.h"
 #include "simmodule.h"
 
 #include <QElapsedTimer>
@@ -340,6 +341,72 @@ private slots:
             QVERIFY(r.ok());
             QCOMPARE(r.word(), quint16(222));
         }
+    }
+
+    // Replies that come after their time-out, one or all of them: a read
+    // gets its own register's words or fails, never another's. A late reply
+    // to an earlier try of the same request is that request's answer; a
+    // reply that comes later than every try of its request is never taken
+    // for the next one. Single reads of one register (whose replies look
+    // alike) and polled blocks of one size at two places (likewise).
+    void lateRepliesKeepTheirRegister_data()
+    {
+        QTest::addColumn<bool>("blocks");
+        QTest::addColumn<bool>("every");       // every reply late, or the first one
+        QTest::addColumn<int>("lateTimeouts"); // how late: this many reply time-outs and 40 ms
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("allAnswered");
+        QTest::newRow("one reply late: taken by its own retry") << false << false << 1 << 3 << true;
+        QTest::newRow("every reply late: each taken by its own retry") << false << true << 1 << 3 << true;
+        QTest::newRow("every reply late, one try: every read fails") << false << true << 1 << 1 << false;
+        QTest::newRow("every reply later than all three tries: every read fails") << false << true << 3 << 3 << false;
+        QTest::newRow("polled blocks, every reply late") << true << true << 1 << 3 << true;
+    }
+    void lateRepliesKeepTheirRegister()
+    {
+        QFETCH(bool, blocks);
+        QFETCH(bool, every);
+        QFETCH(int, lateTimeouts);
+        QFETCH(int, tries);
+        QFETCH(bool, allAnswered);
+        openAt(38400);
+        mc->NumOfReadRetries = tries;
+        for (int reg = 40002; reg <= 40020; ++reg)
+            sim->setReg(reg, quint16(1000 + reg - 40002));
+        const int size = blocks ? 9 : 1;
+        const int lateMs = lateTimeouts * mc->replyTimeoutMs(8, rtu::readReplySize(size)) + 40;
+        if (every)
+            sim->injectFaultEvery(SimFault::Late, 1, lateMs);
+        else
+            sim->injectFault(SimFault::Late, 1, lateMs);
+        const int reads = lateTimeouts > 1 ? 3 : 4;
+        int answered = 0;
+        for (int i = 0; i < reads; ++i) {
+            // Two places in turn, as a page that polls two blocks does.
+            const int first = blocks ? (i % 2 ? 40011 : 40002) : 40002 + i;
+            ModCom::Result r;
+            if (blocks) {
+                bool done = false;
+                mc->readBlockAsync(first, size, [&](const ModCom::Result& got) {
+                    r = got;
+                    done = true;
+                });
+                QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            } else {
+                r = mc->ReadPLC(first, size);
+            }
+            if (!r.ok()) {
+                QCOMPARE(r.outcome, Outcome::Silent);
+                continue;
+            }
+            ++answered;
+            QCOMPARE(r.words.size(), size);
+            for (int k = 0; k < size; ++k)
+                QCOMPARE(int(r.words[k]), 1000 + first + k - 40002);
+        }
+        QCOMPARE(answered, allAnswered ? reads : 0);
+        sim->clearFaults();
+        mc->waitWhileBusy();
     }
 
     // Block-read ticks that come while a request is on the line are held, at
