@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY2(ended, qPrintable(out));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(warnings, QStringList());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& line : lines)
             QVERIFY2(!line.startsWith(QLatin1String("message:")), qPrintable(out));
