@@ -25,8 +25,6 @@ const QList<BaudEntry>& fiveBaudRates();
 
 // Baud/address word of the Tamsel, Korvik, Dravon, Meralt, Gaveth and Hobrel
 // modules: address in bits 0..7, baud code in bits 8..10.
-inline int addressOfWord(int word) { return word & 0xFF; }
-inline int baudCodeOfWord(int word) { return (word & 0x700) >> 8; }
 inline int baudAddressWord(int code, int address) { return (code << 8) | (address & 0xFF); }
 
 // "Firmware rel: " and the release: as plain digits (the Tamsel page) or

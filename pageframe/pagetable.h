@@ -24,7 +24,9 @@
 // test calls the one it needs (or test::registerAllPageModels()). The page
 // number, model name, model code and family come from the page table in
 // core/state.cpp; the scan's model-code table (core/devicescan.cpp) and the
-// navigation entries (shell/mdiform1.cpp) name the page by number. A new
+// navigation entries (the labels in shell/navigationbar.cpp, the menu items
+// in shell/mainmenus.cpp, the Lab<Model>_Click routines in
+// shell/mdipagechoice.cpp) name the page by number. A new
 // family folder also needs its add_subdirectory (top CMakeLists.txt), its
 // library in app/CMakeLists.txt and its call in app/main.cpp.
 

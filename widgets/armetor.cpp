@@ -72,10 +72,6 @@ QString ARMetor::caption() const { return m_caption->text(); }
 
 void ARMetor::setCaption(const QString& text) { m_caption->setText(text); }
 
-QFont ARMetor::captionFont() const { return m_caption->font(); }
-
-void ARMetor::setCaptionFont(const QFont& font) { m_caption->setFont(font); }
-
 bool ARMetor::setPercent(int percent)
 {
     if (percent > 100) {
@@ -117,13 +113,6 @@ void ARMetor::updateMeter()
 void ARMetor::setFillColor(const QColor& colour)
 {
     m_fillColor = colour;
-    m_bar->update();
-}
-
-void ARMetor::refresh()
-{
-    m_caption->update();
-    m_area->update();
     m_bar->update();
 }
 

@@ -39,10 +39,6 @@ public:
     // changed() is not emitted. Below 0 the bar is empty.
     bool setPercent(int percent);
 
-    // The caption's font (QWidget::font() stays the meter's own).
-    QFont captionFont() const;
-    void setCaptionFont(const QFont& font);
-
     // Kept, draws nothing.
     QColor backColor() const { return m_backColor; }
     void setBackColor(const QColor& colour) { m_backColor = colour; }
@@ -50,9 +46,6 @@ public:
     // Recolours the bar at once; no changed().
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor& colour);
-
-    // Repaints the caption (and the meter).
-    void refresh();
 
     // The bar's width in pixels as last computed (unrounded). A resize keeps
     // it until the next percent set.

@@ -1,9 +1,10 @@
 #pragma once
 // The activity clip of the model pages: two turning gears drawn by the
 // program itself. load() sets the clip without playing it, play() runs it
-// from the beginning, halt() stops it and rewinds. After one run (duration(),
-// 2 s unless set) the clip stops and emits endOfStream(); a page that is
-// still communicating plays it again from there. halt() emits nothing.
+// from the beginning, halt() stops it and rewinds. After one run (2 s
+// unless setDuration() says otherwise) the clip stops and emits
+// endOfStream(); a page that is still communicating plays it again from
+// there. halt() emits nothing.
 
 #include <QElapsedTimer>
 #include <QPainterPath>
@@ -20,7 +21,6 @@ public:
     static constexpr int kDefaultDurationMs = 2000;
     static constexpr int kFrameMs = 40;
 
-    int duration() const { return m_durationMs; }
     void setDuration(int ms);
 
     bool isLoaded() const { return m_loaded; }

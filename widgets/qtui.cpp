@@ -20,8 +20,6 @@ QtUserInterface::~QtUserInterface()
         setBusyCursor(false);
 }
 
-void QtUserInterface::setDialogParent(QWidget* parent) { m_parent = parent; }
-
 void QtUserInterface::setStatusFields(QLabel* field1, QLabel* field2)
 {
     m_field[1] = field1;

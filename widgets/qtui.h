@@ -19,7 +19,6 @@ public:
     explicit QtUserInterface(QWidget* dialogParent = nullptr);
     ~QtUserInterface() override;
 
-    void setDialogParent(QWidget* parent);
     // The main window hands in the labels of its status fields 1 and 2. Texts
     // written before are shown at once; a null label just stops showing.
     void setStatusFields(QLabel* field1, QLabel* field2);

@@ -420,7 +420,7 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
     // A write the module did not take ("unable to write" is in status field
     // 1) leaves the caption as it was.
     edits().writeWord(reg, static_cast<quint16>(*n), [guard, before](const RegResult& r) {
-        if (!r.ok() && r.status != RegOutcome::PageGone && guard)
+        if (!r.ok() && guard)
             guard->setText(before);
     });
 }

@@ -150,7 +150,6 @@ private:
     void writeEntered(QLabel* label, int reg, const QString& before, EntryLimits limits, const QString& what);
     void enableLaterControls(bool on);
     void firmwareNotice();
-    void applyStopRules();
     void showStatus(quint16 status);
     void showMeters(int measured, int output);
     void showFlagsFromModule(quint16 word);

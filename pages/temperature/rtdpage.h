@@ -62,8 +62,6 @@ protected:
     QGridLayout* buildModuleFrame();
 
     QLabel* valueLabel(int c) const { return m_value[c]; }
-    QLabel* channelFailLabel(int c) const { return m_channelFail[c]; }
-    QLabel* sensorFailLabel(int c) const { return m_sensorFail[c]; }
 
     // Status field 2: "Connected to  <model> COM1,9600,n,8,1  Module Address:1",
     // as ModCom1 holds it.
