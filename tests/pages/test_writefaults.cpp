@@ -220,8 +220,7 @@ private Q_SLOTS:
             // Deaf while it restarts: the write's later tries get no reply either.
             sim->setRestartTimeMs(2000);
             sim->injectFault(SimFault::RestartSilently);
-        }
-        else if (fault != int(SimFault::None))
+        } else if (fault != int(SimFault::None))
             sim->injectFaultAt(reg, SimFault(fault), -1, param);
         sim->clearRequests();
         ui.clear();
