@@ -66,39 +66,12 @@ bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values
             // before it hold their new values (on some models they act at
             // once): say which went in and which did not.
             setStatusText(1, linetext::unableToWrite(reg));
-            msgBox(partialWriteText(regs, i, r), MsgIcon::Critical);
+            msgBox(partWayWriteText(QStringLiteral("EEProm not updated! ") + linetext::unableToWrite(reg), regs, i, r),
+                   MsgIcon::Critical);
             return false;
         }
     }
     return true;
-}
-
-QString PageActions::partialWriteText(const QList<int>& regs, int failedAt, const RegResult& failed)
-{
-    auto list = [&](int from, int to) {
-        QStringList out;
-        for (int k = from; k < to; ++k)
-            out << regText(regs[k]);
-        return out;
-    };
-    const QString reg = regText(regs[failedAt]);
-    QString text = QStringLiteral("EEProm not updated! unable to write ") + reg;
-    const QStringList written = list(0, failedAt);
-    text += QStringLiteral("\nWritten: ")
-            + (written.isEmpty() ? QStringLiteral("none") : written.join(QStringLiteral(", ")));
-    // A write the module refused, or one that never went out, is not done;
-    // one without a good reply may have been.
-    const bool notDone = failed.status == RegOutcome::Refused || failed.status == RegOutcome::NotOpen
-                         || failed.status == RegOutcome::LineBusy || failed.status == RegOutcome::WrongModel;
-    QStringList notWritten = list(failedAt + 1, regs.size());
-    const QString failedText = reg + QStringLiteral(" (") + describeResult(failed) + QLatin1Char(')');
-    if (notDone)
-        notWritten.prepend(failedText);
-    else
-        text += QStringLiteral("\nNot confirmed: ") + failedText;
-    if (!notWritten.isEmpty())
-        text += QStringLiteral("\nNot written: ") + notWritten.join(QStringLiteral(", "));
-    return text;
 }
 
 void PageActions::WriteEEprom()

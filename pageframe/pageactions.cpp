@@ -189,9 +189,20 @@ bool PageActions::displayMayShow() const { return m_ownBlock || !m_row.displayWa
 void PageActions::StopCommunication()
 {
     // Only the page that polls stops; StartComm set by another party (the
-    // scan, another page) is not this page's to clear.
-    if (!m_polling)
+    // scan, another page) is not this page's to clear. A Stop while this
+    // page's Start has not begun polling is kept: Start ends at its next
+    // step, before any polling (stopKept); a Start waiting for the page's
+    // read to end is dropped.
+    if (!m_polling) {
+        if (m_starting) {
+            m_stopPressed = true;
+            setStatusText(1, QStringLiteral("Stopping: Start ends when the module has answered"));
+        } else if (m_startAfterRead && m_startAfterRead->isActive()) {
+            m_startAfterRead->stop();
+            setStatusText(1, QStringLiteral("Start not run: Stop was pressed"));
+        }
         return;
+    }
     m_hooks.onStopping();
     m_polling = false;
     shared().StartComm = false;
@@ -227,19 +238,33 @@ void PageActions::ModuleReset()
     setActionButtons(false);
 
     // The reset write is awaited (answer or time-out) before the port closes.
-    // A module that restarts before it answers leaves the write without a
-    // reply; that counts as reset. Only a write that could not be sent at
-    // all (the port went away) is a failure.
+    // Only a reset the module confirmed is reported as done; one it turned
+    // down is a failure, and one without a good reply (a module that
+    // restarts at once may not answer) is told as not confirmed.
     QPointer<PageActions> self(this);
-    auto writeReset = [&]() {
+    // The reset write's result; nothing when the page went away meanwhile.
+    auto writeReset = [&]() -> std::optional<RegResult> {
         const RegResult r = m_link.writeRegister(m_row.resetRegister, 1, false);
         if (r.status == RegOutcome::PageGone || !self || !m_link.waitWhileBusy())
-            return false;
-        return r.ok() || m_link.isOpen();
+            return std::nullopt;
+        return r;
     };
-    auto failed = [&]() {
+    auto tell = [&](const RegResult& r, const QString& doneText, bool stopped) {
+        if (r.ok()) {
+            msgBox(doneText, MsgIcon::Information);
+            return;
+        }
         setStatusText(1, linetext::unableToWrite(m_row.resetRegister));
-        msgBox(linetext::resetFailed(m_row.resetRegister), MsgIcon::Critical);
+        const QString stoppedText = stopped ? QStringLiteral("\nCommunication stopped.") : QString();
+        if (writeEffect(r) == WriteEffect::NotDone)
+            msgBox(linetext::resetFailed(m_row.resetRegister) + QStringLiteral(" (") + describeResult(r)
+                       + QLatin1Char(')') + stoppedText,
+                   MsgIcon::Critical);
+        else
+            msgBox(QStringLiteral("Module reset not confirmed! ") + QString::number(m_row.resetRegister)
+                       + QStringLiteral(": ") + describeResult(r)
+                       + QStringLiteral("\nThe module may or may not have reset.") + stoppedText,
+                   MsgIcon::Exclamation);
     };
     // Start offered again once the port is closed.
     auto offerStart = [&]() {
@@ -248,44 +273,32 @@ void PageActions::ModuleReset()
         m_hooks.switchStart(true);
     };
 
-    // The reset written, the port closed and Start offered again; nothing
-    // when the page went away meanwhile.
-    auto resetAndClose = [&]() -> std::optional<bool> {
-        const bool ok = writeReset();
-        if (!self)
-            return std::nullopt;
-        m_link.closePort();
-        offerStart();
-        return ok;
-    };
-
     if (m_polling) {
         pauseTimers();
         if (!m_link.waitWhileBusy())
             return;
         m_polling = false;
         shared().StartComm = false;
-        const std::optional<bool> ok = resetAndClose();
-        if (!ok)
+        // The reset written, the port closed and Start offered again.
+        const std::optional<RegResult> r = writeReset();
+        if (!r)
             return;
+        m_link.closePort();
+        offerStart();
         if (m_row.controlsOffWhilePolling)
             m_hooks.enableSettings(true);
         EnableNavigation();
-        if (*ok)
-            msgBox(QStringLiteral("Module is Resetted! Comunication Stopped"), MsgIcon::Information);
-        else
-            failed();
+        tell(*r, QStringLiteral("Module is Resetted! Comunication Stopped"), true);
     } else {
-        bool ok = false;
-        const DeviceReadOutcome outcome = onCheckedModule([&] { ok = writeReset(); });
+        std::optional<RegResult> r;
+        const DeviceReadOutcome outcome = onCheckedModule([&] { r = writeReset(); });
         if (outcome == DeviceReadOutcome::PageGone || !self)
             return;
         if (outcome == DeviceReadOutcome::Ok) {
+            if (!r)
+                return;
             offerStart();
-            if (ok)
-                msgBox(QStringLiteral("Module is Resetted!"), MsgIcon::Information);
-            else
-                failed();
+            tell(*r, QStringLiteral("Module is Resetted!"), false);
         }
     }
     setActionButtons(true);

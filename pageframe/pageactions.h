@@ -107,6 +107,9 @@ private:
     bool readStartBlocks();
     // The polled block, the timers on, the page shown as polling.
     void beginPolling();
+    // A Stop pressed during Start's steps: Start ended as Stop leaves the
+    // page (true), or nothing (false: no Stop came).
+    bool stopKept();
     // Runs Start once the page's read under way is over.
     void startAfterRead();
     // A Start that cannot go on: the wrong-model message (showMessage), the
@@ -120,9 +123,6 @@ private:
     // model (or none), is told in a message box.
     DeviceReadOutcome onCheckedModule(const std::function<void()>& exchange);
     bool writeSequence(const QList<int>& regs, const QList<int>& values);
-    // What a Write EEPROM that stopped at write `failedAt` tells: the
-    // failure, the registers written, and those not written.
-    static QString partialWriteText(const QList<int>& regs, int failedAt, const RegResult& failed);
     std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
     void readTimerTick();
     void displayTimerTick();
@@ -143,7 +143,9 @@ private:
     QTimer* m_gearTimer = nullptr;
     QTimer* m_controlTimer = nullptr;
     bool m_polling = false;
-    bool m_busy = false; // an action of this page runs
+    bool m_busy = false;        // an action of this page runs
+    bool m_starting = false;    // Start runs
+    bool m_stopPressed = false; // and Stop was pressed before it began polling
     bool m_firmwareChecked = false;
     bool m_ownBlock = false;            // a block read since Start came in whole
     bool m_lastBlockOk = false;         // and the last one did

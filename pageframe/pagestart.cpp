@@ -37,14 +37,34 @@ void PageActions::StartCommunication()
     if (startRefused())
         return;
     ActionScope action(this, m_busy);
+    ActionScope starting(this, m_starting);
+    m_stopPressed = false;
     BusyCursor busy;
 
-    // Each step that fails has ended Start (or found the page gone).
+    // Each step that fails has ended Start (or found the page gone); so has
+    // a Stop pressed during a step, once the step has its answer.
     std::optional<int> release;
-    if (!openForStart() || !(release = checkStartModule()) || !runFirmwareStep(*release) || !readStartSettings()
-        || !readStartBlocks())
+    if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release) || stopKept()
+        || !readStartSettings() || stopKept() || !readStartBlocks())
         return;
     beginPolling();
+}
+
+bool PageActions::stopKept()
+{
+    if (!m_stopPressed)
+        return false;
+    m_stopPressed = false;
+    // The page as a Stop leaves it: idle, port closed, Start offered.
+    failStart(false);
+    if (m_row.stopEnablesReset)
+        syncResetButton();
+    if (m_row.stopResetsLabels) {
+        m_hooks.showMessage(QString());
+        m_hooks.showFirmware(firmwareLabelEmpty());
+    }
+    setStatusText(1, QStringLiteral("Stopped: Start ended before polling began"));
+    return true;
 }
 
 bool PageActions::openForStart()

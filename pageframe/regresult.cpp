@@ -2,6 +2,8 @@
 
 #include "modcom.h"
 
+#include <QStringList>
+
 namespace kalvix {
 
 namespace linetext {
@@ -60,13 +62,86 @@ QString describeOutcome(RegOutcome status)
 
 QString describeResult(const RegResult& result)
 {
-    QString text = describeOutcome(result.status);
-    if (result.status == RegOutcome::Refused && result.exception != 0) {
-        text += QStringLiteral(", exception %1").arg(result.exception);
-        const QString name = modbusExceptionName(result.exception);
-        if (!name.isEmpty())
-            text += QStringLiteral(": ") + name;
+    if (result.status != RegOutcome::Refused || result.exception == 0)
+        return describeOutcome(result.status);
+    QString text;
+    switch (result.exception) {
+    case 4:
+        text = QStringLiteral("the module failed while doing it");
+        break;
+    case 5:
+        text = QStringLiteral("the module took it and is still at work on it");
+        break;
+    case 6:
+        text = QStringLiteral("the module is busy, try again later");
+        break;
+    case 10:
+        text = QStringLiteral("not passed on by the gateway");
+        break;
+    case 11:
+        text = QStringLiteral("no reply from the module behind the gateway");
+        break;
+    default:
+        text = describeOutcome(result.status);
+        break;
     }
+    text += QStringLiteral(", exception %1").arg(result.exception);
+    const QString name = modbusExceptionName(result.exception);
+    if (!name.isEmpty())
+        text += QStringLiteral(": ") + name;
+    return text;
+}
+
+WriteEffect writeEffect(const RegResult& result)
+{
+    switch (result.status) {
+    case RegOutcome::Ok:
+        return WriteEffect::Done;
+    case RegOutcome::NotOpen:
+    case RegOutcome::LineBusy:
+    case RegOutcome::WrongModel:
+        return WriteEffect::NotDone;
+    case RegOutcome::Refused:
+        switch (result.exception) {
+        case 1:  // illegal function
+        case 2:  // illegal data address
+        case 3:  // illegal data value
+        case 6:  // busy: turned down, to be sent again later
+        case 10: // the gateway found no path: the module never saw it
+            return WriteEffect::NotDone;
+        default:
+            return WriteEffect::Unknown;
+        }
+    case RegOutcome::Silent:
+    case RegOutcome::BadReply:
+    case RegOutcome::PortLost:
+    case RegOutcome::PageGone:
+        return WriteEffect::Unknown;
+    }
+    return WriteEffect::Unknown;
+}
+
+QString partWayWriteText(const QString& headline, const QList<int>& regs, int failedAt, const RegResult& failed)
+{
+    auto list = [&](int from, int to) {
+        QStringList out;
+        for (int k = from; k < to; ++k)
+            out << QString::number(regs[k]);
+        return out;
+    };
+    QString text = headline;
+    const QStringList written = list(0, failedAt);
+    text += QStringLiteral("\nWritten: ")
+            + (written.isEmpty() ? QStringLiteral("none") : written.join(QStringLiteral(", ")));
+    QStringList notWritten = list(failedAt + 1, regs.size());
+    const QString failedText =
+        QString::number(regs[failedAt]) + QStringLiteral(" (") + describeResult(failed) + QLatin1Char(')');
+    if (writeEffect(failed) == WriteEffect::NotDone)
+        notWritten.prepend(failedText);
+    else
+        text += QStringLiteral("\nNot confirmed: ") + failedText;
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\nNot written: ") + notWritten.join(QStringLiteral(", "));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What became of one register read or write of a page.
 
+#include <QList>
 #include <QString>
 
 namespace kalvix {
@@ -41,8 +42,27 @@ QString resetFailed(int reg);                               // "Module not reset
 
 // "no reply", "refused by the module", ...
 QString describeOutcome(RegOutcome status);
-// describeOutcome, with the module's exception when it sent one:
-// "refused by the module, exception 2: illegal data address".
+// describeOutcome, with the module's exception when it sent one, in words
+// that say what the exception means for the request:
+// "refused by the module, exception 2: illegal data address",
+// "the module is busy, try again later, exception 6: device busy", ...
 QString describeResult(const RegResult& result);
+
+// What a write's result says of the register it was for.
+enum class WriteEffect {
+    Done,    // the module confirmed the write
+    NotDone, // nothing was sent, or the module turned it down without acting (exceptions 1, 2, 3, 6, 10)
+    Unknown, // it may or may not have been done: no good reply, the port lost under
+             // it, or an exception that leaves the register's state open (4 device
+             // failure, 5 acknowledge: still at work, 11 no reply behind a gateway, ...)
+};
+WriteEffect writeEffect(const RegResult& result);
+
+// The report of a sequence of writes that stopped at write `failedAt` (those
+// before it confirmed, those after it never sent): `headline`, then
+//   "Written: 40072" (or "none"),
+//   "Not confirmed: 40073 (no reply)"  for a failed write of unknown effect,
+//   "Not written: 40073 (refused by the module, ...), 40074".
+QString partWayWriteText(const QString& headline, const QList<int>& regs, int failedAt, const RegResult& failed);
 
 } // namespace kalvix

@@ -807,7 +807,12 @@ bool SimModule::wireTime() const { return d->wireTime; }
 void SimModule::setAnswerAtOnce(bool on) { d->atOnce = on; }
 bool SimModule::answerAtOnce() const { return d->atOnce; }
 void SimModule::setFollowSettingsWord(bool on) { d->followWord = on; }
-void SimModule::setRestartTimeMs(int ms) { d->restartTimeMs = std::max(0, ms); }
+void SimModule::setRestartTimeMs(int ms)
+{
+    d->restartTimeMs = std::max(0, ms);
+    if (d->restartTimeMs == 0)
+        d->restartUntilMs = -1;
+}
 
 void SimModule::setAnimate(bool on)
 {

@@ -173,6 +173,7 @@ public:
     // (default on). Off: the module keeps the link's settings.
     void setFollowSettingsWord(bool on);
     // Time after a restart during which the module hears nothing (default 0).
+    // 0 also ends a restart under way: the module hears at once.
     void setRestartTimeMs(int ms);
     // Inputs and counters change over time (the demo); off by default.
     void setAnimate(bool on);

@@ -271,12 +271,19 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
     setStatus(QStringLiteral("Try to write values"));
     // A negative value goes as its 16-bit pattern.
     const int ch = CalChannel;
-    const QList<QPair<int, qint64>> writes = {
-        {zeroRegister(ch), q}, {spanRegister(ch), m}, {zeroRegister(ch) + 64, q}, {spanRegister(ch) + 64, m}};
-    for (const auto& [reg, value] : writes) {
-        if (!m_link->writeRegister(reg, static_cast<quint16>(value & 0xFFFF)).ok()) {
-            // The module keeps what it had from here on: nothing more is sent.
-            setStatus(QStringLiteral("Unable To write ") + QString::number(reg));
+    const QList<int> regs = {zeroRegister(ch), spanRegister(ch), zeroRegister(ch) + 64, spanRegister(ch) + 64};
+    const qint64 values[] = {q, m, q, m};
+    for (int i = 0; i < regs.size(); ++i) {
+        const RegResult r = m_link->writeRegister(regs[i], static_cast<quint16>(values[i] & 0xFFFF));
+        if (r.status == RegOutcome::PageGone)
+            return WriteOutcome::Failed;
+        if (!r.ok()) {
+            // Nothing more is sent. The writes before it stand: the channel
+            // may now work with a new q and the old m, and the EEPROM copies
+            // may differ from the working registers; say which went in.
+            setStatus(QStringLiteral("Unable To write ") + QString::number(regs[i]));
+            msgBox(partWayWriteText(QStringLiteral("m and q not set! ") + linetext::unableToWrite(regs[i]), regs, i, r),
+                   MsgIcon::Critical);
             return WriteOutcome::Failed;
         }
     }

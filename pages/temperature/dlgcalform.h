@@ -84,7 +84,8 @@ public:
     // What became of writing m and q.
     enum class WriteOutcome {
         Written, // all four writes confirmed
-        Failed,  // a write was not confirmed (the status text names it); later ones not sent
+        Failed,  // a write was not confirmed (the status text names it, a message box says which
+                 // went in); later ones not sent
         NoPort,  // the port could not be opened: nothing sent
         Refused, // a value outside a 16-bit word, or another command waits: nothing sent
     };

@@ -318,6 +318,72 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(), count); // no read after Stop
     }
 
+    // Stop pressed while Start has not begun polling is kept: Start ends at
+    // the answer it waits for, the page is left as Stop leaves it and says
+    // so, and nothing is polled. Pressed at a start block (the page already
+    // polls) it is the plain Stop; pressed while Start waits for the page's
+    // read to end, that Start never runs.
+    void stopDuringStartIsKept_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("status");
+        const QString kept = QStringLiteral("Stopped: Start ended before polling began");
+        QTest::newRow("30 ms in, replies 90 ms late") << "late" << kept;
+        QTest::newRow("model check") << "40001" << kept;
+        QTest::newRow("settings read") << "40008" << kept;
+        QTest::newRow("start block") << "block" << QString();
+        QTest::newRow("Start waiting for a read") << "waiting" << QStringLiteral("Start not run: Stop was pressed");
+    }
+    void stopDuringStartIsKept()
+    {
+        QFETCH(QString, when);
+        QFETCH(QString, status);
+        bool stopped = false;
+        auto stop = [&] {
+            if (stopped)
+                return;
+            stopped = true;
+            m_page->StopCommunication();
+        };
+        if (when == QLatin1String("late")) {
+            m_sim->injectFault(SimFault::Late, -1, 90);
+            QTimer::singleShot(30, this, stop);
+        } else if (when != QLatin1String("waiting")) {
+            if (when == QLatin1String("40008")) {
+                // A page whose Start reads its settings.
+                PageRow row = *pageRow(PageTamsel);
+                row.startReadsSettings = true;
+                m_page = std::make_unique<FramePage>(row);
+            }
+            connect(m_sim, &SimModule::requestReceived, this, [&, when](const SimRequest& r) {
+                const bool block = r.isRead() && r.countOrValue > 1;
+                if (when == QLatin1String("block") ? block : (r.isRead() && QString::number(r.reg) == when))
+                    QTimer::singleShot(0, this, stop); // a click in Start's wait
+            });
+        }
+        const auto noHook = qScopeGuard([this] { disconnect(m_sim, &SimModule::requestReceived, this, nullptr); });
+        if (when == QLatin1String("waiting")) {
+            shared().ScanRunning = true; // the page's line is read by another party
+            m_page->StartCommunication();
+            QCOMPARE(m_sim->requestCount(), 0);
+            stop();
+            shared().ScanRunning = false;
+        } else {
+            m_page->StartCommunication();
+        }
+        QVERIFY(stopped);
+        QVERIFY(idle());
+        QCOMPARE(m_ui->status(1), status);
+        QVERIFY(m_page->resetButton()->isEnabled());
+        const int count = m_sim->requestCount();
+        QTest::qWait(250);
+        QCOMPARE(m_sim->requestCount(), count); // nothing polled after Stop
+        QVERIFY(idle());
+        // Start runs again as usual.
+        m_sim->clearFaults();
+        startPolling();
+    }
+
     // A module behind a link that delivers its answer the moment the request
     // is through, at the slow rates: Start finds it and polling reads every
     // block on its first try.
@@ -654,10 +720,11 @@ private Q_SLOTS:
         m_page->WriteEEprom();
 
         QCOMPARE(writtenRegisters(), (QList<int>{40072, 40073}));
-        QCOMPARE(
-            m_ui->messageTexts(),
-            QStringList{QStringLiteral("EEProm not updated! unable to write 40073\nWritten: 40072\nNot written: 40073 "
-                                       "(refused by the module, exception 4: device failure), 40074")});
+        QCOMPARE(m_ui->messageTexts(),
+                 QStringList{
+                     QStringLiteral("EEProm not updated! unable to write 40073\nWritten: 40072\nNot confirmed: 40073 "
+                                    "(the module failed while doing it, exception 4: device failure)\n"
+                                    "Not written: 40074")});
         QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
         m_sim->clearFaults();
         QCOMPARE(m_page->isPolling(), polling);
@@ -676,7 +743,10 @@ private Q_SLOTS:
         QVERIFY(!m_page->modCom().PortOpen());
     }
 
-    void moduleRestartingWithoutAnswerCountsAsReset()
+    // A module that restarts without answering the reset write and answers
+    // the write's next try (it has restarted by then): the reset is
+    // confirmed.
+    void moduleRestartingAndAnsweringTheNextTryIsReset()
     {
         m_sim->injectFault(SimFault::RestartSilently);
         m_page->ModuleReset();

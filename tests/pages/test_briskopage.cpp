@@ -461,9 +461,11 @@ private Q_SLOTS:
                   [this] { sim->injectFault(SimFault::Exception, 1); });
         m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({QStringLiteral("40068=%1").arg(kFlags), "40066=261"}));
-        QCOMPARE(messages(), QStringList({"EEProm not updated! unable to write 40066\nWritten: 40068\n"
-                                          "Not written: 40066 (refused by the module, exception 4: device failure), "
-                                          "40067, 40069, 40070, 40071"}));
+        QCOMPARE(messages(),
+                 QStringList({"EEProm not updated! unable to write 40066\nWritten: 40068\n"
+                              "Not confirmed: 40066 (the module failed while doing it, exception 4: device failure)\n"
+                              "Not written: "
+                              "40067, 40069, 40070, 40071"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40066"));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());

@@ -146,16 +146,21 @@ private Q_SLOTS:
                                          << "8000"
                                          << "180 780"
                                          << "" << mqWrites(2, 10000, -10) << done << "";
-        QTest::newRow("first write fails") << "5"
-                                           << "10000"
-                                           << "255 1005"
-                                           << "first" << mqWrites(2, 10000, -10).mid(0, 1) << "Unable To write 40023"
-                                           << "";
-        QTest::newRow("last write fails") << "5"
-                                          << "10000"
-                                          << "255 1005"
-                                          << "last" << mqWrites(2, 10000, -10) << "Unable To write 40091"
-                                          << "";
+        QTest::newRow("first write fails")
+            << "5"
+            << "10000"
+            << "255 1005"
+            << "first" << mqWrites(2, 10000, -10).mid(0, 1) << "Unable To write 40023"
+            << "m and q not set! unable to write 40023\nWritten: none\n"
+               "Not confirmed: 40023 (the module failed while doing it, exception 4: device failure)\n"
+               "Not written: 40027, 40087, 40091";
+        QTest::newRow("last write fails")
+            << "5"
+            << "10000"
+            << "255 1005"
+            << "last" << mqWrites(2, 10000, -10) << "Unable To write 40091"
+            << "m and q not set! unable to write 40091\nWritten: 40023, 40027, 40087\n"
+               "Not confirmed: 40091 (the module failed while doing it, exception 4: device failure)";
         QTest::newRow("equal readings") << "0"
                                         << "10000"
                                         << "500 500"
@@ -294,9 +299,13 @@ private Q_SLOTS:
         QTest::newRow("Reset") << "reset"
                                << "9000"
                                << "7" << mqWrites(1, 10000, 0) << "";
-        QTest::newRow("Reset, last write fails") << "reset failing"
-                                                 << "9000"
-                                                 << "7" << mqWrites(1, 10000, 0) << "";
+        QTest::newRow("Reset, last write fails")
+            << "reset failing"
+            << "9000"
+            << "7" << mqWrites(1, 10000, 0)
+            << "m and q not set! unable to write 40090\n"
+               "Written: 40022, 40026, 40086\n"
+               "Not confirmed: 40090 (the module failed while doing it, exception 4: device failure)";
     }
     void setAndReset()
     {
@@ -333,6 +342,58 @@ private Q_SLOTS:
             QCOMPARE(boxText("tbZero"), QStringLiteral("0"));
             QVERIFY(button("buttRead(0)")->isEnabled());
         }
+    }
+
+    // Set with input 1's q at 500 when the module does not take one of the
+    // writes: the message says what went in (the working q may now pair with
+    // the old m), what may have, and what was never sent.
+    void setStopsPartWay_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("message");
+        const int refused = int(SimFault::Exception);
+        QTest::newRow("m refused") << 40025 << refused << 2 << QStringList{"40021=500", "40025=10000"}
+                                   << "m and q not set! unable to write 40025\n"
+                                      "Written: 40021\n"
+                                      "Not written: 40025 (refused by the module, exception 2: illegal data address), "
+                                      "40085, 40089";
+        QTest::newRow("q busy") << 40021 << refused << 6 << QStringList{"40021=500"}
+                                << "m and q not set! unable to write 40021\n"
+                                   "Written: none\n"
+                                   "Not written: 40021 (the module is busy, try again later, exception 6: device "
+                                   "busy), 40025, 40085, 40089";
+        QTest::newRow("copy of q acknowledged")
+            << 40085 << refused << 5 << QStringList{"40021=500", "40025=10000", "40085=500"}
+            << "m and q not set! unable to write 40085\n"
+               "Written: 40021, 40025\n"
+               "Not confirmed: 40085 (the module took it and is still at work on it, exception 5: acknowledge)\n"
+               "Not written: 40089";
+        QTest::newRow("copy of m unanswered")
+            << 40089 << int(SimFault::Silence) << 0
+            << QStringList{"40021=500", "40025=10000", "40085=500", "40089=10000", "40089=10000"}
+            << "m and q not set! unable to write 40089\n"
+               "Written: 40021, 40025, 40085\n"
+               "Not confirmed: 40089 (no reply)";
+    }
+    void setStopsPartWay()
+    {
+        QFETCH(int, failing);
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, message);
+        QVERIFY(open(0));
+        box("tbSpan")->setText(QStringLiteral("10000"));
+        box("tbZero")->setText(QStringLiteral("500"));
+        sim->injectFaultAt(failing, SimFault(fault), -1, param);
+        button("buttSet")->click();
+        QCOMPARE(describe(sim->requests()), sent);
+        QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable To write %1").arg(failing));
+        QCOMPARE(ui.messageTexts(), QStringList{message});
+        QCOMPARE(ui.messages.first().icon, MsgIcon::Critical);
     }
 
     // Without a port or an answer: said, nothing changes, the port closed.

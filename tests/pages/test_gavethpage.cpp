@@ -235,12 +235,11 @@ private Q_SLOTS:
                   [this] { sim->injectFault(SimFault::Exception, 1); });
         m_page->writeEepromButton()->click();
         QCOMPARE(writeLog(), QStringList({"40067=0", "40068=0", "40069=0", "40070=0"}));
-        QCOMPARE(
-            ui.messageTexts(),
-            QStringList(
-                {"EEProm not updated! unable to write 40070\nWritten: 40067, 40068, 40069\n"
-                 "Not written: 40070 (refused by the module, exception 4: device failure), 40071, 40072, 40073, 40074, "
-                 "40075, 40076, 40077, 40078, 40079, 40066"}));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList({"EEProm not updated! unable to write 40070\nWritten: 40067, 40068, 40069\n"
+                              "Not confirmed: 40070 (the module failed while doing it, exception 4: device failure)\n"
+                              "Not written: 40071, 40072, 40073, 40074, "
+                              "40075, 40076, 40077, 40078, 40079, 40066"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40070"));
     }
 

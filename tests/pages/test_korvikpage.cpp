@@ -634,7 +634,8 @@ private Q_SLOTS:
                  QStringList({QStringLiteral(
                      "EEProm not updated! unable to write 40069\n"
                      "Written: 40067, 40068\n"
-                     "Not written: 40069 (refused by the module, exception 4: device failure), 40070")}));
+                     "Not confirmed: 40069 (the module failed while doing it, exception 4: device failure)\n"
+                     "Not written: 40070")}));
         QVERIFY(!m_page->modCom().PortOpen());
 
         ui.clear();

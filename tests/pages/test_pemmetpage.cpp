@@ -313,7 +313,8 @@ private Q_SLOTS:
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40062"));
         QCOMPARE(ui.messageTexts(),
                  QStringList{"EEProm not updated! unable to write 40062\nWritten: 40040\n"
-                             "Not written: 40062 (refused by the module, exception 4: device failure), 40063, 40078, "
+                             "Not confirmed: 40062 (the module failed while doing it, exception 4: device failure)\n"
+                             "Not written: 40063, 40078, "
                              "40079, 40094, 40095, 40110, 40111, 40035"});
         QVERIFY(!m_page->modCom().PortOpen());
     }

@@ -473,9 +473,9 @@ private Q_SLOTS:
         click(ctl("buttWEEPDOUT"));
         QCOMPARE(writeLog(), QStringList({"40011=100", "40013=0"}));
         QCOMPARE(ui.messageTexts(),
-                 QStringList{
-                     "EEProm not updated! unable to write 40013\nWritten: 40011\n"
-                     "Not written: 40013 (refused by the module, exception 4: device failure), 40012, 40016, 40010"});
+                 QStringList{"EEProm not updated! unable to write 40013\nWritten: 40011\n"
+                             "Not confirmed: 40013 (the module failed while doing it, exception 4: device failure)\n"
+                             "Not written: 40012, 40016, 40010"});
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40013"));
         QVERIFY(!m_page->modCom().PortOpen());
 

@@ -372,7 +372,8 @@ private Q_SLOTS:
         QTest::newRow("refused write")
             << "refused" << QStringList{"40001", "40067", "40068", "40069"}
             << "EEProm not updated! unable to write 40069\nWritten: 40067, 40068\n"
-               "Not written: 40069 (refused by the module, exception 4: device failure), 40070, 40071, "
+               "Not confirmed: 40069 (the module failed while doing it, exception 4: device failure)\n"
+               "Not written: 40070, 40071, "
                "40072, 40073, 40074, 40075";
     }
     void writeEepromRefusals()

@@ -1,5 +1,6 @@
-// Write EEPROM under faults, page by page: a write the module refuses part
-// way says what went in and what did not, and the File menu waits for a
+// Write EEPROM and Module Reset under faults, page by page: a write the
+// module refuses part way says what went in, what did not and what may have;
+// a reset says whether the module took it; and the File menu waits for a
 // write that is under way.
 #include "allpagemodels.h"
 #include "modelpage.h"
@@ -11,6 +12,8 @@
 using namespace kalvix;
 using sim::SimFault;
 using sim::SimRequest;
+
+Q_DECLARE_METATYPE(kalvix::MsgIcon)
 
 class TestWriteFaults : public QObject, test::PageFixture {
     Q_OBJECT
@@ -78,12 +81,33 @@ private Q_SLOTS:
                "Written: 40072\n"
                "Not confirmed: 40073 (no reply)\n"
                "Not written: 40074";
-        QTest::newRow("Pemmet, registers that act at once")
+        // The exceptions in their own words: busy is not done; a device
+        // failure, an acknowledge (still at work) and a gateway whose module
+        // did not answer leave the register's state open.
+        QTest::newRow("Tamsel, busy")
+            << int(PageTamsel) << 3 << 40073 << refused << 6 << QStringList{"40072", "40073"}
+            << "EEProm not updated! unable to write 40073\n"
+               "Written: 40072\n"
+               "Not written: 40073 (the module is busy, try again later, exception 6: device busy), 40074";
+        QTest::newRow("Tamsel, acknowledge")
+            << int(PageTamsel) << 3 << 40073 << refused << 5 << QStringList{"40072", "40073"}
+            << "EEProm not updated! unable to write 40073\n"
+               "Written: 40072\n"
+               "Not confirmed: 40073 (the module took it and is still at work on it, exception 5: acknowledge)\n"
+               "Not written: 40074";
+        QTest::newRow("Tamsel, gateway without reply")
+            << int(PageTamsel) << 3 << 40073 << refused << 11 << QStringList{"40072", "40073"}
+            << "EEProm not updated! unable to write 40073\n"
+               "Written: 40072\n"
+               "Not confirmed: 40073 (no reply from the module behind the gateway, exception 11: gateway target "
+               "failed to respond)\n"
+               "Not written: 40074";
+        QTest::newRow("Pemmet, registers that act at once, device failure")
             << int(PagePemmet) << 18 << 40078 << refused << 4 << QStringList{"40040", "40062", "40063", "40078"}
             << "EEProm not updated! unable to write 40078\n"
                "Written: 40040, 40062, 40063\n"
-               "Not written: 40078 (refused by the module, exception 4: device failure), "
-               "40079, 40094, 40095, 40110, 40111, 40035";
+               "Not confirmed: 40078 (the module failed while doing it, exception 4: device failure)\n"
+               "Not written: 40079, 40094, 40095, 40110, 40111, 40035";
         QTest::newRow("Presko")
             << int(PagePresko) << 2 << 40016 << refused << 2 << QStringList{"40011", "40013", "40012", "40016"}
             << "EEProm not updated! unable to write 40016\n"
@@ -109,6 +133,110 @@ private Q_SLOTS:
         QCOMPARE(ui.status(1), QStringLiteral("unable to write %1").arg(failing));
         QVERIFY(!m_page->modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
+    }
+
+    // Module Reset, idle and while polling, on pages of each kind: only a
+    // reset the module confirmed is told as done. One it turned down says
+    // so with its exception; one without a good reply (a module that
+    // restarts at once may not answer) or with an exception that leaves its
+    // state open is told as not confirmed. Polling stops in every case.
+    void moduleResetSaysWhatBecameOfIt_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<bool>("polling");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<MsgIcon>("icon");
+
+        const int none = int(SimFault::None), refused = int(SimFault::Exception), silent = int(SimFault::Silence);
+        const QString stopped = QStringLiteral("\nCommunication stopped.");
+        auto notReset = [](int reg, const QString& why) {
+            return QStringLiteral("Module not resetted! unable to write %1 (%2)").arg(reg).arg(why);
+        };
+        auto notConfirmed = [](int reg, const QString& why) {
+            return QStringLiteral("Module reset not confirmed! %1: %2\nThe module may or may not have reset.")
+                .arg(reg)
+                .arg(why);
+        };
+        const QString illegal = QStringLiteral("refused by the module, exception 2: illegal data address");
+        const QString failure = QStringLiteral("the module failed while doing it, exception 4: device failure");
+        const QString ack = QStringLiteral("the module took it and is still at work on it, exception 5: acknowledge");
+        const QString busy = QStringLiteral("the module is busy, try again later, exception 6: device busy");
+        const QString gateway = QStringLiteral(
+            "no reply from the module behind the gateway, exception 11: gateway target failed to respond");
+        const QString noReply = QStringLiteral("no reply");
+        const MsgIcon info = MsgIcon::Information, crit = MsgIcon::Critical, warn = MsgIcon::Exclamation;
+
+        QTest::newRow("Tamsel idle, taken") << int(PageTamsel) << false << none << 0 << "Module is Resetted!" << info;
+        QTest::newRow("Tamsel idle, exception 2")
+            << int(PageTamsel) << false << refused << 2 << notReset(40011, illegal) << crit;
+        QTest::newRow("Tamsel idle, exception 4")
+            << int(PageTamsel) << false << refused << 4 << notConfirmed(40011, failure) << warn;
+        QTest::newRow("Tamsel idle, exception 5")
+            << int(PageTamsel) << false << refused << 5 << notConfirmed(40011, ack) << warn;
+        QTest::newRow("Tamsel idle, exception 6")
+            << int(PageTamsel) << false << refused << 6 << notReset(40011, busy) << crit;
+        QTest::newRow("Tamsel idle, exception 11")
+            << int(PageTamsel) << false << refused << 11 << notConfirmed(40011, gateway) << warn;
+        QTest::newRow("Tamsel idle, silent")
+            << int(PageTamsel) << false << silent << 0 << notConfirmed(40011, noReply) << warn;
+        QTest::newRow("Tamsel idle, restarts without a reply")
+            << int(PageTamsel) << false << int(SimFault::RestartSilently) << 0 << notConfirmed(40011, noReply) << warn;
+        QTest::newRow("Tamsel polling, taken")
+            << int(PageTamsel) << true << none << 0 << "Module is Resetted! Comunication Stopped" << info;
+        QTest::newRow("Tamsel polling, exception 2")
+            << int(PageTamsel) << true << refused << 2 << notReset(40011, illegal) + stopped << crit;
+        QTest::newRow("Tamsel polling, exception 5")
+            << int(PageTamsel) << true << refused << 5 << notConfirmed(40011, ack) + stopped << warn;
+        QTest::newRow("Tamsel polling, exception 11")
+            << int(PageTamsel) << true << refused << 11 << notConfirmed(40011, gateway) + stopped << warn;
+        QTest::newRow("Tamsel polling, silent")
+            << int(PageTamsel) << true << silent << 0 << notConfirmed(40011, noReply) + stopped << warn;
+        QTest::newRow("Ulvane polling, exception 6")
+            << int(PageUlvane) << true << refused << 6 << notReset(40022, busy) + stopped << crit;
+        QTest::newRow("Hobrel idle, exception 4")
+            << int(PageHobrel) << false << refused << 4 << notConfirmed(40012, failure) << warn;
+        QTest::newRow("Brisko idle, exception 2")
+            << int(PageBrisko) << false << refused << 2 << notReset(40008, illegal) << crit;
+        QTest::newRow("Meralt idle, silent")
+            << int(PageMeralt) << false << silent << 0 << notConfirmed(40022, noReply) << warn;
+    }
+    void moduleResetSaysWhatBecameOfIt()
+    {
+        QFETCH(int, pageNumber);
+        QFETCH(bool, polling);
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(QString, message);
+        QFETCH(MsgIcon, icon);
+        QVERIFY(setUpPage(pageNumber, 3, 9600));
+        m_page = openPage<ModelPage>(pageNumber);
+        QVERIFY(m_page);
+        if (polling)
+            QVERIFY(startPolling(m_page));
+        const int reg = m_page->row().resetRegister;
+        if (fault == int(SimFault::RestartSilently)) {
+            // Deaf while it restarts: the write's later tries get no reply either.
+            sim->setRestartTimeMs(2000);
+            sim->injectFault(SimFault::RestartSilently);
+        } else if (fault != int(SimFault::None))
+            sim->injectFaultAt(reg, SimFault(fault), -1, param);
+        sim->clearRequests();
+        ui.clear();
+
+        click(m_page->resetButton());
+        QVERIFY(!writes().isEmpty());
+        QCOMPARE(writes().first().reg, reg);
+        QCOMPARE(writes().first().countOrValue, 1);
+        QCOMPARE(ui.messageTexts(), QStringList{message});
+        QCOMPARE(ui.messages.first().icon, icon);
+        if (fault != int(SimFault::None))
+            QCOMPARE(ui.status(1), QStringLiteral("unable to write %1").arg(reg));
+        QVERIFY(!m_page->isPolling());
+        QVERIFY(!shared().StartComm);
+        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(m_page->startButton()->isEnabled());
     }
 
     // File > Open and File > Save chosen while an idle Write EEPROM waits
