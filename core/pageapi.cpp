@@ -92,7 +92,8 @@ bool refusedWhileLineHeld(const ModelPageApi* asking)
     const ModelPageApi* holder = actingPage(asking);
     if (!holder)
         return false;
-    msgBox(lineHeldText(*holder));
+    // Told without waiting: the page at work goes on meanwhile.
+    ui().notice(lineHeldText(*holder));
     return true;
 }
 

@@ -194,7 +194,8 @@ ModelPageApi* actingPage(const ModelPageApi* except = nullptr);
 QString lineHeldText(const ModelPageApi& holder);
 // A command the user gave, asked before it switches or sends anything: when
 // a page other than `asking` holds the line, the refusal is told in a
-// message box and true returned.
+// message box that is not waited for (ui().notice: the action at work goes
+// on meanwhile) and true returned.
 bool refusedWhileLineHeld(const ModelPageApi* asking = nullptr);
 void clear(); // tests
 

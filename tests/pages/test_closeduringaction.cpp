@@ -372,6 +372,9 @@ private Q_SLOTS:
         else
             said.prepend(held);
         QCOMPARE(ui.messageTexts(), said);
+        // A box waited for would hold the action up until it was closed.
+        if (inStatus.isEmpty())
+            QVERIFY(!ui.messages.first().waitedFor);
         for (const QString& s : ui.statusHistory)
             QVERIFY2(!s.contains(QLatin1String("in use by another program")) && !s.contains(QLatin1String("No devices"))
                          && (verdict.isEmpty() || !s.contains(verdict)),
