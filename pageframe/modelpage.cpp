@@ -301,10 +301,16 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
         // Nothing switched, nothing sent. Another page's action holding the
         // line is said as such: the module was not read, so nothing is
         // said of it.
-        if (const ModelPageApi* holder = m_link->lineHolder())
-            setStatusText(1, QStringLiteral("Settings not read. ") + pages::lineHeldText(*holder));
+        if (const ModelPageApi* holder = m_link->lineHolder()) {
+            m_notReadText = QStringLiteral("Settings not read. ") + pages::lineHeldText(*holder);
+            setStatusText(1, m_notReadText);
+        }
         return {DeviceReadOutcome::LineBusy, 0, {}};
     }
+    // The read runs now: a refusal still shown is no longer so.
+    if (!m_notReadText.isEmpty() && ui().status(1) == m_notReadText)
+        setStatusText(1, QString());
+    m_notReadText.clear();
     if (read.locksNavigation)
         lockNavigation(true);
     if (read.startOff)

@@ -398,6 +398,7 @@ private Q_SLOTS:
             m_w->choosePage(other);
             QCOMPARE(singleReads().value(0), 40001);
             QCOMPARE(ui.status(2), verdict);
+            QVERIFY(!ui.status(1).contains(held));
         }
     }
 };
