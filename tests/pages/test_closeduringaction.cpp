@@ -23,6 +23,7 @@
 #include "modelpage.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
+#include "pcsetup.h"
 #include "replymargin.h"
 
 #include <QMdiSubWindow>
@@ -232,6 +233,34 @@ private Q_SLOTS:
             QVERIFY(!pages::loaded(page));
         if (how == QLatin1String("Exit") || how == QLatin1String("main window closed"))
             QVERIFY(!m_w->isVisible());
+    }
+
+    // PC-Setup shown while a page's action holds the port: the port is the
+    // program's own, offered with the page at work named, not greyed as
+    // "in use by another program".
+    void pcSetupNamesThePageAtWork()
+    {
+        const test::ReplyMargin margin(500);
+        clearPageCreators();
+        registerDigitalInputPages();
+        QVERIFY(setUpPage(PageUlvane, 2, 9600));
+        QPointer<ModelPage> p = windowWithPage(PageUlvane);
+        QVERIFY(p);
+        QString tip;
+        bool offered = false;
+        armAttempt(p, 0, 0, [&] {
+            m_w->LabPCSetup_Click();
+            auto* com1 = control<QAbstractButton>(m_w->pcSetupPage(), QStringLiteral("SetCOM1"));
+            offered = com1->isEnabled();
+            tip = com1->toolTip();
+        });
+        control<QAbstractButton>(p, QStringLiteral("WEEPDIN"))->click();
+        QCOMPARE(tip, lineHeld(QStringLiteral("Ulvane")));
+        QVERIFY(offered);
+        QStringList regs;
+        for (const SimRequest& r : writes())
+            regs << QString::number(r.reg);
+        QCOMPARE(regs, kUlvaneCopies);
     }
 
     void otherCommandsRefusedWhileActing_data()
