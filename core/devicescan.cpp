@@ -303,6 +303,10 @@ void CheckIfDeviceIsOnLine()
     ShellHost* host = shellHost();
     if (s.StartComm || !host)
         return;
+    // A page's action holds the line: the scan would find its port taken
+    // and report the page's own module as missing.
+    if (pages::refusedWhileLineHeld())
+        return;
 
     showScanRunning(*host);
     ModCom& com = host->scanModCom();

@@ -13,9 +13,11 @@ namespace kalvix {
 // The whole scan: three passes (38400, 9600, 2400 baud, "n,8,1") over COM1
 // to COM4, reading 40001 at address 1; the first answer above 0 ends it
 // through LoadForm. Returns at once while StartComm is true or when no main
-// window is installed. When no module is found, status field 1 names each
-// port that is there but would not open, and why ("COM1: in use by another
-// program"); ports without a device are not named.
+// window is installed, and, with the refusal in a message box
+// (pages::refusedWhileLineHeld), while a page's action holds the line. When
+// no module is found, status field 1 names each port that is there but
+// would not open, and why ("COM1: in use by another program"); ports
+// without a device are not named.
 void CheckIfDeviceIsOnLine();
 
 // The scan's master asks each port with 3 read tries and 1 write try.

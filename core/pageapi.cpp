@@ -1,6 +1,7 @@
 #include "pageapi.h"
 
 #include "state.h"
+#include "ui.h"
 
 #include <map>
 
@@ -72,12 +73,28 @@ ModelPageApi* page(int pageNumber)
     return p;
 }
 
-ModelPageApi* actingPage()
+ModelPageApi* actingPage(const ModelPageApi* except)
 {
     for (const auto& [number, entry] : g_loaded)
-        if (entry.page && entry.page->isActing())
+        if (entry.page && entry.page != except && entry.page->isActing())
             return entry.page;
     return nullptr;
+}
+
+QString lineHeldText(const ModelPageApi& holder)
+{
+    return QStringLiteral("The %1 page is communicating with its module: wait until it has finished.")
+        .arg(holder.modelName());
+}
+
+bool refusedWhileLineHeld(const ModelPageApi* asking)
+{
+    const ModelPageApi* holder = actingPage(asking);
+    if (!holder)
+        return false;
+    // Told without waiting: the page at work goes on meanwhile.
+    ui().notice(lineHeldText(*holder));
+    return true;
 }
 
 void announceLoaded(int pageNumber, ModelPageApi* page)

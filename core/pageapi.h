@@ -183,8 +183,20 @@ QList<ModelPageApi*> loadedPages();
 // registered under this number; 0 while none is. Work that outlives an event
 // (a block read's completion) keeps it and checks it before it touches the page.
 quint64 loadToken(int pageNumber);
-// A loaded page that is inside one of its actions (isActing); nullptr when none.
-ModelPageApi* actingPage();
+// A loaded page, other than `except`, that is inside one of its actions
+// (isActing); nullptr when none. Its action holds the line: the program's
+// other commands that would use a port (the device scan, another page's
+// Start, Module Reset, Write EEPROM, edits and device reads, the settings
+// files) are refused meanwhile with lineHeldText, and nothing of them is sent.
+ModelPageApi* actingPage(const ModelPageApi* except = nullptr);
+// Why a command is refused while `holder`'s action holds the line:
+// "The Ulvane page is communicating with its module: wait until it has finished."
+QString lineHeldText(const ModelPageApi& holder);
+// A command the user gave, asked before it switches or sends anything: when
+// a page other than `asking` holds the line, the refusal is told in a
+// message box that is not waited for (ui().notice: the action at work goes
+// on meanwhile) and true returned.
+bool refusedWhileLineHeld(const ModelPageApi* asking = nullptr);
 void clear(); // tests
 
 } // namespace pages

@@ -265,12 +265,7 @@ bool communicationStopped()
         msgBox(QStringLiteral("Communication must be stopped"));
         return false;
     }
-    if (ModelPageApi* page = pages::actingPage()) {
-        msgBox(QStringLiteral("The %1 page is communicating with its module: wait until it has finished.")
-                   .arg(page->modelName()));
-        return false;
-    }
-    return true;
+    return !pages::refusedWhileLineHeld();
 }
 
 } // namespace

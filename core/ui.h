@@ -36,6 +36,15 @@ public:
 
     virtual MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                               const QString& title = kProgramTitle) = 0;
+    // A message box with OK alone that is not waited for: shown, and the
+    // call returns at once. For what is told from inside the wait of an
+    // action that goes on (a command refused while a page works on the
+    // line): a box waited for there would hold the action up until it was
+    // closed. Default: message().
+    virtual void notice(const QString& text, MsgIcon icon = MsgIcon::None, const QString& title = kProgramTitle)
+    {
+        message(text, icon, MsgButtons::Ok, title);
+    }
     // Empty result: the user cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     // The save dialog adds `defaultSuffix` ("txt") to a name typed without

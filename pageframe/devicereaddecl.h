@@ -63,8 +63,11 @@ struct DeviceReadDecl {
     bool startOff = false;        // Start off, on again at the end
 
     // --- what the user is told ---
-    // Another model, no answer at 40001 or no port: this text in status
-    // field 2 ("This module is not a Presko"); empty: nothing said there.
+    // Another model or no answer at 40001: this text in status field 2
+    // ("This module is not a Presko"); empty: nothing said there. A read
+    // that could not reach the module (no port: status field 2 cleared; the
+    // line held by another page's action: the refusal in status field 1)
+    // says nothing of the model.
     QString notThisModule;
     // Failed reads in status field 1: prefix + the registers (", " between)
     // + suffix; no answer at 40001: "Communication failed reading 40001:
@@ -86,7 +89,7 @@ enum class DeviceReadOutcome {
     WrongModel, // another model answered 40001: nothing more was read
     NoAnswer,   // 40001 was not answered
     NoPort,     // the port would not open (its reason is in status field 1)
-    LineBusy,   // the page polls, or another party has the line: nothing sent (RegOutcome::LineBusy)
+    LineBusy,   // the page polls, or another party (a page's action) has the line: nothing sent
     PageGone,   // the page went away during a wait: touch nothing of it
 };
 

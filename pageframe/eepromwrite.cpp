@@ -84,7 +84,7 @@ void PageActions::WriteEEprom()
         return; // these pages write only while idle
     // From here on, however Write EEPROM ends, refused or not, its two
     // buttons come back as the polling allows.
-    if (!polling && shared().StartComm) {
+    if (!polling && (shared().StartComm || m_link.refusedWhileHeld())) {
         setActionButtons(true);
         return; // the line belongs to whoever communicates now
     }
@@ -142,7 +142,7 @@ void PageActions::WriteEEprom()
         const DeviceReadOutcome outcome = onCheckedModule(write);
         if (outcome == DeviceReadOutcome::PageGone || !self)
             return;
-        if (outcome != DeviceReadOutcome::Ok)
+        if (outcome != DeviceReadOutcome::Ok && outcome != DeviceReadOutcome::LineBusy)
             m_hooks.onEepromWrongModule();
     }
     setActionButtons(true);

@@ -62,7 +62,8 @@ ModelPage::ModelPage(const PageRow& row, QWidget* parent)
                                       [self](const QString& text) {
                                           if (self)
                                               self->setMessageLabel(text);
-                                      }},
+                                      },
+                                      this},
                             this);
     m_actions = new PageActions(m_row, *m_link, *this, this);
     m_edits = new EditQueue(*m_link, *this, this);
@@ -296,8 +297,20 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
                 host->setHomeEntryEnabled(true);
         }
     };
-    if (m_link->lineInUse())
-        return {DeviceReadOutcome::LineBusy, 0, {}}; // nothing switched, nothing sent
+    if (m_link->lineInUse()) {
+        // Nothing switched, nothing sent. Another page's action holding the
+        // line is said as such: the module was not read, so nothing is
+        // said of it.
+        if (const ModelPageApi* holder = m_link->lineHolder()) {
+            m_notReadText = QStringLiteral("Settings not read. ") + pages::lineHeldText(*holder);
+            setStatusText(1, m_notReadText);
+        }
+        return {DeviceReadOutcome::LineBusy, 0, {}};
+    }
+    // The read runs now: a refusal still shown is no longer so.
+    if (!m_notReadText.isEmpty() && ui().status(1) == m_notReadText)
+        setStatusText(1, QString());
+    m_notReadText.clear();
     if (read.locksNavigation)
         lockNavigation(true);
     if (read.startOff)
@@ -471,8 +484,10 @@ void ModelPage::activate()
         break;
     case PageGeneration::NewerB:
         if (!s.RtdFlagsRead && !isPolling() && !s.StartComm) {
-            ReadEEPromFlags();
-            s.RtdFlagsRead = true;
+            // A read refused because another page's action holds the line
+            // runs at the next activation.
+            const bool refused = settingsRead(ReadMoment::Other).outcome == DeviceReadOutcome::LineBusy;
+            s.RtdFlagsRead = !refused;
             if (!self)
                 return; // closed during its read
         }
@@ -488,9 +503,10 @@ void ModelPage::activate()
             setStartEnabled(false);
             if (m_row.firmwareStep == FirmwareStep::EveryStart)
                 CheckFWVersion(0);
-            if (self)
-                ReadEEPromFlags();
-            s.PageActivated = true;
+            // A read refused because another page's action holds the line
+            // runs at the next activation.
+            const bool refused = self && settingsRead(ReadMoment::Other).outcome == DeviceReadOutcome::LineBusy;
+            s.PageActivated = !refused;
             if (!self)
                 return; // closed during its read
             if (!isPolling())

@@ -298,6 +298,7 @@ private:
     std::optional<DeviceReadDecl> m_deviceRead;
     bool m_deviceReading = false;
     bool m_activating = false; // inside its activation (and its read)
+    QString m_notReadText;     // status field 1 of a device read refused while another page held the line
     SettingsSource m_source;
     // Inside showModuleWords: the sent registers of the words shown.
     std::optional<QSet<int>> m_shownFromModule;

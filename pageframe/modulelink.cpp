@@ -294,7 +294,7 @@ RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(qu
 {
     if (lineInUse()) {
         // The line is someone else's (or the polling's, which edits live).
-        setStatusText(1, linetext::lineInUse(reg));
+        tellLineInUse(reg);
         return {RegOutcome::LineBusy, 0};
     }
     RegResult r;
@@ -339,6 +339,8 @@ RegResult ModuleLink::writeIdleRegister(int reg, quint16 value, const std::funct
     case DeviceReadOutcome::Ok:
         return r;
     case DeviceReadOutcome::LineBusy:
+        if (lineHolder())
+            tellLineInUse(reg);
         return {RegOutcome::LineBusy, value};
     case DeviceReadOutcome::PageGone:
         return {RegOutcome::PageGone, value};
@@ -402,7 +404,18 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
     return r;
 }
 
-bool ModuleLink::lineInUse() const { return polling() || shared().StartComm; }
+bool ModuleLink::lineInUse() const { return polling() || shared().StartComm || lineHolder(); }
+
+const ModelPageApi* ModuleLink::lineHolder() const { return pages::actingPage(m_setup.page); }
+
+bool ModuleLink::refusedWhileHeld() const { return pages::refusedWhileLineHeld(m_setup.page); }
+
+void ModuleLink::tellLineInUse(int reg) const
+{
+    const ModelPageApi* holder = lineHolder();
+    setStatusText(1, holder ? linetext::unableToWrite(reg) + QStringLiteral(": ") + pages::lineHeldText(*holder)
+                            : linetext::lineInUse(reg));
+}
 
 void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result)
 {
@@ -411,13 +424,20 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
     case DeviceReadOutcome::LineBusy:
     case DeviceReadOutcome::PageGone:
         return;
+    case DeviceReadOutcome::NoPort:
+        // The port's reason is in status field 1. Nothing was read, so
+        // nothing is said of the module: no verdict, and no connection
+        // text left standing from an earlier read.
+        if (!read.notThisModule.isEmpty())
+            setStatusText(2, QString());
+        return;
     case DeviceReadOutcome::NoAnswer:
         if (read.tellsFailures)
             setStatusText(1, linetext::settingsNotRead());
         [[fallthrough]];
-    case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
     case DeviceReadOutcome::WrongModel:
-        // No answer and another model are one case: not the page's module.
+        // No answer at 40001 and another model are one case: not the
+        // page's module.
         if (!read.notThisModule.isEmpty())
             setStatusText(2, read.notThisModule);
         return;

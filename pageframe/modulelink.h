@@ -15,12 +15,15 @@
 //
 // It knows no page. What it needs of one it is given: the retries, the
 // model codes it accepts, the wrong-model text, whether the page polls
-// (the port then stays open and the idle paths are refused) and where a
-// refused change is told.
+// (the port then stays open and the idle paths are refused), where a
+// refused change is told, and the page it serves: while another page's
+// action holds the line (pages::actingPage) every idle path is refused with
+// nothing sent, as the program's other commands are.
 
 #include "devicereaddecl.h"
 #include "lineretries.h"
 #include "modcom.h"
+#include "pageapi.h"
 #include "pageline.h"
 #include "regresult.h"
 
@@ -38,6 +41,7 @@ struct LinkSetup {
     QString wrongModelText;                          // "ERROR! Module is not <model> or communication failed"
     std::function<bool()> polling;                   // the page polls its module
     std::function<void(const QString&)> showMessage; // the page's message label
+    const ModelPageApi* page = nullptr;              // the page served: its own actions never hold the line against it
 };
 
 class ModuleLink : public QObject, public PageLine {
@@ -157,8 +161,9 @@ public:
     // The idle whole-word write (withCheckedModule around writeRegister):
     // another model, or none, gets nothing and the user is told so in a
     // message box (WrongModel). `thenOnPort` runs after a write the module
-    // took, before the port closes. LineBusy while the line is in use,
-    // NotOpen when the port would not open.
+    // took, before the port closes. LineBusy while the line is in use
+    // (another page's action at work named in status field 1), NotOpen when
+    // the port would not open.
     RegResult writeIdleRegister(int reg, quint16 value, const std::function<void()>& thenOnPort = {});
 
     // --- device reads ---
@@ -169,10 +174,20 @@ public:
     // nothing: reportDeviceRead does, as the declaration says.
     DeviceReadResult readDevice(const DeviceReadDecl& read);
     // The line is not the link's to read now: the page polls (the polling
-    // owns the port) or another party communicates.
+    // owns the port), another party communicates, or another page's action
+    // holds the line (lineHolder).
     bool lineInUse() const;
+    // The page whose action holds the line now, when it is not the page
+    // served; nullptr when none.
+    const ModelPageApi* lineHolder() const;
+    // A command of the page, asked before it switches or sends anything:
+    // true, with the refusal naming the page at work in a message box,
+    // while another page's action holds the line (pages::refusedWhileLineHeld).
+    bool refusedWhileHeld() const;
     // What the user is told of a device read, as declared: another model
-    // (or none) in status field 2, the failed reads in status field 1.
+    // (or no answer at 40001) in status field 2, the failed reads in status
+    // field 1. A read that never reached the module (no port, the line
+    // held) gives no verdict on it.
     void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
 
 private:
@@ -182,6 +197,9 @@ private:
     // closed. Not refused here when the line is in use: callers say so.
     DeviceReadOutcome exchange(bool check, const std::function<bool()>& body, ModelCheck* checked = nullptr);
     void setUpFromState(Retries retries);
+    // A change refused because the line is in use, in status field 1:
+    // "unable to write 40005: " and the page at work, or "the line is in use".
+    void tellLineInUse(int reg) const;
     bool polling() const { return m_setup.polling && m_setup.polling(); }
 
     LinkSetup m_setup;

@@ -231,7 +231,7 @@ void PageActions::ModuleReset()
         return;
     if (m_polling && !m_row.resetWhilePolling)
         return;
-    if (!m_polling && shared().StartComm)
+    if (!m_polling && (shared().StartComm || m_link.refusedWhileHeld()))
         return; // the line belongs to whoever communicates now
     ActionScope action(this, m_busy);
     BusyCursor busy;

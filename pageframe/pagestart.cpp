@@ -26,6 +26,10 @@ bool PageActions::startRefused() const
 
 void PageActions::StartCommunication()
 {
+    // Another page's action holds the line: refused with its name before
+    // anything is switched.
+    if (!m_polling && m_link.refusedWhileHeld())
+        return;
     if (m_row.startLocksActions)
         setActionButtons(false);
     // A Start pressed while the page still reads its module is not

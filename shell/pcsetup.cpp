@@ -3,6 +3,7 @@
 #include "changevalue.h"
 #include "devicescan.h"
 #include "lamp.h"
+#include "pageapi.h"
 #include "state.h"
 #include "ui.h"
 
@@ -224,7 +225,16 @@ void PCsetup::Form_Activate()
 
         for (int n = 1; n <= 4; ++n)
             m_com[n]->setEnabled(false);
+        // The port a page's action holds is this program's own: it is not
+        // probed (the probe would find it "in use by another program"), and
+        // its tooltip names the page at work.
+        const ModelPageApi* holder = pages::actingPage();
         for (int n = 1; n <= 4; ++n) {
+            if (holder && n == s.ComPort) {
+                m_com[n]->setEnabled(true);
+                m_com[n]->setToolTip(pages::lineHeldText(*holder));
+                continue;
+            }
             // A greyed port says why it cannot be chosen.
             PortCheck check;
             const bool opens = TestComPort(n, &check) == 1;

@@ -36,26 +36,40 @@ QWidget* QtUserInterface::dialogParent() const
     return QApplication::activeWindow();
 }
 
-MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title)
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon)
 {
-    QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
     case MsgIcon::None:
-        qicon = QMessageBox::NoIcon;
-        break;
+        return QMessageBox::NoIcon;
     case MsgIcon::Critical:
-        qicon = QMessageBox::Critical;
-        break;
+        return QMessageBox::Critical;
     case MsgIcon::Question:
-        qicon = QMessageBox::Question;
-        break;
+        return QMessageBox::Question;
     case MsgIcon::Exclamation:
-        qicon = QMessageBox::Warning;
-        break;
+        return QMessageBox::Warning;
     case MsgIcon::Information:
-        qicon = QMessageBox::Information;
-        break;
+        return QMessageBox::Information;
     }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtUserInterface::notice(const QString& text, MsgIcon icon, const QString& title)
+{
+    auto* box =
+        new QMessageBox(qtIcon(icon), title.isEmpty() ? kProgramTitle : title, text, QMessageBox::Ok, dialogParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Pointed at with the arrow even while the program is busy.
+    box->setCursor(Qt::ArrowCursor);
+    box->open(); // returns at once
+}
+
+MsgAnswer QtUserInterface::message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title)
+{
+    const QMessageBox::Icon qicon = qtIcon(icon);
     QMessageBox::StandardButtons qbuttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
     QMessageBox::StandardButton escapeButton = QMessageBox::Ok;

@@ -25,6 +25,8 @@ public:
 
     MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       const QString& title = kProgramTitle) override;
+    // A window-modal box on the dialog parent, deleted when closed.
+    void notice(const QString& text, MsgIcon icon = MsgIcon::None, const QString& title = kProgramTitle) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix) override;
     void setStatus(int field, const QString& text) override;

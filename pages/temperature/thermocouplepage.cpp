@@ -211,6 +211,8 @@ void ThermocouplePage::buttCal_Click(int index)
 {
     if (index < 0 || index >= kInputs || isPolling() || isActing() || shared().StartComm)
         return;
+    if (pages::refusedWhileLineHeld(this)) // another page's action holds the line
+        return;
     switch (CheckVersion()) {
     case FirmwareCheck::PageGone:
         return;

@@ -249,14 +249,17 @@ private Q_SLOTS:
 
     // A settings read that finds another model, or none, says so in status
     // field 2 in place of the last read's "Connected to"; the values show
-    // "0" and the settings stay as they were.
+    // "0" and the settings stay as they were. A read that never reached the
+    // module (no port) says nothing of it there.
     void notThisModuleInStatus_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("notice"); // a notice in status field 1
-        QTest::newRow("another model") << "other" << false;
-        QTest::newRow("no answer") << "silent" << true;
-        QTest::newRow("port missing") << "port" << true;
+        QTest::addColumn<QString>("status2");
+        const QString notThis = QStringLiteral("This is not a Yarvel or Pemmet");
+        QTest::newRow("another model") << "other" << false << notThis;
+        QTest::newRow("no answer") << "silent" << true << notThis;
+        QTest::newRow("port missing") << "port" << true << QString();
     }
     void notThisModuleInStatus()
     {
@@ -277,7 +280,8 @@ private Q_SLOTS:
         ui.statusText[1].clear();
         activate();
         sim::pointComAt(1, sim->linkPath());
-        QCOMPARE(ui.status(2), QStringLiteral("This is not a Yarvel or Pemmet"));
+        QFETCH(QString, status2);
+        QCOMPARE(ui.status(2), status2);
         QFETCH(bool, notice);
         QCOMPARE(!ui.status(1).isEmpty(), notice);
         QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("47"));

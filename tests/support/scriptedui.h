@@ -16,6 +16,7 @@ struct ShownMessage {
     MsgIcon icon;
     MsgButtons buttons;
     QString title;
+    bool waitedFor = true; // the caller waited for its OK (false: a notice)
 };
 
 class ScriptedUserInterface : public UserInterface {
@@ -25,10 +26,15 @@ public:
 
     MsgAnswer message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title) override
     {
-        messages.append({text, icon, buttons, title});
+        messages.append({text, icon, buttons, title, true});
         if (!answers.isEmpty())
             return answers.dequeue();
         return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    // Recorded as a message box; it takes no answer.
+    void notice(const QString& text, MsgIcon icon, const QString& title) override
+    {
+        messages.append({text, icon, MsgButtons::Ok, title, false});
     }
     QString openFileName(const QString&, const QString&) override
     {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,6 +114,26 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("Communication must be stopped"));
         QCOMPARE(shownIcon, expectedIcon);
         QCOMPARE(int(a), expectedAnswer);
+    }
+
+    // A notice is not waited for: the call returns with its box shown,
+    // modal to the window it belongs to, and the box goes when it is closed.
+    void noticeReturnsWithItsBoxShown()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QtUserInterface qui(&window);
+        qui.notice(QStringLiteral("The Ulvane page is communicating with its module: wait until it has finished."),
+                   MsgIcon::Exclamation);
+        QPointer<QMessageBox> box = window.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Kalvix"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box);
     }
 
     // The save dialog adds the default suffix to a typed "foo" before it
