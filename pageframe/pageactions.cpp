@@ -196,7 +196,7 @@ void PageActions::StopCommunication()
     if (!m_polling) {
         if (m_starting) {
             m_stopPressed = true;
-            setStatusText(1, QStringLiteral("Stopping: Start ends when the module has answered"));
+            setStatusText(1, kStoppingText);
         } else if (m_startAfterRead && m_startAfterRead->isActive()) {
             m_startAfterRead->stop();
             setStatusText(1, QStringLiteral("Start not run: Stop was pressed"));

@@ -146,6 +146,8 @@ private:
     bool m_busy = false;        // an action of this page runs
     bool m_starting = false;    // Start runs
     bool m_stopPressed = false; // and Stop was pressed before it began polling
+    static inline const QString kStoppingText = QStringLiteral("Stopping: Start ends when the module has answered");
+    static inline const QString kStoppedText = QStringLiteral("Stopped: Start ended before polling began");
     bool m_firmwareChecked = false;
     bool m_ownBlock = false;            // a block read since Start came in whole
     bool m_lastBlockOk = false;         // and the last one did

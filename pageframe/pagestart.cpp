@@ -49,8 +49,13 @@ void PageActions::StartCommunication()
     // a Stop pressed during a step, once the step has its answer.
     std::optional<int> release;
     if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release) || stopKept()
-        || !readStartSettings() || stopKept() || !readStartBlocks())
+        || !readStartSettings() || stopKept() || !readStartBlocks()) {
+        // A step failed after Stop was pressed: Start has ended all the
+        // same, and the failure's own words stand.
+        if (std::exchange(m_stopPressed, false) && ui().status(1) == kStoppingText)
+            setStatusText(1, kStoppedText);
         return;
+    }
     beginPolling();
 }
 
@@ -67,7 +72,7 @@ bool PageActions::stopKept()
         m_hooks.showMessage(QString());
         m_hooks.showFirmware(firmwareLabelEmpty());
     }
-    setStatusText(1, QStringLiteral("Stopped: Start ended before polling began"));
+    setStatusText(1, kStoppedText);
     return true;
 }
 

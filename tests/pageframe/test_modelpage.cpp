@@ -330,6 +330,7 @@ private Q_SLOTS:
         const QString kept = QStringLiteral("Stopped: Start ended before polling began");
         QTest::newRow("30 ms in, replies 90 ms late") << "late" << kept;
         QTest::newRow("model check") << "40001" << kept;
+        QTest::newRow("model check that meets another model") << "wrong model" << kept;
         QTest::newRow("settings read") << "40008" << kept;
         QTest::newRow("start block") << "block" << QString();
         QTest::newRow("Start waiting for a read") << "waiting" << QStringLiteral("Start not run: Stop was pressed");
@@ -355,9 +356,12 @@ private Q_SLOTS:
                 row.startReadsSettings = true;
                 m_page = std::make_unique<FramePage>(row);
             }
-            connect(m_sim, &SimModule::requestReceived, this, [&, when](const SimRequest& r) {
+            if (when == QLatin1String("wrong model"))
+                m_sim->injectFault(SimFault::WrongModel, 1, 2);
+            const QString reg = when == QLatin1String("wrong model") ? QStringLiteral("40001") : when;
+            connect(m_sim, &SimModule::requestReceived, this, [&, when, reg](const SimRequest& r) {
                 const bool block = r.isRead() && r.countOrValue > 1;
-                if (when == QLatin1String("block") ? block : (r.isRead() && QString::number(r.reg) == when))
+                if (when == QLatin1String("block") ? block : (r.isRead() && QString::number(r.reg) == reg))
                     QTimer::singleShot(0, this, stop); // a click in Start's wait
             });
         }
