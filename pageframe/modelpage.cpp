@@ -170,8 +170,6 @@ QSize ModelPage::sizeHint() const
 // ---------------------------------------------------------------------------
 // ModelPageApi and the parts
 
-ModCom& ModelPage::modCom() { return m_link->modCom(); }
-
 PageLine& ModelPage::line() { return *m_link; }
 
 void ModelPage::setMessageLabel(const QString& text) { m_commBar->messageLabel()->setText(text); }

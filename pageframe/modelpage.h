@@ -71,9 +71,6 @@ public:
     PageActions& actions() const { return *m_actions; }
     // The edit policy for a setting changed by the user.
     EditQueue& edits() const { return *m_edits; }
-    // The serial master itself, to set it up or look at it; every request
-    // of the page goes through link().
-    ModCom& modCom();
 
     // --- ModelPageApi ---
     int pageNumber() const override { return m_row.pageNumber; }

@@ -180,8 +180,6 @@ void DlgCalForm::setStatus(const QString& text) { m_status->showMessage(text); }
 
 QString DlgCalForm::statusText() const { return m_status->currentMessage(); }
 
-ModCom& DlgCalForm::modCom() const { return m_link->modCom(); }
-
 bool DlgCalForm::portOpen(const ModuleLink::PortForNow& port)
 {
     if (port.isOpen())

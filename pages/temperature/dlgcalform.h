@@ -111,7 +111,8 @@ public:
 
     QTimer* timerStartComm() const { return m_timer; }
     QString statusText() const;
-    ModCom& modCom() const;
+    // The dialog's line: every request of the dialog goes through it.
+    ModuleLink& link() const { return *m_link; }
     bool isActing() const { return m_acting; }
 
 protected:

@@ -129,7 +129,7 @@ class TestModelPage : public QObject {
 
     bool idle() const
     {
-        return !shared().StartComm && !m_page->isPolling() && !m_page->modCom().PortOpen()
+        return !shared().StartComm && !m_page->isPolling() && !m_page->link().modCom().PortOpen()
                && !m_page->readTimer()->isActive() && !m_page->displayTimer()->isActive()
                && m_page->startButton()->isEnabled() && !navigationLocked();
     }
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(page.isPolling());
         QCOMPARE(page.firmwareLabel()->text(), label);
         page.StopCommunication();
-        QVERIFY(!page.modCom().PortOpen());
+        QVERIFY(!page.link().modCom().PortOpen());
     }
 
     void firmwareRulesOnceOnTheOncePages()
@@ -467,10 +467,10 @@ private Q_SLOTS:
         QFETCH(bool, write);
         startPolling();
         m_page->readTimer()->stop();
-        m_page->modCom().waitWhileBusy();
+        m_page->link().modCom().waitWhileBusy();
         m_ui->clear();
         m_sim->clearRequests();
-        const int tries = write ? m_page->modCom().NumOfWriteRetries : m_page->modCom().NumOfReadRetries;
+        const int tries = write ? m_page->link().modCom().NumOfWriteRetries : m_page->link().modCom().NumOfReadRetries;
         m_sim->injectFault(SimFault::Silence, tries);
         m_page->readTimer()->start(); // its first tick comes during the silent tries
         const RegResult r = write ? m_page->link().writeRegister(40008, 9) : m_page->link().readRegister(40008);
@@ -621,7 +621,7 @@ private Q_SLOTS:
         if (pollsAfter) {
             QVERIFY(m_page->readTimer()->isActive());
             QVERIFY(m_page->displayTimer()->isActive());
-            QVERIFY(m_page->modCom().PortOpen());
+            QVERIFY(m_page->link().modCom().PortOpen());
         } else {
             QVERIFY(idle());
         }
@@ -672,7 +672,7 @@ private Q_SLOTS:
         bool readBackRan = false;
         m_page->edits().writeWord(
             40008, 1234, [&](const RegResult& r) { outcomes << int(r.status); }, EditQueue::IdleEdit::Module,
-            [&] { readBackRan = m_page->modCom().PortOpen(); });
+            [&] { readBackRan = m_page->link().modCom().PortOpen(); });
         QCOMPARE(outcomes, QList<int>{outcome});
         QCOMPARE(writes(), expected);
         QCOMPARE(m_ui->messageTexts(), messages);
@@ -732,7 +732,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
         m_sim->clearFaults();
         QCOMPARE(m_page->isPolling(), polling);
-        QCOMPARE(m_page->modCom().PortOpen(), polling);
+        QCOMPARE(m_page->link().modCom().PortOpen(), polling);
         if (polling)
             QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("OK"));
     }
@@ -744,7 +744,7 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(), 0);
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages.first().text.startsWith(QStringLiteral("EEProm not updated!")));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // A module that restarts without answering the reset write and answers
@@ -775,14 +775,14 @@ private Q_SLOTS:
         QCOMPARE(m_page->filter->text(), QStringLiteral("42")); // kept, no zeros
         QCOMPARE(m_ui->status(1), QStringLiteral("Communication failed reading 40008: settings not read"));
         QVERIFY(!m_page->settingsKnown());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         m_sim->clearFaults();
         m_page->openedByScan(1, 3);
         QCOMPARE(m_page->deviceReads, 2);
         QCOMPARE(m_page->filter->text(), QStringLiteral("5"));
         QCOMPARE(m_page->flagWord, 1);
         QVERIFY(m_page->settingsKnown());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         // The page interface's read is the same read, with its outcome.
         QVERIFY(m_page->ReadEEPromFlags());
         QCOMPARE(m_page->deviceReads, 3);
@@ -796,7 +796,7 @@ private Q_SLOTS:
         // Deactivating a polling page keeps its port open under its timers.
         startPolling();
         m_page->windowDeactivated();
-        QVERIFY(m_page->modCom().PortOpen());
+        QVERIFY(m_page->link().modCom().PortOpen());
         QVERIFY(m_page->readTimer()->isActive());
 
         // A newer page's activation does not take StartComm from a page that polls.
@@ -826,7 +826,7 @@ private Q_SLOTS:
         // Deactivating an idle page closes its port.
         QVERIFY(m_page->link().openPort());
         m_page->windowDeactivated();
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         // Esc sets EscPressed on pages that take it (not the newer pattern A).
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -135,7 +135,7 @@ private slots:
         sim->clearFaults();
         QVERIFY(startPolling(m_page.get()));
         m_page->readTimer()->stop();
-        m_page->modCom().waitWhileBusy();
+        m_page->link().modCom().waitWhileBusy();
         sim->clearRequests();
         sim->injectFault(SimFault::Silence, 50);
         QCOMPARE(m_page->link().readRegister(40001).status, RegOutcome::Silent);

@@ -120,7 +120,7 @@ protected:
         if (how == QLatin1String("busy"))
             shared().StartComm = true; // as while another page polls
         if (how == QLatin1String("open"))
-            QVERIFY(m_page->modCom().setPortOpen(true));
+            QVERIFY(m_page->link().modCom().setPortOpen(true));
         sim->clearRequests();
         ui.clear();
         m_page->startButton()->click();
@@ -137,7 +137,7 @@ protected:
         }
         if (how == QLatin1String("busy"))
             shared().StartComm = false;
-        m_page->modCom().setPortOpen(false);
+        m_page->link().modCom().setPortOpen(false);
     }
 
     // Write EEPROM gives both action buttons back however it ends (written
@@ -168,7 +168,7 @@ protected:
         QCOMPARE(actionButtons(), QStringLiteral("on on"));
         QVERIFY(writes().isEmpty());
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     QLabel* label(const QString& name) const { return control<QLabel>(m_page, name); }

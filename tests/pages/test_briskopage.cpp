@@ -85,7 +85,7 @@ class TestBriskoPage : public QObject, test::PageFixture {
     bool activate()
     {
         m_page->windowActivated();
-        return shared().PageActivated && !m_page->modCom().PortOpen();
+        return shared().PageActivated && !m_page->link().modCom().PortOpen();
     }
     bool start()
     {
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(text("txtVal(0)"), QStringLiteral("0"));
         QCOMPARE(ui.status(1), status1);
         QCOMPARE(ui.status(2), status2);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
         QCOMPARE(ui.busyDepth, 0);
     }
@@ -217,8 +217,8 @@ private Q_SLOTS:
             if (r.isRead() && r.countOrValue != 1)
                 QCOMPARE(describe({r}), QStringList({"40004=4"}));
         QCOMPARE(text("labFW"), QStringLiteral("FW vers. : 3"));
-        QCOMPARE(m_page->modCom().NumOfReadRetries, 6);
-        QCOMPARE(m_page->modCom().NumOfWriteRetries, 6);
+        QCOMPARE(m_page->link().modCom().NumOfReadRetries, 6);
+        QCOMPARE(m_page->link().modCom().NumOfWriteRetries, 6);
         QTRY_COMPARE(text("txtValRam(2)"), QStringLiteral("33"));
         QTRY_COMPARE(m_page->ReadFlagsFromForm(), 0x0008); // the working flags
         for (const char* name :
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         m_page->stopButton()->click();
         QVERIFY(!m_page->isPolling());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(!ctl("OptionOdd")->isEnabled()); // the working flags shown last: parity off
         for (const char* name : {"checkParity", "labTimeout", "txtVal(0)", "buttReset", "buttWriteEEPROM", "buttStart"})
             QVERIFY2(ctl(QLatin1String(name))->isEnabled(), name);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(writeLog(), QStringList({QStringLiteral("%1=%2").arg(reg).arg(written)}));
         QCOMPARE(singleReads(), QList<int>({40001, 40005, 40006, 40007}));
         QCOMPARE(text(controlArrayName(QStringLiteral("txtValRam"), output)), QString::number(written));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(messages().isEmpty());
         QCOMPARE(ui.busyDepth, 0);
     }
@@ -336,7 +336,7 @@ private Q_SLOTS:
         setOutput(0, QStringLiteral("500"));
         QVERIFY(writes().isEmpty());
         QCOMPARE(messages(), QStringList({kWrongModel}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         ui.clear();
         sim->clearRequests();
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40005"));
         QCOMPARE(singleReads(), QList<int>({40001}));
         QCOMPARE(text("txtValRam(0)"), QStringLiteral("11"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(ui.busyDepth, 0);
     }
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
                                           "40070=200", "40071=300"}));
         QCOMPARE(messages(), QStringList({kEepromDone}));
         QCOMPARE(ui.messages.last().icon, MsgIcon::Exclamation);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
 
         sim->restart();
@@ -467,7 +467,7 @@ private Q_SLOTS:
                               "Not written: "
                               "40067, 40069, 40070, 40071"}));
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40066"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
         QCOMPARE(ui.busyDepth, 0);
     }
@@ -513,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(writeLog(), QStringList({"40008=1"}));
         QCOMPARE(messages(), QStringList({"Module is Resetted!"}));
         QCOMPARE(sim->reg(40005), quint16(100));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         ui.clear();
         sim->clearRequests();

@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(checked("checkParity") && checked("OptionOdd"));
         QCOMPARE(text("txtVal(0)"), QStringLiteral("1000"));
         QCOMPARE(text("txtValRam(1)"), QStringLiteral("77"));
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Start, watch, set output 1.

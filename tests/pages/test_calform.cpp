@@ -59,7 +59,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (m_dlg)
-            QVERIFY(!m_dlg->modCom().PortOpen()); // every routine closed what it opened
+            QVERIFY(!m_dlg->link().modCom().PortOpen()); // every routine closed what it opened
         m_dlg.reset();
         disarm();
         if (sim)
@@ -405,12 +405,12 @@ private Q_SLOTS:
         m_dlg->timerStartComm_Timer();
         QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable To Read"));
         // The dialog's own set-up: 2 read and 2 write retries.
-        QCOMPARE(m_dlg->modCom().NumOfReadRetries, 2);
-        QCOMPARE(m_dlg->modCom().NumOfWriteRetries, 2);
+        QCOMPARE(m_dlg->link().modCom().NumOfReadRetries, 2);
+        QCOMPARE(m_dlg->link().modCom().NumOfWriteRetries, 2);
         QCOMPARE(boxText("tbSpan"), QStringLiteral("9000"));
         QCOMPARE(m_dlg->ReadActualValue(0), QString());
         QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable to Read value"));
-        QVERIFY(!m_dlg->modCom().PortOpen());
+        QVERIFY(!m_dlg->link().modCom().PortOpen());
         sim->clearFaults();
         sim::pointComAt(1, QStringLiteral("/nonexistent/com1"));
         ui.clear();

@@ -410,7 +410,7 @@ private Q_SLOTS:
                      qPrintable(ui.statusHistory.join('|')));
         QVERIFY(!shared().ScanRunning);
         if (o) {
-            QVERIFY(!o->modCom().PortOpen());
+            QVERIFY(!o->link().modCom().PortOpen());
             QVERIFY(!o->isPolling());
             QCOMPARE(buttons(), buttonsBefore);
         }

@@ -486,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts().last(), message);
         QCOMPARE(requestsOn(40013), written ? QStringList{"06=0x0001"} : QStringList{});
         QVERIFY(!m_page->isPolling());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
     }
 
@@ -538,7 +538,7 @@ private Q_SLOTS:
                                                   "40070=65286", "40071=10000", "40072=0", "40074=280", "40073=261"}));
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         QCOMPARE(m_page->isPolling(), polling);
-        QCOMPARE(m_page->modCom().PortOpen(), polling);
+        QCOMPARE(m_page->link().modCom().PortOpen(), polling);
     }
 
     // A value that cannot be sent is named and nothing is written.
@@ -595,7 +595,7 @@ private Q_SLOTS:
         QVERIFY(!sent.contains(QStringLiteral("40069")));
         QVERIFY(!ui.messageTexts().contains(kEepromDone));
         QVERIFY(ui.messageTexts().last().contains(QStringLiteral("40068")));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // The device read: all or nothing.
@@ -615,7 +615,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->ReadEPRFLGFromForm(), 0x4014);
         QCOMPARE(text("AddressDAQ"), QStringLiteral("100"));
         QCOMPARE(baud()->currentText(), QStringLiteral("9600")); // no 2400 in the five-rate list
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
 
         // Another model, or a read failing midway: nothing changes.
@@ -633,7 +633,7 @@ private Q_SLOTS:
         QVERIFY(m_page->ReadEEPromFlags());
         QCOMPARE(values(), before);
         QCOMPARE(types()->currentIndex(), 12);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // The scan reads before it rebuilds the baud list.

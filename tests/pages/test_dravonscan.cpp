@@ -41,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(list(QStringLiteral("InputTypeDAQ"))->currentIndex(), 5);
         QCOMPARE(list(QStringLiteral("InputFilterDAQ"))->currentIndex(), 3);
         QVERIFY(ctl(QStringLiteral("CheckDAQ4"))->isEnabled());
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
 
         // Start and watch the input.
         press(QStringLiteral("StartDAQ"));

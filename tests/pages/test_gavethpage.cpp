@@ -194,7 +194,7 @@ private Q_SLOTS:
                               "40074=0", "40075=0", "40076=0", "40077=0", "40078=0", "40079=0", "40066=273"}));
         QCOMPARE(ui.messageTexts(), QStringList({kEepromDone}));
         QCOMPARE(sim->reg(40003), quint16(0)); // the working word waits for a reset
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // Write EEPROM sends nothing while a value cannot be written.
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(baud()->currentText(), QStringLiteral("9600"));
         QCOMPARE(ctl<QComboBox>(el("FilterGaveth", 0))->currentIndex(), 2);
         QCOMPARE(ctl<QComboBox>(el("FilterGaveth", 1))->currentIndex(), 6);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // Module Reset: idle (model checked, 40016 := 1) and while polling (the
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(!shared().StartComm);
         QVERIFY(m_page->startButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // The settings file: saved as the page shows it, loaded back the same.

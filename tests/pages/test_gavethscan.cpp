@@ -36,7 +36,7 @@ private Q_SLOTS:
         QCOMPARE(list(QStringLiteral("BaudGaveth"))->currentText(), QStringLiteral("2400"));
         QCOMPARE(text(QStringLiteral("AddressGaveth")), QStringLiteral("1"));
         QCOMPARE(list(QStringLiteral("FilterGaveth(0)"))->currentIndex(), 3);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
 
         // Start and watch an input.
         press(QStringLiteral("StartGaveth"));

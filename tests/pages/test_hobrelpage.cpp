@@ -255,7 +255,7 @@ private Q_SLOTS:
             QCOMPARE(caption, QStringLiteral("Calibration Window, Input  3"));
         QCOMPARE(entries("cbBaudHobrel"), rates);
         QCOMPARE(list("cbBaudHobrel")->currentText(), QStringLiteral("38400"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
     }
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(describe(writes()),
                  QStringList({QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8", "40070=0", "40071=0",
                               "40072=0", "40073=0", "40074=0", "40075=6", "40066=257"}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         // The module takes the copies at its reset.
         sim->clearRequests();
         m_page->resetButton()->click();
@@ -342,7 +342,7 @@ private Q_SLOTS:
             regs << QString::number(r.reg);
         QCOMPARE(regs, sent);
         QCOMPARE(ui.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
         // Module Reset likewise sends nothing while another party has the line.
         if (why == QLatin1String("other")) {
@@ -385,7 +385,7 @@ private Q_SLOTS:
             regs << QString::number(r.reg);
         QCOMPARE(regs, QStringList({"40004", "40005", "40006", "40007", "40003", "40066", "40004", "40005", "40006",
                                     "40007", "40008", "40009", "40010", "40011"}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
         QCOMPARE(list("cbInputTypeHobrel(0)")->currentIndex(), 1); // the second read of 40004 still came
         QCOMPARE(list("cbInputTypeHobrel(1)")->currentIndex(), 2);

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(checked(QStringLiteral("CheckHobrel(0)")));
         QCOMPARE(list(QStringLiteral("cbFilterHobrel(0)"))->currentIndex(), 3);
         QCOMPARE(page->fullScales().at(1), 10000);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Start and watch: input 1 at -200.0 °C on TC-J is a fifth of the bar, in red.

@@ -200,7 +200,7 @@ private Q_SLOTS:
         if (!polling) {
             QCOMPARE(ui.messageTexts(), QStringList({kWrongModel}));
             QCOMPARE(ui.messages.first().icon, MsgIcon::Critical);
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
             QVERIFY(!navigationLocked());
             return;
         }
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(m_page->ReadEEPromFlags());
         QCOMPARE(singleReads(), QList<int>({40001, 40002, 40003, 40004, 40005, 40070}));
         QCOMPARE(sim->requestCount(), 6);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QTEST(pictures("OutKorvik"), "outPictures");
         QTEST(pictures("SafeKorvik"), "safePictures");
         QCOMPARE(text(QStringLiteral("SafetimeDOUT")), QStringLiteral("77"));
@@ -321,7 +321,7 @@ private Q_SLOTS:
             faultAfter(readOf(before), SimFault::Exception);
 
         QTEST(m_page->ReadEEPromFlags(), "result");
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ui.messages.isEmpty());
         QTEST(ui.status(1), "status1");
         const bool read = before != 0;
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(ui.messages.first().icon, MsgIcon::Information);
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ctl(QStringLiteral("StartDOUT"))->isEnabled());
         QVERIFY(!navigationLocked());
         QVERIFY(ctl(QStringLiteral("OutKorvik1"))->isEnabled());
@@ -622,7 +622,7 @@ private Q_SLOTS:
         press(QStringLiteral("ResetDOUT"));
         QCOMPARE(ui.messageTexts(), QStringList({kWrongModel, kWrongModel}));
         QVERIFY(writes().isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ctl(QStringLiteral("WEEPDOUT"))->isEnabled() && ctl(QStringLiteral("ResetDOUT"))->isEnabled());
 
         ui.clear();
@@ -636,7 +636,7 @@ private Q_SLOTS:
                      "Written: 40067, 40068\n"
                      "Not confirmed: 40069 (the module failed while doing it, exception 4: device failure)\n"
                      "Not written: 40070")}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         ui.clear();
         sim->clearRequests();
@@ -647,7 +647,7 @@ private Q_SLOTS:
         QCOMPARE(describe(sim->requests()), QStringList({"40001=1", "40007=1"}));
         QCOMPARE(replies.size(), 2); // the reset's reply came before the port closed
         QCOMPARE(ui.messageTexts(), QStringList({QStringLiteral("Module is Resetted!")}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ctl(QStringLiteral("StartDOUT"))->isEnabled());
     }
 
@@ -680,7 +680,7 @@ private Q_SLOTS:
         press(QStringLiteral("WEEPDOUT"));
         QCOMPARE(describe(sim->requests()), QStringList({"40001=1", "40067=3", "40068=50", "40069=136", "40070=514"}));
         QCOMPARE(ui.messageTexts(), QStringList({kEepromDone}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         // Round trip, with an idle edit of each working copy.
         m_page->CheckFWVersion(3);

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(checked("CheckDOUT1") && checked("CheckDOUT5") && !checked("CheckDOUT2"));
         QCOMPARE(ctl("SafeKorvik2")->property("picture").toInt(), 2);
         QCOMPARE(ctl("OutKorvik3")->property("picture").toInt(), 2);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Write EEPROM sends what the device read showed; the reset applies it.

@@ -261,7 +261,7 @@ private Q_SLOTS:
                                   "40074=0", "40075=0", "40076=0", "40077=0", "40078=0", "40079=55536"}));
             QCOMPARE(ui.messageTexts(), QStringList({kEepromDone}));
         }
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         m_page->resetButton()->click();
         QCOMPARE(describe(writes()), QStringList({"40016=1"}));
         QCOMPARE(ui.messageTexts(), QStringList({"Module is Resetted!"}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     void activationNamesTheFixedSettings()

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts(), QStringList{kWrongModel});
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
         QCOMPARE(log(), QStringList{"R40001x1"});
         QCOMPARE(text("FirmwPID"), QStringLiteral("Firmware rel:"));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(log().mid(0, 1), QStringList{"R40001x1"});
             QCOMPARE(requestsOn(40011), QStringList({"03", write}));
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
         }
         QCOMPARE(sim->reg(40011), quint16(expected));
         QCOMPARE(m_page->ReadFlags() & 0xFFFF, expected);
@@ -473,7 +473,7 @@ private Q_SLOTS:
             sim->clearFaults();
             QCOMPARE(requestsOn(40011).mid(0, 1), QStringList{"03"});
             QVERIFY(ui.status(1).contains(QStringLiteral("40011")));
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
         } else if (what.startsWith(QLatin1String("display"))) {
             sim->setReg(40011, 0x0018);
             QVERIFY(displayed());
@@ -488,7 +488,7 @@ private Q_SLOTS:
             click(button(QStringLiteral("CheckAuto")));
             QCOMPARE(log(), QStringList{"R40001x1"});
             QVERIFY(ui.status(1).startsWith(kWrongModel));
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
         }
         QVERIFY2(writes().isEmpty(), qPrintable(describe(writes()).join(' ')));
         if (what != QLatin1String("display flips option"))
@@ -663,7 +663,7 @@ private Q_SLOTS:
         QCOMPARE(describe(writes()), exampleWrites());
         QCOMPARE(ui.messageTexts().last(), kEepromDone);
         QCOMPARE(m_page->isPolling(), polling);
-        QCOMPARE(m_page->modCom().PortOpen(), polling);
+        QCOMPARE(m_page->link().modCom().PortOpen(), polling);
         if (polling)
             QVERIFY(pollRounds());
     }
@@ -726,7 +726,7 @@ private Q_SLOTS:
             QVERIFY2(w.startsWith(QStringLiteral("40071=")), qPrintable(w));
         QVERIFY(!ui.messageTexts().contains(kEepromDone));
         QVERIFY(ui.messageTexts().last().contains(QStringLiteral("40071")));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
@@ -758,7 +758,7 @@ private Q_SLOTS:
         QCOMPARE(requestsOn(40022), written ? QStringList{"06=0x0001"} : QStringList{});
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
     }
@@ -795,7 +795,7 @@ private Q_SLOTS:
         QCOMPARE(flags(), QStringLiteral("0x8110-"));
         QCOMPARE(text("labAddressPID"), QStringLiteral("5"));
         QCOMPARE(text("labSafetimePID"), QStringLiteral("100"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // The device read: each read tested; a failed one leaves its controls
@@ -821,7 +821,7 @@ private Q_SLOTS:
         QCOMPARE(value(13)->text(), QStringLiteral("700"));
         QVERIFY2(ui.status(1).contains(QStringLiteral("40011")), qPrintable(ui.status(1)));
         QVERIFY(!m_page->ReadingDevice());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         // 40004 fails after the type read: its caption keeps its text, not
         // the new type's default.

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(list(QStringLiteral("comboInputTypePID"))->currentIndex(), 4);
         QCOMPARE(list(QStringLiteral("comboInputFilterPID"))->currentText(), QStringLiteral("2 Sec"));
         QVERIFY(checked(QStringLiteral("CheckSquareRoot")));
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
 
         // Start and watch the input.
         press(QStringLiteral("StartPID"));

@@ -27,7 +27,7 @@ private Q_SLOTS:
         activate();
         QCOMPARE(singleReads(), (QList<int>{40001, 40035, 40036, 40037, 40038, 40039, 40040}));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet2 COM1,9600,n,8,1  Module Address:1"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(m_page->windowTitle(), QStringLiteral("Pemmet2 WINDOW"));
         // 40035 0x0502: address 5, odd parity.
         QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("5"));
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(writeLog(), (QStringList{"40037=0x0011", "40038=0x00b1", "40039=0x0011", "40040=0x0011",
                                           "40036=0x0100", "40035=0xff01"}));
         QVERIFY(ui.messages.isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(sim->address(), 255);
         QCOMPARE(sim->parity(), 'e');
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
         m_page->writeEepromButton()->click();
         QCOMPARE(ui.messageTexts(), QStringList{"ERROR! Module is not Pemmet2 or communication failed"});
         QVERIFY(writes().isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     void startSwitchesActionButtons_data() { startActionCases(); }

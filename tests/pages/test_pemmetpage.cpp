@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(singleReads(),
                  (QList<int>{40001, 40035, 40040, 40062, 40063, 40078, 40079, 40094, 40095, 40110, 40111}));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to  Pemmet COM1,9600,n,8,1  Module Address:1"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(shared().RtdFlagsRead);
         QCOMPARE(m_page->windowTitle(), QStringLiteral("Pemmet WINDOW"));
         // COM_CONF1 0x0D2F: address 47, 38400 baud, even parity.
@@ -89,7 +89,7 @@ private Q_SLOTS:
                  (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x6000", "40078=0x0000", "40079=0x0000",
                               "40094=0x0000", "40095=0x0000", "40110=0x0000", "40111=0x0000", "40035=0x0d2f"}));
         QVERIFY(ui.messages.isEmpty()); // no success message
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(sim->baud(), 38400); // the module took its new settings at once
         QCOMPARE(sim->address(), 47);
     }
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(!ui.status(1).isEmpty(), notice);
         QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("47"));
         QCOMPARE(label(el("labTI_RTD", 0))->text(), QStringLiteral("0"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // Write EEPROM against another model: the message, nothing written, the
@@ -299,7 +299,7 @@ private Q_SLOTS:
         writeEeprom();
         QCOMPARE(ui.messageTexts(), QStringList{"ERROR! Module is not Pemmet or communication failed"});
         QVERIFY(writes().isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         m_page->startButton()->click();
         QVERIFY(m_page->isPolling());
         m_page->stopButton()->click();
@@ -320,7 +320,7 @@ private Q_SLOTS:
                              "Not confirmed: 40062 (the module failed while doing it, exception 4: device failure)\n"
                              "Not written: 40063, 40078, "
                              "40079, 40094, 40095, 40110, 40111, 40035"});
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // A value outside the entry limits that the module holds (address 0) goes

@@ -47,7 +47,7 @@ private Q_SLOTS:
         const QString last = controlArrayName(QStringLiteral("cbSensorType"), channels - 1);
         QCOMPARE(list(last)->currentText(), QStringLiteral("3-NI100"));
         QCOMPARE(ctl(controlArrayName(QStringLiteral("cbSensorType"), 3))->isEnabled(), channels == 4);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
 
         press(QStringLiteral("StartPemmet"));
         QVERIFY(page->isPolling());

@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->isPolling(), accepted);
         QCOMPARE(shared().StartComm, accepted);
         QCOMPARE(ui.messageTexts().contains(kWrongModule), !accepted);
-        QCOMPARE(m_page->modCom().PortOpen(), accepted);
+        QCOMPARE(m_page->link().modCom().PortOpen(), accepted);
         QCOMPARE(m_page->startButton()->isEnabled(), !accepted);
         if (accepted) {
             // Start read the settings (FlagsRead was clear) and opened the
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(m_page->ReadEEPromFlags());
         QCOMPARE(singleReads(), kDeviceRead);
         QCOMPARE(sim->requestCount(), int(kDeviceRead.size()));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->flagsRead());
         QVERIFY(m_page->startButton()->isEnabled());
         for (const QString& s : shown) {
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(ui.status(2), QStringLiteral("This module is not a Presko"));
         QCOMPARE(sim->requestCount(), 1);
         QVERIFY(!m_page->flagsRead());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(caption("labAddressDOUT"), QStringLiteral("1"));
 
         sim->setFirmware(7);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(caption("labSafetimeDOUT"), QStringLiteral("500"));
         QVERIFY(m_page->flagsRead());
         QVERIFY2(ui.status(1).contains(QStringLiteral("40010")), qPrintable(ui.status(1)));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // Write: every register in its order with its pauses, then the restart
@@ -393,7 +393,7 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("write %1 came %2 ms after the one before")
                                     .arg(i)
                                     .arg(w[i].msSinceStart - w[i - 1].msSinceStart)));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
         QCOMPARE(sim->address(), 1); // until the module restarts
 
@@ -477,7 +477,7 @@ private Q_SLOTS:
                              "Not confirmed: 40013 (the module failed while doing it, exception 4: device failure)\n"
                              "Not written: 40012, 40016, 40010"});
         QCOMPARE(ui.status(1), QStringLiteral("unable to write 40013"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
 
         sim->setReg(40001, 0x0200);
         sim->clearRequests();
@@ -485,7 +485,7 @@ private Q_SLOTS:
         click(ctl("buttWEEPDOUT"));
         QCOMPARE(ui.messageTexts(), QStringList{kWrongModule});
         QVERIFY(writes().isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // An output button inverts its bit of 40003 on the module, polling or
@@ -529,10 +529,10 @@ private Q_SLOTS:
         if (polling) {
             QVERIFY(m_page->readTimer()->isActive());
             QVERIFY(m_page->displayTimer()->isActive());
-            QVERIFY(m_page->modCom().PortOpen());
+            QVERIFY(m_page->link().modCom().PortOpen());
             QTRY_COMPARE(ctl(el("buttOUTKorvik", index))->property("picture").toInt(), readFails ? 1 : 2);
         } else {
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
             if (readFails) {
                 QCOMPARE(ui.status(2), QStringLiteral("This module is not a Presko"));
             } else {
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QCOMPARE(requestsOn(reg), QStringList({"03", "06=" + hexWord(after)}));
         QCOMPARE(sim->requestCount(), 2);
         QCOMPARE(lamps(qPrintable(lamp.section('(', 0, 0))), row);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(ui.status(1) == QLatin1String("Diagnostic Led can only be set to 0"), reg == 40004);
     }
 
@@ -601,7 +601,7 @@ private Q_SLOTS:
         click(ctl(el("shDefault", 0)));
         QVERIFY(writes().isEmpty());
         QCOMPARE(ui.status(1), QStringLiteral("unable to read 40005: nothing written"));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // An idle output or lamp click whose port will not open says so in its

@@ -47,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(text("txtDelay"), QStringLiteral("20"));
         QCOMPARE(text("txtVoltage"), QStringLiteral("24.3"));
         QCOMPARE(ctl("buttOUTKorvik(0)")->property("picture").toInt(), 2);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
         QVERIFY(ctl("buttStartDOUT")->isEnabled());
 

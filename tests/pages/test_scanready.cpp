@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(since(from), QStringList());
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(pageNumber));
         QCOMPARE(ui.status(2), connection);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
     }
 
     // The scan ends "Module Unknown"; the Pemmet2 label opens the page for
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QMetaObject::Connection during = connect(&sim, &sim::SimModule::requestReceived, this, [&] {
             disconnect(during);
             if (auto* opening = openedPage<ModelPage>(PagePemmet2)) {
-                pressed = opening->modCom().PortOpen();
+                pressed = opening->link().modCom().PortOpen();
                 opening->startButton()->click();
             }
         });

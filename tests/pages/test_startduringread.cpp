@@ -78,7 +78,7 @@ private Q_SLOTS:
         bool pressedDuringRead = false;
         QTimer::singleShot(100, this, [&] {
             auto* p = openedPage<ModelPage>(pageNumber);
-            pressedDuringRead = p && p->modCom().PortOpen() && !p->isPolling();
+            pressedDuringRead = p && p->link().modCom().PortOpen() && !p->isPolling();
             // Where the keyboard is, as the technician's press goes.
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : w.get(), Qt::Key_S, Qt::AltModifier);

@@ -344,7 +344,7 @@ private Q_SLOTS:
         m_sim->setReg(40008, 12);
 
         QVERIFY(m_page->ReadEEPromFlags());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(inputLamps(), QStringLiteral("11111"));
         QCOMPARE(overflowLamps(), QStringLiteral("10000"));
         QCOMPARE(el("TotIN", 0)->text(), QStringLiteral("32768"));
@@ -383,7 +383,7 @@ private Q_SLOTS:
             faultFrom(failAt, SimFault::Exception);
 
         m_page->ReadEEPromFlags();
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(inputLamps(), QStringLiteral("00000"));
         QCOMPARE(overflowLamps(), QStringLiteral("00000"));
         QCOMPARE(el("TotIN", 0)->text(), QStringLiteral("0"));
@@ -663,7 +663,7 @@ private Q_SLOTS:
             QVERIFY(m_page->isPolling());
         } else {
             QCOMPARE(rs.first().reg, 40001); // the model check
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
         }
         QCOMPARE(m_sim->reg(40008), quint16(1)); // working registers wait for the reset
     }
@@ -740,7 +740,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messageTexts(), QStringList({QStringLiteral("Module is Resetted! Comunication Stopped")}));
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ctl<QPushButton>(QStringLiteral("StartDIN"))->isEnabled());
         QVERIFY(!navigationLocked());
     }
@@ -805,7 +805,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->isPolling());
         QCOMPARE(m_ui->messageTexts(),
                  QStringList({QStringLiteral("ERROR! Module is not Tamsel or communication failed")}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(ctl<QPushButton>(QStringLiteral("StartDIN"))->isEnabled());
     }
 };

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(text("TotIN(0)"), QStringLiteral("120"));
         QVERIFY(checked("CheckDIN2"));
         QCOMPARE(page->flagWord(), quint16(0x0001));
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Start and watch the inputs and counters change.

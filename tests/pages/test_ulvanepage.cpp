@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(list("cbTipoMisura(0)")->currentText(), type0);
         QCOMPARE(list("cbIngresso(1)")->currentText(), input1);
         QCOMPARE(list("cbTipoMisura(1)")->currentText(), type1);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
     }
 
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(list("cbIngresso(1)")->currentText(), QStringLiteral("inp. #9"));
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(m_ui->status(1).isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(!navigationLocked());
     }
 
@@ -496,7 +496,7 @@ private Q_SLOTS:
             seconds << args.at(0).toDouble();
         QCOMPARE(seconds, QList<double>({1, 2, 2, 2}));
         QCOMPARE(m_ui->messageTexts(), QStringList({kEepromDone}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(button("WEEPDIN")->isEnabled());
         QVERIFY(button("ResetDIN")->isEnabled());
 
@@ -602,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("40082")));
         QVERIFY(!m_ui->messageTexts().contains(kEepromDone));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(button("WEEPDIN")->isEnabled());
     }
 
@@ -613,7 +613,7 @@ private Q_SLOTS:
         QCOMPARE(writes(), QList<Write>({{40022, 1}}));
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(button("StartDIN")->isEnabled());
         QVERIFY(!navigationLocked());
         QCOMPARE(m_ui->messageTexts(), QStringList({QStringLiteral("Module is Resetted! Comunication Stopped")}));
@@ -626,7 +626,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->isPolling());
         QCOMPARE(m_ui->messageTexts(),
                  QStringList({QStringLiteral("ERROR! Module is not Ulvane or communication failed")}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(button("StartDIN")->isEnabled());
         QCOMPARE(m_page->commstep(), 1); // set by every Start that got past its refusals
         // The device read of another model shows nothing and says nothing.

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(list("cbCombIngressi")->currentIndex(), 1);
         QCOMPARE(list("cbTipoMisura(0)")->currentText(), QStringLiteral("period"));
         QCOMPARE(list("cbIngresso(1)")->currentText(), QStringLiteral("inp. #9"));
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Start and watch inputs, counters and both measurements.

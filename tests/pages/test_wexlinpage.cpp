@@ -144,7 +144,7 @@ private Q_SLOTS:
             QVERIFY(displayCleared());
             QVERIFY(!m_page->isPolling());
             QVERIFY(!shared().StartComm);
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
             QVERIFY(m_page->startButton()->isEnabled());
             QVERIFY(ctl(QStringLiteral("InputTypeHobrel(0)"))->isEnabled());
             QCOMPARE(tickedBoxes(), QStringList{"CheckWexlin(1)"});
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(meter(0)->percent() > 0);
         stop();
         QVERIFY(!m_page->isPolling());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(displayCleared());
         QCOMPARE(text(QStringLiteral("FirmwHobrel")), QStringLiteral("Firmware rel: 3"));
         QVERIFY(m_page->startButton()->isEnabled());
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(describe(sim->requests()),
                  QStringList({"40001=1", QStringLiteral("40067=%1").arg(flags), "40068=0", "40069=8", "40070=0",
                               "40071=2", "40072=6", "40073=0", "40074=3", "40075=0"}));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
 
         sim->clearRequests();
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(sim->reg(40003), quint16(flags));
         QCOMPARE(sim->reg(40005), quint16(8));
         QCOMPARE(sim->reg(40010), quint16(3));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
     }
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(regsRequested().mid(0, sent.size()), sent);
         QCOMPARE(regsRequested().size(), sent.size());
         QCOMPARE(ui.messageTexts(), QStringList{message});
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
         QVERIFY(m_page->resetButton()->isEnabled());
         const bool otherModule = why == QLatin1String("model") || why == QLatin1String("silent");
@@ -409,7 +409,7 @@ private Q_SLOTS:
             m_page->resetButton()->click();
             QCOMPARE(regsRequested(), QStringList{"40001"});
             QCOMPARE(ui.messageTexts(), QStringList{kWrongModel});
-            QVERIFY(!m_page->modCom().PortOpen());
+            QVERIFY(!m_page->link().modCom().PortOpen());
             QVERIFY(!displayCleared());
         }
     }
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(opened, message.isEmpty() ? index : -1);
         if (message.isEmpty())
             QCOMPARE(caption, QStringLiteral("Calibration Window, Input  %1").arg(index + 1));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
     }
 
@@ -487,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(regsRequested(),
                  QStringList({"40004", "40005", "40006", "40007", "40008", "40009", "40010", "40011", "40003"}));
         QVERIFY(writes().isEmpty());
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), 0);
         QCOMPARE(m_page->fullScales().at(1), 16000);
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(1)"))->currentIndex(), failing == 40005 ? 0 : 2);

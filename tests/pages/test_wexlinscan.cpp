@@ -47,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(checked(QStringLiteral("CheckWexlin(2)")));
         QVERIFY(checked(QStringLiteral("CheckWexlinBitOrder")));
         QCOMPARE(page->fullScales().at(1), 10000);
-        QVERIFY(!page->modCom().PortOpen());
+        QVERIFY(!page->link().modCom().PortOpen());
         QVERIFY(!shared().StartComm);
 
         // Start and watch: input 1 at -200.0 °C on TC-J is a fifth of the bar, in red.

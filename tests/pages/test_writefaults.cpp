@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts(), QStringList{message});
         QCOMPARE(ui.messages.first().icon, MsgIcon::Critical);
         QCOMPARE(ui.status(1), QStringLiteral("unable to write %1").arg(failing));
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
     }
 
@@ -235,7 +235,7 @@ private Q_SLOTS:
             QCOMPARE(ui.status(1), QStringLiteral("unable to write %1").arg(reg));
         QVERIFY(!m_page->isPolling());
         QVERIFY(!shared().StartComm);
-        QVERIFY(!m_page->modCom().PortOpen());
+        QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->startButton()->isEnabled());
     }
 

@@ -437,7 +437,7 @@ private Q_SLOTS:
         expectScanEnded();
         auto* real = dynamic_cast<ModelPage*>(api);
         QVERIFY(real);
-        QVERIFY(!real->modCom().PortOpen());
+        QVERIFY(!real->link().modCom().PortOpen());
     }
 
     void scanFromAModelPageGoesHomeFirst()
