@@ -201,6 +201,32 @@ bool selectFilter(const Binding& b, int code)
     return true;
 }
 
+void showWord(const Binding& b, quint16 word)
+{
+    auto note = [](QComboBox* list, bool held, int code) {
+        const char* const key = "kalvixDeclaredTip";
+        if (!list->property(key).isValid())
+            list->setProperty(key, list->toolTip());
+        const QString declared = list->property(key).toString();
+        if (held) {
+            list->setToolTip(declared);
+            return;
+        }
+        list->setCurrentIndex(-1);
+        const QString text = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
+                                            "another entry is chosen")
+                                 .arg(code);
+        list->setToolTip(declared.isEmpty() ? text : declared + QLatin1Char('\n') + text);
+    };
+    const auto p = typePositionOf(word);
+    const bool typeHeld = p && *p >= 0 && selectType(b, *p);
+    if (!typeHeld)
+        selectType(b, -1);
+    note(b.types, typeHeld, (word >> 8) & 0xFF);
+    const int filter = word & 0xFF;
+    note(b.filters, selectFilter(b, filter), filter);
+}
+
 std::optional<int> selectedWord(const Binding& b, QString* why)
 {
     const int type = b.types->currentIndex();
