@@ -406,7 +406,11 @@ std::optional<int> ModelPage::eepromValue(int reg, ValueUse use, QString* why)
 
 std::optional<int> ModelPage::eepromWord(int reg, QString* why)
 {
-    // A value as the module or a settings file gave it is sent as it stands.
+    // A declared word: the binder's record says which fields stand as given.
+    if (m_settings && m_settings->wordOfCopy(reg))
+        return eepromValue(reg, ValueUse::Write, why);
+    // The page's own values: as the module or a settings file gave them,
+    // they are sent as they stand.
     if (const std::optional<int> given = m_source.given(reg)) {
         const std::optional<int> shown = eepromValue(reg, ValueUse::File, nullptr);
         if (shown && *shown == *given)

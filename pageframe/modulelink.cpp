@@ -406,14 +406,17 @@ bool ModuleLink::lineInUse() const { return polling() || shared().StartComm; }
 
 void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result)
 {
+    m_readFailure.clear();
     switch (result.outcome) {
     case DeviceReadOutcome::Ok:
     case DeviceReadOutcome::LineBusy:
     case DeviceReadOutcome::PageGone:
         return;
     case DeviceReadOutcome::NoAnswer:
-        if (read.tellsFailures)
-            setStatusText(1, linetext::settingsNotRead());
+        if (read.tellsFailures) {
+            m_readFailure = linetext::settingsNotRead();
+            setStatusText(1, m_readFailure);
+        }
         [[fallthrough]];
     case DeviceReadOutcome::NoPort: // the port's reason is in status field 1
     case DeviceReadOutcome::WrongModel:
@@ -436,8 +439,10 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
         if (!named.contains(name)) // a register read twice is named once
             named << name;
     }
-    if (!named.isEmpty())
-        setStatusText(1, read.failedPrefix + named.join(QStringLiteral(", ")) + read.failedSuffix);
+    if (!named.isEmpty()) {
+        m_readFailure = read.failedPrefix + named.join(QStringLiteral(", ")) + read.failedSuffix;
+        setStatusText(1, m_readFailure);
+    }
 }
 
 } // namespace kalvix

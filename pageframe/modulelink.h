@@ -174,6 +174,9 @@ public:
     // What the user is told of a device read, as declared: another model
     // (or none) in status field 2, the failed reads in status field 1.
     void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
+    // The failed reads a device read last named in status field 1 (empty
+    // when it named none).
+    QString readFailureText() const { return m_readFailure; }
 
 private:
     // The one idle exchange: the port opened (set up when closed), the
@@ -187,6 +190,7 @@ private:
     LinkSetup m_setup;
     ModCom* m_modCom = nullptr;
     int m_waits = 0;
+    QString m_readFailure;
 };
 
 } // namespace kalvix

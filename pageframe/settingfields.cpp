@@ -140,6 +140,7 @@ void SettingsBinder::addControl(QWidget* control, const QString& name, const QSt
 
 void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
 {
+    m_personBits[w.reg] |= f.mask(); // his, even where the control holds no valid value
     if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
         userChanged(w, f, *bits);
 }
@@ -518,6 +519,12 @@ std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* w
         std::optional<quint16> bits;
         if ((asShown && !(person & f.mask())) || (textsAsShown && f.kind == FieldDecl::Kind::Text))
             bits = static_cast<quint16>(shownWord & f.mask());
+        // A file holds the code a list stands for, never one it only shows
+        // as another (it could not be loaded); Write EEPROM sends it as given.
+        if (bits && use == ValueUse::File && f.kind == FieldDecl::Kind::CodeList
+            && f.shownAs.contains(f.valueIn(*bits)))
+            bits =
+                static_cast<quint16>((static_cast<unsigned>(f.shownAs.value(f.valueIn(*bits))) << f.shift) & f.mask());
         if (!bits)
             bits = fieldBits(f, use, why);
         if (!bits)
