@@ -157,6 +157,11 @@ private Q_SLOTS:
         QFETCH(bool, hasFile);
         QFETCH(QString, howToRead);
         QVERIFY(setUpPage(pageNumber, 5, 9600));
+        // Pemmet range words other than the page's defaults (its file does
+        // not hold them).
+        if (pageNumber == PagePemmet)
+            for (int reg : {40063, 40079, 40095, 40111})
+                sim->setReg(reg, 0x5000);
         auto page = showPage(pageNumber);
         QVERIFY(page);
 
@@ -631,6 +636,54 @@ private Q_SLOTS:
                 sent = true;
             }
         QVERIFY(sent);
+    }
+
+    // A Pemmet whose first read failed, then its own file (which holds no
+    // range words): Write EEPROM does not send the page's default ranges
+    // over the module's; it refuses and names the range registers.
+    void fileGivesWhatItHolds()
+    {
+        if (!inGroup(QStringLiteral("Pemmet")))
+            QSKIP("no rows of this run's models");
+        QVERIFY(setUpPage(PagePemmet, 18, 9600));
+        for (int reg : {40063, 40079, 40095, 40111})
+            sim->setReg(reg, 0x5000);
+        auto page = showPage(PagePemmet);
+        QVERIFY(page);
+        sim->injectFault(sim::SimFault::Silence, -1);
+        QVERIFY(!page->ReadEEPromFlags());
+        sim->clearFaults();
+        QVERIFY2(loadFile(settingsFile(QStringLiteral("Pemmet"), {"1025", "9", "3", "3", "3", "3"})),
+                 qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().contains(QStringLiteral(" for 40063, 40079, 40095, 40111")),
+                 qPrintable(ui.messageTexts().first()));
+    }
+
+    // Dravon and Meralt: an input type the list lacks (code 14, filter 7),
+    // as the module gave it: Save writes that word.
+    void saveKeepsTheModuleInputType_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon") << int(PageDravon);
+        if (inGroup(QStringLiteral("Meralt")))
+            QTest::newRow("Meralt") << int(PageMeralt);
+    }
+    void saveKeepsTheModuleInputType()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QVERIFY(setUpPage(pageNumber, 2, 9600));
+        sim->setReg(40002, 0x0E07);
+        sim->setReg(40066, 0x0E07);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        const std::optional<QByteArray> file = savedFile();
+        QVERIFY2(file, qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(file->split('\n').value(1).trimmed(), QByteArray("\"3591\""));
     }
 };
 
