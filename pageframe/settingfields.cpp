@@ -51,6 +51,8 @@ QString textOutside(const FieldDecl& f, const QString& text, EntryLimits l)
 // The tooltip a list was given, kept while it names a code it lacks.
 const char* const kDeclaredTip = "kalvixDeclaredTip";
 
+} // namespace
+
 void restoreListTip(QComboBox* list)
 {
     const QVariant tip = list->property(kDeclaredTip);
@@ -60,7 +62,27 @@ void restoreListTip(QComboBox* list)
     }
 }
 
-} // namespace
+void showListCode(QComboBox* list, int code)
+{
+    const int at = list->findData(code);
+    list->setCurrentIndex(at);
+    if (at >= 0)
+        restoreListTip(list);
+    else
+        showCodeWithoutEntry(list, code);
+}
+
+void showCodeWithoutEntry(QComboBox* list, int code)
+{
+    list->setCurrentIndex(-1);
+    if (!list->property(kDeclaredTip).isValid())
+        list->setProperty(kDeclaredTip, list->toolTip());
+    const QString declared = list->property(kDeclaredTip).toString();
+    const QString note = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
+                                        "another entry is chosen")
+                             .arg(code);
+    list->setToolTip(declared.isEmpty() ? note : declared + QLatin1Char('\n') + note);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -332,7 +354,7 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            showListCode(c, f, f.shownAs.value(v, v));
+            showListCode(c, f.shownAs.value(v, v));
         }
         break;
     case FieldDecl::Kind::Text:
@@ -340,26 +362,6 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
             e->setText(unitsText(v, f.decimals));
         break;
     }
-}
-
-void SettingsBinder::showListCode(QComboBox* list, const FieldDecl& f, int code)
-{
-    const int at = list->findData(code);
-    list->setCurrentIndex(at);
-    if (at >= 0) {
-        restoreListTip(list);
-        return;
-    }
-    // A code the list does not offer: no entry stands for it, and the
-    // tooltip says which code the page holds (sent as it stands).
-    if (!list->property(kDeclaredTip).isValid())
-        list->setProperty(kDeclaredTip, list->toolTip());
-    const QString declared = list->property(kDeclaredTip).toString();
-    const QString note = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
-                                        "another entry is chosen")
-                             .arg(code);
-    list->setToolTip(declared.isEmpty() ? note : declared + QLatin1Char('\n') + note);
-    (void)f;
 }
 
 void SettingsBinder::show(int reg, quint16 value)

@@ -238,6 +238,14 @@ QList<int> eepromCopiesOf(const QList<WordDecl>& words);
 // the page reads it. Used when the list lacks the code.
 QString baudCodeRefusal(int code, int release, const QString& readAdvice);
 
+// A list showing `code` as the module or a file gave it: its entry (by item
+// data), or, for a code it does not offer, showCodeWithoutEntry.
+void showListCode(QComboBox* list, int code);
+// A code the list does not offer: no entry, and a tooltip that names it.
+void showCodeWithoutEntry(QComboBox* list, int code);
+// An entry stands for the list's code again: its own tooltip back.
+void restoreListTip(QComboBox* list);
+
 class SettingsBinder : public QObject {
     Q_OBJECT
 public:
@@ -387,8 +395,6 @@ private:
     // The word from the controls and the record; `textsAsShown`: text
     // fields keep the bits last shown.
     std::optional<quint16> compose(ValueUse use, int reg, QString* why, bool textsAsShown) const;
-    // A list showing `code`: its entry, or none and a tooltip naming the code.
-    void showListCode(QComboBox* list, const FieldDecl& f, int code);
     std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
     QString checkField(const FieldDecl& f, qint64 asWritten) const;
 

@@ -1,5 +1,7 @@
 #include "inputtypes.h"
 
+#include "settingfields.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -203,28 +205,18 @@ bool selectFilter(const Binding& b, int code)
 
 void showWord(const Binding& b, quint16 word)
 {
-    auto note = [](QComboBox* list, bool held, int code) {
-        const char* const key = "kalvixDeclaredTip";
-        if (!list->property(key).isValid())
-            list->setProperty(key, list->toolTip());
-        const QString declared = list->property(key).toString();
-        if (held) {
-            list->setToolTip(declared);
-            return;
-        }
-        list->setCurrentIndex(-1);
-        const QString text = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
-                                            "another entry is chosen")
-                                 .arg(code);
-        list->setToolTip(declared.isEmpty() ? text : declared + QLatin1Char('\n') + text);
-    };
+    // The lists are by position: a code without an entry is named.
     const auto p = typePositionOf(word);
-    const bool typeHeld = p && *p >= 0 && selectType(b, *p);
-    if (!typeHeld)
+    if (p && *p >= 0 && selectType(b, *p)) {
+        restoreListTip(b.types);
+    } else {
         selectType(b, -1);
-    note(b.types, typeHeld, (word >> 8) & 0xFF);
-    const int filter = word & 0xFF;
-    note(b.filters, selectFilter(b, filter), filter);
+        showCodeWithoutEntry(b.types, (word >> 8) & 0xFF);
+    }
+    if (selectFilter(b, word & 0xFF))
+        restoreListTip(b.filters);
+    else
+        showCodeWithoutEntry(b.filters, word & 0xFF);
 }
 
 std::optional<int> selectedWord(const Binding& b, QString* why)
