@@ -139,6 +139,9 @@ public:
     }
     // Settings-file load: every value of the file is shown; the page's
     // values are now the file's (not its defaults).
+    // A settings file's values are about to be shown (then
+    // settingsLoadedFromFile): the page may note what the file holds.
+    virtual void settingsLoading() {}
     virtual void settingsLoadedFromFile() {}
     // Pages that build their own value list: checks FileData 1..count (the
     // values the page writes; the file held at least these) before anything

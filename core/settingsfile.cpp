@@ -73,17 +73,15 @@ struct Failure {
 // Checks value `k` (1-based) of a list: empty when good, else the reason.
 QString checkValue(const FileValue& fv, int k, const QString& text, const ModelPageApi& page)
 {
-    const QString which = QStringLiteral("Value %1").arg(k);
     const std::optional<double> n = fileNumber(text, fv.whole);
     if (!n)
-        return which + QStringLiteral(" is not ")
-               + (fv.whole ? QStringLiteral("a whole number") : QStringLiteral("a number")) + QStringLiteral(": \"")
-               + text + QLatin1Char('"');
+        return fileValueProblem(k, text,
+                                fv.whole ? QStringLiteral("not a whole number") : QStringLiteral("not a number"));
     const double d = *n;
     auto range = [&](double lo, double hi) {
-        return which
-               + QStringLiteral(" (%1) must be between %2 and %3")
-                     .arg(text, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
+        return fileValueProblem(
+            k, text,
+            QStringLiteral("not between %1 and %2").arg(QString::number(lo, 'f', 0), QString::number(hi, 'f', 0)));
     };
     if (d < fv.min || d > fv.max)
         return range(fv.min, fv.max);
@@ -92,7 +90,7 @@ QString checkValue(const FileValue& fv, int k, const QString& text, const ModelP
     case FileValueKind::Word: {
         // A declared setting word: the page checks its bits and limits.
         const QString why = page.checkPageValue(fv.controls.value(0), PageValueKind::Word, w);
-        return why.isEmpty() ? QString() : which + QStringLiteral(": ") + why;
+        return why.isEmpty() ? QString() : fileValueProblem(k, text, why);
     }
     case FileValueKind::Zero:
         return {};
@@ -369,6 +367,11 @@ QString settingsHeader(int pageNumber)
     return l ? kFormat + l->modelName : QString();
 }
 
+QString fileValueProblem(int n, const QString& text, const QString& why)
+{
+    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(text, why);
+}
+
 QString settingsField(const QString& line)
 {
     const int a = line.indexOf(QLatin1Char('"'));
@@ -441,6 +444,7 @@ bool LoadData(const QString& fileName)
     }
 
     // Place and show.
+    page->settingsLoading();
     for (const LoadStep& step : list->load) {
         switch (step.op) {
         case LoadStep::Place:

@@ -162,6 +162,10 @@ SettingsList pageBuiltToEnd(int pageNumber, int count, QList<LoadStep> load);
 // The field of one line: the text between its first and last double quote
 // (the whole line, trimmed, when it holds no pair of quotes).
 QString settingsField(const QString& line);
+// Why value `n` of a settings file (the first after the header is value 1)
+// cannot be loaded, in the one wording every page uses:
+// "Value n of the settings file ("text"): why".
+QString fileValueProblem(int n, const QString& text, const QString& why);
 
 class ModelPageApi;
 

@@ -106,7 +106,7 @@ void PageActions::WriteEEprom()
             + (source.unknownShowDefaults() ? QStringLiteral("the page shows its defaults") + which + QLatin1Char('.')
                                             : QStringLiteral("what the page shows") + which
                                                   + QStringLiteral(" may not be the module's settings."));
-        const QString advice = settingsReadAdvice(m_row);
+        const QString advice = settingsReadAdvice(m_row, source.fileGivesUnknown());
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;
         msgBox(text, MsgIcon::Exclamation);

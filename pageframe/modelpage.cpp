@@ -254,6 +254,26 @@ void ModelPage::showModuleWords(const std::function<void()>& show)
     m_source.noteGiven(sent);
 }
 
+void ModelPage::settingsLoadedFromFile()
+{
+    QSet<int> held = m_shownFromFile.value_or(QSet<int>());
+    m_shownFromFile.reset();
+    for (int reg : eepromRegisters())
+        if (!m_settings || !m_settings->wordOfCopy(reg))
+            held.insert(reg); // the page's own values: its file holds them
+    m_source.noteFile(held);
+}
+
+void ModelPage::noteModuleShown(const QList<int>& sentRegs)
+{
+    if (m_shownFromModule) {
+        for (int reg : sentRegs)
+            m_shownFromModule->insert(reg);
+        return;
+    }
+    m_source.noteGiven(QSet<int>(sentRegs.begin(), sentRegs.end()));
+}
+
 void ModelPage::showStartBlock(int index)
 {
     (void)index;
@@ -364,12 +384,17 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
         this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
     m_values.setSettings(m_settings);
+    m_settings->recorded = [this](int reg) {
+        return m_source.state(sentRegisterOf(reg)) == SettingsSource::State::Given;
+    };
     m_settings->shownFromModule = [this](int reg, bool answer) {
         const int sent = sentRegisterOf(reg);
         if (answer)
             m_source.noteGiven({sent}); // the module's word after a live edit
         else if (m_shownFromModule)
             m_shownFromModule->insert(sent);
+        if (!answer && m_shownFromFile)
+            m_shownFromFile->insert(sent);
     };
     return m_settings;
 }
@@ -382,12 +407,9 @@ std::optional<int> ModelPage::eepromValue(int reg, ValueUse use, QString* why)
             *why = QStringLiteral("no value");
         return std::nullopt;
     }
-    // The fields the user left as the module or a file gave them go as they are.
-    std::optional<quint16> given;
-    if (use == ValueUse::Write)
-        if (const std::optional<int> g = m_source.given(reg))
-            given = static_cast<quint16>(*g & 0xFFFF);
-    const auto v = m_settings->wordFor(use, w->reg, why, given);
+    // The fields the person left as the module or a file gave them go as
+    // they are (SettingsBinder::recorded).
+    const auto v = m_settings->wordFor(use, w->reg, why);
     if (!v)
         return std::nullopt;
     return *v;
@@ -395,7 +417,11 @@ std::optional<int> ModelPage::eepromValue(int reg, ValueUse use, QString* why)
 
 std::optional<int> ModelPage::eepromWord(int reg, QString* why)
 {
-    // A value as the module or a settings file gave it is sent as it stands.
+    // A declared word: the binder's record says which fields stand as given.
+    if (m_settings && m_settings->wordOfCopy(reg))
+        return eepromValue(reg, ValueUse::Write, why);
+    // The page's own values: as the module or a settings file gave them,
+    // they are sent as they stand.
     if (const std::optional<int> given = m_source.given(reg)) {
         const std::optional<int> shown = eepromValue(reg, ValueUse::File, nullptr);
         if (shown && *shown == *given)

@@ -90,7 +90,11 @@ public:
     bool setPageValue(const QString& key, PageValueKind kind, const QVariant& value) override;
     QString checkPageValue(const QString& key, PageValueKind kind, const QVariant& value) const override;
     void showGearFrame(int frame) override;
-    void settingsLoadedFromFile() override { m_source.noteFile(); }
+    // A settings file gives the registers it holds: the declared words it
+    // showed and the page's own values (which every page's file holds);
+    // the others stay as they were (unknown stays unknown).
+    void settingsLoading() override { m_shownFromFile.emplace(); }
+    void settingsLoadedFromFile() override;
     BlockExtraReads blockExtraReads() const override { return m_row.blockExtraReads; }
     void blockReadDone(bool ok) override;
     // The scan's hand-over as the row's scan opening declares it. A page
@@ -240,6 +244,11 @@ protected:
     // read in order (the unshown ones left out), the failed ones among them.
     // Default: showDeviceWord for each good read, in that order.
     virtual void showDeviceRead(const DeviceReadResult& read);
+    // The page showed these registers Write EEPROM sends (its own controls,
+    // not declared words) as a good read of the module brought them: they
+    // are the module's. Inside a display of a good block (showModuleWords)
+    // they count with it; outside it, call it only for a good read.
+    void noteModuleShown(const QList<int>& sentRegs);
     // One word of the declared device read. Default: the declared setting
     // of that register, or of which it is the EEPROM copy; nothing for any
     // other register.
@@ -299,6 +308,8 @@ private:
     SettingsSource m_source;
     // Inside showModuleWords: the sent registers of the words shown.
     std::optional<QSet<int>> m_shownFromModule;
+    // Inside a settings file's load: the sent registers of the words shown.
+    std::optional<QSet<int>> m_shownFromFile;
     CommBar* m_commBar = nullptr;
     QScrollArea* m_scroller = nullptr;
     QWidget* m_content = nullptr;

@@ -419,6 +419,7 @@ void ModuleLink::tellLineInUse(int reg) const
 
 void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result)
 {
+    m_readFailure.clear();
     switch (result.outcome) {
     case DeviceReadOutcome::Ok:
     case DeviceReadOutcome::LineBusy:
@@ -432,8 +433,10 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
             setStatusText(2, QString());
         return;
     case DeviceReadOutcome::NoAnswer:
-        if (read.tellsFailures)
-            setStatusText(1, linetext::settingsNotRead());
+        if (read.tellsFailures) {
+            m_readFailure = linetext::settingsNotRead();
+            setStatusText(1, m_readFailure);
+        }
         [[fallthrough]];
     case DeviceReadOutcome::WrongModel:
         // No answer at 40001 and another model are one case: not the
@@ -456,8 +459,10 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
         if (!named.contains(name)) // a register read twice is named once
             named << name;
     }
-    if (!named.isEmpty())
-        setStatusText(1, read.failedPrefix + named.join(QStringLiteral(", ")) + read.failedSuffix);
+    if (!named.isEmpty()) {
+        m_readFailure = read.failedPrefix + named.join(QStringLiteral(", ")) + read.failedSuffix;
+        setStatusText(1, m_readFailure);
+    }
 }
 
 } // namespace kalvix

@@ -189,6 +189,9 @@ public:
     // field 1. A read that never reached the module (no port, the line
     // held) gives no verdict on it.
     void reportDeviceRead(const DeviceReadDecl& read, const DeviceReadResult& result);
+    // The failed reads a device read last named in status field 1 (empty
+    // when it named none).
+    QString readFailureText() const { return m_readFailure; }
 
 private:
     // The one idle exchange: the port opened (set up when closed), the
@@ -205,6 +208,7 @@ private:
     LinkSetup m_setup;
     ModCom* m_modCom = nullptr;
     int m_waits = 0;
+    QString m_readFailure;
 };
 
 } // namespace kalvix

@@ -198,6 +198,10 @@ void PageActions::beginPolling()
     if (m_row.controlsOffWhilePolling)
         m_hooks.enableSettings(false);
     syncResetButton();
+    // The module answered Start's blocks: what a failed read of its
+    // settings said in status field 1 is past.
+    if (m_lastBlockOk && !m_link.readFailureText().isEmpty() && ui().status(1) == m_link.readFailureText())
+        setStatusText(1, QString());
     m_hooks.onStarted();
     if (!m_row.connectionPrefix.isEmpty())
         setStatusText(2, m_link.connectionText(m_row.connectionPrefix));

@@ -55,7 +55,7 @@ QList<SettingsReadWay> settingsReadWays(const PageRow& row)
 
 } // namespace
 
-QString settingsReadAdvice(const PageRow& row)
+QString settingsReadAdvice(const PageRow& row, bool fileGives)
 {
     const SharedState& s = shared();
     // Check Connection reads them only for a module the scan finds.
@@ -79,7 +79,8 @@ QString settingsReadAdvice(const PageRow& row)
             break;
         }
     }
-    const bool file = settingsList(row.pageNumber) != nullptr;
+    // A file that leaves the registers out is no way to them.
+    const bool file = fileGives && settingsList(row.pageNumber) != nullptr;
     // Why Check Connection is not named: the scan looks at address 1, 38400,
     // 9600 and 2400 baud, no parity; the page's line is set on PC-Setup.
     const QString scanNote = scanLeftOut ? QStringLiteral(" (Check Connection finds only a module at address 1, "

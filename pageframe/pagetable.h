@@ -243,7 +243,7 @@ void clearPageModels();
 // one, as the technician is told them: "Read the module's settings first:
 // press Start, which reads them, or load a settings file." Empty when the
 // page has none.
-QString settingsReadAdvice(const PageRow& row);
+QString settingsReadAdvice(const PageRow& row, bool fileGives = true);
 
 // Helpers for the page folders' rows.
 namespace pagerows {

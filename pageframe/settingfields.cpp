@@ -48,7 +48,41 @@ QString textOutside(const FieldDecl& f, const QString& text, EntryLimits l)
         .arg(fieldTitle(f), text.trimmed(), unitsText(l.min, f.decimals), unitsText(l.max, f.decimals));
 }
 
+// The tooltip a list was given, kept while it names a code it lacks.
+const char* const kDeclaredTip = "kalvixDeclaredTip";
+
 } // namespace
+
+void restoreListTip(QComboBox* list)
+{
+    const QVariant tip = list->property(kDeclaredTip);
+    if (tip.isValid()) {
+        list->setToolTip(tip.toString());
+        list->setProperty(kDeclaredTip, QVariant());
+    }
+}
+
+void showListCode(QComboBox* list, int code)
+{
+    const int at = list->findData(code);
+    list->setCurrentIndex(at);
+    if (at >= 0)
+        restoreListTip(list);
+    else
+        showCodeWithoutEntry(list, code);
+}
+
+void showCodeWithoutEntry(QComboBox* list, int code)
+{
+    list->setCurrentIndex(-1);
+    if (!list->property(kDeclaredTip).isValid())
+        list->setProperty(kDeclaredTip, list->toolTip());
+    const QString declared = list->property(kDeclaredTip).toString();
+    const QString note = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
+                                        "another entry is chosen")
+                             .arg(code);
+    list->setToolTip(declared.isEmpty() ? note : declared + QLatin1Char('\n') + note);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -128,6 +162,7 @@ void SettingsBinder::addControl(QWidget* control, const QString& name, const QSt
 
 void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
 {
+    m_personBits[w.reg] |= f.mask(); // his, even where the control holds no valid value
     if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
         userChanged(w, f, *bits);
 }
@@ -210,7 +245,8 @@ void SettingsBinder::makeCodeList(const FieldDecl& f)
         list->setCurrentIndex(0);
     }
     // activated: a choice of the user's, never the program's selection.
-    connect(list, &QComboBox::activated, this, [this, key = f.name] {
+    connect(list, &QComboBox::activated, this, [this, key = f.name, list] {
+        restoreListTip(list);
         const auto [word, field] = fieldInUse(key);
         if (field)
             commitField(*word, *field);
@@ -234,6 +270,11 @@ void SettingsBinder::makeText(const FieldDecl& f)
     };
     checkOnLeave(box, check);
     connect(box, &QLineEdit::returnPressed, this, check);
+    // textEdited: the person's typing, never the program's setText.
+    connect(box, &QLineEdit::textEdited, this, [this, key = f.name] {
+        if (const auto [word, field] = fieldInUse(key); field)
+            m_personBits[word->reg] |= field->mask();
+    });
 }
 
 void SettingsBinder::fillList(const FieldDecl& f, bool keep)
@@ -313,7 +354,7 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            selectBaudCode(c, f.shownAs.value(v, v)); // by item data; none leaves the selection
+            showListCode(c, f.shownAs.value(v, v));
         }
         break;
     case FieldDecl::Kind::Text:
@@ -325,6 +366,9 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
 
 void SettingsBinder::show(int reg, quint16 value)
 {
+    // A word shown replaces the person's changes of it.
+    m_personBits.remove(reg);
+    m_shownOnce.insert(reg);
     showWord(reg, value, nullptr);
     if (shownFromModule && word(reg))
         shownFromModule(reg, false);
@@ -343,13 +387,29 @@ void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
         onShown(reg, m_shown[reg]);
 }
 
+void SettingsBinder::showBits(int reg, quint16 value, quint16 bits)
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return;
+    const quint16 now = static_cast<quint16>((m_shown.value(reg) & ~bits) | (value & bits));
+    for (const FieldDecl& f : w->fields)
+        if (f.inUseAt(m_release) && (f.mask() & bits) == f.mask()) {
+            showField(f, now);
+            m_personBits[reg] &= static_cast<quint16>(~f.mask());
+        }
+    m_shown[reg] = now & w->definedBits();
+    if (onShown)
+        onShown(reg, m_shown[reg]);
+}
+
 std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
 {
     if (!wordUsed(reg))
         return quint16(0);
     // Text boxes without a number (empty before anything was shown): the
     // word they last showed; Write EEPROM refuses them.
-    return compose(ValueUse::File, reg, why, std::nullopt, !holdsNumbers(reg));
+    return compose(ValueUse::File, reg, why, !holdsNumbers(reg));
 }
 
 bool SettingsBinder::holdsNumbers(int reg) const
@@ -429,13 +489,12 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
 }
 
-std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why, std::optional<quint16> given) const
+std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why) const
 {
-    return compose(use, reg, why, given, false);
+    return compose(use, reg, why, false);
 }
 
-std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* why, std::optional<quint16> given,
-                                               bool textsAsShown) const
+std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* why, bool textsAsShown) const
 {
     const WordDecl* w = word(reg);
     if (!w) {
@@ -450,19 +509,24 @@ std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* w
         return std::nullopt;
     }
     // Bits no control shows keep what was last shown.
-    quint16 value = m_shown.value(reg) & w->extraBits;
+    const quint16 shownWord = m_shown.value(reg);
+    quint16 value = shownWord & w->extraBits;
+    // The fields the person left stand as shown: in a file once the word
+    // was shown, for Write once it is the module's or a file's.
+    const bool asShown = m_shownOnce.contains(reg) && (use == ValueUse::File || (recorded && recorded(reg)));
+    const quint16 person = m_personBits.value(reg);
     for (const FieldDecl& f : w->fields) {
         if (!f.inUseAt(m_release))
             continue; // another release's: its bits are none of the page's
         std::optional<quint16> bits;
-        if (textsAsShown && f.kind == FieldDecl::Kind::Text)
-            bits = static_cast<quint16>(m_shown.value(reg) & f.mask());
-        if (!bits && given && use == ValueUse::Write
-            && (f.kind == FieldDecl::Kind::Value || f.kind == FieldDecl::Kind::Text)) {
-            const auto asShown = fieldBits(f, ValueUse::File, nullptr);
-            if (asShown && *asShown == (*given & f.mask()))
-                bits = asShown;
-        }
+        if ((asShown && !(person & f.mask())) || (textsAsShown && f.kind == FieldDecl::Kind::Text))
+            bits = static_cast<quint16>(shownWord & f.mask());
+        // A file holds the code a list stands for, never one it only shows
+        // as another (it could not be loaded); Write EEPROM sends it as given.
+        if (bits && use == ValueUse::File && f.kind == FieldDecl::Kind::CodeList
+            && f.shownAs.contains(f.valueIn(*bits)))
+            bits =
+                static_cast<quint16>((static_cast<unsigned>(f.shownAs.value(f.valueIn(*bits))) << f.shift) & f.mask());
         if (!bits)
             bits = fieldBits(f, use, why);
         if (!bits)
@@ -566,6 +630,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
     }
     const quint16 mask = f.mask();
     const quint16 apply = *wanted & mask;
+    m_personBits[reg] |= mask;
     // The word as the controls show it now (the page may have set some of
     // them itself), with this field's bits as they were before the change.
     const quint16 before = static_cast<quint16>((current(reg) & ~mask) | (m_shown.value(reg) & mask));
@@ -579,8 +644,11 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
                 self->show(reg, r.value);
                 if (self->shownFromModule)
                     self->shownFromModule(reg, true);
-            } else
-                self->showWord(reg, before, nullptr); // the module keeps its word; the page shows it as before
+            } else {
+                // The module keeps its word; the page shows it as before.
+                self->m_personBits[reg] &= static_cast<quint16>(~edited.mask());
+                self->showWord(reg, before, nullptr);
+            }
             if (self->onEdited)
                 self->onEdited(edited, apply, r.ok());
         });

@@ -238,6 +238,14 @@ QList<int> eepromCopiesOf(const QList<WordDecl>& words);
 // the page reads it. Used when the list lacks the code.
 QString baudCodeRefusal(int code, int release, const QString& readAdvice);
 
+// A list showing `code` as the module or a file gave it: its entry (by item
+// data), or, for a code it does not offer, showCodeWithoutEntry.
+void showListCode(QComboBox* list, int code);
+// A code the list does not offer: no entry, and a tooltip that names it.
+void showCodeWithoutEntry(QComboBox* list, int code);
+// An entry stands for the list's code again: its own tooltip back.
+void restoreListTip(QComboBox* list);
+
 class SettingsBinder : public QObject {
     Q_OBJECT
 public:
@@ -262,6 +270,10 @@ public:
     // nothing is sent. Every bit of the word replaces the one before, the
     // extra bits among them.
     void show(int reg, quint16 value);
+    // Shows only the fields wholly within `bits` (a display that leaves a
+    // field as it is); the word is not counted as shown from the module,
+    // and the fields outside `bits` keep their word and their record.
+    void showBits(int reg, quint16 value, quint16 bits);
     // The word a settings file holds: what the controls show, a value
     // outside its entry limits included; nothing (with the reason) only when
     // a label holds no whole number its bits can hold, a list has no
@@ -273,11 +285,21 @@ public:
     // The word Write EEPROM sends: as fileWord(), and every value within its
     // entry limits; nothing (with the value and the reason) otherwise.
     std::optional<quint16> build(int reg, QString* why = nullptr) const;
-    // build() or fileWord(), as `use` says. For Write, a value field whose
-    // bits are those of `given` (the word as the module or a settings file
-    // gave it) is taken as it stands: the limits bind what the user enters.
-    std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr,
-                                   std::optional<quint16> given = std::nullopt) const;
+    // build() or fileWord(), as `use` says.
+    //
+    // What the person changed is recorded, not inferred from the controls:
+    // a field is his only once he changed it (its box, option, list, label
+    // dialog or text box), until a word is shown on it again. Every other
+    // field of a word that was shown stands as it was shown, whatever its
+    // control can show (a list code without an entry): a settings file
+    // saves it as it stands, and Write EEPROM sends it as it stands when the
+    // word is recorded (the module or a settings file gave it; else the
+    // page's defaults, held to their entry limits). The person's fields are
+    // built from their controls, for Write within their entry limits.
+    std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr) const;
+    // Whether the person changed a field of `mask` of word `reg` since the
+    // word was last shown.
+    bool changedByPerson(int reg, quint16 mask) const { return (m_personBits.value(reg) & mask) != 0; }
     // Why a settings file's `value` (as the file writes it, -32768..65535)
     // cannot stand in this word: not a 16-bit word, bits the word does not
     // have, a code its list does not hold. Empty when it can. The message
@@ -302,6 +324,10 @@ public:
     // the module's answer to a live edit (`answer` true). A word the binder
     // shows again itself (an edit turned down or not taken) is not told.
     std::function<void(int reg, bool answer)> shownFromModule;
+    // Whether word `reg` stands as the module or a settings file gave it
+    // (the framework's account, settingssource.h): its fields the person
+    // left go to Write EEPROM as they were shown.
+    std::function<bool(int reg)> recorded;
     // A page that decides a field's new bits itself (not from its control):
     // the bits the user's change stands for, or nothing to turn it down.
     std::function<std::optional<quint16>(const EditedField& field, quint16 bits)> editFilter;
@@ -366,9 +392,9 @@ private:
     void syncParity(const FieldDecl& f);
     void applyEnabled();
     void fillList(const FieldDecl& f, bool keep);
-    // The word from the controls; `textsAsShown`: text fields keep the bits last shown.
-    std::optional<quint16> compose(ValueUse use, int reg, QString* why, std::optional<quint16> given,
-                                   bool textsAsShown) const;
+    // The word from the controls and the record; `textsAsShown`: text
+    // fields keep the bits last shown.
+    std::optional<quint16> compose(ValueUse use, int reg, QString* why, bool textsAsShown) const;
     std::optional<quint16> fieldBits(const FieldDecl& f, ValueUse use, QString* why) const;
     QString checkField(const FieldDecl& f, qint64 asWritten) const;
 
@@ -377,6 +403,8 @@ private:
     QList<WordDecl> m_words;
     QMap<QString, QWidget*> m_controls;
     QMap<int, quint16> m_shown;
+    QSet<int> m_shownOnce;           // words shown at least once (show())
+    QMap<int, quint16> m_personBits; // the fields the person changed since the word was last shown
     int m_release = 0;
     bool m_releaseKnown = false; // setRelease was called
     int m_firmwareRelease = 0;

@@ -52,10 +52,21 @@ void SettingsSource::noteGiven(const QSet<int>& sentRegs)
         give(reg);
 }
 
-void SettingsSource::noteFile()
+void SettingsSource::noteFile(const QSet<int>& held)
 {
     for (int reg : m_access.sent())
-        give(reg);
+        if (held.contains(reg))
+            give(reg);
+        else
+            m_notInFile.insert(reg);
+}
+
+bool SettingsSource::fileGivesUnknown() const
+{
+    for (int reg : unknownRegisters())
+        if (m_notInFile.contains(reg))
+            return false;
+    return true;
 }
 
 std::optional<int> SettingsSource::given(int sentReg) const

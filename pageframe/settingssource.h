@@ -61,8 +61,9 @@ public:
     // The page has shown these sent registers as the module gave them (the
     // polling's display of a good block, a live edit's answer).
     void noteGiven(const QSet<int>& sentRegs);
-    // A settings file was loaded: every register is the file's.
-    void noteFile();
+    // A settings file was loaded: the sent registers it holds are the
+    // file's; the others stay as they were.
+    void noteFile(const QSet<int>& held);
 
     State state(int sentReg) const { return m_state.value(sentReg, State::Default); }
     // The word kept when the register was given.
@@ -75,6 +76,9 @@ public:
     bool unknownShowDefaults() const;
     // The sent registers that are unknown, in Write EEPROM's order.
     QList<int> unknownRegisters() const;
+    // Whether the page's settings file holds every unknown register (false
+    // once a loaded file left one of them out).
+    bool fileGivesUnknown() const;
 
 private:
     void give(int reg);
@@ -83,6 +87,7 @@ private:
     QMap<int, State> m_state;
     QMap<int, int> m_given;
     QSet<int> m_everGiven;
+    QSet<int> m_notInFile; // sent registers a loaded settings file did not hold
 };
 
 } // namespace kalvix

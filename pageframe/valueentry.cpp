@@ -13,6 +13,8 @@ ValueEntryRunner g_runner;
 
 void setValueEntryRunner(ValueEntryRunner runner) { g_runner = std::move(runner); }
 
+ValueEntryRunner valueEntryRunner() { return g_runner; }
+
 bool RunChangeValue(int min, int max, QWidget* parent)
 {
     SharedState& s = shared();

@@ -17,6 +17,7 @@ namespace kalvix {
 // Tests replace it so that no modal loop ever runs.
 using ValueEntryRunner = std::function<void(QWidget* parent)>;
 void setValueEntryRunner(ValueEntryRunner runner); // empty: the real dialog
+ValueEntryRunner valueEntryRunner();
 
 // Sets the limits, runs the dialog; true when a value was accepted (then in
 // ChangeValueResult).

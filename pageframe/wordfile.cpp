@@ -22,7 +22,7 @@ int collectWordFile(const SettingsBinder& binder, QString* why)
     return static_cast<int>(words.size());
 }
 
-QString checkWordFile(const SettingsBinder& binder, const QString& noun)
+QString checkWordFile(const SettingsBinder& binder)
 {
     const auto& fd = shared().FileData;
     const QList<int> regs = fileRegistersOf(binder.words());
@@ -30,9 +30,7 @@ QString checkWordFile(const SettingsBinder& binder, const QString& noun)
         if (!binder.wordUsed(regs[line - 1]))
             continue;
         const QString& text = fd[static_cast<size_t>(line)];
-        auto refused = [&](const QString& why) {
-            return QStringLiteral("%1 %2 of the settings file (\"%3\"): %4").arg(noun).arg(line).arg(text, why);
-        };
+        auto refused = [&](const QString& why) { return fileValueProblem(line, text, why); };
         if (!settingsWord(text))
             return refused(QStringLiteral("not a whole number from -32768 to 65535"));
         if (const QString why = binder.check(regs[line - 1], *wholeNumber(text)); !why.isEmpty())

@@ -15,9 +15,8 @@ class SettingsBinder;
 // Fills FileData 1..n with the words; n, or -1 with the reason in `why`
 // when a word cannot be built.
 int collectWordFile(const SettingsBinder& binder, QString* why);
-// Why FileData 1..n cannot be loaded, empty when it can; the reason names
-// the line as "<noun> <n> of the settings file" ("value 3", "line 3").
-QString checkWordFile(const SettingsBinder& binder, const QString& noun);
+// Why FileData 1..n cannot be loaded, empty when it can (fileValueProblem).
+QString checkWordFile(const SettingsBinder& binder);
 // Shows FileData 1..n, checked by checkWordFile.
 void showWordFile(SettingsBinder& binder);
 

@@ -319,9 +319,7 @@ int FrmUlvane::ReadAllDataFromForm() { return collectFileData(nullptr); }
 QString FrmUlvane::fileRefusal() const
 {
     const auto& fd = shared().FileData;
-    auto line = [&](int n, const QString& why) {
-        return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[n], why);
-    };
+    auto line = [&](int n, const QString& why) { return fileValueProblem(n, fd[n], why); };
     // Counters: inputs 2 to 8 count to 65535, inputs 9 and 10 to 2^32 - 1.
     for (int n = 1; n <= 9; ++n) {
         const auto v = roundedNumber(fd[n]);
@@ -344,9 +342,7 @@ QString FrmUlvane::fileRefusal() const
         if (!wholeNumber64(fd[w.line]))
             return line(w.line, QStringLiteral("not a whole number"));
         if (*v < -32768 || *v > 65535)
-            return QStringLiteral("Overflow: line %1 of the settings file (%2) is not a 16-bit number")
-                .arg(w.line)
-                .arg(fd[w.line]);
+            return line(w.line, QStringLiteral("overflow, not a 16-bit number"));
         const QString why = w.reg ? settings()->check(w.reg, *v) : measureRefusal(static_cast<int>(*v));
         if (!why.isEmpty())
             return line(w.line, why);

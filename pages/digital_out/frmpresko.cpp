@@ -402,8 +402,10 @@ void FrmPresko::showDeviceRead(const DeviceReadResult& read)
 bool FrmPresko::readStartSettings()
 {
     // The module's settings are read once after the page was loaded or
-    // deactivated; the framework opens the port again for the polling.
-    if (!m_flagsRead)
+    // deactivated, and again while a read of them failed (the refusal of
+    // Write EEPROM names Start); the framework opens the port again for the
+    // polling.
+    if (!m_flagsRead || !settingsKnown())
         settingsRead(ReadMoment::Start);
     return true;
 }
@@ -507,7 +509,7 @@ int FrmPresko::ReadAllDataFromForm() { return qMax(collectFileData(nullptr), 0);
 QString FrmPresko::checkFileData(int count) const
 {
     (void)count; // the loader has read the five values (and ignores any after them)
-    return checkWordFile(*settings(), QStringLiteral("value"));
+    return checkWordFile(*settings());
 }
 
 // LoadData has checked every value (checkFileData) before this runs.

@@ -130,7 +130,11 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
     // it is the entry already selected.
-    connect(m_types.types, &QComboBox::activated, this, [this] { InputTypeDAQ_Click(); });
+    connect(m_types.types, &QComboBox::activated, this, [this] {
+        m_typeWord.reset();
+        InputTypeDAQ_Click();
+    });
+    connect(m_types.filters, &QComboBox::activated, this, [this] { m_typeWord.reset(); });
     // Stop, also on an idle page, makes the delay and parity boxes usable.
     connect(stopButton(), &QPushButton::clicked, this, [this] {
         settings()->control(QStringLiteral("CheckDAQ4"))->setEnabled(true);
@@ -263,8 +267,13 @@ void Dravon::showFlagsFromModule(quint16 word)
 {
     // The displays leave "Delay 12ms" as it is: it keeps its bit of the
     // working word.
-    const quint16 keep = settings()->shown(RegFlags) & FlagDelay;
-    settings()->show(RegFlags, static_cast<quint16>((word & ~FlagDelay) | keep));
+    settings()->showBits(RegFlags, word, static_cast<quint16>(~FlagDelay));
+}
+
+void Dravon::showTypeFilter(quint16 word)
+{
+    m_typeWord = word;
+    inputtypes::showWord(m_types, word);
 }
 
 bool Dravon::afterBlockRead(bool ok)
@@ -284,12 +293,14 @@ void Dravon::showStartBlock(int index)
 
 void Dravon::ManageDAQ()
 {
-    const int typeFilter = readBufferWord(1);
-    if (const auto p = inputtypes::typePositionOf(typeFilter))
-        inputtypes::selectType(m_types, *p);
-    inputtypes::selectFilter(m_types, typeFilter & 7);
+    showTypeFilter(readBufferWord(1));
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(readBufferSigned(2 + k)));
+    // The type, filter and scales are the module's (their EEPROM copies).
+    QList<int> shownCopies;
+    for (int k = 0; k <= kScales; ++k)
+        shownCopies << RegTypeFilterEE + k;
+    noteModuleShown(shownCopies);
     m_workingFlags = readBufferWord(9);
     showFlagsFromModule(readBufferWord(9));
     showInputs(readBufferSigned(10), readBufferSigned(11));
@@ -341,10 +352,7 @@ void Dravon::showDeviceRead(const DeviceReadResult& read)
 {
     const QMap<int, quint16> words = read.words();
     auto v = [&](int reg) { return static_cast<qint16>(words.value(reg)); };
-    const int typeFilter = words.value(RegTypeFilter);
-    if (const auto p = inputtypes::typePositionOf(typeFilter))
-        inputtypes::selectType(m_types, *p);
-    inputtypes::selectFilter(m_types, typeFilter & 7);
+    showTypeFilter(words.value(RegTypeFilter));
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(v(RegScale0 + k)));
     settings()->show(RegFlags, words.value(RegFlags));
@@ -364,7 +372,7 @@ int Dravon::ReadEPRFLGFromForm() const { return settings()->build(RegFlags).valu
 std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
 {
     if (k == 0)
-        return inputtypes::selectedWord(m_types, why);
+        return m_typeWord ? m_typeWord : inputtypes::selectedWord(m_types, why);
     if (k <= kScales) {
         const QLabel* label = m_value[static_cast<size_t>(k - 1)];
         const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
@@ -428,9 +436,7 @@ void Dravon::SetupFormFromFile()
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     auto value = [&](int n) { return *settingsWord(fd[static_cast<size_t>(n)]); };
-    const int typeFilter = value(1);
-    inputtypes::selectType(m_types, (typeFilter >> 8) - 1);
-    inputtypes::selectFilter(m_types, typeFilter & 0xFF);
+    showTypeFilter(static_cast<quint16>(value(1)));
     // The scales as a device read shows them: signed.
     for (int k = 0; k < kScales; ++k)
         m_value[static_cast<size_t>(k)]->setText(QString::number(static_cast<qint16>(value(k + 2))));

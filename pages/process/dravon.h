@@ -110,6 +110,9 @@ private:
     void showStatus(quint16 status);
     void showInputs(int userInput, int measured);
     void showFlagsFromModule(quint16 word);
+    // The 40002 word as the module or a file gave it: its type and filter
+    // entries, or none where the lists lack its codes.
+    void showTypeFilter(quint16 word);
     // Value k (0..8, in Write EEPROM and file order) built from the page for
     // `use`; nothing with the reason when a control holds no valid value.
     std::optional<int> settingValue(int k, ValueUse use, QString* why) const;
@@ -123,6 +126,9 @@ private:
     ARMetor* m_barg2 = nullptr;
     std::array<LabelLamp*, 6> m_status{};
     bool m_lastBlockOk = false;
+    // The 40002 word the module or a file gave, until the person picks a
+    // type or filter: Write EEPROM and a save take it as it stands.
+    std::optional<int> m_typeWord;
     quint16 m_workingFlags = 0;
     // The baud code the device read found, selected again once the firmware
     // rules have rebuilt the list.

@@ -2,14 +2,13 @@
 
 #include "inputtypes.h"
 #include "pagetable.h"
+#include "settingsfile.h"
 
 namespace kalvix::filevalues {
 
 QString Numbers::problem(int n, const QString& why) const
 {
-    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3")
-        .arg(n)
-        .arg((*lines)[static_cast<size_t>(n)], why);
+    return fileValueProblem(n, (*lines)[static_cast<size_t>(n)], why);
 }
 
 std::optional<Numbers> read(const Lines& fd, int count, QString* why)

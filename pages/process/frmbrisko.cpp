@@ -5,6 +5,7 @@
 #include "processpages.h"
 #include "settingfields.h"
 #include "settingsgroup.h"
+#include "settingsfile.h"
 #include "state.h"
 #include "ui.h"
 
@@ -295,12 +296,9 @@ void FrmBrisko::ManageContinueBrisko()
 
 void FrmBrisko::showCommWord(int word)
 {
-    // A code the list lacks leaves the list as it is (shown by code); an
-    // address 0 leaves the label.
-    int address = word & 15;
-    if (address == 0)
-        address = settings()->control<QLabel>(QStringLiteral("labAddress"))->text().toInt() & 15;
-    settings()->show(RegCommWord, static_cast<quint16>((word & 0x0700) | address));
+    // The label shows the address as `word And 15` (0 too); a code the
+    // list lacks leaves it without an entry. Both go back as they stand.
+    settings()->show(RegCommWord, static_cast<quint16>(word & 0x070F));
 }
 
 // ---------------------------------------------------------------------------
@@ -464,9 +462,7 @@ QString FrmBrisko::checkFileData(int count) const
 {
     (void)count; // the loader has read the six lines (and ignores any after them)
     const auto& fd = shared().FileData;
-    auto line = [&](int n, const QString& why) {
-        return QStringLiteral("line %1 of the settings file (\"%2\"): %3").arg(n).arg(fd[n], why);
-    };
+    auto line = [&](int n, const QString& why) { return fileValueProblem(n, fd[n], why); };
     const struct {
         int line;
         int reg;

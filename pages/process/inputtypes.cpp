@@ -1,5 +1,7 @@
 #include "inputtypes.h"
 
+#include "settingfields.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -199,6 +201,22 @@ bool selectFilter(const Binding& b, int code)
         return false;
     b.filters->setCurrentIndex(code);
     return true;
+}
+
+void showWord(const Binding& b, quint16 word)
+{
+    // The lists are by position: a code without an entry is named.
+    const auto p = typePositionOf(word);
+    if (p && *p >= 0 && selectType(b, *p)) {
+        restoreListTip(b.types);
+    } else {
+        selectType(b, -1);
+        showCodeWithoutEntry(b.types, (word >> 8) & 0xFF);
+    }
+    if (selectFilter(b, word & 0xFF))
+        restoreListTip(b.filters);
+    else
+        showCodeWithoutEntry(b.filters, word & 0xFF);
 }
 
 std::optional<int> selectedWord(const Binding& b, QString* why)

@@ -92,6 +92,9 @@ bool selectType(const Binding& b, int position);
 // Selects the filter entry `code`; false (nothing changed) when the list
 // has none.
 bool selectFilter(const Binding& b, int code);
+// Shows a 40002 word: its type and filter entries; a list without the
+// word's code shows no entry, and its tooltip names the code.
+void showWord(const Binding& b, quint16 word);
 // The 40002 word of the selected type and filter; nothing (and why) when a
 // list has no selection.
 std::optional<int> selectedWord(const Binding& b, QString* why);

@@ -216,7 +216,11 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
     // it is the entry already selected.
-    connect(m_types.types, &QComboBox::activated, this, [this] { comboInputTypePID_Click(); });
+    connect(m_types.types, &QComboBox::activated, this, [this] {
+        m_typeWord.reset();
+        comboInputTypePID_Click();
+    });
+    connect(m_types.filters, &QComboBox::activated, this, [this] { m_typeWord.reset(); });
     // Stop on an idle page applies the firmware rules again.
     connect(stopButton(), &QPushButton::pressed, this, [this] { m_stopWasPolling = isPolling(); });
     connect(stopButton(), &QPushButton::clicked, this, [this] {
@@ -430,17 +434,14 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 
 void Meralt::showTypeFilter(quint16 word)
 {
-    // Codes without a list entry leave the selection.
-    if (const auto p = inputtypes::typePositionOf(word))
-        inputtypes::selectType(m_types, *p);
-    inputtypes::selectFilter(m_types, word & 0xFF);
+    m_typeWord = word;
+    inputtypes::showWord(m_types, word);
 }
 
 void Meralt::showFlagsFromModule(quint16 word)
 {
     // The displays leave "Delay 12ms" as it is.
-    const quint16 keep = settings()->shown(RegFlags) & FlagDelay;
-    settings()->show(RegFlags, static_cast<quint16>((word & ~FlagDelay) | keep));
+    settings()->showBits(RegFlags, word, static_cast<quint16>(~FlagDelay));
 }
 
 void Meralt::showStatus(quint16 status)
@@ -483,6 +484,8 @@ void Meralt::ManagePID1()
         value(k)->setText(QString::number(readBufferSigned(2 + k)));
     settings()->show(RegSafeTime, readBufferWord(9));
     showFlagsFromModule(readBufferWord(10));
+    // The type, filter and scales are the module's (their EEPROM copies).
+    noteModuleShown(pagerows::range(RegImage, RegImage + 6));
 
     // Address and baud rate as the module will take them at its next reset:
     // read at every display of this block while polling, with a failure
@@ -491,9 +494,10 @@ void Meralt::ManagePID1()
     if (!isPolling())
         return;
     actions().readBetweenBlocks(RegCommWordEE, [this](const RegResult& r) {
-        if (r.ok())
+        if (r.ok()) {
             settings()->show(RegCommWord, r.value);
-        else if (isPolling())
+            noteModuleShown({RegCommWordEE});
+        } else if (isPolling())
             setStatusText(
                 1,
                 QStringLiteral("Communication failed reading %1: address and baud rate not shown").arg(RegCommWordEE));
@@ -511,13 +515,16 @@ void Meralt::ManagePID2()
     m_output->setText(QString::number(readBufferSigned(9)));
     m_inputTech->setText(QString::number(readBufferSigned(10)));
     m_inputScaled->setText(QString::number(readBufferSigned(11)));
+    // The set points, manual reset and output limits are the module's.
+    noteModuleShown(pagerows::range(RegImage + 10, RegImage + 16));
 
     if (!isPolling())
         return;
     actions().readBetweenBlocks(RegOutputInitEE, [this](const RegResult& r) {
-        if (r.ok())
+        if (r.ok()) {
             value(13)->setText(QString::number(r.signedValue()));
-        else if (isPolling())
+            noteModuleShown({RegOutputInitEE});
+        } else if (isPolling())
             setStatusText(
                 1,
                 QStringLiteral("Communication failed reading %1: output at power-up not shown").arg(RegOutputInitEE));
@@ -612,7 +619,7 @@ std::optional<int> Meralt::imageValue(int k, ValueUse use, QString* why) const
     };
     switch (k) {
     case 1:
-        return inputtypes::selectedWord(m_types, why);
+        return m_typeWord ? m_typeWord : inputtypes::selectedWord(m_types, why);
     case 8:
         return word(RegCommWord);
     case 9:

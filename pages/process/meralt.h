@@ -170,6 +170,9 @@ private:
     int m_fwVersion = 0;
     bool m_readingDevice = false;
     bool m_lastBlockOk = false;
+    // The 40002 word the module or a file gave, until the person picks a
+    // type or filter: Write EEPROM and a save take it as it stands.
+    std::optional<int> m_typeWord;
     bool m_stopWasPolling = false; // at the press of Stop
 };
 

@@ -190,7 +190,7 @@ int FrmPemmet::ReadAllDataFromForm() { return collectFileData(nullptr); }
 QString FrmPemmet::checkFileData(int count) const
 {
     (void)count; // the loader has read the page's lines (and ignores any after them)
-    return checkWordFile(*settings(), QStringLiteral("line"));
+    return checkWordFile(*settings());
 }
 
 // LoadData has checked every line (checkFileData) before this runs.

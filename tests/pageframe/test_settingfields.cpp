@@ -4,6 +4,7 @@
 // (a list coded two ways, a box of later releases, controls switched only
 // from a release on), the enabling with a word the module lacks, and text
 // boxes that hold a number with decimals.
+#include "personedit.h"
 #include "allpagemodels.h"
 #include "modelpage.h"
 #include "settingfields.h"
@@ -401,8 +402,8 @@ private Q_SLOTS:
         auto page = std::make_unique<TextPage>();
         SettingsBinder& b = *page->settings();
         b.show(RegLevel, 0x0305);
-        b.control<QLineEdit>(QStringLiteral("Level"))->setText(level);
-        b.control<QLineEdit>(QStringLiteral("Count"))->setText(count);
+        test::personTypes(b.control<QLineEdit>(QStringLiteral("Level")), level);
+        test::personTypes(b.control<QLineEdit>(QStringLiteral("Count")), count);
         QCOMPARE(b.shown(RegLevel), quint16(0x0305)); // typing sends nothing and shows nothing
         QString refused;
         const auto w = b.build(RegLevel, &refused);
@@ -424,12 +425,12 @@ private Q_SLOTS:
         SettingsBinder& b = *page->settings();
         b.show(RegPlain, 900);
         QCOMPARE(b.control<QLineEdit>(QStringLiteral("Plain"))->text(), QStringLiteral("900"));
-        b.control<QLineEdit>(QStringLiteral("Plain"))->setText(QStringLiteral("x"));
+        test::personTypes(b.control<QLineEdit>(QStringLiteral("Plain")), QStringLiteral("x"));
         QString why;
         QVERIFY(!b.build(RegPlain, &why));
         QCOMPARE(page->eepromRefusalText(RegPlain, why), QStringLiteral("Refused 40015: Plain is not numeric"));
         QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(900));
-        b.control<QLineEdit>(QStringLiteral("Plain"))->setText(QStringLiteral("1001"));
+        test::personTypes(b.control<QLineEdit>(QStringLiteral("Plain")), QStringLiteral("1001"));
         QVERIFY(!b.build(RegPlain, &why));
         QCOMPARE(why, QStringLiteral("the plain value \"1001\" is not a number from 0 to 1000"));
         QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(1001));

@@ -242,24 +242,32 @@ private Q_SLOTS:
         QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt << -1;
         QTest::newRow("empty file") << QByteArray() << fmt << -1;
         QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << -1;
-        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"}) << "Value 1 is not a whole number" << -1;
-        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"}) << "Value 1 is not a whole number" << -1;
-        QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"}) << "Value 1 (65536)" << -1;
-        QTest::newRow("flag word too big") << fileOf({h, "9", "70000", "257"}) << "Value 2 (70000)" << -1;
-        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"}) << "Value 3: -1 sets bits the module does not define"
+        QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"})
+                                      << "Value 1 of the settings file (\"abc\"): not a whole number" << -1;
+        QTest::newRow("decimal filter") << fileOf({h, "12,5", "0", "257"})
+                                        << "Value 1 of the settings file (\"12,5\"): not a whole number" << -1;
+        QTest::newRow("filter 65536") << fileOf({h, "65536", "0", "257"})
+                                      << "Value 1 of the settings file (\"65536\"): not between -32768 and 65535" << -1;
+        QTest::newRow("flag word too big")
+            << fileOf({h, "9", "70000", "257"}) << "Value 2 of the settings file (\"70000\")" << -1;
+        QTest::newRow("address -1") << fileOf({h, "9", "0", "-1"})
+                                    << "Value 3 of the settings file (\"-1\"): -1 sets bits the module does not define"
                                     << -1;
         QTest::newRow("baud code 5") << fileOf({h, "9", "0", "1281"}) << "5 is not a baud rate code" << -1;
         QTest::newRow("word beyond the baud bits")
-            << fileOf({h, "9", "0", "2305"}) << "Value 3: 2305 sets bits the module does not define" << -1;
+            << fileOf({h, "9", "0", "2305"})
+            << "Value 3 of the settings file (\"2305\"): 2305 sets bits the module does not define" << -1;
         // 2400 baud is a valid code, but a page set for firmware release 2
         // offers only 4800 to 57600: the file must not load as if it did.
         QTest::newRow("2400 baud on the five-rate list")
-            << fileOf({h, "9", "0", "1793"}) << "Value 3: the module's firmware does not offer 2400 baud" << 2;
+            << fileOf({h, "9", "0", "1793"})
+            << "Value 3 of the settings file (\"1793\"): the module's firmware does not offer 2400 baud" << 2;
         // A page that has read no firmware says no firmware lacks the rate:
         // its list lacks it until it reads one, and how it reads it.
         QTest::newRow("1200 baud before the firmware is read")
             << fileOf({h, "9", "0", "1537"})
-            << "Value 3: the page's baud list lacks 1200 baud until the page has read the module's firmware. "
+            << "Value 3 of the settings file (\"1537\"): the page's baud list lacks 1200 baud until the page has read "
+               "the module's firmware. "
                    + settingsReadAdvice(*pageRow(PageTamsel))
             << 0;
     }
@@ -595,7 +603,8 @@ private Q_SLOTS:
         bad.replace("\"7\"\r\n\"0\"", "\"-1\"\r\n\"0\"");
         write(QStringLiteral("bad.txt"), bad);
         QVERIFY(!LoadData(path(QStringLiteral("bad.txt"))));
-        QVERIFY2(m_ui->messageTexts().last().contains(QStringLiteral("Value 4: -1 is not an entry of FilterGaveth(1)")),
+        QVERIFY2(m_ui->messageTexts().last().contains(
+                     QStringLiteral("Value 4 of the settings file (\"-1\"): -1 is not an entry of FilterGaveth(1)")),
                  qPrintable(m_ui->messageTexts().last()));
     }
 

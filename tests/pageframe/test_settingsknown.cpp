@@ -12,7 +12,9 @@
 #include "frmulvane.h"
 #include "modelpage.h"
 #include "pagefixture.h"
+#include "settingfields.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -75,6 +77,49 @@ class TestSettingsKnown : public QObject, test::PageFixture {
         return {};
     }
 
+    // The page's read of its module's settings (the scan's hand-over runs
+    // it); false when it failed.
+    bool readSettings(ModelPage* page)
+    {
+        if (page->row().scan.steps.contains(ScanStep::ReadInputType)) {
+            page->ReadInputType();
+            return page->settingsKnown();
+        }
+        return page->ReadEEPromFlags();
+    }
+
+    // A value of field `f` its control cannot show (a list code without an
+    // entry, a parity code 3, a label value outside its entry limits);
+    // nothing when the control shows every value of its bits.
+    static std::optional<int> unshowable(const ModelPage& page, const FieldDecl& f)
+    {
+        const int top = (1 << f.width) - 1;
+        switch (f.kind) {
+        case FieldDecl::Kind::CodeList: {
+            const auto* list = page.settings()->control<QComboBox>(f.name);
+            for (int code = 0; list && code <= top; ++code)
+                if (list->findData(code) < 0 && !f.shownAs.contains(code))
+                    return code;
+            return std::nullopt;
+        }
+        case FieldDecl::Kind::Parity:
+            return 3;
+        case FieldDecl::Kind::Value:
+            if (f.isSigned())
+                return std::nullopt;
+            if (f.limits.min > 0)
+                return 0;
+            if (f.limits.max < top)
+                return top;
+            return std::nullopt;
+        case FieldDecl::Kind::Flag:
+        case FieldDecl::Kind::Options:
+        case FieldDecl::Kind::Text:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
 private Q_SLOTS:
     void initTestCase() { test::registerAllPageModels(); }
 
@@ -112,6 +157,11 @@ private Q_SLOTS:
         QFETCH(bool, hasFile);
         QFETCH(QString, howToRead);
         QVERIFY(setUpPage(pageNumber, 5, 9600));
+        // Pemmet range words other than the page's defaults (its file does
+        // not hold them).
+        if (pageNumber == PagePemmet)
+            for (int reg : {40063, 40079, 40095, 40111})
+                sim->setReg(reg, 0x5000);
         auto page = showPage(pageNumber);
         QVERIFY(page);
 
@@ -141,14 +191,31 @@ private Q_SLOTS:
             qPrintable(refusal));
         QCOMPARE(sim->requestCount(), 0);
 
-        // A settings file, or a good read, makes the values known again.
+        // A settings file gives the values it holds; the others stay
+        // unknown, and the refusal names them and the ways that read them
+        // (no file). Following that way, Write EEPROM sends the module's
+        // words (the file was saved from them).
         if (hasFile) {
             QVERIFY2(loadFile(*file), qPrintable(ui.messageTexts().join(" / ")));
+            if (!page->settingsKnown()) {
+                const QList<int> unknown = page->settingsSource().unknownRegisters();
+                QCOMPARE(writeEeprom(page.get()), 0);
+                const QString left = ui.messageTexts().value(0);
+                QStringList named;
+                for (int reg : unknown)
+                    named << QString::number(reg);
+                QVERIFY2(left.contains(QStringLiteral(" for ") + named.join(QStringLiteral(", ")))
+                             && left.contains(howToRead.section(QLatin1Char(','), 0, 0))
+                             && !left.contains(QStringLiteral("settings file")),
+                         qPrintable(left));
+                QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+            }
         } else {
             QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
         }
         QVERIFY(page->settingsKnown());
-        QVERIFY2(writeEeprom(page.get()) > 0, qPrintable(ui.messageTexts().join(" / ")));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     // The RTD pages: Start reads only the module's identity (and COM_CONF1,
@@ -430,6 +497,193 @@ private Q_SLOTS:
             return;
         const QString differs = writesModuleWords(page.get());
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // Every list, parity group and value label of every page, holding in
+    // the module a value its control cannot show: after a good read and
+    // with nothing changed, Write EEPROM sends exactly the module's words.
+    // The input-type word of the process pages (their own lists) too.
+    void unshowableValuesGoBackAsTheyStand_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("firmware");
+        auto row = [](const char* model, int pageNumber, int firmware) {
+            if (inGroup(QLatin1String(model)))
+                QTest::newRow(model) << pageNumber << firmware;
+        };
+        row("Tamsel", PageTamsel, 3);
+        row("Korvik", PageKorvik, 2);
+        row("Dravon", PageDravon, 2);
+        row("Meralt", PageMeralt, 2);
+        row("Gaveth", PageGaveth, 1);
+        row("Hobrel", PageHobrel, 2);
+        row("Ulvane", PageUlvane, 1);
+        row("Lintor", PageLintor, 1);
+        row("Wexlin", PageWexlin, 2);
+        row("Presko", PagePresko, 18);
+        row("Brisko", PageBrisko, 2);
+        row("Pemmet", PagePemmet, 18);
+        row("Pemmet2", PagePemmet2, 18);
+    }
+    void unshowableValuesGoBackAsTheyStand()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(int, firmware);
+        QVERIFY(setUpPage(pageNumber, firmware, 9600));
+        sim->setFollowSettingsWord(false);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(readSettings(page.get()), qPrintable(ui.status(1)));
+        const QList<int> sent = page->row().eepromRegisters;
+        // Every such field at once, each in its word (the words' other bits
+        // as the module holds them); one read, one Write EEPROM.
+        QStringList odd;
+        const int release = page->settings()->release();
+        for (const WordDecl& w : page->settings()->words()) {
+            if (!sent.contains(w.eeprom()) || !page->settings()->wordUsed(w.reg))
+                continue;
+            quint16 word = sim->reg(w.reg);
+            for (const FieldDecl& f : w.fields) {
+                const std::optional<int> v = f.inUseAt(release) ? unshowable(*page, f) : std::nullopt;
+                if (!v)
+                    continue;
+                word = static_cast<quint16>((word & ~f.mask()) | ((*v << f.shift) & f.mask()));
+                odd << QStringLiteral("%1 %2").arg(f.name).arg(*v);
+            }
+            sim->setReg(w.reg, word);
+            sim->setReg(w.eeprom(), word);
+        }
+        if (pageNumber == PageDravon || pageNumber == PageMeralt) {
+            sim->setReg(40002, 0x0E07); // input type 14, filter 7
+            sim->setReg(40066, 0x0E07);
+            odd << QStringLiteral("input type 14, filter 7");
+        }
+        QVERIFY(!odd.isEmpty());
+        const QString what = odd.join(QStringLiteral(", "));
+        QVERIFY2(readSettings(page.get()), qPrintable(what + ": " + ui.status(1)));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(what + ": " + differs));
+    }
+
+    // Dravon and Meralt: the scan's read fails; Start reads the input
+    // type, the scales and the baud/address word, and Stop. They count:
+    // Write EEPROM refuses only the flag word's copy (Start does not show
+    // its Delay bit), names the ways that read it and not Start, and the
+    // stale status of the failed read is gone. Following the way it names
+    // (the scan's read, as Check Connection runs it), Write EEPROM sends the
+    // module's words, a module address 0 among them; the person's baud
+    // rate goes with that address as it stands.
+    void processStartReadCounts_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("flagsCopy");
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon") << int(PageDravon) << 40074;
+        if (inGroup(QStringLiteral("Meralt")))
+            QTest::newRow("Meralt") << int(PageMeralt) << 40075;
+    }
+    void processStartReadCounts()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(int, flagsCopy);
+        QVERIFY(setUpPage(pageNumber, 2, 9600));
+        sim->setFollowSettingsWord(false);
+        sim->setReg(40009, 0x0100); // 9600 baud, address 0
+        sim->setReg(40073, 0x0100);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        sim->injectFault(sim::SimFault::Silence, -1);
+        QVERIFY(!page->ReadEEPromFlags());
+        sim->clearFaults();
+        const QString failed = ui.status(1);
+        QVERIFY2(failed.startsWith(QStringLiteral("Communication failed")), qPrintable(failed));
+
+        QVERIFY2(startPolling(page.get()), qPrintable(ui.messageTexts().join(" / ")));
+        QVERIFY2(ui.status(1) != failed, qPrintable(ui.status(1)));
+        page->stopButton()->click();
+        QVERIFY(!page->isPolling());
+        QCOMPARE(page->settingsSource().unknownRegisters(), QList<int>{flagsCopy});
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        const QString refusal = ui.messageTexts().first();
+        QVERIFY2(refusal.contains(QStringLiteral(" for %1.").arg(flagsCopy)), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(QStringLiteral("press Start")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("run Check Connection")), qPrintable(refusal));
+
+        // The way it names: the scan's read of the settings.
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        const QString differs = writesModuleWords(page.get());
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().startsWith(QStringLiteral("EEProm updated")),
+                 qPrintable(ui.messageTexts().first()));
+
+        // The person picks 19200: the address 0 goes with it as it stands.
+        auto* baud = page->findChild<QComboBox*>(pageNumber == PageDravon ? QStringLiteral("BaudDAQ")
+                                                                          : QStringLiteral("comboBaudPID"));
+        QVERIFY(baud);
+        const int at = baud->findText(QStringLiteral("19200"));
+        QVERIFY(at >= 0);
+        baud->setCurrentIndex(at);
+        emit baud->activated(at);
+        QVERIFY(writeEeprom(page.get()) > 0);
+        bool sent = false;
+        for (const sim::SimRequest& w : writes())
+            if (w.reg == 40073) {
+                QCOMPARE(hexWord(w.countOrValue), hexWord((baud->itemData(at).toInt() << 8) | 0));
+                sent = true;
+            }
+        QVERIFY(sent);
+    }
+
+    // A Pemmet whose first read failed, then its own file (which holds no
+    // range words): Write EEPROM does not send the page's default ranges
+    // over the module's; it refuses and names the range registers.
+    void fileGivesWhatItHolds()
+    {
+        if (!inGroup(QStringLiteral("Pemmet")))
+            QSKIP("no rows of this run's models");
+        QVERIFY(setUpPage(PagePemmet, 18, 9600));
+        for (int reg : {40063, 40079, 40095, 40111})
+            sim->setReg(reg, 0x5000);
+        auto page = showPage(PagePemmet);
+        QVERIFY(page);
+        sim->injectFault(sim::SimFault::Silence, -1);
+        QVERIFY(!page->ReadEEPromFlags());
+        sim->clearFaults();
+        QVERIFY2(loadFile(settingsFile(QStringLiteral("Pemmet"), {"1025", "9", "3", "3", "3", "3"})),
+                 qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().contains(QStringLiteral(" for 40063, 40079, 40095, 40111")),
+                 qPrintable(ui.messageTexts().first()));
+    }
+
+    // Dravon and Meralt: an input type the list lacks (code 14, filter 7),
+    // as the module gave it: Save writes that word.
+    void saveKeepsTheModuleInputType_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon") << int(PageDravon);
+        if (inGroup(QStringLiteral("Meralt")))
+            QTest::newRow("Meralt") << int(PageMeralt);
+    }
+    void saveKeepsTheModuleInputType()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QVERIFY(setUpPage(pageNumber, 2, 9600));
+        sim->setReg(40002, 0x0E07);
+        sim->setReg(40066, 0x0E07);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        const std::optional<QByteArray> file = savedFile();
+        QVERIFY2(file, qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(file->split('\n').value(1).trimmed(), QByteArray("\"3591\""));
     }
 };
 

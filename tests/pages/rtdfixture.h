@@ -3,6 +3,7 @@
 // its simulated module (PageFixture), activated for the settings read, and
 // the request log as single reads and writes.
 
+#include "personedit.h"
 #include "pagefactory.h"
 #include "pagefixture.h"
 #include "temperaturepages.h"
@@ -162,7 +163,7 @@ protected:
         if (how == QLatin1String("other"))
             sim->injectFault(sim::SimFault::WrongModel, 1, 0x07);
         if (how == QLatin1String("value"))
-            label(QStringLiteral("labModuleAddress"))->setText(QStringLiteral("0"));
+            test::personEnters(label(QStringLiteral("labModuleAddress")), QStringLiteral("0"));
         ui.clear();
         writeEeprom();
         QCOMPARE(actionButtons(), QStringLiteral("on on"));

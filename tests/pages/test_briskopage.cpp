@@ -8,6 +8,7 @@
 #include "pagefactory.h"
 #include "pagefixture.h"
 #include "processpages.h"
+#include "settingfields.h"
 #include "settingsfile.h"
 #include "testpage.h"
 
@@ -473,7 +474,8 @@ private Q_SLOTS:
     }
 
     // The module keeps its address in bits 0..3 and the baud code in bits
-    // 8..10; an address 0 or a code without a rate leaves its control.
+    // 8..10; the label shows `word And 15` (0 too), a code without a rate
+    // shows no entry.
     void baudAddressWord_data()
     {
         QTest::addColumn<int>("word");
@@ -484,8 +486,8 @@ private Q_SLOTS:
         QTest::newRow("0x03F7 other bits") << 0x03F7 << "38400"
                                            << "7";
         QTest::newRow("0x0400 address 0") << 0x0400 << "57600"
-                                          << "9";
-        QTest::newRow("0x050C code 5") << 0x050C << "2400"
+                                          << "0";
+        QTest::newRow("0x050C code 5") << 0x050C << ""
                                        << "12";
     }
     void baudAddressWord()
@@ -579,16 +581,17 @@ private Q_SLOTS:
         QCOMPARE(text("labTimeout"), QStringLiteral("120"));
         QCOMPARE(text("txtVal(1)"), QStringLiteral("12,5"));
 
-        // No safe time: not saved, the file as it was.
+        // A label the program set is a display, not the person's: the file
+        // keeps the safe time it gave, and is saved as it was.
         ctl<QLabel>("labTimeout")->setText(QStringLiteral("none"));
-        QVERIFY(!SaveData(path));
+        QVERIFY(SaveData(path));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
         f.close();
 
         // A safe time 0 and a default of 20000, as a module may hold them:
         // saved and loaded as shown; Write EEPROM refuses them.
-        ctl<QLabel>("labTimeout")->setText(QStringLiteral("0"));
+        m_page->settings()->show(brisko::RegSafeTime, 0);
         ctl<QLineEdit>("txtVal(2)")->setText(QStringLiteral("20000"));
         QVERIFY(SaveData(path));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -611,10 +614,10 @@ private Q_SLOTS:
         QTest::newRow("default text") << with(1, "x") << "";
         QTest::newRow("address 0") << with(4, "256") << "";
         QTest::newRow("bits beside the address") << with(4, "389")
-                                                 << "line 5 of the settings file (\"389\"): the module address 133 "
+                                                 << "Value 5 of the settings file (\"389\"): the module address 133 "
                                                     "does not fit the four-bit address field (1 to 15)";
         QTest::newRow("address 16") << with(4, "272")
-                                    << "line 5 of the settings file (\"272\"): the module address 16 does not fit the "
+                                    << "Value 5 of the settings file (\"272\"): the module address 16 does not fit the "
                                        "four-bit address field (1 to 15)";
         QTest::newRow("baud code 5") << with(4, "1292") << "";
         QTest::newRow("safe time 65536") << with(5, "65536") << "";

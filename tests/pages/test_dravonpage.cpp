@@ -279,11 +279,12 @@ private Q_SLOTS:
                                            << "38400";
         QTest::newRow("TC-N 0 Sec, code 5") << 0x0D00 << 0x0564 << 12 << "0 Sec"
                                             << "100"
-                                            << "9600";
+                                            << "";
         QTest::newRow("no type 60 Sec") << 0x0006 << 0x0101 << -1 << "60 Sec"
                                         << "1"
                                         << "9600";
-        QTest::newRow("type 14, filter 7") << 0x0E07 << 0x0101 << 0 << "0 Sec"
+        // Codes the lists lack: no entry (the word goes back as it stands).
+        QTest::newRow("type 14, filter 7") << 0x0E07 << 0x0101 << -1 << ""
                                            << "1"
                                            << "9600";
     }
@@ -614,7 +615,7 @@ private Q_SLOTS:
         QCOMPARE(flags(), QStringLiteral("00101O-"));
         QCOMPARE(m_page->ReadEPRFLGFromForm(), 0x4014);
         QCOMPARE(text("AddressDAQ"), QStringLiteral("100"));
-        QCOMPARE(baud()->currentText(), QStringLiteral("9600")); // no 2400 in the five-rate list
+        QCOMPARE(baud()->currentText(), QString()); // no 2400 in the five-rate list: no entry
         QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
 

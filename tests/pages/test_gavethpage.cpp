@@ -323,9 +323,9 @@ private Q_SLOTS:
         QCOMPARE(baud()->currentText(), QStringLiteral("9600"));
     }
 
-    // A baud code no entry carries (5) and a filter beyond the list leave
-    // their selections; the address is shown.
-    void unknownCodesKeepSelections()
+    // A baud code no entry carries (5) and a filter beyond the list show no
+    // entry (the words go back as they stand); the address is shown.
+    void unknownCodesShowNoEntry()
     {
         ctl<QComboBox>(el("FilterGaveth", 0))->setCurrentIndex(2);
         sim->setReg(40066, 0x0511);
@@ -333,8 +333,9 @@ private Q_SLOTS:
         sim->setReg(40005, 6);
         QVERIFY(m_page->ReadEEPromFlags());
         QCOMPARE(text("AddressGaveth"), QStringLiteral("17"));
-        QCOMPARE(baud()->currentText(), QStringLiteral("9600"));
-        QCOMPARE(ctl<QComboBox>(el("FilterGaveth", 0))->currentIndex(), 2);
+        QCOMPARE(baud()->currentText(), QString());
+        QVERIFY(baud()->toolTip().contains(QStringLiteral("code 5 (module)")));
+        QCOMPARE(ctl<QComboBox>(el("FilterGaveth", 0))->currentIndex(), -1);
         QCOMPARE(ctl<QComboBox>(el("FilterGaveth", 1))->currentIndex(), 6);
         QVERIFY(!m_page->link().modCom().PortOpen());
     }

@@ -143,7 +143,7 @@ private Q_SLOTS:
     }
 
     // A type chosen or shown sets its input's full scale; one the list does
-    // not hold leaves both.
+    // not hold shows no entry and leaves the full scale.
     void fullScaleFollowsTheListedType()
     {
         QVERIFY(open());
@@ -152,9 +152,12 @@ private Q_SLOTS:
         type->setCurrentIndex(5);
         emit type->activated(5); // the user's choice: TC-T
         QCOMPARE(m_page->fullScales().at(2), 4000);
-        for (quint16 shown : {quint16(2), quint16(9), quint16(0xFFFF)}) {
+        m_page->settings()->show(40005, 2);
+        QCOMPARE(type->currentText(), QStringLiteral("TC-K (-250.0 .. 1200.0 \u00B0C)"));
+        QCOMPARE(m_page->fullScales().at(2), 12000);
+        for (quint16 shown : {quint16(9), quint16(0xFFFF)}) {
             m_page->settings()->show(40005, shown);
-            QCOMPARE(type->currentText(), QStringLiteral("TC-K (-250.0 .. 1200.0 \u00B0C)"));
+            QCOMPARE(type->currentText(), QString());
             QCOMPARE(m_page->fullScales().at(2), 12000);
         }
     }
@@ -168,7 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("eeprom");
         QTest::addColumn<QString>("baud");
         QTest::newRow("parity odd, 0305") << 0x18 << 0x0305 << "38400";
-        QTest::newRow("speed-up even, code 5") << 0x02 << 0x0507 << "9600"; // no entry: the load's 9600 stays
+        QTest::newRow("speed-up even, code 5") << 0x02 << 0x0507 << ""; // no entry
     }
     void startShowsWithoutWriting()
     {
@@ -390,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(list("cbInputTypeHobrel(0)")->currentIndex(), 1); // the second read of 40004 still came
         QCOMPARE(list("cbInputTypeHobrel(1)")->currentIndex(), 2);
         QCOMPARE(m_page->fullScales().at(2), 12000);
-        QCOMPARE(list("cbInputTypeHobrel(3)")->currentIndex(), 0);
+        QCOMPARE(list("cbInputTypeHobrel(3)")->currentIndex(), -1);
         QCOMPARE(m_page->fullScales().at(4), 16000);
         QCOMPARE(m_page->inputTypeCodes()[1], failing == 40004 ? 0 : 1);
         QCOMPARE(list("cbFilterHobrel(0)")->currentIndex(), 6);

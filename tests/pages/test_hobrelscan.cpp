@@ -2,6 +2,7 @@
 // simulated Hobrel at 2400 baud, opens its page and reads its settings; then
 // start, watch values, lamps and type-scaled bars, calibrate an input by two
 // points, change the settings, write EEPROM and reset.
+#include "personedit.h"
 #include "dlgcalform.h"
 #include "hobrel.h"
 #include "lamp.h"
@@ -74,8 +75,8 @@ private Q_SLOTS:
         // Change the settings, write them and reset: the module restarts with them.
         answerEntries({QStringLiteral("7")});
         press(QStringLiteral("labAddressHobrel"));
-        list(QStringLiteral("cbInputTypeHobrel(1)"))->setCurrentIndex(2);
-        list(QStringLiteral("cbBaudHobrel"))->setCurrentIndex(3); // 9600
+        test::personPicks(list(QStringLiteral("cbInputTypeHobrel(1)")), 2);
+        test::personPicks(list(QStringLiteral("cbBaudHobrel")), 3); // 9600
         press(QStringLiteral("CheckHobrel(2)"));
         press(QStringLiteral("OptionOdd"));
         press(QStringLiteral("buttWEEPHobrel"));

@@ -1,5 +1,6 @@
 // The Korvik page against a simulated Korvik module: through the real page,
 // its real ModCom and a pseudo-terminal, with the controls found by name.
+#include "personedit.h"
 #include "digitaloutpages.h"
 #include "korvik.h"
 #include "modcom.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
 
         // A rate the five-rate list lacks leaves no rate selected.
         m_page->CheckFWVersion(3);
-        baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));
+        test::personPicks(baud(), baud()->findText(QStringLiteral("2400")));
         m_page->CheckFWVersion(2);
         QCOMPARE(baud()->currentIndex(), -1);
         m_page->CheckFWVersion(3);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QTest::newRow("flags 0010, 40070 05FF: no rate of code 5") << 0x0000 << 0x001F << 0x0010 << 0x05FF << "00000"
                                                                    << "11111"
                                                                    << "00000" << false << true << "255"
-                                                                   << "9600";
+                                                                   << "";
         QTest::newRow("flags 00C5, 40070 0702") << 0x001F << 0x0100 << 0x00C5 << 0x0702 << "11111"
                                                 << "00000"
                                                 << "11110" << false << false << "2"
@@ -552,7 +553,7 @@ private Q_SLOTS:
         entries << QStringLiteral("20") << QStringLiteral("7");
         press(QStringLiteral("SafetimeDOUT"));
         press(QStringLiteral("AddressDOUT"));
-        baud()->setCurrentIndex(baud()->findText(QStringLiteral("19200")));
+        test::personPicks(baud(), baud()->findText(QStringLiteral("19200")));
         shared().ReadBuffer[2] = 0x7777; // not what Write EEPROM takes
         sim->clearRequests();
 
@@ -591,11 +592,11 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, noRate);
         QFETCH(QString, reason);
-        ctl<QLabel>(QStringLiteral("SafetimeDOUT"))->setText(safeTime);
-        ctl<QLabel>(QStringLiteral("AddressDOUT"))->setText(address);
+        test::personEnters(ctl<QLabel>(QStringLiteral("SafetimeDOUT")), safeTime);
+        test::personEnters(ctl<QLabel>(QStringLiteral("AddressDOUT")), address);
         if (noRate) {
             m_page->CheckFWVersion(3);
-            baud()->setCurrentIndex(baud()->findText(QStringLiteral("1200")));
+            test::personPicks(baud(), baud()->findText(QStringLiteral("1200")));
             m_page->CheckFWVersion(2);
         }
         press(QStringLiteral("WEEPDOUT"));
@@ -687,7 +688,7 @@ private Q_SLOTS:
         m_page->EnableOutputButtons(true);
         press(QStringLiteral("SafeKorvik5")); // 0x13, "Safe State Set" stays
         press(QStringLiteral("CheckDOUT2"));  // 137
-        baud()->setCurrentIndex(baud()->findText(QStringLiteral("1200")));
+        test::personPicks(baud(), baud()->findText(QStringLiteral("1200")));
         const QString saved = dir.filePath(QStringLiteral("saved.txt"));
         QVERIFY(SaveData(saved));
         QFile s(saved);
@@ -800,15 +801,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("why");
         QTest::newRow("safe states 65536") << QStringList({"65536", "50", "136", "514"}) << "Value 1";
-        QTest::newRow("safe states -32769") << QStringList({"-32769", "50", "136", "514"}) << "Value 1 (-32769)";
+        QTest::newRow("safe states -32769")
+            << QStringList({"-32769", "50", "136", "514"}) << "Value 1 of the settings file (\"-32769\"): not between";
         QTest::newRow("flag word text") << QStringList({"3", "50", "a1", "514"}) << "Value 3";
         QTest::newRow("flag word 70000") << QStringList({"3", "50", "70000", "514"}) << "Value 3";
         QTest::newRow("code 5") << QStringList({"3", "50", "136", "1282"}) << "Value 4";
         QTest::newRow("2400 on old firmware") << QStringList({"3", "50", "136", "1794"}) << "2400";
         QTest::newRow("bits above the code") << QStringList({"3", "50", "136", "2050"}) << "Value 4";
         // Named as the file writes it.
-        QTest::newRow("baud/address -1") << QStringList({"3", "50", "136", "-1"})
-                                         << "Value 4: -1 sets bits the module does not define (0xf800)";
+        QTest::newRow("baud/address -1") << QStringList(
+            {"3", "50", "136",
+             "-1"}) << "Value 4 of the settings file (\"-1\"): -1 sets bits the module does not define (0xf800)";
         QTest::newRow("three values") << QStringList({"3", "50", "136"}) << "4 values";
     }
     void badSettingsFiles()

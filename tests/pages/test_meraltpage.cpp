@@ -285,10 +285,10 @@ private Q_SLOTS:
         QTest::newRow("TC-J 5 Sec, 17 at 38400") << 0x0603 << 0x0311 << tcj << "5 Sec"
                                                  << "17"
                                                  << "38400";
-        QTest::newRow("codes without entry") << 0x0E07 << 0x0564 << "mV (50 .. 10000)"
-                                             << "0 Sec"
+        QTest::newRow("codes without entry") << 0x0E07 << 0x0564 << ""
+                                             << ""
                                              << "100"
-                                             << "9600";
+                                             << "";
     }
     void fullDisplay()
     {

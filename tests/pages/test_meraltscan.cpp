@@ -2,6 +2,7 @@
 // simulated Meralt (release 3), opens its page and reads its settings; then
 // start, watch, change a flag and the set-point live, write EEPROM, reset,
 // and see the new settings.
+#include "personedit.h"
 #include "armetor.h"
 #include "meralt.h"
 #include "processpages.h"
@@ -62,9 +63,9 @@ private Q_SLOTS:
         press(QStringLiteral("ValuePID(13)"));
         QCOMPARE(text(QStringLiteral("ValuePID(13)")), QStringLiteral("7"));
         // The line stays at 9600, address 1, after the reset.
-        list(QStringLiteral("comboBaudPID"))->setCurrentIndex(list(QStringLiteral("comboBaudPID"))->findData(1));
-        qobject_cast<QLabel*>(ctl(QStringLiteral("labAddressPID")))->setText(QStringLiteral("1"));
-        qobject_cast<QLabel*>(ctl(QStringLiteral("labSafetimePID")))->setText(QStringLiteral("20"));
+        test::personPicks(list(QStringLiteral("comboBaudPID")), list(QStringLiteral("comboBaudPID"))->findData(1));
+        test::personEnters(qobject_cast<QLabel*>(ctl(QStringLiteral("labAddressPID"))), QStringLiteral("1"));
+        test::personEnters(qobject_cast<QLabel*>(ctl(QStringLiteral("labSafetimePID"))), QStringLiteral("20"));
         sim.clearRequests();
         press(QStringLiteral("buttWEEPPID"));
         QStringList written;
@@ -84,7 +85,7 @@ private Q_SLOTS:
         // The module runs with the new settings; the page reads them.
         QCOMPARE(sim.reg(40019), quint16(7));
         QCOMPARE(sim.reg(40010), quint16(20));
-        qobject_cast<QLabel*>(ctl(QStringLiteral("labSafetimePID")))->setText(QStringLiteral("1"));
+        test::personEnters(qobject_cast<QLabel*>(ctl(QStringLiteral("labSafetimePID"))), QStringLiteral("1"));
         QVERIFY(page->ReadEEPromFlags());
         QCOMPARE(text(QStringLiteral("labSafetimePID")), QStringLiteral("20"));
         QCOMPARE(text(QStringLiteral("ValuePID(6)")), QStringLiteral("4500"));

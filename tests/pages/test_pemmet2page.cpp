@@ -1,5 +1,6 @@
 // The Pemmet2 page against a simulated Pemmet2: the settings read at
 // activation and its codings, Start and the display, Write EEPROM.
+#include "personedit.h"
 #include "frmpemmet2.h"
 #include "rtdfixture.h"
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
         QCOMPARE(list("cbBaudRate")->currentText(), QStringLiteral("38400"));
         // Channel word 0x00D5: filter code 5 has no entry, compensation on,
         // rejection off, degrees Celsius, sensor 3.
-        QCOMPARE(list(el("cbFilter", 0))->currentIndex(), 0);
+        QCOMPARE(list(el("cbFilter", 0))->currentIndex(), -1);
         QVERIFY(box(el("chkComp", 0))->isChecked());
         QVERIFY(!box(el("chkRejection", 0))->isChecked());
         QCOMPARE(list(el("cbUnits", 0))->currentText(), QStringLiteral("°C"));
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("baud");
         // The page starts with address 1, parity off and "1200".
         QTest::newRow("0x0100, 0x0300") << 0x0100 << 0x0300 << "1" << false << "38400";
-        QTest::newRow("0xC803, 0x0500") << 0xC803 << 0x0500 << "200" << false << "1200";
+        QTest::newRow("0xC803, 0x0500") << 0xC803 << 0x0500 << "200" << false << ""; // code 5: no entry
         QTest::newRow("0x0501, 0x0400") << 0x0501 << 0x0400 << "5" << true << "57600";
     }
     void commWords()
@@ -87,15 +88,18 @@ private Q_SLOTS:
     {
         QVERIFY(open());
         activate();
-        list(el("cbUnits", 1))->setCurrentIndex(1); // ohm
-        box(el("chkComp", 1))->setChecked(true);
-        box(el("chkRejection", 1))->setChecked(false);
-        list(el("cbFilter", 1))->setCurrentIndex(1);     // "Avg."
-        list(el("cbSensorType", 1))->setCurrentIndex(2); // "2-PT1000"
-        label("labModuleAddress")->setText(QStringLiteral("255"));
-        box("checkParity")->setChecked(true);
-        option("OptionEven")->setChecked(true);
-        list("cbBaudRate")->setCurrentIndex(3); // 9600
+        test::personPicks(list(el("cbUnits", 1)), 1); // ohm
+        if (!box(el("chkComp", 1))->isChecked())
+            box(el("chkComp", 1))->click();
+        if (box(el("chkRejection", 1))->isChecked())
+            box(el("chkRejection", 1))->click();
+        test::personPicks(list(el("cbFilter", 1)), 1);     // "Avg."
+        test::personPicks(list(el("cbSensorType", 1)), 2); // "2-PT1000"
+        test::personEnters(label("labModuleAddress"), QStringLiteral("255"));
+        if (!box("checkParity")->isChecked())
+            box("checkParity")->click();
+        option("OptionEven")->click();
+        test::personPicks(list("cbBaudRate"), 3); // 9600
         writeEeprom();
         QCOMPARE(writeLog(), (QStringList{"40037=0x0011", "40038=0x00b1", "40039=0x0011", "40040=0x0011",
                                           "40036=0x0100", "40035=0xff01"}));
@@ -106,7 +110,7 @@ private Q_SLOTS:
 
         // Address 1, parity off.
         sim->setAddress(1);
-        label("labModuleAddress")->setText(QStringLiteral("1"));
+        test::personEnters(label("labModuleAddress"), QStringLiteral("1"));
         box("checkParity")->setChecked(false);
         writeEeprom();
         QCOMPARE(writeLog().last(), QStringLiteral("40035=0x0100"));

@@ -82,11 +82,12 @@ private Q_SLOTS:
         for (int c = 0; c < 4; ++c)
             QCOMPARE(label(el("labTI_RTD", c))->text(), QStringLiteral("0"));
 
-        // Written back: SYS_CONF, per channel CFG_RTD and range, COM_CONF1 last.
+        // Written back: SYS_CONF, per channel CFG_RTD and range, COM_CONF1
+        // last; range 3 as the module holds it (nobody chose another).
         writeEeprom();
         QCOMPARE(singleReads(), QList<int>{40001});
         QCOMPARE(writeLog(),
-                 (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x6000", "40078=0x0000", "40079=0x0000",
+                 (QStringList{"40040=0x002a", "40062=0x0000", "40063=0x7000", "40078=0x0000", "40079=0x0000",
                               "40094=0x0000", "40095=0x0000", "40110=0x0000", "40111=0x0000", "40035=0x0d2f"}));
         QVERIFY(ui.messages.isEmpty()); // no success message
         QVERIFY(!m_page->link().modCom().PortOpen());
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(sim->address(), 47);
     }
 
-    // A channel word as the release reads it, and as Write EEPROM writes it back.
+    // A channel word as the release reads it, and as Write EEPROM writes it
+    // back: as the module gave it, nothing having been changed.
     void channelWords_data()
     {
         QTest::addColumn<int>("firmware");
@@ -104,11 +106,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("dump");
         QTest::addColumn<int>("written");
         QTest::newRow("18: PT100 as resistance") << 18 << 0x0503 << "PT100"
-                                                 << "Resistance" << 3 << 0x0403;
+                                                 << "Resistance" << 3 << 0x0503;
         QTest::newRow("18: NI100 as temperature") << 18 << 0x0305 << "NI100"
                                                   << "Temperature" << 5 << 0x0305;
         QTest::newRow("12: code 6 shown as PT100") << 12 << 0x0602 << "0-PT100"
-                                                   << "Temperature" << 2 << 0x0002;
+                                                   << "Temperature" << 2 << 0x0602;
         QTest::newRow("12: PT1000") << 12 << 0x0207 << "2-PT1000"
                                     << "Temperature" << 7 << 0x0207;
     }
@@ -129,15 +131,15 @@ private Q_SLOTS:
         QVERIFY2(writeLog().contains(QStringLiteral("40078=") + hexWord(written)), qPrintable(writeLog().join(' ')));
     }
 
-    // COM_CONF1 with a baud code without a rate and parity code 3: only the
-    // address is taken.
+    // COM_CONF1 with a baud code without a rate and parity code 3: the list
+    // shows no rate, the parity controls stay as they were.
     void comConf1WithoutRateOrParity()
     {
         QVERIFY(open(18));
         sim->setReg(40035, 0x1701);
         activate();
         QCOMPARE(label("labModuleAddress")->text(), QStringLiteral("1"));
-        QCOMPARE(list("cbBaudRate")->currentText(), QStringLiteral("1200"));
+        QCOMPARE(list("cbBaudRate")->currentText(), QString());
         QVERIFY(!box("checkParity")->isChecked());
         QVERIFY(!option("OptionEven")->isEnabled());
     }
@@ -383,12 +385,12 @@ private Q_SLOTS:
             QStringList values;
             QString why;
         } bad[] = {
-            {{"1025", "abc", "0", "0", "0", "0"}, "line 2"},
+            {{"1025", "abc", "0", "0", "0", "0"}, "Value 2"},
             {{"1025", "1", "0", "0", "0"}, "Pemmet settings files hold 6 values"},
-            {{"5121", "1", "0", "0", "0", "0"}, "line 1"}, // baud code 5
-            {{"-1", "1", "0", "0", "0", "0"}, "line 1 of the settings file (\"-1\"): -1 sets bits"},
-            {{"1025", "25", "0", "0", "0", "0"}, "line 2"},  // three decimal digits
-            {{"1025", "1", "256", "0", "0", "0"}, "line 3"}, // PT500 on release 18
+            {{"5121", "1", "0", "0", "0", "0"}, "Value 1"}, // baud code 5
+            {{"-1", "1", "0", "0", "0", "0"}, "Value 1 of the settings file (\"-1\"): -1 sets bits"},
+            {{"1025", "25", "0", "0", "0", "0"}, "Value 2"},  // three decimal digits
+            {{"1025", "1", "256", "0", "0", "0"}, "Value 3"}, // PT500 on release 18
         };
         for (const auto& b : bad) {
             const QString file = m_dir.filePath(QStringLiteral("bad.txt"));
@@ -466,7 +468,7 @@ private Q_SLOTS:
         ui.clear();
         QVERIFY(!LoadData(badThird));
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("line 5 of the settings file")),
+        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("Value 5 of the settings file")),
                  qPrintable(ui.messages[0].text));
         QCOMPARE(list(el("cbSensorType", 1))->currentText(), QStringLiteral("NI100"));
 

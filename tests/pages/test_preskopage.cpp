@@ -2,6 +2,7 @@
 // firmware label, the periodic display, the device read, Write, the output
 // buttons, the lamp clicks, the threshold and delay boxes, the settings file
 // and the activation read.
+#include "personedit.h"
 #include "digitaloutpages.h"
 #include "frmpresko.h"
 #include "pagefixture.h"
@@ -100,8 +101,8 @@ class TestPreskoPage : public QObject, test::PageFixture {
             click(ctl("checkParity"));
         click(ctl("OptionOdd"));
         choose(QStringLiteral("cbBaudDOUT"), QStringLiteral("38400"));
-        box("txtValTreshold")->setText(QStringLiteral("24"));
-        box("txtDelay")->setText(QStringLiteral("3"));
+        test::personTypes(box("txtValTreshold"), QStringLiteral("24"));
+        test::personTypes(box("txtDelay"), QStringLiteral("3"));
     }
 
 private Q_SLOTS:
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QTest::newRow("COM_CONF1 odd, address 200")
             << 40010 << 0xC802 << QStringList{"labAddressDOUT=200", "checkParity=1", "OptionOdd=1"};
         QTest::newRow("COM_CONF2 030F") << 40011 << 0x030F << QStringList{"cbBaudDOUT=38400", "ComConf2Low=15"};
-        QTest::newRow("COM_CONF2 0500") << 40011 << 0x0500 << QStringList{"cbBaudDOUT=9600", "ComConf2Low=0"};
+        QTest::newRow("COM_CONF2 0500") << 40011 << 0x0500 << QStringList{"cbBaudDOUT=", "ComConf2Low=0"};
         QTest::newRow("SYS_CONF2 1419") << 40016 << 0x1419 << QStringList{"txtDelay=20", "txtValTreshold=2.5"};
         QTest::newRow("SYS_CONF2 8000") << 40016 << 0x8000 << QStringList{"txtDelay=128", "txtValTreshold=0.0"};
         QTest::newRow("safety time-out 40000") << 40013 << 40000 << QStringList{"labSafetimeDOUT=40000"};
@@ -759,8 +760,8 @@ private Q_SLOTS:
         QTest::newRow("parity code 3") << QStringList{"256", "51203", "40000", "0", "0"} << "parity";
         QTest::newRow("time-out 70000") << QStringList{"256", "51202", "70000", "0", "0"} << "65535";
         QTest::newRow("time-out -32769") << QStringList{"256", "51202", "-32769", "0", "0"}
-                                         << "value 3 of the settings file (\"-32769\")";
-        QTest::newRow("SYS_CONF2 65536") << QStringList{"256", "51202", "40000", "0", "65536"} << "value 5";
+                                         << "Value 3 of the settings file (\"-32769\")";
+        QTest::newRow("SYS_CONF2 65536") << QStringList{"256", "51202", "40000", "0", "65536"} << "Value 5";
         QTest::newRow("SYS_CONF bit 15 written negative")
             << QStringList{"256", "51202", "40000", "-32764", "0"} << "-32764 sets bits";
         QTest::newRow("COM_CONF2 -1") << QStringList{"-1", "51202", "40000", "0", "0"} << "-1 sets bits";

@@ -4,6 +4,7 @@
 // stop, clear a diagnostic and set a default output; write every setting;
 // after a power restart the module answers at its new address, rate and
 // parity with the settings applied.
+#include "personedit.h"
 #include "digitaloutpages.h"
 #include "frmpresko.h"
 #include "scanfixture.h"
@@ -77,13 +78,13 @@ private Q_SLOTS:
         press(QStringLiteral("CheckFailLed"));
         auto choose = [this](const QString& name, const QString& text) { // as the user chooses
             QComboBox* c = list(name);
-            c->setCurrentIndex(c->findText(text));
+            test::personPicks(c, c->findText(text));
             emit c->activated(c->currentIndex());
         };
         choose(QStringLiteral("cbBaudDOUT"), QStringLiteral("19200"));
         choose(QStringLiteral("ComboFailLed"), QStringLiteral("slow blink"));
-        qobject_cast<QLineEdit*>(ctl("txtValTreshold"))->setText(QStringLiteral("12.5"));
-        qobject_cast<QLineEdit*>(ctl("txtDelay"))->setText(QStringLiteral("7"));
+        test::personTypes(qobject_cast<QLineEdit*>(ctl("txtValTreshold")), QStringLiteral("12.5"));
+        test::personTypes(qobject_cast<QLineEdit*>(ctl("txtDelay")), QStringLiteral("7"));
         press(QStringLiteral("buttWEEPDOUT"));
         QCOMPARE(ui.messageTexts().last(), QStringLiteral("EEProm updated! Now you have to restart the module "));
 

@@ -6,6 +6,7 @@
 #include "allpagemodels.h"
 #include "modelpage.h"
 #include "scanfixture.h"
+#include "settingsfile.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -115,6 +116,56 @@ private Q_SLOTS:
         const int from = sim.requestCount();
         QTRY_VERIFY(sim.requestCount() > from + 3);
         page->stopButton()->click();
+        QTRY_VERIFY(!page->isPolling() && !page->isActing());
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+        QVERIFY2(!writeEeprom(page).isEmpty(), qPrintable(ui.messageTexts().join(" / ")));
+    }
+
+    // A Presko whose activation read fails part way (the model answered):
+    // the refusal names activating the page again, Start and a settings
+    // file, and each of them, followed, reads (or gives) every setting, after
+    // which Write EEPROM sends.
+    void preskoEveryWayItNames_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("activate again") << "activate the stopped page again";
+        QTest::newRow("Start") << "press Start, which reads them";
+        QTest::newRow("settings file") << "load a settings file";
+    }
+    void preskoEveryWayItNames()
+    {
+        QFETCH(QString, way);
+        QVERIFY(useModel(QStringLiteral("Presko")));
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QTRY_VERIFY(openedPage<ModelPage>(PagePresko));
+        auto* page = openedPage<ModelPage>(PagePresko);
+        QTRY_VERIFY(!shared().ScanRunning && !page->isActing());
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
+        const QString file = dir.filePath(QStringLiteral("presko.txt"));
+        QVERIFY(SaveData(file));
+
+        QVERIFY(sim.injectFaultAt(40010, sim::SimFault::Exception, 1, 2));
+        page->windowDeactivated();
+        page->windowActivated();
+        QTRY_VERIFY(!page->isActing());
+        sim.clearFaults();
+        QCOMPARE(page->settingsOrigin(), SettingsOrigin::Unknown);
+        QVERIFY(writeEeprom(page).isEmpty());
+        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY2(ui.messageTexts().first().contains(way), qPrintable(ui.messageTexts().first()));
+
+        if (way.startsWith(QLatin1String("activate"))) {
+            page->windowDeactivated();
+            page->windowActivated();
+        } else if (way.startsWith(QLatin1String("press Start"))) {
+            page->startButton()->click();
+            QTRY_VERIFY(page->isPolling());
+            const int from = sim.requestCount();
+            QTRY_VERIFY(sim.requestCount() > from + 3);
+            page->stopButton()->click();
+        } else {
+            QVERIFY(LoadData(file));
+        }
         QTRY_VERIFY(!page->isPolling() && !page->isActing());
         QCOMPARE(page->settingsOrigin(), SettingsOrigin::Module);
         QVERIFY2(!writeEeprom(page).isEmpty(), qPrintable(ui.messageTexts().join(" / ")));

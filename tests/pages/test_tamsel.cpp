@@ -1,5 +1,6 @@
 // The Tamsel page against a simulated Tamsel module: through the real page,
 // its real ModCom and a pseudo-terminal, with the controls found by name.
+#include "personedit.h"
 #include "armetor.h"
 #include "digitalinputpages.h"
 #include "lamp.h"
@@ -206,9 +207,10 @@ private Q_SLOTS:
         QTest::newRow("0x1F01, odd without parity, release 2") << 2 << 0x1F01 << 0x0010 << 0x0305 << "10000"
                                                                << "11111" << false << true << "5"
                                                                << "38400";
-        QTest::newRow("code 6 on the five-rate list keeps 9600") << 2 << 0x0000 << 0x0018 << 0x0611 << "00000"
-                                                                 << "00000" << true << true << "17"
-                                                                 << "9600";
+        // A code the list lacks: no entry (the word goes back as it stands).
+        QTest::newRow("code 6 on the five-rate list shows no rate") << 2 << 0x0000 << 0x0018 << 0x0611 << "00000"
+                                                                    << "00000" << true << true << "17"
+                                                                    << "";
         QTest::newRow("release 1: parity options still follow bit 3") << 1 << 0x0A14 << 0x0008 << 0x0002 << "00101"
                                                                       << "01010" << true << false << "2"
                                                                       << "4800";
@@ -582,7 +584,7 @@ private Q_SLOTS:
         click(QStringLiteral("AddressDIN"));
         QCOMPARE(baud()->currentData().toInt(), 1); // still 9600
         QComboBox* list = baud();
-        list->setCurrentIndex(list->findData(3)); // the user picks 38400
+        test::personPicks(list, list->findData(3)); // the user picks 38400
         emit list->activated(list->currentIndex());
         QCOMPARE(label(QStringLiteral("AddressDIN"))->text(), QStringLiteral("7"));
         QCOMPARE(m_page->settings()->current(40010), quint16(0x0307));
@@ -637,7 +639,7 @@ private Q_SLOTS:
         entries << QStringLiteral("30") << QStringLiteral("9");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
-        baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));
+        test::personPicks(baud(), baud()->findText(QStringLiteral("2400")));
         // Another page's word in the shared buffer is not this page's.
         if (!polling)
             shared().ReadBuffer[8] = 0x7777;
@@ -757,7 +759,7 @@ private Q_SLOTS:
         entries << QStringLiteral("30") << QStringLiteral("9");
         click(QStringLiteral("FilterDIN"));
         click(QStringLiteral("AddressDIN"));
-        baud()->setCurrentIndex(baud()->findText(QStringLiteral("2400")));
+        test::personPicks(baud(), baud()->findText(QStringLiteral("2400")));
         click(box(6));
         click(option(2));
         click(box(1));

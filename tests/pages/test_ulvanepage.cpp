@@ -1,6 +1,7 @@
 // The Ulvane page against a simulated Ulvane module on a pseudo-terminal:
 // Start, the two alternating blocks, the display, the settings read and
 // edits, Write EEPROM, Module Reset and the settings file.
+#include "personedit.h"
 #include "digitalinputpages.h"
 #include "frmulvane.h"
 #include "navigation.h"
@@ -372,7 +373,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::newRow("0x0118") << 0x0118 << 1;
         QTest::newRow("0x1000") << 0x1000 << 5;
-        QTest::newRow("two modes") << 0x0300 << 3;
+        // Two mode bits: no entry stands for them (the word goes back as it stands).
+        QTest::newRow("two modes") << 0x0300 << -1;
         // Bit 15 lies outside the counting mode's bits 8..13: no mode bit is set.
         QTest::newRow("bit 15") << 0x8000 << 0;
     }
@@ -530,7 +532,7 @@ private Q_SLOTS:
     {
         start();
         m_sim->clearRequests();
-        label("FilterDIN")->setText(QStringLiteral("12"));
+        test::personEnters(label("FilterDIN"), QStringLiteral("12"));
         button("WEEPDIN")->click();
         QCOMPARE(writes(), QList<Write>({{40084, 0}, {40082, 0x0201}, {40085, 0x0101}, {40083, 12}}));
         QCOMPARE(m_ui->messageTexts(), QStringList({kEepromDone}));
@@ -704,13 +706,13 @@ private Q_SLOTS:
             << "3"
             << "4"
             << "0"
-            << "line 11 of the settings file (\"2305\"): 9 is not a baud rate code";
+            << "Value 11 of the settings file (\"2305\"): 9 is not a baud rate code";
         QTest::newRow("flags not a number")
             << (nine + QStringList{"x", "513", "257", "6"}) << false << 0x0008 << "38400"
             << "3"
             << "4"
             << "0"
-            << "line 10 of the settings file (\"x\"): not a number";
+            << "Value 10 of the settings file (\"x\"): not a number";
         QTest::newRow("short") << QStringList{"1", "2"} << false << 0x0008 << "38400"
                                << "3"
                                << "4"
@@ -735,7 +737,7 @@ private Q_SLOTS:
             << "3"
             << "4"
             << "0"
-            << "line 1 of the settings file (\"hello\"): not a number";
+            << "Value 1 of the settings file (\"hello\"): not a number";
         // A filter the module does not take is shown as it stands (Write
         // EEPROM refuses it).
         QTest::newRow("filter beyond its limits")
@@ -748,13 +750,13 @@ private Q_SLOTS:
             << "3"
             << "4"
             << "0"
-            << "line 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
+            << "Value 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
         QTest::newRow("measure type of no input")
             << (nine + QStringList{"17", "513", "255", "6"}) << false << 0x0008 << "38400"
             << "3"
             << "4"
             << "0"
-            << "line 12 of the settings file (\"255\"): measurement 1 names no input";
+            << "Value 12 of the settings file (\"255\"): measurement 1 names no input";
         // Never rounded or taken as another input into something the file does not say.
         QTest::newRow("counter with decimals")
             << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"}) << false << 0x0008
@@ -762,24 +764,24 @@ private Q_SLOTS:
             << "3"
             << "4"
             << "0"
-            << "line 2 of the settings file (\"2.4\"): not a whole number";
+            << "Value 2 of the settings file (\"2.4\"): not a whole number";
         QTest::newRow("filter with a decimal comma")
             << (nine + QStringList{"17", "513", "257", "6,0"}) << false << 0x0008 << "38400"
             << "3"
             << "4"
             << "0"
-            << "line 13 of the settings file (\"6,0\"): not a whole number";
+            << "Value 13 of the settings file (\"6,0\"): not a whole number";
         QTest::newRow("measurement of input 0")
             << (nine + QStringList{"17", "513", "1", "6"}) << false << 0x0008 << "38400"
             << "3"
             << "4"
             << "0"
-            << "line 12 of the settings file (\"1\"): measurement 2 names no input";
+            << "Value 12 of the settings file (\"1\"): measurement 2 names no input";
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false << 0x0008 << "38400"
                                        << "3"
                                        << "4"
                                        << "0"
-                                       << "line 11";
+                                       << "Value 11 of the settings file (\"70000\"): overflow";
         // 2400 baud (code 7) on a page that has read no firmware yet: its
         // five-rate list lacks it until it reads one.
         QTest::newRow("rate not offered")
@@ -787,8 +789,9 @@ private Q_SLOTS:
             << "3"
             << "4"
             << "0"
-            << QStringLiteral("line 11 of the settings file (\"1793\"): the page's baud list lacks 2400 baud until the "
-                              "page has read the module's firmware. ")
+            << QStringLiteral(
+                   "Value 11 of the settings file (\"1793\"): the page's baud list lacks 2400 baud until the "
+                   "page has read the module's firmware. ")
                    + settingsReadAdvice(*pageRow(PageUlvane));
     }
     void settingsFileOddLines()

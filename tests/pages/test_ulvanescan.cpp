@@ -3,6 +3,7 @@
 // settings; start and watch the inputs, counters and both measurements;
 // change every setting; write EEPROM; reset; the module runs with the new
 // settings at its new address and rate.
+#include "personedit.h"
 #include "frmulvane.h"
 #include "modcom.h"
 #include "scanfixture.h"
@@ -80,11 +81,11 @@ private Q_SLOTS:
         press(QStringLiteral("FilterDIN"));
         QCOMPARE(text("AddressDIN"), QStringLiteral("7"));
         QCOMPARE(text("FilterDIN"), QStringLiteral("9"));
-        list("BaudDIN")->setCurrentIndex(list("BaudDIN")->findText(QStringLiteral("19200")));
-        list("cbCombIngressi")->setCurrentIndex(4);
-        list("cbIngresso(0)")->setCurrentIndex(2);
-        list("cbTipoMisura(0)")->setCurrentIndex(3);
-        list("cbIngresso(1)")->setCurrentIndex(9);
+        test::personPicks(list("BaudDIN"), list("BaudDIN")->findText(QStringLiteral("19200")));
+        test::personPicks(list("cbCombIngressi"), 4);
+        test::personPicks(list("cbIngresso(0)"), 2);
+        test::personPicks(list("cbTipoMisura(0)"), 3);
+        test::personPicks(list("cbIngresso(1)"), 9);
 
         sim.clearRequests();
         press(QStringLiteral("WEEPDIN"));
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(sim.baud(), 19200);
         shared().ModuleAddress = 7;
         shared().CommSettings = QStringLiteral("19200,n,8,1");
-        list("cbCombIngressi")->setCurrentIndex(0);
+        test::personPicks(list("cbCombIngressi"), 0);
         QVERIFY(page->ReadEEPromFlags());
         QCOMPARE(list("cbCombIngressi")->currentIndex(), 4);
         QCOMPARE(text("AddressDIN"), QStringLiteral("7"));

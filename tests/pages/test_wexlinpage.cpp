@@ -488,7 +488,7 @@ private Q_SLOTS:
                  QStringList({"40004", "40005", "40006", "40007", "40008", "40009", "40010", "40011", "40003"}));
         QVERIFY(writes().isEmpty());
         QVERIFY(!m_page->link().modCom().PortOpen());
-        QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), 0);
+        QCOMPARE(list(QStringLiteral("InputTypeHobrel(0)"))->currentIndex(), -1); // a code the list lacks
         QCOMPARE(m_page->fullScales().at(1), 16000);
         QCOMPARE(list(QStringLiteral("InputTypeHobrel(1)"))->currentIndex(), failing == 40005 ? 0 : 2);
         QCOMPARE(m_page->fullScales().at(2), failing == 40005 ? 16000 : 12000);
@@ -543,7 +543,8 @@ private Q_SLOTS:
             QCOMPARE(list(QStringLiteral("FilterHobrel(0)"))->currentIndex(), 0);
         }
 
-        // No filter selected: nothing is saved over the file that is there.
+        // A filter list the program left without a selection is a display:
+        // the file holds the word as it was shown.
         const QString name = files.filePath(QStringLiteral("kept.txt"));
         QVERIFY(writeSettingsFile(name, {"DATAFORMAT 1.0 Wexlin", "256", "0", "0", "0", "0", "0", "0", "0", "0"}));
         QFile before(name);
@@ -552,11 +553,10 @@ private Q_SLOTS:
         before.close();
         list(QStringLiteral("FilterHobrel(3)"))->setCurrentIndex(-1);
         ui.clear();
-        QVERIFY(!SaveData(name));
-        QCOMPARE(ui.messageTexts().size(), 1);
+        QVERIFY(SaveData(name));
         QFile after(name);
         QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), kept);
+        QVERIFY(after.readAll() != kept);
         QVERIFY(sim->requests().isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 // types, filters and flags; then start, watch a value and its bar, switch
 // to raw input, stop, calibrate an input by two points, write EEPROM and
 // reset.
+#include "personedit.h"
 #include "dlgcalform.h"
 #include "modcom.h"
 #include "scanfixture.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
         // Change the settings, write them and reset: the module restarts with them.
-        list(QStringLiteral("InputTypeHobrel(1)"))->setCurrentIndex(2);
+        test::personPicks(list(QStringLiteral("InputTypeHobrel(1)")), 2);
         press(QStringLiteral("CheckWexlin(1)")); // off: INPUT #2 stays
         press(QStringLiteral("CheckWexlin(5)"));
         press(QStringLiteral("WEEPHobrel"));
