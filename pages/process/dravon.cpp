@@ -302,7 +302,10 @@ void Dravon::ManageDAQ()
         shownCopies << RegTypeFilterEE + k;
     noteModuleShown(shownCopies);
     m_workingFlags = readBufferWord(9);
-    showFlagsFromModule(readBufferWord(9));
+    // Start's display shows the whole flag word, "Delay 12ms" too: Start is
+    // then a read of every setting Write EEPROM sends, the only one for a
+    // module the scan cannot find. The polling's displays leave it.
+    settings()->show(RegFlags, readBufferWord(9));
     showInputs(readBufferSigned(10), readBufferSigned(11));
     showStatus(readBufferWord(12));
     // Address and baud rate follow from their EEPROM copy (the row's read

@@ -30,6 +30,9 @@ PageRow dravonRow()
     r.eepromRegisters = range(dravon::RegTypeFilterEE, dravon::RegTypeFilterEE + dravon::kScales)
                         + QList<int>{dravon::RegFlagsEE, dravon::RegCommWordEE};
     r.scan.steps = {ScanStep::ReadSettings, ScanStep::CheckFirmware};
+    // The scan's hand-over reads the settings, and so does Start (the
+    // display of its blocks, the whole flag word among them).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     r.exitOrder = 4;
     return r;
 }

@@ -483,7 +483,10 @@ void Meralt::ManagePID1()
     for (int k = 0; k < 6; ++k)
         value(k)->setText(QString::number(readBufferSigned(2 + k)));
     settings()->show(RegSafeTime, readBufferWord(9));
-    showFlagsFromModule(readBufferWord(10));
+    // Start's display shows the whole flag word, "Delay 12ms" too: Start is
+    // then a read of every setting Write EEPROM sends, the only one for a
+    // module the scan cannot find. The polling's displays leave it.
+    settings()->show(RegFlags, readBufferWord(10));
     // The type, filter and scales are the module's (their EEPROM copies).
     noteModuleShown(pagerows::range(RegImage, RegImage + 6));
 

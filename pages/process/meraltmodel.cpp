@@ -25,6 +25,9 @@ PageRow meraltRow()
     r.resetRegister = meralt::RegStatus;
     r.eepromRegisters = range(meralt::RegImage, meralt::RegImage + meralt::kImageSize - 1);
     r.scan.steps = {ScanStep::CheckFirmware, ScanStep::ReadSettings};
+    // The scan's hand-over reads the settings, and so does Start (the
+    // display of its blocks, the whole flag word among them).
+    r.settingsReadBy = {SettingsReadWay::CheckConnection, SettingsReadWay::Start};
     r.exitOrder = 5;
     return r;
 }

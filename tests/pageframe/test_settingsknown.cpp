@@ -129,8 +129,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<bool>("hasFile");
         QTest::addColumn<QString>("howToRead");
-        const QString checkConnection =
-            QStringLiteral("run Check Connection from the Options menu, or load a settings file.");
         const QString checkOrStart = QStringLiteral(
             "run Check Connection from the Options menu, press Start, which reads them, or load a settings file.");
         const QString activateAgain = QStringLiteral("activate the stopped page again");
@@ -140,8 +138,8 @@ private Q_SLOTS:
         };
         row("Tamsel", PageTamsel, true, checkOrStart);
         row("Korvik", PageKorvik, true, checkOrStart);
-        row("Dravon", PageDravon, true, checkConnection);
-        row("Meralt", PageMeralt, true, checkConnection);
+        row("Dravon", PageDravon, true, checkOrStart);
+        row("Meralt", PageMeralt, true, checkOrStart);
         row("Gaveth", PageGaveth, true, checkOrStart);
         row("Ulvane", PageUlvane, true, checkOrStart);
         row("Lintor", PageLintor, true, checkOrStart);
@@ -300,7 +298,8 @@ private Q_SLOTS:
                                                  "reads them, or load a settings file.";
         if (inGroup(QStringLiteral("Dravon")))
             QTest::newRow("Dravon span") << int(PageDravon) << "\"0\""
-                                         << "run Check Connection from the Options menu, or load a settings file.";
+                                         << "run Check Connection from the Options menu, press Start, which "
+                                            "reads them, or load a settings file.";
     }
     void defaultsRefused()
     {
@@ -454,8 +453,8 @@ private Q_SLOTS:
         };
         row("Tamsel", PageTamsel, true);
         row("Korvik", PageKorvik, true);
-        row("Dravon", PageDravon, false);
-        row("Meralt", PageMeralt, false);
+        row("Dravon", PageDravon, true);
+        row("Meralt", PageMeralt, true);
         row("Gaveth", PageGaveth, true);
         row("Hobrel", PageHobrel, true);
         row("Ulvane", PageUlvane, true);
@@ -577,21 +576,28 @@ private Q_SLOTS:
     void processStartReadCounts_data()
     {
         QTest::addColumn<int>("pageNumber");
-        QTest::addColumn<int>("flagsCopy");
+        QTest::addColumn<int>("flags");
         if (inGroup(QStringLiteral("Dravon")))
-            QTest::newRow("Dravon") << int(PageDravon) << 40074;
+            QTest::newRow("Dravon") << int(PageDravon) << 40010;
         if (inGroup(QStringLiteral("Meralt")))
-            QTest::newRow("Meralt") << int(PageMeralt) << 40075;
+            QTest::newRow("Meralt") << int(PageMeralt) << 40011;
     }
+    // Dravon and Meralt after a failed read of their settings: Start reads
+    // every setting Write EEPROM sends (its blocks, "Delay 12ms" of the flag
+    // word among them, and the address word after them) and clears the
+    // failed read's status; Write EEPROM then sends the module's words, and
+    // a rate the person picks goes with the module's address 0 as it stands.
     void processStartReadCounts()
     {
         SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
-        QFETCH(int, flagsCopy);
+        QFETCH(int, flags);
         QVERIFY(setUpPage(pageNumber, 2, 9600));
         sim->setFollowSettingsWord(false);
         sim->setReg(40009, 0x0100); // 9600 baud, address 0
         sim->setReg(40073, 0x0100);
+        sim->setReg(flags, 0x0004); // "Delay 12ms"
+        sim->setReg(flags + 64, 0x0004);
         auto page = showPage(pageNumber);
         QVERIFY(page);
         sim->injectFault(sim::SimFault::Silence, -1);
@@ -599,21 +605,16 @@ private Q_SLOTS:
         sim->clearFaults();
         const QString failed = ui.status(1);
         QVERIFY2(failed.startsWith(QStringLiteral("Communication failed")), qPrintable(failed));
+        QCOMPARE(writeEeprom(page.get()), 0);
+        QVERIFY2(ui.messageTexts().first().contains(QStringLiteral("press Start, which reads them")),
+                 qPrintable(ui.messageTexts().first()));
 
+        // The way it names: Start.
         QVERIFY2(startPolling(page.get()), qPrintable(ui.messageTexts().join(" / ")));
         QVERIFY2(ui.status(1) != failed, qPrintable(ui.status(1)));
         page->stopButton()->click();
         QVERIFY(!page->isPolling());
-        QCOMPARE(page->settingsSource().unknownRegisters(), QList<int>{flagsCopy});
-        QCOMPARE(writeEeprom(page.get()), 0);
-        QCOMPARE(ui.messageTexts().size(), 1);
-        const QString refusal = ui.messageTexts().first();
-        QVERIFY2(refusal.contains(QStringLiteral(" for %1.").arg(flagsCopy)), qPrintable(refusal));
-        QVERIFY2(!refusal.contains(QStringLiteral("press Start")), qPrintable(refusal));
-        QVERIFY2(refusal.contains(QStringLiteral("run Check Connection")), qPrintable(refusal));
-
-        // The way it names: the scan's read of the settings.
-        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        QCOMPARE(page->settingsSource().unknownRegisters(), QList<int>());
         const QString differs = writesModuleWords(page.get());
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(ui.messageTexts().size(), 1);
