@@ -60,6 +60,7 @@ qint64 steadyUs()
 // master closes the port and the page's opens it at once).
 struct LateLine {
     qint64 untilSteadyUs = 0;
+    qint64 capSteadyUs = 0;
     qint64 windowUs = 0;
     int owed = 0;
     rtu::Expect expect;
@@ -114,6 +115,7 @@ public:
     // lateWindowUs, as more replies may follow.
     qint64 lateUntilUs = 0;
     qint64 lateWindowUs = 0;
+    qint64 lateCapUs = 0; // bytes heard keep the window open until then at most
     int lateOwed = 0;
     rtu::Expect lateExpect;
     QByteArray lateRx; // late bytes not yet counted as a reply
@@ -210,6 +212,9 @@ public:
         replyTimer.stop();
         phase = Phase::Idle;
         rx.clear();
+        // A try on the line may still be answered, whoever opens the port next.
+        if (current && current->triesDone > 0)
+            openLateWindow(*current, false);
         closePort();
         std::deque<JobPtr> failing;
         if (current)
@@ -381,6 +386,7 @@ public:
     {
         lateWindowUs = qint64(q->lateWindowMs(int(job.request.size()), job.expect.replySize())) * 1000;
         lateUntilUs = job.lastSentUs + lateWindowUs;
+        lateCapUs = job.lastSentUs + 2 * lateWindowUs;
         lateOwed = job.triesDone - (answered ? 1 : 0);
         lateExpect = job.expect;
         lateRx.clear();
@@ -393,7 +399,8 @@ public:
     {
         const qint64 left = lateUntilUs - nowUs();
         if (lateUntilUs && left > 0)
-            lateLines().insert(device, {steadyUs() + left, lateWindowUs, lateOwed, lateExpect});
+            lateLines().insert(
+                device, {steadyUs() + left, steadyUs() + (lateCapUs - nowUs()), lateWindowUs, lateOwed, lateExpect});
         else
             lateLines().remove(device);
         endLateWindow();
@@ -408,6 +415,7 @@ public:
         if (left <= 0)
             return;
         lateUntilUs = nowUs() + left;
+        lateCapUs = nowUs() + (line.capSteadyUs - steadyUs());
         lateWindowUs = line.windowUs;
         lateOwed = line.owed;
         lateExpect = line.expect;
@@ -425,7 +433,9 @@ public:
     // the quiet gap. Anything else is noise that says nothing of them.
     void heardLate(const QByteArray& data, qint64 now)
     {
-        lateUntilUs = now + lateWindowUs;
+        // Bounded: a line that never falls quiet (noise, another talker)
+        // does not hold the next request back for ever.
+        lateUntilUs = std::max(lateUntilUs, std::min(now + lateWindowUs, lateCapUs));
         lateRx += data;
         for (;;) {
             const rtu::Reply r = rtu::parseReply(lateExpect, lateRx);

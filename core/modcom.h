@@ -19,7 +19,8 @@
 // request goes on the line until every owed reply has come (a whole frame of
 // the request's shape) or the late window is over: two reply time-outs from
 // the last try's sending (lateWindowMs), kept open for as long again by each
-// byte heard in it. The window belongs to the line: a master that opens the
+// byte heard in it, up to twice that from the last try. A request whose port
+// closes while its try waits for the reply leaves such a window too. The window belongs to the line: a master that opens the
 // device while another's window is open waits it out too. Whatever arrived
 // meanwhile is thrown away. A reply later
 // than that window can still meet the next request; it is taken only when it

@@ -409,6 +409,38 @@ private slots:
         mc->waitWhileBusy();
     }
 
+    // A master whose port closes while its try waits for the reply (its
+    // page closed): the reply that still comes is not taken by the next
+    // master on the line, whose reads each wait 30 ms for their own.
+    void closedMastersReplyNotTakenByTheNext()
+    {
+        openAt(38400);
+        for (int reg = 40002; reg <= 40006; ++reg)
+            sim->setReg(reg, quint16(1000 + reg - 40002));
+        sim->injectFault(SimFault::Late, 1, 90);
+        sim->injectFaultEvery(SimFault::Late, 1, 30);
+        mc->readBlockAsync(40003, 1, [](const ModCom::Result&) {});
+        QTest::qWait(40); // the try is on the line
+        mc.reset();
+        ModCom next;
+        next.CommPort = 3;
+        next.Address = 1;
+        next.Settings = QStringLiteral("38400,n,8,1");
+        QVERIFY(next.setPortOpen(true));
+        QElapsedTimer t;
+        t.start();
+        int answered = 0;
+        while (t.elapsed() < 200) {
+            const ModCom::Result r = next.ReadPLC(40004);
+            if (r.ok()) {
+                ++answered;
+                QCOMPARE(int(r.word()), 1002);
+            }
+        }
+        QVERIFY(answered > 0);
+        sim->clearFaults();
+    }
+
     // Block-read ticks that come while a request is on the line are held, at
     // most one, the newest; they never pile up.
     void blockTickWhileBusyIsHeld()
