@@ -137,10 +137,9 @@ public:
         (void)step;
         SetupFormFromFile();
     }
-    // Settings-file load: every value of the file is shown; the page's
-    // values are now the file's (not its defaults).
-    // A settings file's values are about to be shown (then
-    // settingsLoadedFromFile): the page may note what the file holds.
+    // A settings file's values are about to be shown (settingsLoading), and
+    // were shown (settingsLoadedFromFile): the values the file holds are now
+    // the file's; what it does not hold stays as it was.
     virtual void settingsLoading() {}
     virtual void settingsLoadedFromFile() {}
     // Pages that build their own value list: checks FileData 1..count (the

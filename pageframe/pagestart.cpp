@@ -9,6 +9,7 @@
 #include "navigation.h"
 #include "pagehooks.h"
 #include "registers.h"
+#include "settingssource.h"
 #include "state.h"
 #include "ui.h"
 
@@ -198,9 +199,10 @@ void PageActions::beginPolling()
     if (m_row.controlsOffWhilePolling)
         m_hooks.enableSettings(false);
     syncResetButton();
-    // The module answered Start's blocks: what a failed read of its
-    // settings said in status field 1 is past.
-    if (m_lastBlockOk && !m_link.readFailureText().isEmpty() && ui().status(1) == m_link.readFailureText())
+    // The module answered Start's blocks and every setting is known again:
+    // what a failed read of its settings said in status field 1 is past.
+    if (m_lastBlockOk && m_hooks.settingsSource().unknownRegisters().isEmpty() && !m_link.readFailureText().isEmpty()
+        && ui().status(1) == m_link.readFailureText())
         setStatusText(1, QString());
     m_hooks.onStarted();
     if (!m_row.connectionPrefix.isEmpty())

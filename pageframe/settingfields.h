@@ -297,9 +297,6 @@ public:
     // page's defaults, held to their entry limits). The person's fields are
     // built from their controls, for Write within their entry limits.
     std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr) const;
-    // Whether the person changed a field of `mask` of word `reg` since the
-    // word was last shown.
-    bool changedByPerson(int reg, quint16 mask) const { return (m_personBits.value(reg) & mask) != 0; }
     // Why a settings file's `value` (as the file writes it, -32768..65535)
     // cannot stand in this word: not a 16-bit word, bits the word does not
     // have, a code its list does not hold. Empty when it can. The message

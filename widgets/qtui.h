@@ -25,7 +25,8 @@ public:
 
     MsgAnswer message(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       const QString& title = kProgramTitle) override;
-    // A window-modal box on the dialog parent, deleted when closed.
+    // A window-modal box on the dialog parent (application-modal when no
+    // window is active), deleted when closed.
     void notice(const QString& text, MsgIcon icon = MsgIcon::None, const QString& title = kProgramTitle) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& defaultSuffix) override;

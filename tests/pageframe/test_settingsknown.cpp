@@ -249,7 +249,10 @@ private Q_SLOTS:
         page->windowActivated();
         sim->clearFaults();
         QVERIFY(!page->settingsKnown());
+        const QString failed = ui.status(1);
+        QVERIFY2(failed.startsWith(QStringLiteral("Communication failed reading")), qPrintable(failed));
         QVERIFY(startPolling(page.get()));
+        QCOMPARE(ui.status(1), failed); // still true: Start's blocks are no read of the settings
         page->stopButton()->click();
         QVERIFY(!page->isPolling());
         QVERIFY(!page->settingsKnown());
