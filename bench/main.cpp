@@ -1,7 +1,7 @@
 // kalvix-bench: timing figures of the Modbus master against the simulated
 // module with wire-time emulation. One line per figure: `name value unit`.
 //
-//   kalvix-bench [group...]     groups: txn poll recovery silent late scan stall (default: all)
+//   kalvix-bench [group...]     groups: txn poll recovery silent late scan step babble stall (default: all)
 //   kalvix-bench --help         the groups and what each measures
 //
 // An unknown group is an error (exit 2). Each group's progress goes to
@@ -136,6 +136,14 @@ public:
     void setReg(int reg, quint16 value)
     {
         run([=, this] { sim->setReg(reg, value); });
+    }
+    void replyDelay(int ms)
+    {
+        run([=, this] { sim->setReplyDelayMs(ms); });
+    }
+    void faultAt(int reg, SimFault fault, int count, int param)
+    {
+        run([=, this] { sim->injectFaultAt(reg, fault, count, param); });
     }
 
     bool ok = false;
@@ -327,6 +335,103 @@ public:
     ModCom modCom;
 };
 
+// Runs of single reads whose words are used together, as a settings read
+// uses them (ten registers, each holding a word of its own, then the
+// listen of keptStep), at 9600 with every reply 50 ms late (in time):
+// - a normal module: a run's time, and the same reads without the listen;
+// - one register's replies later than its tries and the window after them;
+// - one register's reply sent twice, 5 and 30 ms apart.
+// For each, the share of reads whose run kept step and that returned
+// another register's word (what a page would use), and the median read.
+void stepRuns(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    constexpr int kRunRegs = 10;
+    constexpr int kRuns = 8;
+    for (int i = 0; i < kCount; ++i)
+        host.setReg(kFirst + i, quint16(5000 + i));
+    host.replyDelay(50);
+    struct Case {
+        const char* name;
+        SimFault fault;
+        int param;
+        bool step;
+    } cases[] = {
+        {"normal_no_listen", SimFault::None, 0, false}, {"normal", SimFault::None, 0, true},
+        {"beyond_window", SimFault::Late, 500, true},   {"twice_5ms", SimFault::Twice, 5, true},
+        {"twice_30ms", SimFault::Twice, 30, true},
+    };
+    for (const Case& c : cases) {
+        int wrong = 0, reads = 0, kept = 0;
+        QVector<double> readMs, runMs;
+        for (int run = 0; run < kRuns; ++run) {
+            if (c.fault != SimFault::None)
+                host.faultAt(kFirst + 2, c.fault, c.fault == SimFault::Late ? 3 : 1, c.param);
+            QElapsedTimer runClock;
+            runClock.start();
+            const quint64 mark = mc.stepMark();
+            int wrongHere = 0;
+            for (int i = 0; i < kRunRegs; ++i) {
+                QElapsedTimer t;
+                t.start();
+                const ModCom::Result r = mc.ReadPLC(kFirst + i);
+                readMs.append(double(t.nsecsElapsed()) / 1e6);
+                wrongHere += r.ok() && r.word() != quint16(5000 + i) ? 1 : 0;
+            }
+            const bool inStep = !c.step || mc.keptStep(mark);
+            runMs.append(double(runClock.nsecsElapsed()) / 1e6);
+            reads += kRunRegs;
+            if (inStep) {
+                ++kept;
+                wrong += wrongHere;
+            }
+            host.clearFaults();
+            spin(c.fault == SimFault::None ? 0 : 1200); // the line quiet again
+        }
+        const QByteArray n(c.name);
+        if (c.fault != SimFault::None) {
+            print(("step_" + n + "_wrong_register_share").constData(), double(wrong) / reads, "ratio");
+            print(("step_" + n + "_runs_kept_share").constData(), double(kept) / kRuns, "ratio");
+        }
+        print(("step_" + n + "_read_ms").constData(), median(readMs), "ms");
+        print(("step_" + n + "_run_ms").constData(), median(runMs), "ms");
+    }
+    host.replyDelay(0);
+}
+
+// The whole scan with COM1 on a line where another device never stops
+// talking (COM2..COM4 lines where nobody answers address 1).
+void babbleScan(SimHost& host)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<SimModule>> lines;
+    for (int n = 1; n <= 4; ++n) {
+        auto line = std::make_unique<SimModule>();
+        line->setModel(QStringLiteral("Tamsel"));
+        line->setAddress(n == 1 ? 1 : 200);
+        if (!line->start(dir.filePath(QStringLiteral("com%1").arg(n)))) {
+            std::fprintf(stderr, "kalvix-bench: babble: %s\n", qPrintable(line->errorString()));
+            return;
+        }
+        pointComAt(n, line->linkPath());
+        lines.push_back(std::move(line));
+    }
+    lines.front()->babble(60000);
+    BenchShell shell;
+    setShellHost(&shell);
+    shared().StartComm = false;
+    QElapsedTimer t;
+    t.start();
+    CheckIfDeviceIsOnLine();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    lines.front()->babble(0);
+    setShellHost(nullptr);
+    pointComAt(1, host.link);
+    print("scan_babbling_com1_ms", ms, "ms");
+}
+
 // The whole device scan over COM1..COM4, each a serial line whose module
 // answers another address (the lines are there, nobody answers address 1).
 void silentScan(SimHost& host)
@@ -414,6 +519,8 @@ constexpr Group kGroups[] = {
     {"silent", "one read with 3 tries against a module that does not answer, at 2400 and 38400"},
     {"late", "every reply 150 ms late at 9600: reads that return another register's word, and their time"},
     {"scan", "the whole device scan of COM1..COM4 where no module answers address 1"},
+    {"step", "runs of reads used together at 9600: a normal module, a reply later than the window, a reply twice"},
+    {"babble", "the whole device scan with another device talking on COM1 all the time"},
     {"stall", "longest gap of a 10 ms heartbeat while a page-like client polls at 9600, one request in four lost"},
 };
 
@@ -503,6 +610,14 @@ int main(int argc, char** argv)
     if (want("scan")) {
         silentScan(host);
         done("scan");
+    }
+    if (want("step")) {
+        stepRuns(host);
+        done("step");
+    }
+    if (want("babble")) {
+        babbleScan(host);
+        done("babble");
     }
     if (want("stall")) {
         stall(host);

@@ -142,6 +142,8 @@ int askPort(ModCom& com, int port, QMap<int, QString>& refused)
     com.setPortOpen(true);
     const ModCom::Result answer = com.ReadPLC(40001);
     com.waitWhileBusy();
+    if (answer.outcome == ModCom::Outcome::Noisy && !refused.contains(port))
+        refused.insert(port, QStringLiteral("COM%1: another device is talking on the line").arg(port));
     // Only a module code lets the pages be chosen; no answer, 0 or a
     // negative word keeps the scan's guard.
     return answer.ok() && answer.signedWord() > 0 ? answer.signedWord() : 0;
@@ -313,6 +315,15 @@ void CheckIfDeviceIsOnLine()
     if (shownOnError([&] { takeLineForScan(*host, com); }))
         shownOnError([&] { reportScan(searchPorts(com)); });
     endScan(*host, com);
+}
+
+void EscapeScan()
+{
+    SharedState& s = shared();
+    s.EscPressed = 1;
+    ShellHost* host = shellHost();
+    if (s.ScanRunning && host)
+        closeIfOpen(host->scanModCom());
 }
 
 bool scanFindsModuleAt(const QString& settings, int address)

@@ -20,6 +20,11 @@ namespace kalvix {
 // without a device are not named.
 void CheckIfDeviceIsOnLine();
 
+// Esc in the scan window: the scan ends at once, not after the port it is
+// asking: the request under way is given up (the scan's port closes) and no
+// other port or rate is tried.
+void EscapeScan();
+
 // The scan's master asks each port with 3 read tries and 1 write try.
 inline constexpr Retries kScanRetries{3, 1};
 

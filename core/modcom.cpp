@@ -3,8 +3,8 @@
 #include "comports.h"
 #include "rtu.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QSerialPort>
@@ -33,43 +33,70 @@ int responseMarginMs()
 
 qint64 ceilMs(qint64 us) { return (us + 999) / 1000; }
 
-// How a request's answer is handed back.
-struct Job {
-    bool block = false; // timed block read (callback) or single request (waits)
-    rtu::Expect expect;
-    QByteArray request;
-    int tries = 1; // total tries
-    int triesDone = 0;
-    bool triedInVain = false; // a try timed out or was answered badly
-    qint64 lastSentUs = 0;    // when the last try went out
-    bool finished = false;
-    ModCom::Result result;
-    ModCom::BlockDone done; // block reads
-};
-
-using JobPtr = std::shared_ptr<Job>;
-
 qint64 steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// A late window still open when its port was closed: the replies it waits
-// for come on the line whichever master opens the device next (the scan's
-// master closes the port and the page's opens it at once).
-struct LateLine {
-    qint64 untilSteadyUs = 0;
-    qint64 capSteadyUs = 0;
-    qint64 windowUs = 0;
-    int owed = 0;
+// One request from its first try to its result.
+struct Job {
+    bool block = false; // timed block read (callback) or single request (waits)
     rtu::Expect expect;
+    QByteArray request;
+    int tries = 1;                                         // total tries
+    int triesDone = 0;                                     // tries that went on the line
+    int triesNoisy = 0;                                    // tries that found the line never quiet and sent nothing
+    bool triedInVain = false;                              // a try on the line timed out or was answered badly
+    bool lastTryNoisy = false;                             // the try before this one found the line never quiet
+    qint64 tryDeadlineUs = 0;                              // the try waiting for a quiet line fails at this moment
+    qint64 lastSentUs = 0;                                 // when the last try went out
+    ModCom::Outcome lastOutcome = ModCom::Outcome::Silent; // of the last try on the line
+    QString lastWhy;
+    bool finished = false;
+    ModCom::Result result;
+    ModCom::BlockDone done; // block reads
+
+    int triesUsed() const { return triesDone + triesNoisy; }
 };
 
-QHash<QString, LateLine>& lateLines()
+using JobPtr = std::shared_ptr<Job>;
+
+// What the serial line itself is in. The scan's master, each page's and the
+// calibration dialog's open the same device one after the other; what one
+// of them leaves on the line (replies still to come, frames nobody asked
+// for) meets the next, so this lives with the device, not with a master.
+struct LineState {
+    qint64 quietSinceUs = 0; // last byte heard, or the end of the last frame sent
+    // Out of step: replies may still come that belong to no request on the
+    // line (a try that went unanswered, a frame nobody asked for). No new
+    // request goes out until the line has been quiet for `windowUs`.
+    bool outOfStep = false;
+    qint64 windowUs = 0;
+    qint64 lastWindowUs = 0; // the late window of the last request sent
+    quint64 slips = 0;       // frames heard that no request asked for
+    // The tries of the request that ended last that are still owed a reply
+    // (of shape `owedShape`). On a line whose module has been heard answer
+    // late (`answersLate`) the next request also waits for them, until
+    // `owedCapUs` at the latest: a late module's replies may come later
+    // than the quiet window. A reply counted twice only ends this wait
+    // early; the quiet window holds all the same.
+    int owed = 0;
+    rtu::Expect owedShape;
+    qint64 owedCapUs = 0;
+    QByteArray lateRx; // bytes heard while out of step, not yet a whole reply
+    bool answersLate = false;
+};
+
+std::shared_ptr<LineState> lineOf(const QString& device)
 {
-    static QHash<QString, LateLine> lines;
-    return lines;
+    // By the device the path leads to: a by-id link and its tty are one line.
+    static QHash<QString, std::shared_ptr<LineState>> lines;
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    std::shared_ptr<LineState>& line = lines[canonical.isEmpty() ? device : canonical];
+    if (!line)
+        line = std::make_shared<LineState>();
+    return line;
 }
 
 } // namespace
@@ -78,17 +105,20 @@ class ModComPrivate {
 public:
     explicit ModComPrivate(ModCom* q) : q(q)
     {
-        clock.start();
         gapTimer.setSingleShot(true);
         gapTimer.setTimerType(Qt::PreciseTimer);
         replyTimer.setSingleShot(true);
         replyTimer.setTimerType(Qt::PreciseTimer);
+        listenTimer.setSingleShot(true);
+        listenTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&gapTimer, &QTimer::timeout, q, [this] { gapElapsed(); });
         QObject::connect(&replyTimer, &QTimer::timeout, q, [this] { replyTimedOut(); });
+        QObject::connect(&listenTimer, &QTimer::timeout, q, [this] { wakeWaiters(); });
     }
 
     ModCom* q;
     QSerialPort* port = nullptr; // open port, or null
+    std::shared_ptr<LineState> line = std::make_shared<LineState>();
     QString device;
     QString lastError;
     PortCheck openCheck;    // why the last open failed (None: it did not)
@@ -102,28 +132,16 @@ public:
     JobPtr current;           // on the line
     enum class Phase {
         Idle,
-        Gap,
+        Gap, // a try waits for the line to be quiet
         AwaitReply
     } phase = Phase::Idle;
     QByteArray rx; // reply bytes so far
-    QElapsedTimer clock;
-    qint64 lineQuietSinceUs = 0; // last byte heard or sent (end of its wire time)
-    // The late window (see modcom.h): until lateUntilUs, replies are owed to
-    // `lateOwed` tries of the request that ended last (`lateExpect` is their
-    // shape). No other request goes out before every owed reply came or the
-    // window is over; each byte heard keeps the window open for another
-    // lateWindowUs, as more replies may follow.
-    qint64 lateUntilUs = 0;
-    qint64 lateWindowUs = 0;
-    qint64 lateCapUs = 0; // bytes heard keep the window open until then at most
-    int lateOwed = 0;
-    rtu::Expect lateExpect;
-    QByteArray lateRx; // late bytes not yet counted as a reply
     QTimer gapTimer;
     QTimer replyTimer;
+    QTimer listenTimer;           // wakes a listen for late frames (listenForStep)
     QVector<QEventLoop*> waiters; // busy waits to wake on every change
 
-    qint64 nowUs() const { return clock.nsecsElapsed() / 1000; }
+    static qint64 nowUs() { return steadyUs(); }
 
     bool busy() const { return current || !queue.empty(); }
 
@@ -174,7 +192,7 @@ public:
             return false;
         }
         port = p;
-        takeOverLateWindow();
+        line = lineOf(device);
         appliedText.clear();
         marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
@@ -187,7 +205,9 @@ public:
         QObject::connect(port, &QSerialPort::errorOccurred, q,
                          [this](QSerialPort::SerialPortError e) { onPortError(e); });
         lastError.clear();
-        lineQuietSinceUs = nowUs();
+        // What was said while no master had the port open was not heard:
+        // the line counts as quiet from now on only.
+        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
         return true;
     }
 
@@ -195,7 +215,6 @@ public:
     {
         if (!port)
             return;
-        handOverLateWindow();
         QObject::disconnect(port, nullptr, q, nullptr);
         port->close();
         // User code never runs inside a port signal (see onReadyRead), so the
@@ -214,7 +233,7 @@ public:
         rx.clear();
         // A try on the line may still be answered, whoever opens the port next.
         if (current && current->triesDone > 0)
-            openLateWindow(*current, false);
+            owe(*current, false);
         closePort();
         std::deque<JobPtr> failing;
         if (current)
@@ -249,6 +268,65 @@ public:
         Q_EMIT q->portLost(why);
     }
 
+    // --- the line's step ---
+    qint64 windowOf(const Job& job) const
+    {
+        return qint64(q->lateWindowMs(int(job.request.size()), job.expect.replySize())) * 1000;
+    }
+
+    qint64 timeoutOf(const Job& job) const
+    {
+        return qint64(q->replyTimeoutMs(int(job.request.size()), job.expect.replySize())) * 1000;
+    }
+
+    // Replies may come that belong to no request now on the line: the next
+    // request waits for a quiet window first.
+    void fallOutOfStep(qint64 windowUs)
+    {
+        line->windowUs = line->outOfStep ? std::max(line->windowUs, windowUs) : windowUs;
+        line->outOfStep = true;
+    }
+
+    // A request one of whose tries went unanswered has ended (`answered`:
+    // by one of them): the others are owed a reply.
+    void owe(const Job& job, bool answered)
+    {
+        fallOutOfStep(windowOf(job));
+        line->owed = job.triesDone - (answered ? 1 : 0);
+        line->owedShape = job.expect;
+        line->owedCapUs = job.lastSentUs + 2 * windowOf(job);
+        line->lateRx.clear();
+    }
+
+    // Bytes heard while the line is out of step: whole replies of the owed
+    // shape are counted off, and tell that the module answers late.
+    void heardLate(const QByteArray& data)
+    {
+        if (line->owed <= 0)
+            return;
+        line->lateRx += data;
+        for (;;) {
+            const rtu::Reply r = rtu::parseReply(line->owedShape, line->lateRx);
+            if (r.status == rtu::Status::Incomplete)
+                return;
+            if (r.status == rtu::Status::Bad) {
+                line->lateRx.clear();
+                return;
+            }
+            line->lateRx.remove(0, r.length);
+            line->answersLate = true;
+            if (--line->owed <= 0)
+                return;
+        }
+    }
+
+    // A frame (or the start of one) that no request asked for.
+    void slipped()
+    {
+        ++line->slips;
+        fallOutOfStep(line->lastWindowUs ? line->lastWindowUs : q->lateWindowMs(8, rtu::readReplySize(1)) * 1000);
+    }
+
     // --- requests ---
     void enqueue(const JobPtr& job)
     {
@@ -268,48 +346,83 @@ public:
             finish(false, {}, settingsError, ModCom::Outcome::NotOpen);
             return;
         }
-        sendAfterGap();
+        waitForQuiet();
     }
 
     qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
 
-    // Keep the line quiet for the inter-frame gap (and, for another request,
-    // past the late window of the last one), then send.
-    void sendAfterGap()
+    // How long the line must have been quiet before the waiting try goes
+    // out: the inter-frame gap, or a whole late window while out of step.
+    qint64 quietNeededUs() const { return line->outOfStep ? std::max(gapUs(), line->windowUs) : gapUs(); }
+
+    // When the line lets the waiting try go: quiet for as long as it needs,
+    // and, on a line whose module answers late, the replies owed came (or
+    // their time is up).
+    qint64 dueUs(bool firstTry, qint64 quietUs) const
     {
+        const qint64 quiet = line->quietSinceUs + quietUs;
+        const bool waitOwed = firstTry && line->outOfStep && line->owed > 0 && line->answersLate;
+        return waitOwed ? std::max(quiet, line->owedCapUs) : quiet;
+    }
+    qint64 dueUs() const { return dueUs(current->triesUsed() == 0, quietNeededUs()); }
+
+    // A try waits for a quiet line, for about one reply time-out at most
+    // beyond the moment a quiet line would let it go (a try after one that
+    // found the line never quiet: from now). The first try of a request on
+    // a line out of step may meet the late replies it waits out: a window
+    // more for it, so that one of them does not fail it.
+    void waitForQuiet()
+    {
+        const qint64 now = nowUs();
+        const qint64 from = current->lastTryNoisy ? now : std::max(now, dueUs());
+        const bool lateMayCome = line->outOfStep && current->triesUsed() == 0;
+        current->tryDeadlineUs = from + timeoutOf(*current) + (lateMayCome ? quietNeededUs() : 0);
         phase = Phase::Gap;
-        const qint64 due = std::max(lineQuietSinceUs + gapUs(), current->triesDone ? 0 : lateUntilUs);
-        const qint64 remaining = due - nowUs();
-        if (remaining <= 0) {
+        sendWhenQuiet();
+    }
+
+    void sendWhenQuiet()
+    {
+        const qint64 due = dueUs();
+        const qint64 now = nowUs();
+        if (now >= due) {
             send();
             return;
         }
-        gapTimer.start(int(ceilMs(remaining)));
+        if (now >= current->tryDeadlineUs) {
+            tryNoisy();
+            return;
+        }
+        gapTimer.start(int(ceilMs(std::min(due, current->tryDeadlineUs) - now)));
     }
 
     void gapElapsed()
     {
         if (phase == Phase::Gap)
-            sendAfterGap();
+            sendWhenQuiet();
     }
 
     void send()
     {
         // Anything still arriving (a late reply, noise) is thrown away and
-        // the line must be quiet for a whole gap again before we talk.
+        // the line must be quiet again before we talk.
         if (discardInput()) {
-            sendAfterGap();
+            sendWhenQuiet();
             return;
         }
         rx.clear();
+        line->outOfStep = false; // quiet for as long as it needed
+        line->owed = 0;
         ++current->triesDone;
+        current->lastTryNoisy = false;
         const int bits = bitsPerChar(applied);
         const qint64 reqUs = rtu::wireTimeUs(int(current->request.size()), applied.baud, bits);
         phase = Phase::AwaitReply;
         port->write(current->request);
         port->flush();
         current->lastSentUs = nowUs();
-        lineQuietSinceUs = current->lastSentUs + reqUs;
+        line->quietSinceUs = std::max(line->quietSinceUs, current->lastSentUs + reqUs);
+        line->lastWindowUs = windowOf(*current);
         // Input was discarded just before the write, so every byte from here
         // on is the reply (of this try, or late of an earlier try of the same
         // request). It may come long before our frame could have crossed the
@@ -329,11 +442,27 @@ public:
             pending = 0;
         const bool any = pending > 0 || port->bytesAvailable() > 0;
         if (any) {
+            const QByteArray data = port->readAll();
             port->clear(QSerialPort::Input);
-            port->readAll();
-            lineQuietSinceUs = std::max(lineQuietSinceUs, nowUs());
+            heardUnasked(data);
         }
         return any;
+    }
+
+    // Bytes that no try on the line waits for. Between the tries of one
+    // request they are its own late reply; after a request one of whose
+    // tries went unanswered they are the replies still owed to it; any
+    // other time nobody asked for them.
+    void heardUnasked(const QByteArray& data)
+    {
+        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
+        const bool ownLate = current && current->triesDone > 0;
+        if (ownLate)
+            return;
+        if (line->outOfStep)
+            heardLate(data);
+        else
+            slipped();
     }
 
     void onReadyRead()
@@ -343,21 +472,22 @@ public:
         const QByteArray data = port->readAll();
         if (data.isEmpty())
             return;
-        const qint64 now = nowUs();
-        lineQuietSinceUs = std::max(lineQuietSinceUs, now);
         if (phase != Phase::AwaitReply) {
-            // Nobody asked: a late reply or noise; the gap restarts.
-            if (now < lateUntilUs)
-                heardLate(data, now);
+            heardUnasked(data);
             return;
         }
+        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
         rx += data;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
+        if ((r.status == rtu::Status::Ok || r.status == rtu::Status::Exception) && rx.size() > r.length)
+            slipped(); // a frame follows that nobody asked for: which was ours is not sure
         switch (r.status) {
         case rtu::Status::Incomplete:
             return;
         case rtu::Status::Ok:
             rx.clear();
+            if (current->triesDone == 1)
+                line->answersLate = false; // answered in time
             finish(true, r.words, QString());
             return;
         case rtu::Status::Exception:
@@ -367,6 +497,9 @@ public:
             finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why), ModCom::Outcome::Refused);
             return;
         case rtu::Status::Bad:
+            // The module's reply to another request: the line is out of step.
+            if (r.otherRequest && !line->outOfStep)
+                slipped();
             rx.clear();
             tryFailed(QStringLiteral("Bad reply: %1").arg(r.why), ModCom::Outcome::BadReply);
             return;
@@ -380,96 +513,43 @@ public:
         tryFailed(QStringLiteral("No reply"), ModCom::Outcome::Silent);
     }
 
-    // A request one of whose tries went unanswered has ended: every try
-    // but the one answered (whichever it was) may still be answered.
-    void openLateWindow(const Job& job, bool answered)
-    {
-        lateWindowUs = qint64(q->lateWindowMs(int(job.request.size()), job.expect.replySize())) * 1000;
-        lateUntilUs = job.lastSentUs + lateWindowUs;
-        lateCapUs = job.lastSentUs + 2 * lateWindowUs;
-        lateOwed = job.triesDone - (answered ? 1 : 0);
-        lateExpect = job.expect;
-        lateRx.clear();
-        if (lateOwed <= 0)
-            endLateWindow();
-    }
-
-    // The port closes: a window still open stays with the device.
-    void handOverLateWindow()
-    {
-        const qint64 left = lateUntilUs - nowUs();
-        if (lateUntilUs && left > 0)
-            lateLines().insert(
-                device, {steadyUs() + left, steadyUs() + (lateCapUs - nowUs()), lateWindowUs, lateOwed, lateExpect});
-        else
-            lateLines().remove(device);
-        endLateWindow();
-    }
-
-    // The port opens: the window the device's last master left, if any.
-    void takeOverLateWindow()
-    {
-        endLateWindow();
-        const LateLine line = lateLines().take(device);
-        const qint64 left = line.untilSteadyUs - steadyUs();
-        if (left <= 0)
-            return;
-        lateUntilUs = nowUs() + left;
-        lateCapUs = nowUs() + (line.capSteadyUs - steadyUs());
-        lateWindowUs = line.windowUs;
-        lateOwed = line.owed;
-        lateExpect = line.expect;
-    }
-
-    void endLateWindow()
-    {
-        lateUntilUs = 0;
-        lateOwed = 0;
-        lateRx.clear();
-    }
-
-    // Bytes inside the late window: whole replies of the owed shape are
-    // counted off; once none is owed the next request need only wait for
-    // the quiet gap. Anything else is noise that says nothing of them.
-    void heardLate(const QByteArray& data, qint64 now)
-    {
-        // Bounded: a line that never falls quiet (noise, another talker)
-        // does not hold the next request back for ever.
-        lateUntilUs = std::max(lateUntilUs, std::min(now + lateWindowUs, lateCapUs));
-        lateRx += data;
-        for (;;) {
-            const rtu::Reply r = rtu::parseReply(lateExpect, lateRx);
-            if (r.status == rtu::Status::Incomplete)
-                break;
-            if (r.status == rtu::Status::Bad) {
-                lateRx.clear();
-                break;
-            }
-            lateRx.remove(0, r.length);
-            if (--lateOwed <= 0) {
-                endLateWindow();
-                break;
-            }
-        }
-        if (lateUntilUs == 0 && phase == Phase::Gap && current) {
-            gapTimer.stop();
-            sendAfterGap(); // the gap now counts from this byte alone
-        }
-    }
-
-    // A try that failed: the request goes out again while tries are left.
-    // The outcome of the last try is the request's.
+    // A try that failed on the line: the request goes out again while tries
+    // are left. The outcome of the last try on the line is the request's.
     void tryFailed(const QString& why, ModCom::Outcome outcome)
     {
         current->triedInVain = true;
+        current->lastOutcome = outcome;
+        current->lastWhy = why;
         replyTimer.stop();
         discardInput();
         rx.clear();
-        if (current->triesDone < current->tries) {
-            sendAfterGap(); // the gap counts from the last byte heard
+        if (current->triesUsed() < current->tries) {
+            waitForQuiet(); // the gap counts from the last byte heard
             return;
         }
         finish(false, {}, why, outcome);
+    }
+
+    // A try that found the line never quiet sent nothing; the next waits
+    // afresh. With none left, the request fails as the last try on the line
+    // did, or, when none went out, as a line another device talks on.
+    void tryNoisy()
+    {
+        gapTimer.stop();
+        ++current->triesNoisy;
+        current->lastTryNoisy = true;
+        fallOutOfStep(windowOf(*current));
+        if (current->triesUsed() < current->tries) {
+            waitForQuiet();
+            return;
+        }
+        if (current->triesDone > 0) {
+            finish(false, {}, current->lastWhy, current->lastOutcome);
+            return;
+        }
+        finish(false, {},
+               QStringLiteral("The line is never quiet: another device is talking on COM%1").arg(q->CommPort),
+               ModCom::Outcome::Noisy);
     }
 
     void finish(bool ok, const QVector<quint16>& words, const QString& why,
@@ -479,13 +559,14 @@ public:
         gapTimer.stop();
         phase = Phase::Idle;
         JobPtr job = std::exchange(current, nullptr);
+        // A try that went unanswered may still be answered: its reply must
+        // not meet the next request.
         if (job->triedInVain)
-            openLateWindow(*job, outcome == ModCom::Outcome::Ok || outcome == ModCom::Outcome::Refused);
+            owe(*job, outcome == ModCom::Outcome::Ok || outcome == ModCom::Outcome::Refused);
         settle(job, ok, words, why, outcome);
         startNext();
         wakeWaiters();
     }
-
     void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why, ModCom::Outcome outcome)
     {
         job->finished = true;
@@ -649,6 +730,37 @@ void ModCom::readBlockAsync(int firstRegister, int count, BlockDone done)
 void ModCom::waitWhileBusy()
 {
     ModComPrivate::busyWait(this, [this] { return !d->busy(); });
+}
+
+quint64 ModCom::stepMark() const { return d->line->slips; }
+
+bool ModCom::keptStep(quint64 mark)
+{
+    waitWhileBusy();
+    if (!d->port)
+        return false;
+    // As long as the next request's first try would wait, and a window at
+    // least; as long again and a reply time-out at most (late replies owed
+    // may still be coming in it).
+    const qint64 windowUs = d->line->lastWindowUs ? d->line->lastWindowUs : qint64(lateWindowMs(8, 7)) * 1000;
+    QPointer<ModCom> guard(this);
+    auto quietUntil = [this, windowUs] { return d->dueUs(true, std::max(windowUs, d->quietNeededUs())); };
+    const qint64 deadlineUs = std::max(ModComPrivate::nowUs(), quietUntil()) + windowUs + windowUs / 2;
+    ModComPrivate::busyWait(this, [&] {
+        if (!guard || !d->port || d->busy())
+            return true; // gone, closed, or another request took the line
+        const qint64 now = ModComPrivate::nowUs();
+        if (now >= quietUntil() || now >= deadlineUs)
+            return true;
+        d->listenTimer.start(int(ceilMs(std::min(quietUntil(), deadlineUs) - now)));
+        return false;
+    });
+    if (!guard || !d->port)
+        return false;
+    d->listenTimer.stop();
+    d->discardInput();
+    const bool quiet = ModComPrivate::nowUs() >= quietUntil() || CommBusy();
+    return quiet && d->line->slips == mark;
 }
 
 int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const

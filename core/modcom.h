@@ -7,25 +7,36 @@
 // (readBlockAsync) never waits: it starts, or is held (at most one) until the
 // line is free, and reports through its callback.
 //
-// Pending input is discarded before each request goes out; every byte that
+// Pending input is discarded before each try goes out; every byte that
 // arrives after it was written is its reply, however soon. A reply is taken
 // only when slave, function, byte count, CRC and (for 06) the echoed register
-// and value all match; anything else is discarded and the line is given a
-// quiet gap before the next request.
+// and value all match; anything else is discarded and the try fails.
 //
-// A try that got no good reply may still be answered late. Its own retries
-// ask the same thing, so such a reply is taken as theirs. When a request
-// ends, each of its tries but the one answered is owed a reply, and no other
-// request goes on the line until every owed reply has come (a whole frame of
-// the request's shape) or the late window is over: two reply time-outs from
-// the last try's sending (lateWindowMs), kept open for as long again by each
-// byte heard in it, up to twice that from the last try. A request whose port
-// closes while its try waits for the reply leaves such a window too. The window belongs to the line: a master that opens the
-// device while another's window is open waits it out too. Whatever arrived
-// meanwhile is thrown away. A reply later
-// than that window can still meet the next request; it is taken only when it
-// has that request's shape (slave, function, byte count, and for 06 the
-// echo).
+// Keeping step with the line. A reply carries no register number, so a
+// reply that belongs to another request (late, or sent twice) would pass for
+// the one asked. Three rules keep them apart:
+// - A try that got no good reply may still be answered later. Its own
+//   retries ask the same thing, so such a reply is taken as theirs. Once the
+//   request ends, the line is out of step: the next request goes out only
+//   after the line has been quiet for a whole late window (lateWindowMs, two
+//   reply time-outs); every byte heard meanwhile is thrown away and starts
+//   the quiet again. On a line whose module has been heard answering late,
+//   it also waits for the replies its tries are still owed (counted as
+//   whole replies of their shape), up to two windows from the last try.
+// - Bytes heard when no try waits for a reply, or a whole reply of the
+//   slave to another request, are a slip: the line falls out of step, and
+//   the slip is counted. A run of requests whose replies are used together
+//   (a settings read, a read before its write) takes stepMark() before its
+//   first request and asks keptStep() after its last: that listens for a
+//   late window and says whether any reply of the run may have belonged to
+//   another request.
+// - A try waits for a quiet line for about one reply time-out beyond the
+//   moment a quiet line would let it go. A line that is never quiet (another
+//   device talking, late replies that go on) fails the try without sending;
+//   with no tries left the request fails (Noisy when nothing went out).
+// The state of the line lives with the device, not with the master: the
+// scan's master, each page's and the calibration dialog's open the same
+// line one after the other, and what one leaves on it meets the next.
 
 #include "comports.h"
 
@@ -86,6 +97,7 @@ public:
         BadReply, // only garbled or mismatched replies came back
         PortLost, // the port closed or went away under the request
         NotOpen,  // nothing was sent: the port is not open, or the request is invalid
+        Noisy,    // nothing was sent: the line never fell quiet (another device talking)
     };
     Q_ENUM(Outcome)
     // One request's own result: nothing another request does changes it.
@@ -129,14 +141,25 @@ public:
     // window messages run meanwhile.
     void waitWhileBusy();
 
+    // --- keeping step (see above) ---
+    // The line's count of slips so far: taken before the first request of a
+    // run whose replies are used together.
+    quint64 stepMark() const;
+    // After the last request of such a run: waits (letting window messages
+    // run) until the line has been quiet for the late window of the last
+    // request, or a reply time-out past that at most. True when the line
+    // slipped in no way since `mark` and fell quiet; false when a reply of
+    // the run may have belonged to another request (or the port is gone).
+    bool keptStep(quint64 mark);
+
     // Reply time-out for a request/reply of these sizes at the current
     // Settings: wire time of both frames plus the module margin (setting
     // Modbus/ResponseMarginMs, default 100 ms; an open port keeps the margin
     // it was opened with, so no request reads the settings).
     int replyTimeoutMs(int requestBytes, int replyBytes) const;
-    // After a request one of whose tries went unanswered, how long from its
-    // last try's sending the line is kept for late replies before another
-    // request goes out: two reply time-outs.
+    // How long the line must have been quiet before a request goes out
+    // while the line is out of step, and how long keptStep listens: two
+    // reply time-outs.
     int lateWindowMs(int requestBytes, int replyBytes) const;
     // Inter-frame silence at the current Settings, in microseconds.
     int interFrameGapUs() const;

@@ -22,6 +22,15 @@ Reply bad(QString why)
     return r;
 }
 
+// The slave's whole reply to another request: another function, byte
+// count or echo (a reply that came late, or twice).
+Reply otherRequest(QString why)
+{
+    Reply r = bad(std::move(why));
+    r.otherRequest = true;
+    return r;
+}
+
 Reply incomplete() { return Reply{}; }
 
 } // namespace
@@ -118,13 +127,13 @@ Reply parseReply(const Expect& expect, QByteArrayView rx)
         return r;
     }
     if (fn != expect.function)
-        return bad(QStringLiteral("reply with function %1, expected %2").arg(fn).arg(expect.function));
+        return otherRequest(QStringLiteral("reply with function %1, expected %2").arg(fn).arg(expect.function));
 
     if (expect.function == FnReadHolding) {
         if (n < 3)
             return incomplete();
         if (byteAt(rx, 2) != 2 * expect.count)
-            return bad(QStringLiteral("byte count %1, expected %2").arg(byteAt(rx, 2)).arg(2 * expect.count));
+            return otherRequest(QStringLiteral("byte count %1, expected %2").arg(byteAt(rx, 2)).arg(2 * expect.count));
     }
     const int size = expect.replySize();
     if (size < 4)
@@ -147,11 +156,11 @@ Reply parseReply(const Expect& expect, QByteArrayView rx)
         const quint16 addr = wordAt(frame, 2);
         const quint16 value = wordAt(frame, 4);
         if (addr != expect.address || value != expect.value)
-            return bad(QStringLiteral("write echo %1=%2, expected %3=%4")
-                           .arg(addr)
-                           .arg(value)
-                           .arg(expect.address)
-                           .arg(expect.value));
+            return otherRequest(QStringLiteral("write echo %1=%2, expected %3=%4")
+                                    .arg(addr)
+                                    .arg(value)
+                                    .arg(expect.address)
+                                    .arg(expect.value));
         r.words.append(value);
     }
     return r;

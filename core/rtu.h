@@ -79,6 +79,9 @@ struct Reply {
     QByteArray frame;         // Ok, Exception: the frame's bytes (with CRC)
     quint8 exceptionCode = 0; // Exception
     QString why;              // Bad, Exception: for logs and messages
+    // Bad: a well-formed start of the slave's reply to another request
+    // (another function, byte count or echo), not a garbled one.
+    bool otherRequest = false;
 };
 
 // Checks the bytes received so far (from the first byte of the reply) against

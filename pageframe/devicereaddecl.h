@@ -76,7 +76,6 @@ struct DeviceReadDecl {
     QString failedPrefix = QStringLiteral("Communication failed reading ");
     QString failedSuffix;
     bool failedWithReason = false; // "40004 (no reply)"
-    QList<int> untold;             // failed reads that are not named
 
     // "...: settings not read" / "...: not shown".
     static DeviceReadDecl allOrNothing(QList<int> registers);
@@ -103,6 +102,9 @@ struct DeviceReadResult {
     DeviceReadOutcome outcome = DeviceReadOutcome::NoPort;
     int modelWord = 0;    // 40001 as read, signed; 0 without a check or an answer
     QList<RegRead> reads; // every register read, in order
+    // A reply of the read may have belonged to another request (a reply
+    // late or sent twice): every read counts as failed (OutOfStep).
+    bool outOfStep = false;
 
     bool ok() const { return outcome == DeviceReadOutcome::Ok; }
     int release() const { return modelWord & 0xFF; }

@@ -5,6 +5,7 @@
 #include "ui.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
@@ -14,6 +15,22 @@ namespace kalvix {
 namespace {
 
 QString regText(int reg) { return QString::number(reg); }
+
+// "40002-40013, 40072": the registers, runs of neighbours joined.
+QString registerRuns(QList<int> regs)
+{
+    std::sort(regs.begin(), regs.end());
+    regs.erase(std::unique(regs.begin(), regs.end()), regs.end());
+    QStringList runs;
+    for (qsizetype i = 0; i < regs.size();) {
+        qsizetype j = i;
+        while (j + 1 < regs.size() && regs[j + 1] == regs[j] + 1)
+            ++j;
+        runs << (j == i ? regText(regs[i]) : regText(regs[i]) + QLatin1Char('-') + regText(regs[j]));
+        i = j + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
 
 RegOutcome statusOf(ModCom::Outcome o)
 {
@@ -30,6 +47,8 @@ RegOutcome statusOf(ModCom::Outcome o)
         return RegOutcome::PortLost;
     case ModCom::Outcome::NotOpen:
         return RegOutcome::NotOpen;
+    case ModCom::Outcome::Noisy:
+        return RegOutcome::Noisy;
     }
     return RegOutcome::NotOpen;
 }
@@ -210,6 +229,18 @@ RegResult ModuleLink::readRegister(int reg)
     return r;
 }
 
+RegOutcome ModuleLink::stepKept(quint64 mark)
+{
+    QPointer<ModuleLink> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    const bool kept = com->keptStep(mark);
+    if (!self)
+        return RegOutcome::PageGone;
+    --m_waits;
+    return kept ? RegOutcome::Ok : RegOutcome::OutOfStep;
+}
+
 RegResult ModuleLink::readWhilePolling(int reg)
 {
     if (!waitWhileBusy())
@@ -242,7 +273,15 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value, bool tellFailure)
 
 RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint16)>& modify)
 {
-    const RegResult got = readRegister(reg);
+    const quint64 mark = stepMark();
+    RegResult got = readRegister(reg);
+    if (got.ok()) {
+        // The word goes back changed: it must be this register's, not a
+        // reply that came late or twice for another request.
+        got.status = stepKept(mark);
+        if (got.status == RegOutcome::OutOfStep)
+            got.value = 0;
+    }
     if (got.status == RegOutcome::PageGone)
         return got;
     if (!got.ok()) {
@@ -255,12 +294,13 @@ RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint1
     return writeRegister(reg, modify(got.value));
 }
 
-DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& body, ModelCheck* checked)
+DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& body, ModelCheck* checked, bool* inStep)
 {
     BusyCursor busy;
     if (!openPort())
         return DeviceReadOutcome::NoPort; // the port's reason is in status field 1
     QPointer<ModuleLink> self(this);
+    const quint64 mark = stepMark();
     DeviceReadOutcome outcome = DeviceReadOutcome::Ok;
     if (check) {
         const ModelCheck mc = checkModel();
@@ -276,6 +316,12 @@ DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& 
         return DeviceReadOutcome::PageGone;
     if (!self || !waitWhileBusy())
         return DeviceReadOutcome::PageGone;
+    if (inStep && outcome == DeviceReadOutcome::Ok) {
+        const RegOutcome step = stepKept(mark);
+        if (step == RegOutcome::PageGone)
+            return DeviceReadOutcome::PageGone;
+        *inStep = step == RegOutcome::Ok;
+    }
     closePort();
     return outcome;
 }
@@ -377,6 +423,7 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
         return true;
     };
     ModelCheck mc;
+    bool inStep = true;
     const DeviceReadOutcome outcome = exchange(
         read.checksModel,
         [&] {
@@ -398,8 +445,17 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
                     return false;
             return true;
         },
-        &mc);
+        &mc, &inStep);
     r.modelWord = mc.word;
+    if (!inStep) {
+        // Which reply went with which request is not sure: no word of the
+        // read counts, and the read fails as a whole.
+        r.outOfStep = true;
+        for (RegRead& read : r.reads)
+            if (read.result.ok())
+                read.result = {RegOutcome::OutOfStep, 0};
+        failed = true;
+    }
     r.outcome = outcome == DeviceReadOutcome::Ok && failed ? DeviceReadOutcome::ReadFailed : outcome;
     return r;
 }
@@ -449,10 +505,18 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
     }
     if (!read.tellsFailures)
         return;
+    if (result.outOfStep) {
+        // Every word of the read is in doubt: one reason for them all.
+        QList<int> regs;
+        for (const RegRead& f : result.reads)
+            regs << f.reg;
+        m_readFailure = read.failedPrefix + registerRuns(regs) + QStringLiteral(" (")
+                        + describeOutcome(RegOutcome::OutOfStep) + QLatin1Char(')') + read.failedSuffix;
+        setStatusText(1, m_readFailure);
+        return;
+    }
     QStringList named;
     for (const RegRead& f : result.failed()) {
-        if (read.untold.contains(f.reg))
-            continue;
         QString name = regText(f.reg);
         if (read.failedWithReason)
             name += QStringLiteral(" (") + describeOutcome(f.result.status) + QLatin1Char(')');

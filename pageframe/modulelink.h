@@ -145,7 +145,18 @@ public:
     // Reads `reg`, and only after a good read writes modify(word). The
     // result holds the word written (or the failed read's status; then
     // "unable to read " + reg + ": nothing written" is in status field 1).
+    // The read and the write are one run that must keep step with the line
+    // (modcom.h): a read whose reply may have been another request's
+    // (OutOfStep) is a failed read.
     RegResult modifyRegister(int reg, const std::function<quint16(quint16)>& modify);
+    // --- keeping step (modcom.h) ---
+    // Taken before the first request of a run of reads used together.
+    quint64 stepMark() const { return m_modCom->stepMark(); }
+    // After the run's last request: Ok when every reply of the run was its
+    // request's own, OutOfStep when one may have belonged to another
+    // request (or the port closed), PageGone when the page went away
+    // during the listen.
+    RegOutcome stepKept(quint64 mark);
     // An idle exchange with the page's module: refused (LineBusy) while
     // the line is in use; the port opened, the model checked, `exchange`
     // run on the open port for the page's model only, and the port closed.
@@ -198,7 +209,10 @@ private:
     // model checked when `check` (the check in `checked`), `body` run for
     // the page's model only (false from it: the page went away), the port
     // closed. Not refused here when the line is in use: callers say so.
-    DeviceReadOutcome exchange(bool check, const std::function<bool()>& body, ModelCheck* checked = nullptr);
+    // With `inStep`, a run that ran to its end is listened after (stepKept)
+    // and *inStep says whether it kept step.
+    DeviceReadOutcome exchange(bool check, const std::function<bool()>& body, ModelCheck* checked = nullptr,
+                               bool* inStep = nullptr);
     void setUpFromState(Retries retries);
     // A change refused because the line is in use, in status field 1:
     // "unable to write 40005: " and the page at work, or "the line is in use".

@@ -56,6 +56,10 @@ QString describeOutcome(RegOutcome status)
         return QStringLiteral("another model");
     case RegOutcome::PageGone:
         return QStringLiteral("page closed");
+    case RegOutcome::Noisy:
+        return QStringLiteral("the line is never quiet: another device is talking");
+    case RegOutcome::OutOfStep:
+        return QStringLiteral("replies out of step with their requests");
     }
     return {};
 }
@@ -100,6 +104,7 @@ WriteEffect writeEffect(const RegResult& result)
     case RegOutcome::NotOpen:
     case RegOutcome::LineBusy:
     case RegOutcome::WrongModel:
+    case RegOutcome::Noisy: // no try went out
         return WriteEffect::NotDone;
     case RegOutcome::Refused:
         switch (result.exception) {
@@ -116,6 +121,7 @@ WriteEffect writeEffect(const RegResult& result)
     case RegOutcome::BadReply:
     case RegOutcome::PortLost:
     case RegOutcome::PageGone:
+    case RegOutcome::OutOfStep:
         return WriteEffect::Unknown;
     }
     return WriteEffect::Unknown;

@@ -16,6 +16,8 @@ enum class RegOutcome {
     LineBusy,   // nothing was sent: the line is another party's (a page that polls, the scan)
     WrongModel, // another model answered the model check: nothing was written
     PageGone,   // the page was closed during the wait: touch nothing of it
+    Noisy,      // nothing was sent: the line never fell quiet (another device talking)
+    OutOfStep,  // read, but a reply of its run may have belonged to another request
 };
 
 struct RegResult {

@@ -1,5 +1,7 @@
 #include "shellwindows.h"
 
+#include "devicescan.h"
+
 #include "gearsclip.h"
 #include "pictures.h"
 #include "state.h"
@@ -246,7 +248,7 @@ void ScanWindow::hideAfterScan()
 void ScanWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        shared().EscPressed = 1;
+        EscapeScan();
         event->accept();
         return;
     }
@@ -262,7 +264,7 @@ void ScanWindow::closeEvent(QCloseEvent* event)
     // Closing it while the scan runs asks the scan to end, like Esc; the scan
     // hides it itself.
     if (shared().ScanRunning) {
-        shared().EscPressed = 1;
+        EscapeScan();
         event->ignore();
         return;
     }

@@ -61,6 +61,8 @@ constexpr Command kCommands[] = {
      "at 40074 exception -1 2"},
     {"every KIND PERIOD [PARAM]", "every PERIOD-th request shows the fault, until clear", "every silence 4"},
     {"clear", "drop every queued fault", "clear"},
+    {"delay MS", "every reply comes MS ms later (0: in time)", "delay 50"},
+    {"babble MS", "another talker: a byte every millisecond for MS ms (0: stop)", "babble 0"},
     {"restart", "restart as a write of 1 to the reset register would", "restart"},
     {"vanish", "the port goes away (the link is removed)", "vanish"},
     {"return", "the port comes back behind the same link", "return"},
@@ -134,6 +136,17 @@ void runCommand(SimModule& sim, const QString& line)
         out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("clear")) {
         sim.clearFaults();
+        out() << "ok" << Qt::endl;
+    } else if ((cmd == QLatin1String("delay") || cmd == QLatin1String("babble")) && w.size() == 2) {
+        int ms = 0;
+        if (!parseInt(w[1], &ms) || ms < 0) {
+            err() << "kalvix-sim: bad command: " << line << Qt::endl;
+            return;
+        }
+        if (cmd == QLatin1String("delay"))
+            sim.setReplyDelayMs(ms);
+        else
+            sim.babble(ms);
         out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("vanish")) {
         sim.vanish();

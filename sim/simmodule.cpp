@@ -88,6 +88,8 @@ QString faultName(SimFault f)
         return QStringLiteral("vanish");
     case SimFault::RestartSilently:
         return QStringLiteral("restartsilently");
+    case SimFault::Twice:
+        return QStringLiteral("twice");
     }
     return QString();
 }
@@ -106,6 +108,7 @@ QVector<SimFaultKind> simFaultKinds()
         kind(SimFault::Vanish, "the request arrives, then the port vanishes (no reply)", "fault vanish 1"),
         kind(SimFault::RestartSilently, "a write of 1 to the reset register restarts the module without a reply",
              "fault restartsilently 1"),
+        kind(SimFault::Twice, "the request is done; the reply is sent, then again PARAM ms later", "fault twice 1 30"),
     };
 }
 
@@ -255,6 +258,9 @@ public:
         QObject::connect(&pty, &SimPty::received, q, [this](const QByteArray& b) { onBytes(b); });
         animateTimer.setInterval(100);
         QObject::connect(&animateTimer, &QTimer::timeout, q, [this] { animateTick(); });
+        babbleTimer.setTimerType(Qt::PreciseTimer);
+        babbleTimer.setInterval(1);
+        QObject::connect(&babbleTimer, &QTimer::timeout, q, [this] { babbleTick(); });
         clock.start();
         powerOn();
     }
@@ -291,6 +297,9 @@ public:
     QFile logFile;
 
     QVector<QueuedFault> faults;
+    int replyDelayMs = 0;
+    QTimer babbleTimer;
+    qint64 babbleUntilUs = 0;
     quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
 
     QTimer animateTimer;
@@ -610,7 +619,8 @@ public:
         case SimFault::Exception:
             r.outcome = SimOutcome::ExceptionReply;
             record(r);
-            sendLater(exceptionFrame(r.slave, r.function, fault.param ? fault.param : 4), f.size(), startUs, 0);
+            sendLater(exceptionFrame(r.slave, r.function, fault.param ? fault.param : 4), f.size(), startUs,
+                      replyDelayMs);
             return;
         default:
             break;
@@ -630,8 +640,12 @@ public:
         if (fault.fault == SimFault::BadCrc && !reply.isEmpty())
             reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0x5A);
         record(r);
-        if (!reply.isEmpty())
-            sendLater(reply, f.size(), startUs, fault.fault == SimFault::Late ? fault.param : 0);
+        if (!reply.isEmpty()) {
+            const int lateMs = replyDelayMs + (fault.fault == SimFault::Late ? fault.param : 0);
+            sendLater(reply, f.size(), startUs, lateMs);
+            if (fault.fault == SimFault::Twice)
+                sendLater(reply, f.size(), startUs, lateMs + std::max(0, fault.param));
+        }
         if (doRestart)
             restart(); // after the reply is built: the reply goes out at the old settings
         else if (r.isWrite() && model.takeLine && followWord)
@@ -732,6 +746,16 @@ public:
         lastReplyUs = clock.nsecsElapsed() / 1000;
         if (pty.write(reply))
             emit q->replySent(reply);
+    }
+
+    // --- another talker ---
+    void babbleTick()
+    {
+        if (clock.nsecsElapsed() / 1000 >= babbleUntilUs) {
+            babbleTimer.stop();
+            return;
+        }
+        pty.write(QByteArray(1, char(0xFF)));
     }
 
     // --- demo animation ---
@@ -848,6 +872,7 @@ void SimModule::stop()
 {
     ++d->generation;
     d->gapTimer.stop();
+    d->babbleTimer.stop();
     d->rx.clear();
     d->overrun = false;
     d->pty.close();
@@ -940,6 +965,20 @@ void SimModule::injectFaultEvery(SimFault fault, int period, int param)
 SimRequest SimModule::lastRequest() const { return d->log.isEmpty() ? SimRequest() : d->log.last(); }
 
 void SimModule::clearFaults() { d->faults.clear(); }
+
+void SimModule::setReplyDelayMs(int ms) { d->replyDelayMs = std::max(0, ms); }
+int SimModule::replyDelayMs() const { return d->replyDelayMs; }
+
+void SimModule::babble(int ms)
+{
+    d->babbleUntilUs = d->clock.nsecsElapsed() / 1000 + qint64(std::max(0, ms)) * 1000;
+    if (ms > 0)
+        d->babbleTimer.start();
+    else
+        d->babbleTimer.stop();
+}
+
+bool SimModule::babbling() const { return d->babbleTimer.isActive(); }
 
 int SimModule::pendingFaults() const { return int(d->faults.size()); }
 

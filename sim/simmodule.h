@@ -74,6 +74,7 @@ enum class SimFault {
     WrongModel,      // reads that cover 40001 show model code `param` in its high byte
     Vanish,          // the request arrives, then the port vanishes (no reply)
     RestartSilently, // a write of 1 to the reset register restarts the module without a reply
+    Twice,           // the request is done; the reply is sent, then sent again `param` ms later
 };
 
 // One received frame, as the request log keeps it.
@@ -232,6 +233,14 @@ public:
     // (period 4: the 4th, 8th, ... request), until clearFaults().
     void injectFaultEvery(SimFault fault, int period, int param = 0);
     void clearFaults();
+    // Every reply comes `ms` later than it would (a slow module or a slow
+    // converter), on top of a Late fault; 0 (the default) answers in time.
+    void setReplyDelayMs(int ms);
+    int replyDelayMs() const;
+    // Another talker on the line: a byte every millisecond for `ms`
+    // milliseconds (0 stops it at once). The module still hears and answers.
+    void babble(int ms);
+    bool babbling() const;
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)
 
 Q_SIGNALS:

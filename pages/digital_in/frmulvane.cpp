@@ -40,15 +40,14 @@ bool selectItem(QComboBox* list, int item)
 // word 40020, whose failed read ends the settings reads (ReadOtherRegisters),
 // the filter 40019 and the EEPROM copy 40085 of the baud/address word; then
 // the measure-type word 40018 however those went (ReadMeasureType). Each
-// word read is shown; nothing is said of those that were not, nor of
-// another model, and the navigation is locked meanwhile.
+// word read is shown, those that were not are named in status field 1;
+// nothing is said of another model, and the navigation is locked meanwhile.
 DeviceReadDecl ulvaneSettingsRead()
 {
     DeviceReadDecl read = DeviceReadDecl::eachShown({RegFlags, RegFilter, RegBaudAddrEE});
     read.stopsRead = {RegFlags};
     read.alsoRead = {RegMeasureType};
     read.locksNavigation = true;
-    read.tellsFailures = false;
     // Start has found the model: the same reads, without a check of their own.
     read.atStart = [](DeviceReadDecl& d) {
         d.checksModel = false;

@@ -206,9 +206,11 @@ bool DlgCalForm::ReadSpanAndZero()
     const ModuleLink::PortForNow port(*m_link);
     if (!portOpen(port))
         return false;
+    // Read together and shown together: both replies must be their own.
+    const quint64 mark = m_link->stepMark();
     const std::optional<qint16> q = readWord(zeroRegister(CalChannel));
     const std::optional<qint16> m = q ? readWord(spanRegister(CalChannel)) : std::nullopt;
-    if (!q || !m) {
+    if (!q || !m || m_link->stepKept(mark) != RegOutcome::Ok) {
         setStatus(QStringLiteral("Unable To Read"));
         return false;
     }

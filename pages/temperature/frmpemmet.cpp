@@ -34,11 +34,8 @@ FrmPemmet::FrmPemmet(QWidget* parent)
     buildPage();
     settings()->onShown = [this](int reg, quint16 word) { wordShown(reg, word); };
     // The settings read: COM_CONF1, SYS_CONF, then per channel CFG_RTD and
-    // the range word; only a failed CFG_RTD read is named.
-    QList<int> untold{RegComConf1, RegSysConf};
-    for (int c = 0; c < kChannels; ++c)
-        untold << rangeRegister(c);
-    declareRtdRead([this](int modelWord) { return setUpForModule(modelWord); }, untold);
+    // the range word; every read that failed is named.
+    declareRtdRead([this](int modelWord) { return setUpForModule(modelWord); });
     // Load: ListsFilled and RtdFlagsRead clear (the latter the framework's).
     setListsFilled(false);
     setChannelCount(kChannels);

@@ -80,8 +80,8 @@ FrmPemmet2::FrmPemmet2(QWidget* parent)
 {
     buildPage();
     // The settings read: COM_CONF1, COM_CONF2 and the four channel words;
-    // a failed COM_CONF1 read is not named.
-    declareRtdRead([this](int) { return setUpForModule(); }, {RegComConf1});
+    // every read that failed is named.
+    declareRtdRead([this](int) { return setUpForModule(); });
     setListsFilled(false);
 }
 

@@ -98,7 +98,7 @@ void RtdPage::showFailures(int c, bool channelFailed, bool sensorFailed)
     m_sensorFail[c]->setVisible(sensorFailed);
 }
 
-void RtdPage::declareRtdRead(std::function<QList<int>(int)> setUp, QList<int> untold)
+void RtdPage::declareRtdRead(std::function<QList<int>(int)> setUp)
 {
     m_read = DeviceReadDecl::eachShown({});
     m_read.registersFor = std::move(setUp);
@@ -106,7 +106,6 @@ void RtdPage::declareRtdRead(std::function<QList<int>(int)> setUp, QList<int> un
     m_read.notThisModule = m_notThisModel;
     m_read.failedPrefix = QStringLiteral("Unable to read : ");
     m_read.failedSuffix.clear();
-    m_read.untold = std::move(untold);
     // Start, once the settings were read (RtdFlagsRead): the identity and
     // COM_CONF1, unshown; the polling takes the line after it.
     m_read.atStart = [](DeviceReadDecl& identity) {

@@ -74,11 +74,11 @@ protected:
     // The device read of the page's settings, declared: the home entry and
     // the navigation locked meanwhile; another model (or none, or no port)
     // said in status field 2 ("This is not a Pemmet2"); a failed read named
-    // in status field 1 ("Unable to read : 40062") unless it is `untold`.
+    // in status field 1 ("Unable to read : 40035, 40062").
     // `setUp`: the page's module answered (40001 as read): the page sets
     // itself up for it (channel count, lists, connection text) and names
     // the registers to read, COM_CONF1 (40035) first.
-    void declareRtdRead(std::function<QList<int>(int modelWord)> setUp, QList<int> untold);
+    void declareRtdRead(std::function<QList<int>(int modelWord)> setUp);
     // Every value shows "0" first. Start's read, while RtdFlagsRead is
     // set, stops after COM_CONF1, which it does not show.
     DeviceReadResult settingsRead(ReadMoment moment) override;

@@ -404,9 +404,98 @@ private slots:
             for (int k = 0; k < size; ++k)
                 QCOMPARE(int(r.words[k]), 1000 + first + k - 40002);
         }
-        QCOMPARE(answered, allAnswered ? reads : 0);
+        // Where the replies come later than every try, a read is answered
+        // only when a busy machine stretched its tries past its own late
+        // reply: its own word, checked above.
+        if (allAnswered)
+            QCOMPARE(answered, reads);
+        else
+            QVERIFY(answered < reads);
         sim->clearFaults();
         mc->waitWhileBusy();
+    }
+
+    // A run of single reads (whose replies look alike) on a line that slips:
+    // a reply sent twice, a reply later than every try and the window after
+    // them, another device talking. A read gets its own register's word or
+    // fails; where the run took a reply that was another read's, keptStep
+    // says so; a line that is never quiet fails its reads without sending.
+    void runKeepsStepOrSaysSo_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("param");
+        QTest::newRow("40004's reply twice, 5 ms apart") << "twice" << 5;
+        QTest::newRow("40004's reply twice, 30 ms apart") << "twice" << 30;
+        QTest::newRow("40004's reply twice, 100 ms apart") << "twice" << 100;
+        QTest::newRow("40004's reply later than its tries and the window") << "late" << 5;
+        QTest::newRow("another device talking") << "babble" << 0;
+    }
+    void runKeepsStepOrSaysSo()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, param);
+        openAt(9600);
+        for (int reg = 40002; reg <= 40012; ++reg)
+            sim->setReg(reg, quint16(1000 + reg - 40002));
+        sim->setReplyDelayMs(20); // a module that answers in time, not at once
+        const int timeout = mc->replyTimeoutMs(8, 7);
+        if (fault == QLatin1String("twice"))
+            QVERIFY(sim->injectFaultAt(40004, SimFault::Twice, 1, param));
+        else if (fault == QLatin1String("late"))
+            QVERIFY(sim->injectFaultAt(40004, SimFault::Late, -1, param * timeout));
+        else
+            sim->babble(20000);
+        const quint64 mark = mc->stepMark();
+        const int heardBefore = heard(*sim);
+        bool allOwn = true;
+        int answered = 0;
+        const int last = fault == QLatin1String("babble") ? 40004 : 40012;
+        for (int reg = 40002; reg <= last; ++reg) {
+            const ModCom::Result r = mc->ReadPLC(reg);
+            if (!r.ok())
+                continue;
+            ++answered;
+            allOwn = allOwn && r.word() == 1000 + reg - 40002;
+        }
+        const bool kept = mc->keptStep(mark);
+        QVERIFY2(allOwn || !kept, "a read took another's reply and the run says it kept step");
+        if (fault == QLatin1String("babble")) {
+            QCOMPARE(answered, 0);
+            QCOMPARE(heard(*sim), heardBefore); // nothing was said into the noise
+            QVERIFY(!kept);
+            sim->babble(0);
+        } else if (fault == QLatin1String("twice")) {
+            QVERIFY(!kept); // the second reply was heard, whichever read it met
+        } else {
+            QVERIFY(answered < 11); // 40004's own replies came too late
+        }
+        // Once the line is quiet again, a run keeps step.
+        sim->clearFaults();
+        sim->setReplyDelayMs(0);
+        QTest::qWait(2 * mc->lateWindowMs(8, 7));
+        const quint64 again = mc->stepMark();
+        for (int reg = 40002; reg <= 40006; ++reg)
+            QCOMPARE(int(mc->ReadPLC(reg).word()), 1000 + reg - 40002);
+        QVERIFY(mc->keptStep(again));
+    }
+
+    // A line that never falls quiet: each try gives up after about a reply
+    // time-out and the request fails as Noisy, naming the port, with
+    // nothing sent; the line quiet again, the next request goes out.
+    void neverQuietLineFails()
+    {
+        openAt(38400);
+        sim->babble(10000);
+        QTest::qWait(20);
+        QElapsedTimer t;
+        t.start();
+        const ModCom::Result r = mc->ReadPLC(40001);
+        QCOMPARE(r.outcome, Outcome::Noisy);
+        QVERIFY2(r.why.contains(QStringLiteral("COM3")), qPrintable(r.why));
+        QCOMPARE(heard(*sim), 0);
+        QVERIFY2(t.elapsed() < 10000, "the request waited for the noise to end");
+        sim->babble(0);
+        QTRY_VERIFY_WITH_TIMEOUT(mc->ReadPLC(40001).ok(), 5000);
     }
 
     // A master whose port closes while its try waits for the reply (its

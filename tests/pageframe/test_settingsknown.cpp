@@ -220,6 +220,45 @@ private Q_SLOTS:
     // unshown), so after an activation read that failed, Start and Stop
     // leave the settings unknown; the next activation reads them, and Write
     // EEPROM then sends the module's own values.
+    // A settings read one of whose registers never answers fails the same
+    // way on every page: status field 1 names that register, and a slip of
+    // the line (a reply sent twice) names the read's registers with the
+    // reason; no word of it is shown as read.
+    void failedRegisterNamed_data() { failedReadRefusesWrite_data(); }
+    void failedRegisterNamed()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QVERIFY(setUpPage(pageNumber, 5, 9600));
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        sim->clearRequests();
+        QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        QList<int> read;
+        for (const sim::SimRequest& r : sim->requests())
+            if (r.isRead() && r.reg != 40001 && !read.contains(r.reg))
+                read << r.reg;
+        QVERIFY(!read.isEmpty());
+
+        // The first register after the model check never answers.
+        const int silent = read.first();
+        QVERIFY(sim->injectFaultAt(silent, sim::SimFault::Silence, -1));
+        ui.clear();
+        QVERIFY(!page->ReadEEPromFlags());
+        sim->clearFaults();
+        QVERIFY2(ui.status(1).contains(QString::number(silent)), qPrintable(ui.status(1)));
+
+        // The last register's reply comes twice, 20 ms apart: the read hears
+        // a reply nobody asked for and fails as a whole.
+        QVERIFY(sim->injectFaultAt(read.last(), sim::SimFault::Twice, 1, 20));
+        ui.clear();
+        QVERIFY(!page->ReadEEPromFlags());
+        sim->clearFaults();
+        QVERIFY2(ui.status(1).contains(QStringLiteral("replies out of step with their requests")),
+                 qPrintable(ui.status(1)));
+        QVERIFY(!page->settingsKnown());
+    }
+
     void startReadsNotEnough_data()
     {
         QTest::addColumn<int>("pageNumber");

@@ -335,8 +335,8 @@ private Q_SLOTS:
     }
 
     // A failed flag-word read ends the settings reads, a failed filter read
-    // only keeps the filter; the measure type is read either way. Nothing
-    // is said.
+    // only keeps the filter; the measure type is read either way. Status
+    // field 1 names the register that failed, as on every page.
     void deviceReadFailures_data()
     {
         QTest::addColumn<int>("failing");
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(label("AddressDIN")->text(), failing == 40020 ? QStringLiteral("9") : QStringLiteral("5"));
         QCOMPARE(list("cbIngresso(1)")->currentText(), QStringLiteral("inp. #9"));
         QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(m_ui->status(1).isEmpty());
+        QCOMPARE(m_ui->status(1), QStringLiteral("Communication failed reading %1: not shown").arg(failing));
         QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(!navigationLocked());
     }

@@ -1,0 +1,311 @@
+// A line that does not keep step with its requests, in every part of a
+// technician's round with a Tamsel: the scan's read of the settings, Check
+// Connection, Start's read, the polling, a live edit (a read before its
+// write) and Write EEPROM's model check. The module answers in time but
+// not at once (50 ms); then one reply comes later than all its tries and
+// the window after them, or comes twice (5, 30 or 100 ms apart), or
+// another device talks on the line. Whatever the page shows is the
+// module's, or the read failed and status field 1 names what failed; Write
+// EEPROM sends the module's words (40072 = filter 20, 40073 = flags 0x0001,
+// 40074 = address 1 at 9600) or nothing; a live edit leaves the module's
+// word with the person's bits, or says it changed nothing.
+#include "modelpage.h"
+#include "scanfixture.h"
+#include "tamsel.h"
+#include "testgroup.h"
+
+#include <QAction>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kalvix;
+using kalvix::sim::SimFault;
+using kalvix::sim::SimRequest;
+
+namespace {
+
+constexpr int kInTimeMs = 50; // every reply: within its time-out
+
+enum class Flow {
+    ScanRead,
+    CheckConnection,
+    StartRead,
+    Polling,
+    LiveEdit,
+    WriteModelCheck
+};
+
+enum class Fault {
+    LaterThanWindow,
+    Twice5,
+    Twice30,
+    Twice100,
+    Babble
+};
+
+} // namespace
+
+class TestLineStep : public QObject, test::ScanFixture {
+    Q_OBJECT
+
+    void moduleHoldsItsSettings()
+    {
+        QVERIFY(useModel(QStringLiteral("Tamsel")));
+        for (int reg = 40002; reg <= 40013; ++reg)
+            sim.setReg(reg, quint16(100 + reg - 40002)); // counters and inputs: every word its own
+        sim.setReg(40008, 20);                           // filter
+        sim.setReg(40009, 0x0001);                       // flags: Negate Inputs
+        sim.setReg(40010, 0x0101);                       // baud code 1 (9600), address 1
+        sim.setReg(40072, 20);                           // the EEPROM copies alike
+        sim.setReg(40073, 0x0001);
+        sim.setReg(40074, 0x0101);
+    }
+
+    // The fault, on the requests of register `reg`.
+    void applyFault(Fault fault, int reg)
+    {
+        switch (fault) {
+        case Fault::LaterThanWindow:
+            // Each try of `reg` answered 500 ms late: after its three tries
+            // and after the window that follows them.
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Late, 3, 500));
+            break;
+        case Fault::Twice5:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 5));
+            break;
+        case Fault::Twice30:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 30));
+            break;
+        case Fault::Twice100:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 100));
+            break;
+        case Fault::Babble:
+            // For longer than the round takes: nothing may wait for the
+            // line to fall quiet.
+            sim.babble(60000);
+            break;
+        }
+    }
+
+    void clearFault()
+    {
+        sim.clearFaults();
+        sim.babble(0);
+    }
+
+    QString shownSettings()
+    {
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(text(QStringLiteral("FilterDIN")), text(QStringLiteral("AddressDIN")),
+                 list(QStringLiteral("BaudDIN"))->currentText())
+            .arg(checked(QStringLiteral("CheckDIN2")) ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+
+    // Status field 1 names a register that failed.
+    bool failureNamed() const { return ui.status(1).contains(QRegularExpression(QStringLiteral("\\b4\\d{4}\\b"))); }
+
+    QStringList writeEeprom()
+    {
+        ui.clear();
+        sim.clearRequests();
+        press(QStringLiteral("WEEPDIN"));
+        QStringList out;
+        for (const SimRequest& r : sim.requests()) {
+            const QString w = QStringLiteral("%1=%2").arg(r.reg).arg(r.countOrValue);
+            if (r.isWrite() && !out.contains(w))
+                out << w;
+        }
+        return out;
+    }
+
+    // The page after a read that met the fault: the module's settings, or
+    // a failure named.
+    void shownOrNamed(const QString& module)
+    {
+        const QString shown = shownSettings();
+        QVERIFY2(shown == module || failureNamed(),
+                 qPrintable(QStringLiteral("shows %1, status \"%2\"").arg(shown, ui.status(1))));
+    }
+
+    ModelPage* pageAfterScan()
+    {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000); }();
+        auto* page = openedPage<ModelPage>(PageTamsel);
+        if (page)
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 30000); }();
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { scanAtStartUp(); }
+    void cleanup()
+    {
+        clearFault();
+        endProgram();
+    }
+
+    void readsKeepStep_data()
+    {
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<int>("fault");
+        const struct {
+            const char* group; // the ctest entry that runs the rows
+            const char* name;
+            Flow flow;
+        } flows[] = {
+            {"scan", "scan's read", Flow::ScanRead},
+            {"check", "Check Connection", Flow::CheckConnection},
+            {"start", "Start's read", Flow::StartRead},
+            {"polling", "polling", Flow::Polling},
+            {"edit", "live edit", Flow::LiveEdit},
+            {"write", "Write EEPROM's model check", Flow::WriteModelCheck},
+        };
+        const struct {
+            const char* name;
+            Fault fault;
+        } faults[] = {
+            {"a reply later than the window", Fault::LaterThanWindow},
+            {"a reply twice, 5 ms apart", Fault::Twice5},
+            {"a reply twice, 30 ms apart", Fault::Twice30},
+            {"a reply twice, 100 ms apart", Fault::Twice100},
+            {"another device talking", Fault::Babble},
+        };
+        for (const auto& f : flows) {
+            if (!test::inGroup(f.group))
+                continue;
+            for (const auto& k : faults)
+                QTest::addRow("%s, %s", f.name, k.name) << int(f.flow) << int(k.fault);
+        }
+    }
+    void readsKeepStep()
+    {
+        QFETCH(int, flow);
+        QFETCH(int, fault);
+        moduleHoldsItsSettings();
+        sim.setReplyDelayMs(kInTimeMs);
+        const QString module = QStringLiteral("20/1/9600/on");
+        const Fault k = Fault(fault);
+
+        // The settings reads go 40002..40007, 40008, 40009, 40074: the fault
+        // meets 40003, so that single reads of one shape follow it.
+        if (Flow(flow) == Flow::ScanRead)
+            applyFault(k, 40003);
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        if (Flow(flow) == Flow::ScanRead && k == Fault::Babble) {
+            // The scan gives up on COM1 as on a silent port, says why, and
+            // is over long before the other device stops.
+            QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000);
+            QVERIFY(sim.babbling());
+            QCOMPARE(ui.status(2), QStringLiteral("No devices on line"));
+            QCOMPARE(ui.status(1), QStringLiteral("COM1: another device is talking on the line"));
+            return;
+        }
+        ModelPage* page = pageAfterScan();
+        QVERIFY(page);
+        if (Flow(flow) == Flow::ScanRead) {
+            clearFault();
+            shownOrNamed(module);
+        } else {
+            QCOMPARE(shownSettings(), module);
+        }
+
+        switch (Flow(flow)) {
+        case Flow::ScanRead:
+            break;
+        case Flow::CheckConnection: {
+            if (k != Fault::Babble) {
+                // The page first shows something else, so the read must
+                // bring the module's words. (A scan that meets another
+                // device talking finds no module and leaves the page as it
+                // was.)
+                sim.setReg(40008, 21);
+                page->ReadEEPromFlags();
+                sim.setReg(40008, 20);
+            }
+            applyFault(k, 40003);
+            auto* checkConnection = w->findChild<QAction*>(QStringLiteral("mnuCheckconnection"));
+            QVERIFY(checkConnection);
+            checkConnection->trigger();
+            if (k == Fault::Babble) {
+                QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000);
+                QVERIFY(sim.babbling());
+                QCOMPARE(ui.status(2), QStringLiteral("No devices on line"));
+                clearFault();
+                break;
+            }
+            page = pageAfterScan();
+            QVERIFY(page);
+            clearFault();
+            shownOrNamed(QStringLiteral("20/1/9600/on"));
+            break;
+        }
+        case Flow::StartRead:
+        case Flow::Polling: {
+            if (Flow(flow) == Flow::StartRead)
+                applyFault(k, 40009);
+            press(QStringLiteral("StartDIN"));
+            if (Flow(flow) == Flow::Polling) {
+                QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
+                applyFault(k, 40002);
+                const int from = sim.requestCount();
+                QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() >= from + 6 || k == Fault::Babble, 20000);
+                QTest::qWait(k == Fault::Babble ? 1600 : 0);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(page->isPolling() || !page->isActing(), 15000);
+            }
+            QVERIFY(k != Fault::Babble || sim.babbling()); // nothing waited for the noise to end
+            clearFault();
+            shownOrNamed(module);
+            press(QStringLiteral("StopDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isPolling() && !page->isActing(), 20000);
+            shownOrNamed(module);
+            break;
+        }
+        case Flow::LiveEdit: {
+            press(QStringLiteral("StartDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
+            // Negate off, then Down Counters on: each a read of 40009
+            // before its write.
+            applyFault(k, 40009);
+            ui.clear();
+            press(QStringLiteral("CheckDIN2"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 15000);
+            press(QStringLiteral("CheckDIN4"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 15000);
+            QTest::qWait(300); // replies still on their way
+            QVERIFY(k != Fault::Babble || sim.babbling());
+            clearFault();
+            const quint16 flags = sim.reg(40009);
+            const bool negate = flags & 0x0001;
+            const bool down = flags & 0x0002;
+            // Each edit reached the module, or the person was told it did
+            // not; the other bits are the module's.
+            QCOMPARE(flags & ~0x0003, 0);
+            if (negate || !down)
+                QVERIFY2(failureNamed(), qPrintable(QStringLiteral("40009=%1, status \"%2\"")
+                                                        .arg(flags)
+                                                        .arg(ui.status(1))));
+            press(QStringLiteral("StopDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isPolling() && !page->isActing(), 20000);
+            return; // the flags are the person's now: Write EEPROM is another row's
+        }
+        case Flow::WriteModelCheck:
+            applyFault(k, 40001);
+            break;
+        }
+
+        const QStringList written = writeEeprom();
+        QVERIFY(k != Fault::Babble || Flow(flow) != Flow::WriteModelCheck || sim.babbling());
+        clearFault();
+        if (written.isEmpty()) {
+            QCOMPARE(ui.messageTexts().size(), 1);
+            QVERIFY2(!ui.messageTexts().first().startsWith(QStringLiteral("EEProm updated")),
+                     qPrintable(ui.messageTexts().first()));
+        } else {
+            QCOMPARE(written, QStringList({"40072=20", "40073=1", "40074=257"}));
+        }
+    }
+};
+
+QTEST_MAIN(TestLineStep)
+#include "test_linestep.moc"
