@@ -162,9 +162,12 @@ void SettingsBinder::addControl(QWidget* control, const QString& name, const QSt
 
 void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
 {
-    m_personBits[w.reg] |= f.mask(); // his, even where the control holds no valid value
+    // A valid value goes through the page's edit filter, which may turn it
+    // down; one the control cannot stand for is his all the same.
     if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
         userChanged(w, f, *bits);
+    else
+        m_personBits[w.reg] |= f.mask();
 }
 
 void SettingsBinder::makeFlag(const FieldDecl& f)
