@@ -504,34 +504,41 @@ private Q_SLOTS:
     // Every list, parity group and value label of every page, holding in
     // the module a value its control cannot show: after a good read and
     // with nothing changed, Write EEPROM sends exactly the module's words.
-    // The input-type word of the process pages (their own lists) too.
+    // The pages' own words too ("own": register=word, its EEPROM copy the
+    // same): the process pages' input type (a code their lists lack) and
+    // scales, set points and output defaults outside their entry limits,
+    // the Ulvane measure-type word with an input or a type its lists lack.
     void unshowableValuesGoBackAsTheyStand_data()
     {
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<int>("firmware");
-        auto row = [](const char* model, int pageNumber, int firmware) {
+        QTest::addColumn<QString>("own");
+        auto row = [](const char* model, const char* tag, int pageNumber, int firmware, const char* own) {
             if (inGroup(QLatin1String(model)))
-                QTest::newRow(model) << pageNumber << firmware;
+                QTest::newRow(tag) << pageNumber << firmware << QString::fromLatin1(own);
         };
-        row("Tamsel", PageTamsel, 3);
-        row("Korvik", PageKorvik, 2);
-        row("Dravon", PageDravon, 2);
-        row("Meralt", PageMeralt, 2);
-        row("Gaveth", PageGaveth, 1);
-        row("Hobrel", PageHobrel, 2);
-        row("Ulvane", PageUlvane, 1);
-        row("Lintor", PageLintor, 1);
-        row("Wexlin", PageWexlin, 2);
-        row("Presko", PagePresko, 18);
-        row("Brisko", PageBrisko, 2);
-        row("Pemmet", PagePemmet, 18);
-        row("Pemmet2", PagePemmet2, 18);
+        row("Tamsel", "Tamsel", PageTamsel, 3, "");
+        row("Korvik", "Korvik", PageKorvik, 2, "");
+        row("Dravon", "Dravon", PageDravon, 2, "40002=0E07 40007=01F4 40008=07D0");
+        row("Meralt", "Meralt", PageMeralt, 2, "40002=0E07 40012=4E20 40018=FFFF");
+        row("Gaveth", "Gaveth", PageGaveth, 1, "");
+        row("Hobrel", "Hobrel", PageHobrel, 2, "");
+        row("Ulvane", "Ulvane: input 11", PageUlvane, 1, "40018=000B");
+        row("Ulvane", "Ulvane: a type inputs 9-10 lack", PageUlvane, 2, "40018=3912");
+        row("Ulvane", "Ulvane: type 7, input 0", PageUlvane, 2, "40018=7003");
+        row("Lintor", "Lintor", PageLintor, 1, "");
+        row("Wexlin", "Wexlin", PageWexlin, 2, "");
+        row("Presko", "Presko", PagePresko, 18, "");
+        row("Brisko", "Brisko", PageBrisko, 2, "40005=4E20 40007=FFFF");
+        row("Pemmet", "Pemmet", PagePemmet, 18, "");
+        row("Pemmet2", "Pemmet2", PagePemmet2, 18, "");
     }
     void unshowableValuesGoBackAsTheyStand()
     {
         SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
         QFETCH(int, firmware);
+        QFETCH(QString, own);
         QVERIFY(setUpPage(pageNumber, firmware, 9600));
         sim->setFollowSettingsWord(false);
         auto page = showPage(pageNumber);
@@ -556,10 +563,13 @@ private Q_SLOTS:
             sim->setReg(w.reg, word);
             sim->setReg(w.eeprom(), word);
         }
-        if (pageNumber == PageDravon || pageNumber == PageMeralt) {
-            sim->setReg(40002, 0x0E07); // input type 14, filter 7
-            sim->setReg(40066, 0x0E07);
-            odd << QStringLiteral("input type 14, filter 7");
+        for (const QString& item : own.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int reg = item.section(QLatin1Char('='), 0, 0).toInt();
+            const auto word = static_cast<quint16>(item.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
+            QVERIFY2(sent.contains(reg + 64), qPrintable(item));
+            sim->setReg(reg, word);
+            sim->setReg(reg + 64, word);
+            odd << item;
         }
         QVERIFY(!odd.isEmpty());
         const QString what = odd.join(QStringLiteral(", "));
