@@ -12,9 +12,11 @@
 #include "frmulvane.h"
 #include "modelpage.h"
 #include "pagefixture.h"
+#include "personedit.h"
 #include "settingfields.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -650,6 +652,60 @@ private Q_SLOTS:
                 sent = true;
             }
         QVERIFY(sent);
+    }
+
+    // Dravon and Meralt: the module holds an input type and a filter their
+    // lists lack (14, 7). The person picks a type: Write EEPROM sends his
+    // type with the module's filter as it stands, and the scales the type's
+    // row set on the page; the scales the row left, span and zero go back
+    // as the module holds them.
+    void pickedTypeKeepsTheFilter_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("types");
+        QTest::addColumn<QString>("values");
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon") << int(PageDravon) << "InputTypeDAQ"
+                                    << "ValueDAQ";
+        if (inGroup(QStringLiteral("Meralt")))
+            QTest::newRow("Meralt") << int(PageMeralt) << "comboInputTypePID"
+                                    << "ValuePID";
+    }
+    void pickedTypeKeepsTheFilter()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(QString, types);
+        QFETCH(QString, values);
+        QVERIFY(setUpPage(pageNumber, 2, 9600));
+        sim->setFollowSettingsWord(false);
+        const quint16 module[7] = {0x0E07, 1234, 56, 789, 12, 10321, 0xFF9C}; // 40002..40008
+        for (int k = 0; k < 7; ++k) {
+            sim->setReg(40002 + k, module[k]);
+            sim->setReg(40066 + k, module[k]);
+        }
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(readSettings(page.get()), qPrintable(ui.status(1)));
+        auto* list = page->findChild<QComboBox*>(types);
+        QVERIFY(list);
+        QCOMPARE(list->currentIndex(), -1);
+        test::personPicks(list, 3);
+        QMap<int, quint16> want{{40066, 0x0407}};
+        for (int k = 0; k < 6; ++k) {
+            auto* label = page->findChild<QLabel*>(QStringLiteral("%1(%2)").arg(values).arg(k));
+            QVERIFY(label);
+            want.insert(40067 + k, label->text() == QString::number(static_cast<qint16>(module[k + 1]))
+                                       ? module[k + 1]
+                                       : static_cast<quint16>(label->text().toInt()));
+        }
+        QVERIFY(want.value(40067) != module[1]); // the row set the full scale
+        QVERIFY(writeEeprom(page.get()) > 0);
+        QMap<int, quint16> sent;
+        for (const sim::SimRequest& w : writes())
+            sent.insert(w.reg, w.countOrValue);
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            QCOMPARE(hexWord(sent.value(it.key())), hexWord(it.value()));
     }
 
     // A Pemmet whose first read failed, then its own file (which holds no
