@@ -113,7 +113,7 @@ int FieldDecl::valueIn(quint16 word) const
 
 quint16 WordDecl::definedBits() const
 {
-    quint16 bits = extraBits;
+    quint16 bits = own ? quint16(0xFFFF) : extraBits;
     for (const FieldDecl& f : fields)
         bits |= f.mask();
     return bits;

@@ -27,8 +27,6 @@ namespace kalvix {
 
 namespace {
 
-QString regText(int reg) { return QString::number(reg); }
-
 // Whether anything other than `self` talks to a module now: the device scan
 // or another page that polls.
 bool someoneElseCommunicates(const ModelPageApi* self)
@@ -49,8 +47,7 @@ bool someoneElseCommunicates(const ModelPageApi* self)
 ModelPage::ModelPage(const PageRow& row, QWidget* parent)
     : QWidget(parent), m_row(row), m_values(*this),
       m_source({[this] { return eepromRegisters(); },
-                [this](int readReg, int sentReg) { return brings(readReg, sentReg); },
-                [this](int sentReg) { return eepromValue(sentReg, ValueUse::File, nullptr); }})
+                [this](int readReg, int sentReg) { return brings(readReg, sentReg); }})
 {
     setObjectName(m_row.formName);
     setWindowTitle(m_row.windowTitle);
@@ -219,61 +216,6 @@ bool ModelPage::readStartSettings()
     return settingsRead(ReadMoment::Start).communicated();
 }
 
-bool ModelPage::brings(int readReg, int sentReg) const
-{
-    // A register Write EEPROM sends is brought by a read of itself or, for
-    // an EEPROM copy, of the setting it copies (declared, or 64 below it).
-    if (readReg == sentReg)
-        return true;
-    if (!m_row.eepromCopies)
-        return false;
-    const WordDecl* copied = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
-    return readReg == (copied ? copied->reg : sentReg - 64);
-}
-
-int ModelPage::sentRegisterOf(int wordReg) const
-{
-    const WordDecl* w = m_settings ? m_settings->word(wordReg) : nullptr;
-    return w ? w->eeprom() : wordReg;
-}
-
-void ModelPage::showModuleWords(const std::function<void()>& show)
-{
-    QPointer<ModelPage> self(this);
-    m_shownFromModule.emplace();
-    show(); // it may wait for the module (a read after the block)
-    if (!self)
-        return;
-    const QSet<int> shown = *m_shownFromModule;
-    m_shownFromModule.reset();
-    QSet<int> sent;
-    const QList<int> regs = eepromRegisters();
-    for (int reg : shown)
-        if (regs.contains(reg))
-            sent.insert(reg);
-    m_source.noteGiven(sent);
-}
-
-void ModelPage::settingsLoadedFromFile()
-{
-    QSet<int> held = m_shownFromFile.value_or(QSet<int>());
-    m_shownFromFile.reset();
-    for (int reg : eepromRegisters())
-        if (!m_settings || !m_settings->wordOfCopy(reg))
-            held.insert(reg); // the page's own values: its file holds them
-    m_source.noteFile(held);
-}
-
-void ModelPage::noteModuleShown(const QList<int>& sentRegs)
-{
-    if (m_shownFromModule) {
-        for (int reg : sentRegs)
-            m_shownFromModule->insert(reg);
-        return;
-    }
-    m_source.noteGiven(QSet<int>(sentRegs.begin(), sentRegs.end()));
-}
-
 void ModelPage::showStartBlock(int index)
 {
     (void)index;
@@ -373,84 +315,6 @@ void ModelPage::showDeviceWord(int reg, quint16 word)
         m_settings->show(reg, word);
     else if (const WordDecl* w = m_settings->wordOfCopy(reg))
         m_settings->show(w->reg, word);
-}
-
-// ---------------------------------------------------------------------------
-// Settings and Write EEPROM values
-
-SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
-{
-    m_settings = new SettingsBinder(
-        this, *m_edits, [this] { return isPolling(); }, std::move(words));
-    m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
-    m_values.setSettings(m_settings);
-    m_settings->recorded = [this](int reg) {
-        return m_source.state(sentRegisterOf(reg)) == SettingsSource::State::Given;
-    };
-    m_settings->shownFromModule = [this](int reg, bool answer) {
-        const int sent = sentRegisterOf(reg);
-        if (answer)
-            m_source.noteGiven({sent}); // the module's word after a live edit
-        else if (m_shownFromModule)
-            m_shownFromModule->insert(sent);
-        if (!answer && m_shownFromFile)
-            m_shownFromFile->insert(sent);
-    };
-    return m_settings;
-}
-
-std::optional<int> ModelPage::eepromValue(int reg, ValueUse use, QString* why)
-{
-    const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
-    if (!w) {
-        if (why)
-            *why = QStringLiteral("no value");
-        return std::nullopt;
-    }
-    // The fields the person left as the module or a file gave them go as
-    // they are (SettingsBinder::recorded).
-    const auto v = m_settings->wordFor(use, w->reg, why);
-    if (!v)
-        return std::nullopt;
-    return *v;
-}
-
-std::optional<int> ModelPage::eepromWord(int reg, QString* why)
-{
-    // A declared word: the binder's record says which fields stand as given.
-    if (m_settings && m_settings->wordOfCopy(reg))
-        return eepromValue(reg, ValueUse::Write, why);
-    // The page's own values: as the module or a settings file gave them,
-    // they are sent as they stand.
-    if (const std::optional<int> given = m_source.given(reg)) {
-        const std::optional<int> shown = eepromValue(reg, ValueUse::File, nullptr);
-        if (shown && *shown == *given)
-            return shown;
-    }
-    return eepromValue(reg, ValueUse::Write, why);
-}
-
-QList<int> ModelPage::eepromRegisters() const
-{
-    QList<int> regs;
-    for (int reg : m_row.eepromRegisters) {
-        const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
-        if (!w || m_settings->wordUsed(w->reg))
-            regs << reg;
-    }
-    return regs;
-}
-
-QString ModelPage::eepromRefusalText(int reg, const QString& why) const
-{
-    // A word whose text boxes hold no number is refused in its own words.
-    if (const WordDecl* w = m_settings ? m_settings->wordOfCopy(reg) : nullptr;
-        w && !w->notNumericText.isEmpty() && !m_settings->holdsNumbers(w->reg))
-        return why;
-    const QString shape = m_row.eepromRefusedText.isEmpty()
-                              ? QStringLiteral("EEProm not updated! The value for %1 is not valid: %2")
-                              : m_row.eepromRefusedText;
-    return shape.arg(regText(reg), why);
 }
 
 // ---------------------------------------------------------------------------

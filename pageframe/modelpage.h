@@ -204,18 +204,29 @@ protected:
     // Stop: before anything is switched / after everything was.
     void onStopping() override {}
     void onStopped() override {}
-    // Write EEPROM and the settings source: the value of one register of
-    // row().eepromRegisters as the page shows it; for ValueUse::Write within
-    // its entry limits, for ValueUse::File any value its register holds.
-    // Nothing (with the reason) when the page cannot build it, which stops
-    // the write before anything is sent. Default: the declared setting
-    // whose EEPROM copy `reg` is, built from its controls (for Write, a
-    // field left as the module or a file gave it is not held to its limits).
-    virtual std::optional<int> eepromValue(int reg, ValueUse use, QString* why);
-    // What Write EEPROM sends to `reg`: the value as the module or a file
-    // gave it, or else within its limits (settingssource.h).
+    // A value of the page's own (a register of row().eepromRegisters that no
+    // declared word stands for: an input-type word, a scale, a default), built
+    // from the page's controls: at least `bits` of it, for ValueUse::Write
+    // within its entry limits, for ValueUse::File any value its register
+    // holds. Nothing (with the reason) when the controls hold no such value,
+    // which stops the write before anything is sent. Default: none.
+    virtual std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why);
+    // The page shows its own value `sentReg` as the module or a settings file
+    // gave `word`: the record keeps it, and it goes back as it stands until
+    // the person changes it (personEdited), whatever the page's controls
+    // can show.
+    void showOwnValue(int sentReg, quint16 word);
+    // The person changed `bits` of the page's own value `sentReg` (his pick,
+    // entry or typing, and what the page changed with it).
+    void personEdited(int sentReg, quint16 bits = 0xFFFF);
+    // The word of a register Write EEPROM sends (a declared word's copy or
+    // the page's own value) by the one rule (SettingsBinder::wordFor): as
+    // the record holds it, the person's bits from the controls.
+    std::optional<quint16> sentWord(int sentReg, ValueUse use, QString* why = nullptr) const;
+    // What Write EEPROM sends to `reg`: the record's word, the person's bits
+    // built from the controls (SettingsBinder::wordFor, settingssource.h).
     std::optional<int> eepromWord(int reg, QString* why) final;
-    // Write EEPROM: what the user is told when eepromValue refused `reg`
+    // Write EEPROM: what the user is told when eepromWord refused `reg`
     // for `why`. Default: row().eepromRefusedText ("EEProm not updated! The
     // value for <reg> is not valid: <why>"); a declared word whose text boxes
     // hold no number, its own message alone.
@@ -244,10 +255,10 @@ protected:
     // read in order (the unshown ones left out), the failed ones among them.
     // Default: showDeviceWord for each good read, in that order.
     virtual void showDeviceRead(const DeviceReadResult& read);
-    // The page showed these registers Write EEPROM sends (its own controls,
-    // not declared words) as a good read of the module brought them: they
-    // are the module's. Inside a display of a good block (showModuleWords)
-    // they count with it; outside it, call it only for a good read.
+    // The page showed these registers Write EEPROM sends (its own values,
+    // showOwnValue) as a good read of the module brought them: they are the
+    // module's. Inside a display of a good block (showModuleWords) they
+    // count with it; outside it, call it only for a good read.
     void noteModuleShown(const QList<int>& sentRegs);
     // One word of the declared device read. Default: the declared setting
     // of that register, or of which it is the EEPROM copy; nothing for any

@@ -162,9 +162,12 @@ void SettingsBinder::addControl(QWidget* control, const QString& name, const QSt
 
 void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
 {
-    m_personBits[w.reg] |= f.mask(); // his, even where the control holds no valid value
+    // A valid value goes through the page's edit filter, which may turn it
+    // down; one the control cannot stand for is his all the same.
     if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
         userChanged(w, f, *bits);
+    else
+        m_personBits[w.reg] |= f.mask();
 }
 
 void SettingsBinder::makeFlag(const FieldDecl& f)
@@ -364,16 +367,6 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     }
 }
 
-void SettingsBinder::show(int reg, quint16 value)
-{
-    // A word shown replaces the person's changes of it.
-    m_personBits.remove(reg);
-    m_shownOnce.insert(reg);
-    showWord(reg, value, nullptr);
-    if (shownFromModule && word(reg))
-        shownFromModule(reg, false);
-}
-
 void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
 {
     const WordDecl* w = word(reg);
@@ -385,31 +378,6 @@ void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
     m_shown[reg] = value & w->definedBits();
     if (onShown)
         onShown(reg, m_shown[reg]);
-}
-
-void SettingsBinder::showBits(int reg, quint16 value, quint16 bits)
-{
-    const WordDecl* w = word(reg);
-    if (!w)
-        return;
-    const quint16 now = static_cast<quint16>((m_shown.value(reg) & ~bits) | (value & bits));
-    for (const FieldDecl& f : w->fields)
-        if (f.inUseAt(m_release) && (f.mask() & bits) == f.mask()) {
-            showField(f, now);
-            m_personBits[reg] &= static_cast<quint16>(~f.mask());
-        }
-    m_shown[reg] = now & w->definedBits();
-    if (onShown)
-        onShown(reg, m_shown[reg]);
-}
-
-std::optional<quint16> SettingsBinder::fileWord(int reg, QString* why) const
-{
-    if (!wordUsed(reg))
-        return quint16(0);
-    // Text boxes without a number (empty before anything was shown): the
-    // word they last showed; Write EEPROM refuses them.
-    return compose(ValueUse::File, reg, why, !holdsNumbers(reg));
 }
 
 bool SettingsBinder::holdsNumbers(int reg) const
@@ -425,8 +393,6 @@ bool SettingsBinder::holdsNumbers(int reg) const
         }
     return true;
 }
-
-std::optional<quint16> SettingsBinder::build(int reg, QString* why) const { return wordFor(ValueUse::Write, reg, why); }
 
 std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse use, QString* why) const
 {
@@ -487,59 +453,6 @@ std::optional<quint16> SettingsBinder::fieldBits(const FieldDecl& f, ValueUse us
     }
     }
     return static_cast<quint16>((static_cast<unsigned>(v) << f.shift) & f.mask());
-}
-
-std::optional<quint16> SettingsBinder::wordFor(ValueUse use, int reg, QString* why) const
-{
-    return compose(use, reg, why, false);
-}
-
-std::optional<quint16> SettingsBinder::compose(ValueUse use, int reg, QString* why, bool textsAsShown) const
-{
-    const WordDecl* w = word(reg);
-    if (!w) {
-        if (why)
-            *why = QStringLiteral("no setting register ") + wordKey(reg);
-        return std::nullopt;
-    }
-    // A text box without a number refuses the word before any field's limits.
-    if (!textsAsShown && !w->notNumericText.isEmpty() && !holdsNumbers(reg)) {
-        if (why)
-            *why = w->notNumericText;
-        return std::nullopt;
-    }
-    // Bits no control shows keep what was last shown.
-    const quint16 shownWord = m_shown.value(reg);
-    quint16 value = shownWord & w->extraBits;
-    // The fields the person left stand as shown: in a file once the word
-    // was shown, for Write once it is the module's or a file's.
-    const bool asShown = m_shownOnce.contains(reg) && (use == ValueUse::File || (recorded && recorded(reg)));
-    const quint16 person = m_personBits.value(reg);
-    for (const FieldDecl& f : w->fields) {
-        if (!f.inUseAt(m_release))
-            continue; // another release's: its bits are none of the page's
-        std::optional<quint16> bits;
-        if ((asShown && !(person & f.mask())) || (textsAsShown && f.kind == FieldDecl::Kind::Text))
-            bits = static_cast<quint16>(shownWord & f.mask());
-        // A file holds the code a list stands for, never one it only shows
-        // as another (it could not be loaded); Write EEPROM sends it as given.
-        if (bits && use == ValueUse::File && f.kind == FieldDecl::Kind::CodeList
-            && f.shownAs.contains(f.valueIn(*bits)))
-            bits =
-                static_cast<quint16>((static_cast<unsigned>(f.shownAs.value(f.valueIn(*bits))) << f.shift) & f.mask());
-        if (!bits)
-            bits = fieldBits(f, use, why);
-        if (!bits)
-            return std::nullopt;
-        value = static_cast<quint16>((value & ~f.mask()) | *bits);
-    }
-    return value;
-}
-
-quint16 SettingsBinder::current(int reg) const
-{
-    const auto v = build(reg);
-    return v ? *v : m_shown.value(reg);
 }
 
 QString SettingsBinder::checkField(const FieldDecl& f, qint64 asWritten) const

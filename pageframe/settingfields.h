@@ -202,6 +202,10 @@ struct WordDecl {
     // one of them holds no number ("... fields are not numeric !"); empty:
     // that box's own message, as any other refusal.
     QString notNumericText{};
+    // A value of the page's own (no fields: the page shows it on controls
+    // of its own and builds it, SettingsBinder::ownValue). The binder keeps
+    // its record as of any word.
+    bool own = false;
 
     int eeprom() const { return eepromReg ? eepromReg : reg + 64; }
     quint16 definedBits() const;
@@ -285,18 +289,29 @@ public:
     // The word Write EEPROM sends: as fileWord(), and every value within its
     // entry limits; nothing (with the value and the reason) otherwise.
     std::optional<quint16> build(int reg, QString* why = nullptr) const;
-    // build() or fileWord(), as `use` says.
+    // build() or fileWord(), as `use` says: the one rule of what a page
+    // sends and saves (settingrecord.cpp).
     //
-    // What the person changed is recorded, not inferred from the controls:
-    // a field is his only once he changed it (its box, option, list, label
-    // dialog or text box), until a word is shown on it again. Every other
-    // field of a word that was shown stands as it was shown, whatever its
-    // control can show (a list code without an entry): a settings file
-    // saves it as it stands, and Write EEPROM sends it as it stands when the
-    // word is recorded (the module or a settings file gave it; else the
-    // page's defaults, held to their entry limits). The person's fields are
-    // built from their controls, for Write within their entry limits.
+    // The record holds, word by word, the word last shown (as the module or
+    // a settings file gave it) and the bits the person changed since. What
+    // the person changed is recorded, not inferred from the controls: a
+    // field (or a page's own value, personChanged) is his only once he
+    // changed it, until a word is shown on it again. Every other bit of a
+    // word that was shown stands as it was shown, whatever its control can
+    // show (a list code without an entry): a settings file saves it as it
+    // stands, and Write EEPROM sends it as it stands when the word is
+    // recorded (the module or a settings file gave it; else the page's
+    // defaults, held to their entry limits). The person's bits are built
+    // from their controls, for Write within their entry limits. Bits of a
+    // declared word that no field or extraBits holds are built as 0.
     std::optional<quint16> wordFor(ValueUse use, int reg, QString* why = nullptr) const;
+    // The person changed `bits` of word `reg` on the page's own controls (a
+    // page's own value): built from them from now on.
+    void personChanged(int reg, quint16 bits);
+    // A page's own value built from its controls: at least `bits` of word
+    // `reg`, for Write within its entry limits; nothing with the reason when
+    // the controls hold no such value.
+    std::function<std::optional<int>(int reg, quint16 bits, ValueUse use, QString* why)> ownValue;
     // Why a settings file's `value` (as the file writes it, -32768..65535)
     // cannot stand in this word: not a 16-bit word, bits the word does not
     // have, a code its list does not hold. Empty when it can. The message

@@ -6,10 +6,6 @@ void SettingsSource::give(int reg)
 {
     m_state[reg] = State::Given;
     m_everGiven.insert(reg);
-    if (const std::optional<int> v = m_access.shownValue(reg))
-        m_given[reg] = *v;
-    else
-        m_given.remove(reg);
 }
 
 void SettingsSource::noteRead(const DeviceReadResult& result, const QList<RegRead>& shown)
@@ -67,13 +63,6 @@ bool SettingsSource::fileGivesUnknown() const
         if (m_notInFile.contains(reg))
             return false;
     return true;
-}
-
-std::optional<int> SettingsSource::given(int sentReg) const
-{
-    if (state(sentReg) != State::Given || !m_given.contains(sentReg))
-        return std::nullopt;
-    return m_given.value(sentReg);
 }
 
 SettingsOrigin SettingsSource::origin() const

@@ -4,10 +4,10 @@
 // Each register Write EEPROM sends is, at any moment, one of:
 //   Given    the page shows what the module gave for it (a read of the
 //            module's settings, or the polling that shows them) or what a
-//            settings file held; the word the page built from it then is
-//            kept. Write EEPROM sends such a value as it stands, whatever
-//            the entry limits say: the module holds it already, or the file
-//            was written for it.
+//            settings file held. Write EEPROM sends such a value as it
+//            stands, whatever the entry limits say: the module holds it
+//            already, or the file was written for it. The word itself is
+//            in the page's record (SettingsBinder, settingrecord.cpp).
 //   Default  the page has never read it: what the page was opened with, and
 //            what the user set on it. Write EEPROM checks it against the
 //            entry limits, so the page's defaults never reach a module as a
@@ -27,7 +27,6 @@
 #include <QMap>
 #include <QSet>
 #include <functional>
-#include <optional>
 
 namespace kalvix {
 
@@ -45,9 +44,6 @@ public:
         // Whether a good read of `readReg` brings the value of the sent
         // register `sentReg` (itself, or the setting an EEPROM copy copies).
         std::function<bool(int readReg, int sentReg)> brings;
-        // The value the page would send for `sentReg` as it shows it now,
-        // with no entry limits (nothing when it holds no such value).
-        std::function<std::optional<int>(int sentReg)> shownValue;
     };
     explicit SettingsSource(Access access) : m_access(std::move(access)) {}
 
@@ -66,8 +62,6 @@ public:
     void noteFile(const QSet<int>& held);
 
     State state(int sentReg) const { return m_state.value(sentReg, State::Default); }
-    // The word kept when the register was given.
-    std::optional<int> given(int sentReg) const;
     // The page as a whole: Unknown when any register is, PageDefaults when
     // any was never given, Module otherwise (a file's values included).
     SettingsOrigin origin() const;
@@ -85,7 +79,6 @@ private:
 
     Access m_access;
     QMap<int, State> m_state;
-    QMap<int, int> m_given;
     QSet<int> m_everGiven;
     QSet<int> m_notInFile; // sent registers a loaded settings file did not hold
 };

@@ -81,8 +81,17 @@ FrmUlvane::FrmUlvane(QWidget* parent) : ModelPage(ulvaneRow(), parent)
             EnableNavigation();
     });
 
-    connect(m_c.cbIngresso[0], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(0); });
-    connect(m_c.cbIngresso[1], &QComboBox::currentIndexChanged, this, [this] { cbIngresso_Click(1); });
+    for (int m = 0; m < 2; ++m) {
+        connect(m_c.cbIngresso[m], &QComboBox::currentIndexChanged, this, [this, m] { cbIngresso_Click(m); });
+        // The person's pick (mouse or keyboard): that measurement's byte is
+        // built from its lists from now on.
+        for (QComboBox* list : {m_c.cbIngresso[m], m_c.cbTipoMisura[m]})
+            connect(list, &QComboBox::activated, this, [this, m] {
+                restoreListTip(m_c.cbIngresso[m]);
+                restoreListTip(m_c.cbTipoMisura[m]);
+                personEdited(RegMeasureTypeEE, static_cast<quint16>(0xFF << (8 * m)));
+            });
+    }
 }
 
 FrmUlvane::~FrmUlvane() = default;
@@ -170,19 +179,24 @@ void FrmUlvane::showMeasurements()
 void FrmUlvane::SetMeasureTypeOnForm(int word)
 {
     const QScopedValueRollback showing(m_showing, true);
-    const MeasureSelection sel[2] = {decodeMeasureByte(word & 0xFF), decodeMeasureByte(WordHighByte(word))};
-    // An input or type the lists do not hold ends the routine at that step.
-    for (int m = 0; m < 2; ++m)
-        if (!selectItem(m_c.cbIngresso[m], sel[m].inputItem))
-            return;
+    // The record keeps the word as given: it goes back as it stands until
+    // the person picks. A code the lists lack shows no entry, named in the
+    // list's tooltip.
+    showOwnValue(RegMeasureTypeEE, static_cast<quint16>(word & 0xFFFF));
+    const int bytes[2] = {word & 0xFF, WordHighByte(word)};
+    for (int m = 0; m < 2; ++m) {
+        QComboBox* inputs = m_c.cbIngresso[m];
+        if (selectItem(inputs, decodeMeasureByte(bytes[m]).inputItem))
+            restoreListTip(inputs);
+        else
+            showCodeWithoutEntry(inputs, bytes[m] & 15);
+    }
     for (int m = 0; m < 2; ++m) {
         QComboBox* types = m_c.cbTipoMisura[m];
-        if (types->count() > 1) {
-            if (!selectItem(types, sel[m].typeItem))
-                return;
-        } else {
-            types->setCurrentIndex(0);
-        }
+        if (selectItem(types, decodeMeasureByte(bytes[m]).typeItem))
+            restoreListTip(types);
+        else
+            showCodeWithoutEntry(types, (bytes[m] >> 4) & 15);
     }
     showMeasurements();
 }
@@ -251,9 +265,15 @@ void FrmUlvane::CheckFWVersion(int release)
 
 // ---------------------------------------------------------- Write EEPROM
 
-std::optional<int> FrmUlvane::measureWordValue(QString* why) const
+std::optional<int> FrmUlvane::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
+    if (sentReg != RegMeasureTypeEE)
+        return ModelPage::ownValue(sentReg, bits, use, why);
+    // The measurements whose byte is asked for, each from its two lists.
+    int word = 0;
     for (int m = 0; m < 2; ++m) {
+        if (!(bits & (0xFF << (8 * m))))
+            continue;
         const int input = m_c.cbIngresso[m]->currentIndex();
         const int type = m_c.cbTipoMisura[m]->currentIndex();
         if (input < 0 || type < 0) {
@@ -261,15 +281,9 @@ std::optional<int> FrmUlvane::measureWordValue(QString* why) const
                 *why = QStringLiteral("measurement %1 has no input or measure type selected").arg(m + 1);
             return std::nullopt;
         }
+        word |= measureByte(input, type) << (8 * m);
     }
-    return SetMeasureType();
-}
-
-std::optional<int> FrmUlvane::eepromValue(int reg, ValueUse use, QString* why)
-{
-    if (reg == RegMeasureTypeEE)
-        return measureWordValue(why);
-    return ModelPage::eepromValue(reg, use, why); // the declared settings
+    return word;
 }
 
 void FrmUlvane::setPauseSpeed(double speed) { m_pauseSpeed = speed > 0 ? speed : 1.0; }
@@ -300,7 +314,7 @@ int FrmUlvane::collectFileData(QString* why)
     const auto flags = settings()->fileWord(RegFlags, why);
     const auto comm = flags ? settings()->fileWord(RegBaudAddr, why) : std::nullopt;
     const auto filter = comm ? settings()->fileWord(RegFilter, why) : std::nullopt;
-    const auto measure = filter ? measureWordValue(why) : std::nullopt;
+    const auto measure = filter ? sentWord(RegMeasureTypeEE, ValueUse::File, why) : std::nullopt;
     if (!measure)
         return -1;
     auto& fd = shared().FileData;
@@ -342,24 +356,11 @@ QString FrmUlvane::fileRefusal() const
             return line(w.line, QStringLiteral("not a whole number"));
         if (*v < -32768 || *v > 65535)
             return line(w.line, QStringLiteral("overflow, not a 16-bit number"));
-        const QString why = w.reg ? settings()->check(w.reg, *v) : measureRefusal(static_cast<int>(*v));
+        // Any measure-type word stands: the lists show no entry for a code
+        // they lack, and the word goes back as the file gives it.
+        const QString why = w.reg ? settings()->check(w.reg, *v) : QString();
         if (!why.isEmpty())
             return line(w.line, why);
-    }
-    return {};
-}
-
-QString FrmUlvane::measureRefusal(int word) const
-{
-    for (int m = 0; m < 2; ++m) {
-        const int byte = m == 0 ? (word & 0xFF) : ((word >> 8) & 0xFF);
-        const MeasureSelection sel = decodeMeasureByte(byte);
-        // Input number 0 would be shown (and then written) as input 1.
-        if ((byte & 15) == 0 || sel.inputItem < 0 || sel.inputItem >= m_c.cbIngresso[m]->count())
-            return QStringLiteral("measurement %1 names no input").arg(m + 1);
-        const int types = frequencyOnly(sel.inputItem) ? 1 : measureTypeTexts().size();
-        if (sel.typeItem < 0 || sel.typeItem >= types)
-            return QStringLiteral("measurement %1 names no measure type of its input").arg(m + 1);
     }
     return {};
 }

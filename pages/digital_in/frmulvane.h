@@ -11,7 +11,8 @@
 // The settings (flag word 40020, baud/address 40021, filter 40019: their
 // controls, edits, EEPROM copies and file lines) are declared
 // (ulvanewords.h) and run by the framework; the measure-type word 40018 and
-// its dependent lists are the page's own. Settings reach the module through
+// its dependent lists are the page's own, its word kept in the framework's
+// record as the module or a file gave it until the person picks. Settings reach the module through
 // Write EEPROM (the copies 40084, 40082, 40085, 40083). Unlike the other
 // pages, Write EEPROM while polling leaves both timers running and paces its
 // four writes with pauses of 1, 2, 2 and 2 s (the page's row, KeepPolling):
@@ -74,7 +75,9 @@ protected:
     PolledBlock pollingBlock() const override;
     bool readStartSettings() override;
     void onStartFailed() override;
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
+    // The measure-type word (its EEPROM copy 40082): the bytes asked for
+    // from the two measurements' lists.
+    std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why) override;
     void eepromPause(double seconds) override;
     // The device read's words: the measure-type word 40018 is the page's
     // own, the others declared settings.
@@ -85,11 +88,8 @@ private:
     void cbIngresso_Click(int m);
     void showMeasurements();
     void applyMeter(int k, double value);
-    std::optional<int> measureWordValue(QString* why) const;
     // Why the settings file in FileData cannot be loaded; empty when it can.
     QString fileRefusal() const;
-    // Why a measure-type word names no choice of the lists; empty when it does.
-    QString measureRefusal(int word) const;
 
     UlvaneControls m_c;
     qint16 m_commstep = 0;

@@ -129,12 +129,19 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
     };
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
-    // it is the entry already selected.
+    // it is the entry already selected; the pick is his from now on, with
+    // the scales the type's row sets.
     connect(m_types.types, &QComboBox::activated, this, [this] {
-        m_typeWord.reset();
+        std::array<QString, kScales> before;
+        for (int k = 0; k < kScales; ++k)
+            before[static_cast<size_t>(k)] = m_value[static_cast<size_t>(k)]->text();
         InputTypeDAQ_Click();
+        personEdited(RegTypeFilterEE, 0xFF00);
+        for (int k = 0; k < kScales; ++k)
+            if (m_value[static_cast<size_t>(k)]->text() != before[static_cast<size_t>(k)])
+                personEdited(RegTypeFilterEE + 1 + k);
     });
-    connect(m_types.filters, &QComboBox::activated, this, [this] { m_typeWord.reset(); });
+    connect(m_types.filters, &QComboBox::activated, this, [this] { personEdited(RegTypeFilterEE, 0x00FF); });
     // Stop, also on an idle page, makes the delay and parity boxes usable.
     connect(stopButton(), &QPushButton::clicked, this, [this] {
         settings()->control(QStringLiteral("CheckDAQ4"))->setEnabled(true);
@@ -245,7 +252,8 @@ EntryLimits Dravon::appliedLimits() const
 void Dravon::ValueDAQ_Click(int index)
 {
     const EntryLimits l = scaleLimits(index, m_types.types->currentIndex(), appliedLimits());
-    EnterValue(m_value[static_cast<size_t>(index)], l);
+    if (EnterValue(m_value[static_cast<size_t>(index)], l))
+        personEdited(RegTypeFilterEE + 1 + index);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,8 +280,14 @@ void Dravon::showFlagsFromModule(quint16 word)
 
 void Dravon::showTypeFilter(quint16 word)
 {
-    m_typeWord = word;
+    showOwnValue(RegTypeFilterEE, word);
     inputtypes::showWord(m_types, word);
+}
+
+void Dravon::showScale(int k, quint16 word)
+{
+    m_value[static_cast<size_t>(k)]->setText(QString::number(static_cast<qint16>(word)));
+    showOwnValue(RegTypeFilterEE + 1 + k, word);
 }
 
 bool Dravon::afterBlockRead(bool ok)
@@ -295,7 +309,7 @@ void Dravon::ManageDAQ()
 {
     showTypeFilter(readBufferWord(1));
     for (int k = 0; k < kScales; ++k)
-        m_value[static_cast<size_t>(k)]->setText(QString::number(readBufferSigned(2 + k)));
+        showScale(k, readBufferWord(2 + k));
     // The type, filter and scales are the module's (their EEPROM copies).
     QList<int> shownCopies;
     for (int k = 0; k <= kScales; ++k)
@@ -357,7 +371,7 @@ void Dravon::showDeviceRead(const DeviceReadResult& read)
     auto v = [&](int reg) { return static_cast<qint16>(words.value(reg)); };
     showTypeFilter(words.value(RegTypeFilter));
     for (int k = 0; k < kScales; ++k)
-        m_value[static_cast<size_t>(k)]->setText(QString::number(v(RegScale0 + k)));
+        showScale(k, words.value(RegScale0 + k));
     settings()->show(RegFlags, words.value(RegFlags));
     m_workingFlags = words.value(RegFlags);
     showInputs(v(RegUserInput), v(RegMeasured));
@@ -372,29 +386,16 @@ void Dravon::showDeviceRead(const DeviceReadResult& read)
 
 int Dravon::ReadEPRFLGFromForm() const { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
 
-std::optional<int> Dravon::settingValue(int k, ValueUse use, QString* why) const
+std::optional<int> Dravon::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
+    const int k = sentReg - RegTypeFilterEE;
     if (k == 0)
-        return m_typeWord ? m_typeWord : inputtypes::selectedWord(m_types, why);
-    if (k <= kScales) {
-        const QLabel* label = m_value[static_cast<size_t>(k - 1)];
-        const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
-        return labelNumber(QLatin1String(kValueNames[k]), label->text(), l, kSignedWordLimits, use, why);
-    }
-    // Write EEPROM sends the flag word the boxes and options build (a file
-    // holds the working word instead: collectFileData).
-    const auto word = settings()->wordFor(use, k == 7 ? RegFlags : RegCommWord, why);
-    if (!word)
-        return std::nullopt;
-    return *word;
-}
-
-std::optional<int> Dravon::eepromValue(int reg, ValueUse use, QString* why)
-{
-    const int k = static_cast<int>(row().eepromRegisters.indexOf(reg));
-    if (k < 0)
-        return ModelPage::eepromValue(reg, use, why);
-    return settingValue(k, use, why);
+        return inputtypes::selectedBits(m_types, bits, why);
+    if (k < 1 || k > kScales)
+        return ModelPage::ownValue(sentReg, bits, use, why);
+    const QLabel* label = m_value[static_cast<size_t>(k - 1)];
+    const EntryLimits l = scaleLimits(k - 1, m_types.types->currentIndex(), appliedLimits());
+    return labelNumber(QLatin1String(kValueNames[k]), label->text(), l, kSignedWordLimits, use, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,9 +408,12 @@ int Dravon::collectFileData(QString* why)
     for (int k = 0; k < 9; ++k) {
         QString reason;
         // The file's flag word is the working word, signed as the polled
-        // block holds it.
-        const auto v =
-            k == 7 ? std::optional<int>(static_cast<qint16>(m_workingFlags)) : settingValue(k, ValueUse::File, &reason);
+        // block holds it; the scales signed; the other words as they stand.
+        std::optional<int> v;
+        if (k == 7)
+            v = static_cast<qint16>(m_workingFlags);
+        else if (const auto w = sentWord(row().eepromRegisters[k], ValueUse::File, &reason))
+            v = k >= 1 && k <= kScales ? static_cast<qint16>(*w) : int(*w);
         if (!v) {
             if (why)
                 *why = QStringLiteral("the value for %1 is not valid: ").arg(row().eepromRegisters[k]) + reason;
@@ -442,7 +446,7 @@ void Dravon::SetupFormFromFile()
     showTypeFilter(static_cast<quint16>(value(1)));
     // The scales as a device read shows them: signed.
     for (int k = 0; k < kScales; ++k)
-        m_value[static_cast<size_t>(k)]->setText(QString::number(static_cast<qint16>(value(k + 2))));
+        showScale(k, static_cast<quint16>(value(k + 2)));
     settings()->show(RegFlags, value(8));
     m_workingFlags = value(8);
     settings()->show(RegCommWord, value(9));

@@ -101,7 +101,9 @@ protected:
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinueDAQ(); }
     void applyReleaseRules(int release) override;
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
+    // The input-type word 40066 and the scales 40067..40072 from their
+    // controls (the flag and baud/address words are declared).
+    std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why) override;
 
 private:
     void buildPage();
@@ -113,9 +115,8 @@ private:
     // The 40002 word as the module or a file gave it: its type and filter
     // entries, or none where the lists lack its codes.
     void showTypeFilter(quint16 word);
-    // Value k (0..8, in Write EEPROM and file order) built from the page for
-    // `use`; nothing with the reason when a control holds no valid value.
-    std::optional<int> settingValue(int k, ValueUse use, QString* why) const;
+    // Scale k (0..5) as the module or a file gave it, signed.
+    void showScale(int k, quint16 word);
     EntryLimits appliedLimits() const;
 
     inputtypes::Binding m_types;
@@ -126,9 +127,6 @@ private:
     ARMetor* m_barg2 = nullptr;
     std::array<LabelLamp*, 6> m_status{};
     bool m_lastBlockOk = false;
-    // The 40002 word the module or a file gave, until the person picks a
-    // type or filter: Write EEPROM and a save take it as it stands.
-    std::optional<int> m_typeWord;
     quint16 m_workingFlags = 0;
     // The baud code the device read found, selected again once the firmware
     // rules have rebuilt the list.

@@ -180,6 +180,8 @@ void FrmBrisko::buildPage()
         m_txtVal[i]->setAlignment(Qt::AlignRight);
         m_txtVal[i]->installEventFilter(this);
         checkOnLeave(m_txtVal[i], [this, i] { txtVal_Check(i); });
+        // The person's typing: the default goes from the box from now on.
+        connect(m_txtVal[i], &QLineEdit::textEdited, this, [this, i] { personEdited(RegDefault1EE + i); });
 
         g->addWidget(caption("Output"), 0, 0);
         g->addWidget(m_txtValRam[i], 0, 1);
@@ -318,8 +320,10 @@ void FrmBrisko::showDeviceRead(const DeviceReadResult& read)
     ReadFlagsAndSetForm(v.value(RegFlagsEE));
     settings()->show(RegSafeTime, v.value(RegSafeTimeEE));
     showCommWord(v.value(RegCommWordEE));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         m_txtVal[i]->setText(QString::number(v.value(RegDefault1EE + i)));
+        showOwnValue(RegDefault1EE + i, v.value(RegDefault1EE + i));
+    }
     for (int i = 0; i < 3; ++i)
         if (v.contains(RegOutput1 + i))
             m_txtValRam[i]->setText(QString::number(v.value(RegOutput1 + i)));
@@ -417,11 +421,11 @@ std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why
     return v.whole;
 }
 
-std::optional<int> FrmBrisko::eepromValue(int reg, ValueUse use, QString* why)
+std::optional<int> FrmBrisko::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
-    if (reg >= RegDefault1EE && reg < RegDefault1EE + kOutputs)
-        return defaultValue(reg - RegDefault1EE, use, why);
-    return ModelPage::eepromValue(reg, use, why); // the declared settings
+    if (sentReg >= RegDefault1EE && sentReg < RegDefault1EE + kOutputs)
+        return defaultValue(sentReg - RegDefault1EE, use, why);
+    return ModelPage::ownValue(sentReg, bits, use, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -499,8 +503,10 @@ void FrmBrisko::SetupFormFromFile()
     // LoadData has checked every line (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     ReadFlagsAndSetForm(*settingsWord(fd[1]));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         m_txtVal[i]->setText(fd[2 + i]);
+        showOwnValue(RegDefault1EE + i, static_cast<quint16>(defaultValue(i, ValueUse::File, nullptr).value_or(0)));
+    }
     settings()->show(RegSafeTime, *settingsWord(fd[6]));
     showCommWord(*settingsWord(fd[5]));
 }

@@ -89,7 +89,8 @@ protected:
     void displayTick() override { ManageContinueBrisko(); }
     bool readStartSettings() override;
     void showDeviceRead(const DeviceReadResult& read) override;
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
+    // The outputs' defaults (40069..40071) from their boxes.
+    std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvix::inputtypes {
@@ -219,15 +220,21 @@ void showWord(const Binding& b, quint16 word)
         showCodeWithoutEntry(b.filters, word & 0xFF);
 }
 
-std::optional<int> selectedWord(const Binding& b, QString* why)
+std::optional<int> selectedBits(const Binding& b, quint16 bits, QString* why)
 {
     const int type = b.types->currentIndex();
     const int filter = b.filters->currentIndex();
-    if (type >= 0 && filter >= 0)
-        return typeFilterWord(type, filter);
-    if (why)
-        *why = type < 0 ? QStringLiteral("no input type is selected") : QStringLiteral("no input filter is selected");
-    return std::nullopt;
+    if ((bits & 0xFF00) && type < 0) {
+        if (why)
+            *why = QStringLiteral("no input type is selected");
+        return std::nullopt;
+    }
+    if ((bits & 0x00FF) && filter < 0) {
+        if (why)
+            *why = QStringLiteral("no input filter is selected");
+        return std::nullopt;
+    }
+    return typeFilterWord(std::max(type, 0), std::max(filter, 0)) & bits;
 }
 
 } // namespace kalvix::inputtypes

@@ -95,8 +95,9 @@ bool selectFilter(const Binding& b, int code);
 // Shows a 40002 word: its type and filter entries; a list without the
 // word's code shows no entry, and its tooltip names the code.
 void showWord(const Binding& b, quint16 word);
-// The 40002 word of the selected type and filter; nothing (and why) when a
-// list has no selection.
-std::optional<int> selectedWord(const Binding& b, QString* why);
+// The `bits` of the 40002 word the selected type and filter stand for: the
+// type's (high byte) and the filter's (low byte) only where asked; nothing,
+// with the reason, when a list asked for has no selection.
+std::optional<int> selectedBits(const Binding& b, quint16 bits, QString* why);
 
 } // namespace kalvix::inputtypes

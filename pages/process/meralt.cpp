@@ -84,6 +84,14 @@ int valueRegister(int index)
 
 bool writtenWhilePolling(int index) { return index >= 6 && index <= 12; }
 
+int imageRegister(int index)
+{
+    for (int k = 1; k <= kImageSize; ++k)
+        if (imageValueIndex(k) == index)
+            return RegImage + k - 1;
+    return 0;
+}
+
 EntryLimits valueLimits(int index, int typePosition, EntryLimits applied)
 {
     switch (index) {
@@ -215,12 +223,19 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
     };
 
     // A choice of the user's (mouse or keyboard) applies the row, also when
-    // it is the entry already selected.
+    // it is the entry already selected; the pick is his from now on, with
+    // the scales the type's row sets.
     connect(m_types.types, &QComboBox::activated, this, [this] {
-        m_typeWord.reset();
+        std::array<QString, 4> before;
+        for (int i = 0; i < 4; ++i)
+            before[static_cast<size_t>(i)] = value(i)->text();
         comboInputTypePID_Click();
+        personEdited(RegImage, 0xFF00);
+        for (int i = 0; i < 4; ++i)
+            if (value(i)->text() != before[static_cast<size_t>(i)])
+                personEdited(imageRegister(i));
     });
-    connect(m_types.filters, &QComboBox::activated, this, [this] { m_typeWord.reset(); });
+    connect(m_types.filters, &QComboBox::activated, this, [this] { personEdited(RegImage, 0x00FF); });
     // Stop on an idle page applies the firmware rules again.
     connect(stopButton(), &QPushButton::pressed, this, [this] { m_stopWasPolling = isPolling(); });
     connect(stopButton(), &QPushButton::clicked, this, [this] {
@@ -396,6 +411,8 @@ void Meralt::ValuePID_Click(int index)
         return;
     writeEntered(label, writtenWhilePolling(index) ? valueRegister(index) : 0, before, l,
                  QLatin1String(kValueNames[index]));
+    if (label->text() != before)
+        personEdited(imageRegister(index));
 }
 
 void Meralt::OutputPID_Click()
@@ -434,8 +451,14 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 
 void Meralt::showTypeFilter(quint16 word)
 {
-    m_typeWord = word;
+    showOwnValue(RegImage, word);
     inputtypes::showWord(m_types, word);
+}
+
+void Meralt::showValue(int index, quint16 word)
+{
+    value(index)->setText(QString::number(static_cast<qint16>(word)));
+    showOwnValue(imageRegister(index), word);
 }
 
 void Meralt::showFlagsFromModule(quint16 word)
@@ -481,7 +504,7 @@ void Meralt::ManagePID1()
     // ReadBuffer(k) holds 40001 + k.
     showTypeFilter(readBufferWord(1));
     for (int k = 0; k < 6; ++k)
-        value(k)->setText(QString::number(readBufferSigned(2 + k)));
+        showValue(k, readBufferWord(2 + k));
     settings()->show(RegSafeTime, readBufferWord(9));
     // Start's display shows the whole flag word, "Delay 12ms" too: Start is
     // then a read of every setting Write EEPROM sends, the only one for a
@@ -511,10 +534,10 @@ void Meralt::ManagePID2()
 {
     // ReadBuffer(k) holds 40010 + k.
     for (int k = 0; k < 4; ++k)
-        value(6 + k)->setText(QString::number(readBufferSigned(2 + k)));
-    value(12)->setText(QString::number(readBufferSigned(6)));
-    value(10)->setText(QString::number(readBufferSigned(7)));
-    value(11)->setText(QString::number(readBufferSigned(8)));
+        showValue(6 + k, readBufferWord(2 + k));
+    showValue(12, readBufferWord(6));
+    showValue(10, readBufferWord(7));
+    showValue(11, readBufferWord(8));
     m_output->setText(QString::number(readBufferSigned(9)));
     m_inputTech->setText(QString::number(readBufferSigned(10)));
     m_inputScaled->setText(QString::number(readBufferSigned(11)));
@@ -525,7 +548,7 @@ void Meralt::ManagePID2()
         return;
     actions().readBetweenBlocks(RegOutputInitEE, [this](const RegResult& r) {
         if (r.ok()) {
-            value(13)->setText(QString::number(r.signedValue()));
+            showValue(13, r.value);
             noteModuleShown({RegOutputInitEE});
         } else if (isPolling())
             setStatusText(
@@ -590,7 +613,7 @@ void Meralt::showDeviceRead(const DeviceReadResult& read)
     for (int i = 0; i < kValues; ++i) {
         const int reg = valueRegister(i);
         if (got.contains(reg))
-            value(i)->setText(QString::number(static_cast<qint16>(got[reg])));
+            showValue(i, got[reg]);
         else if (i < 4)
             value(i)->setText(scales[static_cast<size_t>(i)]); // not the type's defaults
     }
@@ -607,45 +630,17 @@ void Meralt::showDeviceRead(const DeviceReadResult& read)
 
 int Meralt::ReadFlags() const { return static_cast<qint16>(settings()->current(RegFlags)); }
 
-std::optional<int> Meralt::imageValue(int k, ValueUse use, QString* why) const
+std::optional<int> Meralt::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
-    auto fail = [&](const QString& reason) {
-        if (why)
-            *why = reason;
-        return std::optional<int>();
-    };
-    auto word = [&](int reg) -> std::optional<int> {
-        const auto w = settings()->wordFor(use, reg, why);
-        if (!w)
-            return std::nullopt;
-        return *w;
-    };
-    switch (k) {
-    case 1:
-        return m_typeWord ? m_typeWord : inputtypes::selectedWord(m_types, why);
-    case 8:
-        return word(RegCommWord);
-    case 9:
-        return word(RegSafeTime);
-    case 10:
-        return word(RegFlags);
-    default:
-        break;
-    }
-    const int index = imageValueIndex(k);
+    const int k = sentReg - RegImage + 1;
+    if (k == 1)
+        return inputtypes::selectedBits(m_types, bits, why);
+    const int index = k >= 1 && k <= kImageSize ? imageValueIndex(k) : -1;
     if (index < 0)
-        return fail(QStringLiteral("no value %1").arg(k));
+        return ModelPage::ownValue(sentReg, bits, use, why);
     const QLabel* label = value(index);
     const EntryLimits l = valueLimits(index, m_types.types->currentIndex(), appliedLimits());
     return labelNumber(QLatin1String(kValueNames[index]), label->text(), l, kSignedWordLimits, use, why);
-}
-
-std::optional<int> Meralt::eepromValue(int reg, ValueUse use, QString* why)
-{
-    const int k = reg - RegImage + 1;
-    if (k < 1 || k > kImageSize)
-        return ModelPage::eepromValue(reg, use, why);
-    return imageValue(k, use, why);
 }
 
 void Meralt::onEepromWritten()
@@ -659,14 +654,16 @@ int Meralt::collectFileData(QString* why)
     std::array<QString, kImageSize + 1> texts;
     for (int k = 1; k <= kImageSize; ++k) {
         QString reason;
-        const auto v = imageValue(k, ValueUse::File, &reason);
+        const auto v = sentWord(RegImage + k - 1, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("value %1 is not valid: ").arg(k) + reason;
             return -1;
         }
-        // The flag word is written with bit 15 as the sign.
-        texts[static_cast<size_t>(k)] = QString::number(k == 10 ? static_cast<qint16>(*v) : *v);
+        // The flag word is written with bit 15 as the sign, the captions'
+        // values signed as they show them.
+        const bool isSigned = k == 10 || imageValueIndex(k) >= 0;
+        texts[static_cast<size_t>(k)] = QString::number(isSigned ? static_cast<qint16>(*v) : int(*v));
     }
     auto& fd = shared().FileData;
     for (int k = 1; k <= kImageSize; ++k)
@@ -698,17 +695,16 @@ void Meralt::SetupFormFromFile()
     // LoadData has checked every value (checkFileData) before this runs.
     const auto& fd = shared().FileData;
     auto number = [&](int n) { return *settingsWord(fd[static_cast<size_t>(n)]); };
-    // The captions as a device read shows them: signed.
-    auto caption = [&](int n) { return QString::number(static_cast<qint16>(number(n))); };
+    // The captions as a device read shows them (signed).
     m_readingDevice = true;
     showTypeFilter(number(1));
     for (int k = 2; k <= 7; ++k)
-        value(imageValueIndex(k))->setText(caption(k));
+        showValue(imageValueIndex(k), static_cast<quint16>(number(k)));
     settings()->show(RegSafeTime, number(9));
     settings()->show(RegFlags, number(10));
     settings()->show(RegCommWord, number(8));
     for (int k = 11; k <= kImageSize; ++k)
-        value(imageValueIndex(k))->setText(caption(k));
+        showValue(imageValueIndex(k), static_cast<quint16>(number(k)));
     m_readingDevice = false;
 }
 

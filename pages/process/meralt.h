@@ -94,6 +94,8 @@ inline constexpr EntryLimits kOutputLimits{0, 10000};
 // it holds, or -1 for the words (1 type/filter, 8 baud/address, 9 safe
 // time, 10 flags).
 int imageValueIndex(int k);
+// The register of the EEPROM image that ValuePID(index) stands for.
+int imageRegister(int index);
 } // namespace meralt
 
 class Meralt : public ModelPage {
@@ -132,7 +134,9 @@ protected:
     void showDeviceRead(const DeviceReadResult& read) override;
     void showStartBlock(int index) override;
     void displayTick() override { ManageContinuePID(); }
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override;
+    // The image's own values: the input-type word and the captions'
+    // values (the baud/address word, safe time and flags are declared).
+    std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why) override;
     void onEepromWritten() override;
     void onStopped() override;
 
@@ -153,10 +157,9 @@ private:
     void showStatus(quint16 status);
     void showMeters(int measured, int output);
     void showFlagsFromModule(quint16 word);
+    // The 40002 word and ValuePID(index) as the module or a file gave them.
     void showTypeFilter(quint16 word);
-    // Value k (1..18) built from the page for `use` (Write EEPROM: within
-    // its limits; a settings file: as shown).
-    std::optional<int> imageValue(int k, ValueUse use, QString* why) const;
+    void showValue(int index, quint16 word);
     EntryLimits appliedLimits() const;
     ClickableLabel* value(int index) const { return m_value[static_cast<size_t>(index)]; }
 
@@ -170,9 +173,6 @@ private:
     int m_fwVersion = 0;
     bool m_readingDevice = false;
     bool m_lastBlockOk = false;
-    // The 40002 word the module or a file gave, until the person picks a
-    // type or filter: Write EEPROM and a save take it as it stands.
-    std::optional<int> m_typeWord;
     bool m_stopWasPolling = false; // at the press of Stop
 };
 

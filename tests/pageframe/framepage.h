@@ -115,30 +115,13 @@ protected:
     void onStarted() override { ++started; }
     void onStopped() override { ++stopped; }
     void onStartFailed() override { ++startFailed; }
-    std::optional<int> eepromValue(int reg, ValueUse use, QString* why) override
+    // The flag word's copy 40073 is the page's own value; the other two
+    // registers are declared settings.
+    std::optional<int> ownValue(int sentReg, quint16 bits, ValueUse use, QString* why) override
     {
-        bool ok = false;
-        switch (reg) {
-        case 40072: {
-            const int f = filter->text().toInt(&ok);
-            if (!ok && why)
-                *why = QStringLiteral("the filter is not a number");
-            return ok ? std::optional<int>(f) : std::nullopt;
-        }
-        case 40073:
+        if (sentReg == 40073)
             return flagWord;
-        case 40074: {
-            const int a = address->text().toInt(&ok);
-            if (!ok || baud->currentIndex() < 0) {
-                if (why)
-                    *why = QStringLiteral("the address is not a number");
-                return std::nullopt;
-            }
-            return (baud->currentData().toInt() << 8) | a;
-        }
-        default:
-            return ModelPage::eepromValue(reg, use, why);
-        }
+        return ModelPage::ownValue(sentReg, bits, use, why);
     }
 };
 

@@ -225,6 +225,40 @@ private Q_SLOTS:
         QCOMPARE(binder().build(RegComm), std::optional<quint16>(0x0102));
     }
 
+    // A change the page's edit filter turns down is not the person's: the
+    // field goes on standing as the word gave it (a list code without an
+    // entry, a parity code 3), in a settings file and once the word is the
+    // module's, in what Write EEPROM sends.
+    void refusedEditLeavesTheWord_data()
+    {
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("word");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("list code without an entry") << RegChannel << 0x0005 << "Dump";
+        QTest::newRow("parity code 3") << RegComm << 0x0503 << "Parity";
+    }
+    void refusedEditLeavesTheWord()
+    {
+        QFETCH(int, reg);
+        QFETCH(int, word);
+        QFETCH(QString, control);
+        make(FieldDecl::NoParity::KeepOption);
+        int refused = 0;
+        binder().editFilter = [&refused](const EditedField&, quint16) -> std::optional<quint16> {
+            ++refused;
+            return std::nullopt;
+        };
+        binder().show(reg, static_cast<quint16>(word));
+        QWidget* c = binder().control(control);
+        QVERIFY(c);
+        if (auto* list = qobject_cast<QComboBox*>(c))
+            test::personPicks(list, 1);
+        else
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(refused, 1);
+        QCOMPARE(binder().fileWord(reg), std::optional<quint16>(static_cast<quint16>(word)));
+    }
+
     // A word by release: below 18 the sensor in bits 8..10 (codes without
     // an entry show the first), the kind box hidden and none of the word;
     // from 18 the list holds the newer entries, none chosen until a word is

@@ -12,9 +12,11 @@
 #include "frmulvane.h"
 #include "modelpage.h"
 #include "pagefixture.h"
+#include "personedit.h"
 #include "settingfields.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -543,34 +545,41 @@ private Q_SLOTS:
     // Every list, parity group and value label of every page, holding in
     // the module a value its control cannot show: after a good read and
     // with nothing changed, Write EEPROM sends exactly the module's words.
-    // The input-type word of the process pages (their own lists) too.
+    // The pages' own words too ("own": register=word, its EEPROM copy the
+    // same): the process pages' input type (a code their lists lack) and
+    // scales, set points and output defaults outside their entry limits,
+    // the Ulvane measure-type word with an input or a type its lists lack.
     void unshowableValuesGoBackAsTheyStand_data()
     {
         QTest::addColumn<int>("pageNumber");
         QTest::addColumn<int>("firmware");
-        auto row = [](const char* model, int pageNumber, int firmware) {
+        QTest::addColumn<QString>("own");
+        auto row = [](const char* model, const char* tag, int pageNumber, int firmware, const char* own) {
             if (inGroup(QLatin1String(model)))
-                QTest::newRow(model) << pageNumber << firmware;
+                QTest::newRow(tag) << pageNumber << firmware << QString::fromLatin1(own);
         };
-        row("Tamsel", PageTamsel, 3);
-        row("Korvik", PageKorvik, 2);
-        row("Dravon", PageDravon, 2);
-        row("Meralt", PageMeralt, 2);
-        row("Gaveth", PageGaveth, 1);
-        row("Hobrel", PageHobrel, 2);
-        row("Ulvane", PageUlvane, 1);
-        row("Lintor", PageLintor, 1);
-        row("Wexlin", PageWexlin, 2);
-        row("Presko", PagePresko, 18);
-        row("Brisko", PageBrisko, 2);
-        row("Pemmet", PagePemmet, 18);
-        row("Pemmet2", PagePemmet2, 18);
+        row("Tamsel", "Tamsel", PageTamsel, 3, "");
+        row("Korvik", "Korvik", PageKorvik, 2, "");
+        row("Dravon", "Dravon", PageDravon, 2, "40002=0E07 40007=01F4 40008=07D0");
+        row("Meralt", "Meralt", PageMeralt, 2, "40002=0E07 40012=4E20 40018=FFFF");
+        row("Gaveth", "Gaveth", PageGaveth, 1, "");
+        row("Hobrel", "Hobrel", PageHobrel, 2, "");
+        row("Ulvane", "Ulvane: input 11", PageUlvane, 1, "40018=000B");
+        row("Ulvane", "Ulvane: a type inputs 9-10 lack", PageUlvane, 2, "40018=3912");
+        row("Ulvane", "Ulvane: type 7, input 0", PageUlvane, 2, "40018=7003");
+        row("Lintor", "Lintor", PageLintor, 1, "");
+        row("Wexlin", "Wexlin", PageWexlin, 2, "");
+        row("Presko", "Presko", PagePresko, 18, "");
+        row("Brisko", "Brisko", PageBrisko, 2, "40005=4E20 40007=FFFF");
+        row("Pemmet", "Pemmet", PagePemmet, 18, "");
+        row("Pemmet2", "Pemmet2", PagePemmet2, 18, "");
     }
     void unshowableValuesGoBackAsTheyStand()
     {
         SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
         QFETCH(int, firmware);
+        QFETCH(QString, own);
         QVERIFY(setUpPage(pageNumber, firmware, 9600));
         sim->setFollowSettingsWord(false);
         auto page = showPage(pageNumber);
@@ -595,10 +604,13 @@ private Q_SLOTS:
             sim->setReg(w.reg, word);
             sim->setReg(w.eeprom(), word);
         }
-        if (pageNumber == PageDravon || pageNumber == PageMeralt) {
-            sim->setReg(40002, 0x0E07); // input type 14, filter 7
-            sim->setReg(40066, 0x0E07);
-            odd << QStringLiteral("input type 14, filter 7");
+        for (const QString& item : own.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int reg = item.section(QLatin1Char('='), 0, 0).toInt();
+            const auto word = static_cast<quint16>(item.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
+            QVERIFY2(sent.contains(reg + 64), qPrintable(item));
+            sim->setReg(reg, word);
+            sim->setReg(reg + 64, word);
+            odd << item;
         }
         QVERIFY(!odd.isEmpty());
         const QString what = odd.join(QStringLiteral(", "));
@@ -679,6 +691,60 @@ private Q_SLOTS:
                 sent = true;
             }
         QVERIFY(sent);
+    }
+
+    // Dravon and Meralt: the module holds an input type and a filter their
+    // lists lack (14, 7). The person picks a type: Write EEPROM sends his
+    // type with the module's filter as it stands, and the scales the type's
+    // row set on the page; the scales the row left, span and zero go back
+    // as the module holds them.
+    void pickedTypeKeepsTheFilter_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("types");
+        QTest::addColumn<QString>("values");
+        if (inGroup(QStringLiteral("Dravon")))
+            QTest::newRow("Dravon") << int(PageDravon) << "InputTypeDAQ"
+                                    << "ValueDAQ";
+        if (inGroup(QStringLiteral("Meralt")))
+            QTest::newRow("Meralt") << int(PageMeralt) << "comboInputTypePID"
+                                    << "ValuePID";
+    }
+    void pickedTypeKeepsTheFilter()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(QString, types);
+        QFETCH(QString, values);
+        QVERIFY(setUpPage(pageNumber, 2, 9600));
+        sim->setFollowSettingsWord(false);
+        const quint16 module[7] = {0x0E07, 1234, 56, 789, 12, 10321, 0xFF9C}; // 40002..40008
+        for (int k = 0; k < 7; ++k) {
+            sim->setReg(40002 + k, module[k]);
+            sim->setReg(40066 + k, module[k]);
+        }
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(readSettings(page.get()), qPrintable(ui.status(1)));
+        auto* list = page->findChild<QComboBox*>(types);
+        QVERIFY(list);
+        QCOMPARE(list->currentIndex(), -1);
+        test::personPicks(list, 3);
+        QMap<int, quint16> want{{40066, 0x0407}};
+        for (int k = 0; k < 6; ++k) {
+            auto* label = page->findChild<QLabel*>(QStringLiteral("%1(%2)").arg(values).arg(k));
+            QVERIFY(label);
+            want.insert(40067 + k, label->text() == QString::number(static_cast<qint16>(module[k + 1]))
+                                       ? module[k + 1]
+                                       : static_cast<quint16>(label->text().toInt()));
+        }
+        QVERIFY(want.value(40067) != module[1]); // the row set the full scale
+        QVERIFY(writeEeprom(page.get()) > 0);
+        QMap<int, quint16> sent;
+        for (const sim::SimRequest& w : writes())
+            sent.insert(w.reg, w.countOrValue);
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            QCOMPARE(hexWord(sent.value(it.key())), hexWord(it.value()));
     }
 
     // A Pemmet whose first read failed, then its own file (which holds no

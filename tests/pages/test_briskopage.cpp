@@ -2,6 +2,7 @@
 // activation and inside Start, the polling, output values through the
 // new-value dialog (idle and polling), Write EEPROM, Module Reset, the
 // baud/address word and the settings file.
+#include "personedit.h"
 #include "dlgsetnewvalue.h"
 #include "frmbrisko.h"
 #include "modelpage.h"
@@ -396,7 +397,7 @@ private Q_SLOTS:
         entries.enqueue(QStringLiteral("12"));
         click(ctl("labAddress"));
         QCOMPARE(entryLimits, (QList<QPair<int, int>>{{1, 15}}));
-        ctl<QLineEdit>("txtVal(0)")->setText(QStringLiteral("12,5"));
+        test::personTypes(ctl<QLineEdit>("txtVal(0)"), QStringLiteral("12,5"));
         sim->clearRequests();
         m_page->writeEepromButton()->click();
         QCOMPARE(singleReads(), QList<int>({40001}));

@@ -231,7 +231,11 @@ private Q_SLOTS:
         QCOMPARE(list("cbTipoMisura(0)")->currentText(), QStringLiteral("period"));
         QCOMPARE(list("cbIngresso(1)")->currentText(), QStringLiteral("inp. #9"));
         QCOMPARE(list("cbTipoMisura(1)")->count(), 1);
-        QCOMPARE(list("cbTipoMisura(1)")->currentText(), QStringLiteral("frequency"));
+        // Type 3 of input 9, which measures frequency only: no entry, and
+        // the tooltip names the code.
+        QCOMPARE(list("cbTipoMisura(1)")->currentIndex(), -1);
+        QVERIFY2(list("cbTipoMisura(1)")->toolTip().contains(QStringLiteral("code 3 (module)")),
+                 qPrintable(list("cbTipoMisura(1)")->toolTip()));
         QVERIFY(writes().isEmpty());
 
         stop();
@@ -281,55 +285,45 @@ private Q_SLOTS:
         QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join('|')));
     }
 
-    // The device read shows the measure-type word; one that names no list
-    // entry stops where it stops, harmlessly.
+    // The device read shows the measure-type word; a list that lacks an
+    // input or type code of it shows no entry, and its tooltip names the
+    // code ("" below, with the code). An input 0 shows as input 1.
     void measureTypeWords_data()
     {
         QTest::addColumn<int>("word");
-        QTest::addColumn<QString>("input0");
-        QTest::addColumn<QString>("type0");
-        QTest::addColumn<QString>("input1");
-        QTest::addColumn<QString>("type1");
-        QTest::newRow("0x3912") << 0x3912 << "inp. #2"
-                                << "period"
-                                << "inp. #9"
-                                << "frequency";
-        QTest::newRow("zero") << 0x0000 << "inp. #1"
-                              << "frequency"
-                              << "inp. #1"
-                              << "frequency";
-        QTest::newRow("input 11") << 0x000B << "inp. #4"
-                                  << "TON"
-                                  << "inp. #6"
-                                  << "TOFF";
-        // Both inputs are selected (and their types reset), then the type of
-        // measurement 1 names no entry: the routine ends there.
-        QTest::newRow("type 4") << 0x0043 << "inp. #3"
-                                << "frequency"
-                                << "inp. #1"
-                                << "frequency";
-        QTest::newRow("bit 7") << 0x8083 << "inp. #3"
-                               << "frequency"
-                               << "inp. #1"
-                               << "frequency";
+        QTest::addColumn<QStringList>("shown"); // input 1, type 1, input 2, type 2
+        QTest::addColumn<QStringList>("codes"); // the codes the tooltips name, "" where none
+        QTest::newRow("0x3912") << 0x3912 << QStringList{"inp. #2", "period", "inp. #9", ""}
+                                << QStringList{"", "", "", "3"};
+        QTest::newRow("zero") << 0x0000 << QStringList{"inp. #1", "frequency", "inp. #1", "frequency"}
+                              << QStringList{"", "", "", ""};
+        QTest::newRow("input 11") << 0x000B << QStringList{"", "frequency", "inp. #1", "frequency"}
+                                  << QStringList{"11", "", "", ""};
+        QTest::newRow("type 4") << 0x0043 << QStringList{"inp. #3", "", "inp. #1", "frequency"}
+                                << QStringList{"", "4", "", ""};
+        QTest::newRow("bit 7") << 0x8083 << QStringList{"inp. #3", "", "inp. #1", ""}
+                               << QStringList{"", "8", "", "8"};
     }
     void measureTypeWords()
     {
         QFETCH(int, word);
-        QFETCH(QString, input0);
-        QFETCH(QString, type0);
-        QFETCH(QString, input1);
-        QFETCH(QString, type1);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, codes);
         // Start from measurement 1 = inp. #4 TON, measurement 2 = inp. #6 TOFF.
         m_page->SetMeasureTypeOnForm(0x3624);
         QCOMPARE(list("cbTipoMisura(0)")->currentText(), QStringLiteral("TON"));
 
         m_sim->setReg(40018, quint16(word));
         QVERIFY(m_page->ReadEEPromFlags());
-        QCOMPARE(list("cbIngresso(0)")->currentText(), input0);
-        QCOMPARE(list("cbTipoMisura(0)")->currentText(), type0);
-        QCOMPARE(list("cbIngresso(1)")->currentText(), input1);
-        QCOMPARE(list("cbTipoMisura(1)")->currentText(), type1);
+        const char* const names[4] = {"cbIngresso(0)", "cbTipoMisura(0)", "cbIngresso(1)", "cbTipoMisura(1)"};
+        for (int i = 0; i < 4; ++i) {
+            QComboBox* l = list(names[i]);
+            QCOMPARE(l->currentText(), shown[i]);
+            const QString code = QStringLiteral("code %1 (module)").arg(codes[i]);
+            QVERIFY2(codes[i].isEmpty() ? !l->toolTip().contains(QStringLiteral("(module)"))
+                                        : l->toolTip().contains(code),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(names[i]), l->toolTip())));
+        }
         QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
     }
@@ -751,12 +745,14 @@ private Q_SLOTS:
             << "4"
             << "0"
             << "Value 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
+        // A measure-type word the lists cannot show (input 15, type 15; an
+        // input 0) is taken as the file gives it: the lists show no entry
+        // (input 0 shows as input 1) and the word goes back as it stands.
         QTest::newRow("measure type of no input")
-            << (nine + QStringList{"17", "513", "255", "6"}) << false << 0x0008 << "38400"
-            << "3"
-            << "4"
-            << "0"
-            << "Value 12 of the settings file (\"255\"): measurement 1 names no input";
+            << (nine + QStringList{"17", "513", "255", "6"}) << true << 0x0011 << "19200"
+            << "1"
+            << "6"
+            << "1" << QString();
         // Never rounded or taken as another input into something the file does not say.
         QTest::newRow("counter with decimals")
             << (QStringList{"1", "2.4"} + nine.mid(2) + QStringList{"17", "513", "257", "6"}) << false << 0x0008
@@ -772,11 +768,10 @@ private Q_SLOTS:
             << "0"
             << "Value 13 of the settings file (\"6,0\"): not a whole number";
         QTest::newRow("measurement of input 0")
-            << (nine + QStringList{"17", "513", "1", "6"}) << false << 0x0008 << "38400"
-            << "3"
-            << "4"
-            << "0"
-            << "Value 12 of the settings file (\"1\"): measurement 2 names no input";
+            << (nine + QStringList{"17", "513", "1", "6"}) << true << 0x0011 << "19200"
+            << "1"
+            << "6"
+            << "1" << QString();
         QTest::newRow("word overflow") << (nine + QStringList{"17", "70000", "257", "6"}) << false << 0x0008 << "38400"
                                        << "3"
                                        << "4"
