@@ -32,6 +32,27 @@ PageRegistry<SettingsList>& registeredLists()
     return lists;
 }
 
+// Save checks every value as Open will check the file it writes. While it
+// does, a refused value is told as what Save would have written, not as a
+// line of a file that does not exist (fileValueProblem reads this).
+int g_saveChecks = 0;
+class SaveChecks {
+public:
+    SaveChecks() { ++g_saveChecks; }
+    ~SaveChecks() { --g_saveChecks; }
+    SaveChecks(const SaveChecks&) = delete;
+    SaveChecks& operator=(const SaveChecks&) = delete;
+};
+
+// A refusal of Save: "The settings were not saved: " + why, with what to do.
+QString notSaved(const QString& why)
+{
+    QString text = QStringLiteral("The settings were not saved: ") + why;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text + QStringLiteral(" Change that setting on the page, then save again.");
+}
+
 // --- numbers ------------------------------------------------------------
 
 // A number as the files hold them: optional sign, digits, a point or a comma
@@ -161,6 +182,17 @@ QString tooLarge(const QString& fileName, qint64 size)
         .arg(kMaxSettingsFileBytes);
 }
 
+// A file that gave more than it said it holds (a file of the system that
+// makes its text as it is read, a file that grew): what was read, which is
+// all that is known of it.
+QString readTooMuch(const QString& fileName)
+{
+    return QStringLiteral("\"%1\" is not a settings file: more than %2 bytes were read from it, and a settings "
+                          "file never holds more than %2")
+        .arg(fileName)
+        .arg(kMaxSettingsFileBytes);
+}
+
 // The bytes of a settings file. Anything that is not a plain file (a folder,
 // a pipe that would block for ever, a device that opening alone may set in
 // motion) is refused before it is opened, and a file larger than any
@@ -212,8 +244,8 @@ std::optional<QByteArray> readSettingsBytes(const QString& fileName, QString* wh
         if (n == 0)
             break;
         data.append(buf, n);
-        if (data.size() > kMaxSettingsFileBytes) { // it grew while we read
-            *why = tooLarge(fileName, std::max<qint64>(st.st_size, data.size()));
+        if (data.size() > kMaxSettingsFileBytes) { // more than its size said
+            *why = readTooMuch(fileName);
             return std::nullopt;
         }
     }
@@ -238,6 +270,37 @@ std::optional<QStringList> readLines(const QString& fileName, QString* why)
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Why the first of `lines` is not the header of `list`'s files: the model
+// the file is for, when its header names one, and the header the page takes.
+QString headerProblem(const QStringList& lines, const SettingsList& list)
+{
+    const QString wanted = kFormat + list.modelName;
+    const QString takes =
+        QStringLiteral("The %1 page opens only files whose first line is \"%2\", letter case included.")
+            .arg(list.modelName, wanted);
+    if (lines.isEmpty())
+        return QStringLiteral("The file is empty. ") + takes;
+    const QString header = settingsField(lines.first());
+    const QString reads = QStringLiteral("its first line reads \"%1\"").arg(shownFileText(header));
+    // The model whose files have this header, letter case aside.
+    QString model;
+    if (header.startsWith(kFormat, Qt::CaseInsensitive)) {
+        const QString named = header.mid(kFormat.size());
+        for (int n = 0; const PageInfo* info = modelPageInfo(n); ++n)
+            if (const QString name = QString::fromLatin1(info->model); name.compare(named, Qt::CaseInsensitive) == 0)
+                model = name;
+    }
+    if (model.isEmpty())
+        return QStringLiteral("The file is no settings file of a model: ") + reads + QStringLiteral(". ") + takes;
+    const bool otherCase = header != kFormat + model;
+    if (model == list.modelName)
+        return QStringLiteral("The file is for a %1 in other letter case: ").arg(model) + reads + QStringLiteral(". ")
+               + takes;
+    return QStringLiteral("The file is for a %1%2: ")
+               .arg(model, otherCase ? QStringLiteral(", in other letter case") : QString())
+           + reads + QStringLiteral(". ") + takes;
 }
 
 // The page a load or save acts on: the current page, when it has a settings
@@ -369,7 +432,43 @@ QString settingsHeader(int pageNumber)
 
 QString fileValueProblem(int n, const QString& text, const QString& why)
 {
-    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(text, why);
+    if (g_saveChecks > 0)
+        return QStringLiteral("value %1 would be written as \"%2\", which File Open refuses: %3")
+            .arg(n)
+            .arg(shownFileText(text), why);
+    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(shownFileText(text), why);
+}
+
+QString shownFileText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        default:
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+                out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
 }
 
 QString settingsField(const QString& line)
@@ -403,7 +502,7 @@ bool LoadData(const QString& fileName)
 
     // Header: compared as a whole, letter case included.
     if (lines->isEmpty() || settingsField(lines->first()) != kFormat + list->modelName) {
-        msgBox(QStringLiteral("Error on Data format"), MsgIcon::Critical);
+        msgBox(QStringLiteral("Error on Data format\n") + headerProblem(*lines, *list), MsgIcon::Critical);
         return false;
     }
 
@@ -485,14 +584,25 @@ bool SaveData(const QString& fileName)
 
     // Every value is built (and checked as a load would check it) before the
     // file is touched.
+    // Whatever Save writes, Open takes back on this page: each value is
+    // checked as Open checks it, and one it would refuse (a code its list
+    // lacks) is not saved; Save says so before any file is touched.
     QStringList values;
+    const SaveChecks saveChecks;
     if (list->pageBuilt) {
+        const std::array<QString, 21> oldFileData = s.FileData;
         QString why;
         const int n = page->collectFileData(&why);
-        if (n < 0)
-            return failed(QStringLiteral("The settings were not saved: ") + why);
-        if (n > kMaxValues)
-            return failed(QStringLiteral("The settings were not saved: more than %1 values").arg(kMaxValues));
+        if (n >= 0 && n < list->count)
+            why = QStringLiteral("the page gives %1 values, and File Open wants %2").arg(n).arg(list->count);
+        else if (n > kMaxValues)
+            why = QStringLiteral("more than %1 values").arg(kMaxValues);
+        else if (n >= 0)
+            why = page->checkFileData(list->count);
+        if (n < 0 || !why.isEmpty()) {
+            s.FileData = oldFileData;
+            return failed(notSaved(why));
+        }
         for (int k = 1; k <= n; ++k)
             values << s.FileData[static_cast<size_t>(k)];
     } else {
@@ -500,10 +610,10 @@ bool SaveData(const QString& fileName)
             QString why;
             const std::optional<QString> v = buildValue(list->values[k], *page, &why);
             if (!v)
-                return failed(QStringLiteral("The settings were not saved: ") + why);
+                return failed(notSaved(why));
             const QString bad = checkValue(list->values[k], k + 1, *v, *page);
             if (!bad.isEmpty())
-                return failed(QStringLiteral("The settings were not saved: ") + bad);
+                return failed(notSaved(bad));
             values << *v;
         }
         for (int k = 0; k < values.size(); ++k)
