@@ -181,7 +181,7 @@ struct PageRow {
     bool stopEnablesReset = true;  // false: after Stop the button stays as polling left it
 
     // --- Write EEPROM ---
-    QList<int> eepromRegisters; // written in this order; values: ModelPage::eepromValue
+    QList<int> eepromRegisters; // written in this order; values: ModelPage::eepromWord
     // They are the EEPROM copies of the settings (a setting's register + 64,
     // or as its declaration says); false: the settings' registers themselves.
     bool eepromCopies = true;
