@@ -446,9 +446,6 @@ QString shownFileText(const QString& text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case 0:
-            out += QLatin1String("\\0");
-            break;
         case '\t':
             out += QLatin1String("\\t");
             break;

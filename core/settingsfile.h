@@ -173,8 +173,8 @@ QString settingsField(const QString& line);
 // same reason reads as Save's: "value n would be written as "text", which
 // File Open refuses: why".
 QString fileValueProblem(int n, const QString& text, const QString& why);
-// A file's text as a message shows it: control characters escaped ("\0" for
-// a NUL, "\t", "\x1b"), a backslash doubled.
+// A file's text as a message shows it: control characters escaped ("\x00"
+// for a NUL, always two hex digits; "\t", "\r", "\n"), a backslash doubled.
 QString shownFileText(const QString& text);
 
 class ModelPageApi;

@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << fmt + "\nThe file is empty. " + takes << -1;
         // A NUL (or another control character) in a value is shown escaped.
         QTest::newRow("NUL in a value") << fileOf({h, QStringLiteral("1") + QChar(0) + QStringLiteral("2"), "0", "257"})
-                                        << "Value 1 of the settings file (\"1\\02\"): not a whole number" << -1;
+                                        << "Value 1 of the settings file (\"1\\x002\"): not a whole number" << -1;
         QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << -1;
         QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"})
                                       << "Value 1 of the settings file (\"abc\"): not a whole number" << -1;
