@@ -32,6 +32,7 @@
 // SetupFormFromFile). A page without a registered list has no file.
 
 #include "pageregistry.h"
+#include "settingsread.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -40,10 +41,6 @@
 #include <optional>
 
 namespace kalvix {
-
-// No settings file comes near this size (20 short values); anything larger is
-// refused unread.
-constexpr long long kMaxSettingsFileBytes = 64 * 1024;
 
 // Loads a file into the current page; true after a complete, valid load
 // (then "Data correctly loaded! ..." was shown). Does nothing while
