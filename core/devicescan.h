@@ -52,13 +52,6 @@ QString connectionText(const QString& name, int port, const QString& settings, i
 // Serial-probe events (break, framing, overrun, parity, buffer, DCB errors)
 // unlock the navigation, but only while no page communicates and no scan runs.
 enum CommEvent : int {
-    comEvSend = 1,
-    comEvReceive = 2,
-    comEvCTS = 3,
-    comEvDSR = 4,
-    comEvCD = 5,
-    comEvRing = 6,
-    comEvEOF = 7,
     comEventBreak = 1001,
     comEventFrame = 1004,
     comEventOverrun = 1006,

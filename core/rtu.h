@@ -19,7 +19,6 @@ constexpr quint8 FnReadHolding = 0x03;
 constexpr quint8 FnWriteSingle = 0x06;
 constexpr quint8 ExceptionFlag = 0x80;
 constexpr int MaxReadCount = 125; // registers in one 03 request
-constexpr int MaxFrame = 256;     // bytes in one RTU frame
 
 // CRC-16/MODBUS: initial 0xFFFF, reflected polynomial 0xA001, no final XOR.
 // On the wire the low byte goes first.

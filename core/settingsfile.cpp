@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "settingsread.h"
+
 #include "pageapi.h"
 #include "pageregistry.h"
 #include "state.h"
@@ -12,11 +14,8 @@
 #include <limits>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalvix {
@@ -30,6 +29,27 @@ PageRegistry<SettingsList>& registeredLists()
 {
     static PageRegistry<SettingsList> lists("settings list");
     return lists;
+}
+
+// Save checks every value as Open will check the file it writes. While it
+// does, a refused value is told as what Save would have written, not as a
+// line of a file that does not exist (fileValueProblem reads this).
+int g_saveChecks = 0;
+class SaveChecks {
+public:
+    SaveChecks() { ++g_saveChecks; }
+    ~SaveChecks() { --g_saveChecks; }
+    SaveChecks(const SaveChecks&) = delete;
+    SaveChecks& operator=(const SaveChecks&) = delete;
+};
+
+// A refusal of Save: "The settings were not saved: " + why, with what to do.
+QString notSaved(const QString& why)
+{
+    QString text = QStringLiteral("The settings were not saved: ") + why;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text + QStringLiteral(" Change that setting on the page, then save again.");
 }
 
 // --- numbers ------------------------------------------------------------
@@ -134,110 +154,35 @@ std::optional<QString> buildValue(const FileValue& fv, ModelPageApi& page, QStri
     return std::nullopt;
 }
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// What a path is when it is not a plain file; empty for a plain file.
-QString notAFile(mode_t mode)
+// Why the first of `lines` is not the header of `list`'s files: the model
+// the file is for, when its header names one, and the header the page takes.
+QString headerProblem(const QStringList& lines, const SettingsList& list)
 {
-    if (S_ISREG(mode))
-        return {};
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a plain file");
-}
-
-QString tooLarge(const QString& fileName, qint64 size)
-{
-    return QStringLiteral("\"%1\" is not a settings file: it holds %2 bytes, and a settings file never "
-                          "holds more than %3")
-        .arg(fileName)
-        .arg(size)
-        .arg(kMaxSettingsFileBytes);
-}
-
-// The bytes of a settings file. Anything that is not a plain file (a folder,
-// a pipe that would block for ever, a device that opening alone may set in
-// motion) is refused before it is opened, and a file larger than any
-// settings file is refused before it is read.
-std::optional<QByteArray> readSettingsBytes(const QString& fileName, QString* why)
-{
-    auto cannot = [&](const char* what, int error) {
-        *why = QStringLiteral("Cannot %1 \"").arg(QLatin1String(what)) + fileName + QStringLiteral("\": ")
-               + systemError(error);
-        return std::nullopt;
-    };
-    auto refuse = [&](mode_t mode) {
-        *why = QStringLiteral("\"%1\" is %2, not a settings file").arg(fileName, notAFile(mode));
-        return std::nullopt;
-    };
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat st {};
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-        return cannot("open", path.isEmpty() ? ENOENT : errno);
-    if (!S_ISREG(st.st_mode))
-        return refuse(st.st_mode);
-    if (st.st_size > kMaxSettingsFileBytes) {
-        *why = tooLarge(fileName, st.st_size);
-        return std::nullopt;
+    const QString wanted = kFormat + list.modelName;
+    const QString takes =
+        QStringLiteral("The %1 page opens only files whose first line is \"%2\", letter case included.")
+            .arg(list.modelName, wanted);
+    if (lines.isEmpty())
+        return QStringLiteral("The file is empty. ") + takes;
+    const QString header = settingsField(lines.first());
+    const QString reads = QStringLiteral("its first line reads \"%1\"").arg(shownFileText(header));
+    // The model whose files have this header, letter case aside.
+    QString model;
+    if (header.startsWith(kFormat, Qt::CaseInsensitive)) {
+        const QString named = header.mid(kFormat.size());
+        for (int n = 0; const PageInfo* info = modelPageInfo(n); ++n)
+            if (const QString name = QString::fromLatin1(info->model); name.compare(named, Qt::CaseInsensitive) == 0)
+                model = name;
     }
-
-    // Non-blocking, so that a pipe put in its place meanwhile cannot hang
-    // us; what was opened is checked again.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return cannot("open", errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0)
-        return cannot("read", errno);
-    if (!S_ISREG(st.st_mode))
-        return refuse(st.st_mode);
-
-    QByteArray data;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return cannot("read", errno);
-        if (n == 0)
-            break;
-        data.append(buf, n);
-        if (data.size() > kMaxSettingsFileBytes) { // it grew while we read
-            *why = tooLarge(fileName, std::max<qint64>(st.st_size, data.size()));
-            return std::nullopt;
-        }
-    }
-    return data;
-}
-
-// The lines of a file as read: CR LF or LF line ends, the end of the last
-// line closing the file. Blank lines after the last value (an editor's
-// extra line end) hold no value and are dropped.
-std::optional<QStringList> readLines(const QString& fileName, QString* why)
-{
-    const std::optional<QByteArray> bytes = readSettingsBytes(fileName, why);
-    if (!bytes)
-        return std::nullopt;
-    const QByteArray& data = *bytes;
-    QStringList lines = QString::fromLatin1(data).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (model.isEmpty())
+        return QStringLiteral("The file is no settings file of a model: ") + reads + QStringLiteral(". ") + takes;
+    const bool otherCase = header != kFormat + model;
+    if (model == list.modelName)
+        return QStringLiteral("The file is for a %1 in other letter case: ").arg(model) + reads + QStringLiteral(". ")
+               + takes;
+    return QStringLiteral("The file is for a %1%2: ")
+               .arg(model, otherCase ? QStringLiteral(", in other letter case") : QString())
+           + reads + QStringLiteral(". ") + takes;
 }
 
 // The page a load or save acts on: the current page, when it has a settings
@@ -369,7 +314,40 @@ QString settingsHeader(int pageNumber)
 
 QString fileValueProblem(int n, const QString& text, const QString& why)
 {
-    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(text, why);
+    if (g_saveChecks > 0)
+        return QStringLiteral("value %1 would be written as \"%2\", which File Open refuses: %3")
+            .arg(n)
+            .arg(shownFileText(text), why);
+    return QStringLiteral("Value %1 of the settings file (\"%2\"): %3").arg(n).arg(shownFileText(text), why);
+}
+
+QString shownFileText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        default:
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+                out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
 }
 
 QString settingsField(const QString& line)
@@ -397,13 +375,13 @@ bool LoadData(const QString& fileName)
     };
 
     QString why;
-    const std::optional<QStringList> lines = readLines(fileName, &why);
+    const std::optional<QStringList> lines = readSettingsLines(fileName, &why);
     if (!lines)
         return failed(why);
 
     // Header: compared as a whole, letter case included.
     if (lines->isEmpty() || settingsField(lines->first()) != kFormat + list->modelName) {
-        msgBox(QStringLiteral("Error on Data format"), MsgIcon::Critical);
+        msgBox(QStringLiteral("Error on Data format\n") + headerProblem(*lines, *list), MsgIcon::Critical);
         return false;
     }
 
@@ -485,14 +463,25 @@ bool SaveData(const QString& fileName)
 
     // Every value is built (and checked as a load would check it) before the
     // file is touched.
+    // Whatever Save writes, Open takes back on this page: each value is
+    // checked as Open checks it, and one it would refuse (a code its list
+    // lacks) is not saved; Save says so before any file is touched.
     QStringList values;
+    const SaveChecks saveChecks;
     if (list->pageBuilt) {
+        const std::array<QString, 21> oldFileData = s.FileData;
         QString why;
         const int n = page->collectFileData(&why);
-        if (n < 0)
-            return failed(QStringLiteral("The settings were not saved: ") + why);
-        if (n > kMaxValues)
-            return failed(QStringLiteral("The settings were not saved: more than %1 values").arg(kMaxValues));
+        if (n >= 0 && n < list->count)
+            why = QStringLiteral("the page gives %1 values, and File Open wants %2").arg(n).arg(list->count);
+        else if (n > kMaxValues)
+            why = QStringLiteral("more than %1 values").arg(kMaxValues);
+        else if (n >= 0)
+            why = page->checkFileData(list->count);
+        if (n < 0 || !why.isEmpty()) {
+            s.FileData = oldFileData;
+            return failed(notSaved(why));
+        }
         for (int k = 1; k <= n; ++k)
             values << s.FileData[static_cast<size_t>(k)];
     } else {
@@ -500,10 +489,10 @@ bool SaveData(const QString& fileName)
             QString why;
             const std::optional<QString> v = buildValue(list->values[k], *page, &why);
             if (!v)
-                return failed(QStringLiteral("The settings were not saved: ") + why);
+                return failed(notSaved(why));
             const QString bad = checkValue(list->values[k], k + 1, *v, *page);
             if (!bad.isEmpty())
-                return failed(QStringLiteral("The settings were not saved: ") + bad);
+                return failed(notSaved(bad));
             values << *v;
         }
         for (int k = 0; k < values.size(); ++k)
@@ -536,9 +525,9 @@ bool SaveData(const QString& fileName)
     // failure commit() would not report.
     errno = 0;
     if (f.write(text) != text.size() || !f.flush() || f.error() != QFileDevice::NoError)
-        return notWritten(errno != 0 ? systemError(errno) : f.errorString());
+        return notWritten(errno != 0 ? systemErrorText(errno) : f.errorString());
     if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return notWritten(systemError(errno));
+        return notWritten(systemErrorText(errno));
     if (!f.commit())
         return failed(QStringLiteral("Cannot write \"") + fileName + QStringLiteral("\": ") + f.errorString()
                       + untouched);

@@ -15,11 +15,15 @@
 // with fewer values than the page writes is refused.
 //
 // A save writes what the page shows, a value outside the module's limits
-// included (Write EEPROM refuses that one), and fails only for a value the
-// page cannot give (a caption that is not a number). It builds every value
-// first, then writes a temporary file, flushes it to the disk and only then
-// renames it over the target, so a failure (a full disk among them) never
-// spoils an existing file. Whatever the page saves, it opens again.
+// included (Write EEPROM refuses that one). Whatever Save writes, Open takes
+// back on the same page: every value is checked as a load would check it,
+// and a value Open would refuse (a code its list lacks, a Pemmet parity
+// code 3, as the module may hold them) is not saved; nor is a value the page
+// cannot give (a caption that is not a number). Save says which, in its own
+// words, before any file is touched. It builds every value first, then
+// writes a temporary file, flushes it to the disk and only then renames it
+// over the target, so a failure (a full disk among them) never spoils an
+// existing file.
 //
 // Each page folder registers its model's value list (registerSettingsList,
 // or registerPageModel in pageframe/pagetable.h). A list either names the
@@ -28,6 +32,7 @@
 // SetupFormFromFile). A page without a registered list has no file.
 
 #include "pageregistry.h"
+#include "settingsread.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -36,10 +41,6 @@
 #include <optional>
 
 namespace kalvix {
-
-// No settings file comes near this size (20 short values); anything larger is
-// refused unread.
-constexpr long long kMaxSettingsFileBytes = 64 * 1024;
 
 // Loads a file into the current page; true after a complete, valid load
 // (then "Data correctly loaded! ..." was shown). Does nothing while
@@ -165,7 +166,13 @@ QString settingsField(const QString& line);
 // Why value `n` of a settings file (the first after the header is value 1)
 // cannot be loaded, in the one wording every page uses:
 // "Value n of the settings file ("text"): why".
+// While Save checks its values (a value Open would refuse is not saved), the
+// same reason reads as Save's: "value n would be written as "text", which
+// File Open refuses: why".
 QString fileValueProblem(int n, const QString& text, const QString& why);
+// A file's text as a message shows it: control characters escaped ("\x00"
+// for a NUL, always two hex digits; "\t", "\r", "\n"), a backslash doubled.
+QString shownFileText(const QString& text);
 
 class ModelPageApi;
 

@@ -97,7 +97,8 @@ void ModuleLink::SetupModcomOCX() { setUpFor(LineUse::Idle); }
 
 bool ModuleLink::tryOpen() { return m_modCom->PortOpen() || m_modCom->setPortOpen(true); }
 
-QString ModuleLink::openFailure() const { return m_modCom->lastError(); }
+// Said as every message of a port says it: "COM1: not found".
+QString ModuleLink::openFailure() const { return portRefusedText(); }
 
 bool ModuleLink::isOpen() const { return m_modCom->PortOpen(); }
 

@@ -59,9 +59,11 @@ public:
     void setUpFor(LineUse use);
     // The idle set-up: setUpFor(LineUse::Idle).
     void SetupModcomOCX();
-    // The port as it is set up opened; false when it would not (ModCom's
-    // reason in openFailure()). Tells nothing.
+    // The port as it is set up opened; false when it would not (the reason
+    // in openFailure()). Tells nothing.
     bool tryOpen();
+    // Why the port would not open, naming its COM number, as
+    // portRefusedText() ("COM1: not found").
     QString openFailure() const;
     bool isOpen() const;
     // Set-up and open when closed. False when the port cannot be opened

@@ -66,10 +66,17 @@ QString describeOutcome(RegOutcome status)
 
 QString describeResult(const RegResult& result)
 {
-    if (result.status != RegOutcome::Refused || result.exception == 0)
+    if (result.status != RegOutcome::Refused)
         return describeOutcome(result.status);
+    // What the exception says of the request, in words that agree with
+    // writeEffect(): "refused" only where the module turned it down.
     QString text;
     switch (result.exception) {
+    case 1:
+    case 2:
+    case 3:
+        text = describeOutcome(result.status);
+        break;
     case 4:
         text = QStringLiteral("the module failed while doing it");
         break;
@@ -79,14 +86,17 @@ QString describeResult(const RegResult& result)
     case 6:
         text = QStringLiteral("the module is busy, try again later");
         break;
+    case 8:
+        text = QStringLiteral("the module reported an error of its memory");
+        break;
     case 10:
         text = QStringLiteral("not passed on by the gateway");
         break;
     case 11:
         text = QStringLiteral("no reply from the module behind the gateway");
         break;
-    default:
-        text = describeOutcome(result.status);
+    default: // 0, 7, 9, 12 to 255: no meaning is known for it
+        text = QStringLiteral("an answer of unknown meaning");
         break;
     }
     text += QStringLiteral(", exception %1").arg(result.exception);

@@ -47,7 +47,9 @@ QString describeOutcome(RegOutcome status);
 // describeOutcome, with the module's exception when it sent one, in words
 // that say what the exception means for the request:
 // "refused by the module, exception 2: illegal data address",
-// "the module is busy, try again later, exception 6: device busy", ...
+// "the module is busy, try again later, exception 6: device busy", ...;
+// a code without a known meaning (0, 7, 9, 12 and above) as such:
+// "an answer of unknown meaning, exception 7".
 QString describeResult(const RegResult& result);
 
 // What a write's result says of the register it was for.

@@ -362,7 +362,6 @@ public:
     // lists up for (setRelease, or a page's own firmware check); 0 while it
     // has read none. A file's baud code a list lacks is refused by it.
     void setFirmwareRelease(int release) { m_firmwareRelease = release; }
-    int firmwareRelease() const { return m_firmwareRelease; }
     // How the page reads its module (settingsReadAdvice): told with a code
     // its list lacks before the page has read the firmware.
     std::function<QString()> readAdvice;

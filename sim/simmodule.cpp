@@ -102,7 +102,8 @@ QVector<SimFaultKind> simFaultKinds()
     return {
         kind(SimFault::Silence, "the request is not heard: not done, not answered", "fault silence 3"),
         kind(SimFault::BadCrc, "the request is done; the reply's CRC is corrupted", "fault badcrc 1"),
-        kind(SimFault::Exception, "not done; exception reply with code PARAM (4 when 0)", "fault exception 1 2"),
+        kind(SimFault::Exception, "not done; exception reply with code PARAM (4 when 0; 256 sends code 0)",
+             "fault exception 1 2"),
         kind(SimFault::Late, "the request is done; the reply comes PARAM ms late", "fault late 1 300"),
         kind(SimFault::WrongModel, "reads of 40001 show model code PARAM", "fault wrongmodel 1 10"),
         kind(SimFault::Vanish, "the request arrives, then the port vanishes (no reply)", "fault vanish 1"),

@@ -69,7 +69,7 @@ enum class SimFault {
     None,
     Silence,         // the request is not heard: not done, not answered
     BadCrc,          // the request is done; the reply's CRC is corrupted
-    Exception,       // not done; exception reply with code `param` (4 when 0)
+    Exception,       // not done; exception reply with code `param` (4 when 0; its low byte: 256 sends 0)
     Late,            // the request is done; the reply comes `param` ms late
     WrongModel,      // reads that cover 40001 show model code `param` in its high byte
     Vanish,          // the request arrives, then the port vanishes (no reply)

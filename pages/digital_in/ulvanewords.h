@@ -25,8 +25,6 @@
 
 namespace kalvix::ulvane {
 
-inline constexpr int kModelCode = 10;
-inline constexpr int kPageNumber = 6;
 inline constexpr int kInputs = 10;
 
 // Holding registers.
@@ -50,13 +48,6 @@ inline constexpr int RegBaudAddrEE = 40085;
 inline constexpr int kBlockA = RegInputs;   // 40002..40010 into ReadBufferA
 inline constexpr int kBlockB = RegCounter9; // 40011..40019 into ReadBufferB
 inline constexpr int kBlockCount = 9;
-
-// --- flag word 40020 ---
-inline constexpr int kFlagNegate = 0x0001; // CheckDIN2
-inline constexpr int kFlagDown = 0x0002;   // CheckDIN4
-inline constexpr int kFlagDelay = 0x0004;  // CheckDIN5
-inline constexpr int kFlagParity = 0x0008; // CheckDIN6
-inline constexpr int kFlagOdd = 0x0010;    // OptionDIN2
 
 // The six counting modes of inputs 9 and 10, items 0..5 of cbCombIngressi.
 const QStringList& countingModeTexts();

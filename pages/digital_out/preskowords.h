@@ -29,7 +29,6 @@
 
 namespace kalvix::presko {
 
-inline constexpr int kModelCode = 13;
 inline constexpr int kOutputs = 10;
 
 inline constexpr int RegModel = 40001;

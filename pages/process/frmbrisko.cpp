@@ -482,14 +482,11 @@ QString FrmBrisko::checkFileData(int count) const
                             .arg(*v & 0xFF)
                             .arg(kBriskoAddressLimits.min)
                             .arg(kBriskoAddressLimits.max));
+        // An address 0 is taken as every page takes a value outside its
+        // entry limits: the label shows it (showCommWord), Save writes it.
         const QString why = settings()->check(w.reg, *v);
         if (!why.isEmpty())
             return line(w.line, why);
-        // The page never shows an address 0 (showCommWord).
-        if (w.reg == RegCommWord && (*v & 15) == 0)
-            return line(w.line, QStringLiteral("the module address 0 is not between %1 and %2")
-                                    .arg(kBriskoAddressLimits.min)
-                                    .arg(kBriskoAddressLimits.max));
     }
     // The defaults as the boxes showed them; Write EEPROM takes 0 to 10000.
     for (int n = 2; n <= 4; ++n)

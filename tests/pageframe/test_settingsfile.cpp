@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -238,9 +239,38 @@ private Q_SLOTS:
         QTest::addColumn<int>("release");
         const QString h = QStringLiteral("DATAFORMAT 1.0 Tamsel");
         const QString fmt = QStringLiteral("Error on Data format");
-        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"}) << fmt << -1;
-        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"}) << fmt << -1;
-        QTest::newRow("empty file") << QByteArray() << fmt << -1;
+        // The header refused says why: the model the file is for.
+        const QString takes =
+            QStringLiteral("The Tamsel page opens only files whose first line is \"DATAFORMAT 1.0 Tamsel\", letter "
+                           "case included.");
+        QTest::newRow("other model") << fileOf({"DATAFORMAT 1.0 Korvik", "1", "2", "3", "257"})
+                                     << fmt
+                                            + "\nThe file is for a Korvik: its first line reads \"DATAFORMAT 1.0 "
+                                              "Korvik\". "
+                                            + takes
+                                     << -1;
+        QTest::newRow("other model in other case")
+            << fileOf({"dataformat 1.0 KORVIK", "1", "2", "3", "257"})
+            << fmt
+                   + "\nThe file is for a Korvik, in other letter case: its first line reads \"dataformat 1.0 "
+                     "KORVIK\". "
+                   + takes
+            << -1;
+        QTest::newRow("letter case") << fileOf({"DATAFORMAT 1.0 tamsel", "9", "0", "257"})
+                                     << fmt
+                                            + "\nThe file is for a Tamsel in other letter case: its first line reads "
+                                              "\"DATAFORMAT 1.0 tamsel\". "
+                                            + takes
+                                     << -1;
+        QTest::newRow("no model's header")
+            << fileOf({"DATAFORMAT 1.0 Tam\tsel", "9", "0", "257"})
+            << fmt + "\nThe file is no settings file of a model: its first line reads \"DATAFORMAT 1.0 Tam\\tsel\". "
+                   + takes
+            << -1;
+        QTest::newRow("empty file") << QByteArray() << fmt + "\nThe file is empty. " + takes << -1;
+        // A NUL (or another control character) in a value is shown escaped.
+        QTest::newRow("NUL in a value") << fileOf({h, QStringLiteral("1") + QChar(0) + QStringLiteral("2"), "0", "257"})
+                                        << "Value 1 of the settings file (\"1\\x002\"): not a whole number" << -1;
         QTest::newRow("two values") << fileOf({h, "9", "0"}) << "The file ends before value 3" << -1;
         QTest::newRow("not a number") << fileOf({h, "abc", "0", "257"})
                                       << "Value 1 of the settings file (\"abc\"): not a whole number" << -1;
@@ -445,6 +475,35 @@ private Q_SLOTS:
         QVERIFY2(text.contains(target) && text.contains(message), qPrintable(text));
         write(QStringLiteral("good.txt"), good);
         QVERIFY(LoadData(path(QStringLiteral("good.txt"))));
+    }
+
+    // A link to a file of the system whose size says 0 but whose reading
+    // gives more than any settings file holds: refused with what was read,
+    // which is all that is known of it.
+    void refusesWhatReadsLargerThanItsSize()
+    {
+        QString source;
+        for (const QString& candidate : {QStringLiteral("/proc/kallsyms"), QStringLiteral("/proc/self/smaps")}) {
+            QFile f(candidate);
+            if (QFileInfo(candidate).size() == 0 && f.open(QIODevice::ReadOnly)
+                && f.read(kMaxSettingsFileBytes + 1).size() > kMaxSettingsFileBytes) {
+                source = candidate;
+                break;
+            }
+        }
+        if (source.isEmpty())
+            QSKIP("no file of the system reads larger than its size here");
+        const QString target = path(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(source, target));
+        const Snapshot before = snapshot();
+
+        QVERIFY(!LoadData(target));
+
+        QVERIFY(snapshot() == before);
+        QCOMPARE(m_ui->messageTexts(),
+                 QStringList{QStringLiteral("\"%1\" is not a settings file: more than 65536 bytes were read from it, "
+                                            "and a settings file never holds more than 65536")
+                                 .arg(target)});
     }
 
     // A file exactly at the bound is still read: blank lines after the last

@@ -14,6 +14,7 @@
 #include "pagefixture.h"
 #include "personedit.h"
 #include "settingfields.h"
+#include "settingsfile.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -619,14 +620,119 @@ private Q_SLOTS:
         QVERIFY2(differs.isEmpty(), qPrintable(what + ": " + differs));
     }
 
-    // Dravon and Meralt: the scan's read fails; Start reads the input
-    // type, the scales and the baud/address word, and Stop. They count:
-    // Write EEPROM refuses only the flag word's copy (Start does not show
-    // its Delay bit), names the ways that read it and not Start, and the
-    // stale status of the failed read is gone. Following the way it names
-    // (the scan's read, as Check Connection runs it), Write EEPROM sends the
-    // module's words, a module address 0 among them; the person's baud
-    // rate goes with that address as it stands.
+    // Every page, its module holding in one field a value the field's
+    // control cannot show (each such field in turn, the input type the
+    // Dravon and Meralt lists lack too), read from the module: what Save
+    // writes opens again on that page, and Write EEPROM then sends the
+    // module's words; a value Open would refuse is not saved, and Save says
+    // so in its own words before any file is written. `refused` names the
+    // fields whose values are not saved.
+    void savedFileOpensAgain_data()
+    {
+        QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<QStringList>("refused");
+        auto row = [](const char* model, int pageNumber, int firmware, const QStringList& refused) {
+            if (inGroup(QLatin1String(model)))
+                QTest::newRow(model) << pageNumber << firmware << refused;
+        };
+        row("Tamsel", PageTamsel, 3, {"BaudDIN 5"});
+        row("Korvik", PageKorvik, 2, {"BaudDOUT 5"});
+        row("Dravon", PageDravon, 2, {"BaudDAQ 5", "input type 14, filter 7"});
+        row("Meralt", PageMeralt, 2, {"comboBaudPID 5", "input type 14, filter 7"});
+        row("Gaveth", PageGaveth, 1,
+            {"BaudGaveth 5", "FilterGaveth(0) 7", "FilterGaveth(1) 7", "FilterGaveth(2) 7", "FilterGaveth(3) 7"});
+        row("Hobrel", PageHobrel, 2,
+            {"cbBaudHobrel 5", "cbInputTypeHobrel(0) 9", "cbInputTypeHobrel(1) 9", "cbInputTypeHobrel(2) 9",
+             "cbInputTypeHobrel(3) 9", "cbFilterHobrel(0) 7", "cbFilterHobrel(1) 7", "cbFilterHobrel(2) 7",
+             "cbFilterHobrel(3) 7"});
+        row("Ulvane", PageUlvane, 1, {"cbCombIngressi 3", "BaudDIN 5"});
+        row("Lintor", PageLintor, 1,
+            {"FilterLintor(0) 7", "FilterLintor(1) 7", "FilterLintor(2) 7", "FilterLintor(3) 7"});
+        row("Wexlin", PageWexlin, 2,
+            {"InputTypeHobrel(0) 9", "InputTypeHobrel(1) 9", "InputTypeHobrel(2) 9", "InputTypeHobrel(3) 9",
+             "FilterHobrel(0) 7", "FilterHobrel(1) 7", "FilterHobrel(2) 7", "FilterHobrel(3) 7"});
+        row("Presko", PagePresko, 18, {"checkParity 3", "cbBaudDOUT 5"});
+        row("Brisko", PageBrisko, 2, {"cbBaud 5"});
+        row("Pemmet", PagePemmet, 18, {"checkParity 3", "cbBaudRate 5", "cbDecimalNumbers 3"});
+        row("Pemmet2", PagePemmet2, 18, {});
+    }
+    void savedFileOpensAgain()
+    {
+        SKIP_WITHOUT_ROWS();
+        QFETCH(int, pageNumber);
+        QFETCH(int, firmware);
+        QFETCH(QStringList, refused);
+        QVERIFY(setUpPage(pageNumber, firmware, 9600));
+        sim->setFollowSettingsWord(false);
+        auto page = showPage(pageNumber);
+        QVERIFY(page);
+        QVERIFY2(readSettings(page.get()), qPrintable(ui.status(1)));
+        if (!settingsList(pageNumber)) { // no settings file: Save does nothing, says nothing
+            QVERIFY(!savedFile());
+            QVERIFY(ui.messages.isEmpty());
+            QVERIFY(refused.isEmpty());
+            return;
+        }
+
+        // Each field in turn: its word as the module holds it, with that
+        // field's odd value.
+        struct Odd {
+            QString what;
+            int reg;
+            int copy; // its EEPROM copy (the register itself where it has none)
+            quint16 word;
+        };
+        QList<Odd> odds;
+        const QList<int> sent = page->row().eepromRegisters;
+        const int release = page->settings()->release();
+        for (const WordDecl& w : page->settings()->words()) {
+            if (!sent.contains(w.eeprom()) || !page->settings()->wordUsed(w.reg))
+                continue;
+            for (const FieldDecl& f : w.fields) {
+                const std::optional<int> v = f.inUseAt(release) ? unshowable(*page, f) : std::nullopt;
+                if (v)
+                    odds.append({QStringLiteral("%1 %2").arg(f.name).arg(*v), w.reg, w.eeprom(),
+                                 static_cast<quint16>((sim->reg(w.reg) & ~f.mask()) | ((*v << f.shift) & f.mask()))});
+            }
+        }
+        if (pageNumber == PageDravon || pageNumber == PageMeralt)
+            odds.append({QStringLiteral("input type 14, filter 7"), 40002, 40066, 0x0E07});
+        QVERIFY(!odds.isEmpty());
+
+        QStringList notSaved;
+        for (const Odd& odd : odds) {
+            const quint16 before = sim->reg(odd.reg);
+            const quint16 copyBefore = sim->reg(odd.copy);
+            sim->setReg(odd.reg, odd.word);
+            sim->setReg(odd.copy, odd.word);
+            QVERIFY2(readSettings(page.get()), qPrintable(odd.what + ": " + ui.status(1)));
+            ui.clear();
+            const std::optional<QByteArray> file = savedFile();
+            if (file) {
+                QVERIFY2(ui.messages.isEmpty(), qPrintable(odd.what + ": " + ui.messageTexts().join(" / ")));
+                QVERIFY2(loadFile(*file), qPrintable(odd.what + ": " + ui.messageTexts().join(" / ")));
+                const QString differs = writesModuleWords(page.get());
+                QVERIFY2(differs.isEmpty(), qPrintable(odd.what + ": " + differs));
+            } else {
+                // Refused before any file was written, in Save's words.
+                notSaved << odd.what;
+                QCOMPARE(ui.messages.size(), 1);
+                const QString text = ui.messages.first().text;
+                QVERIFY2(text.startsWith(QStringLiteral("The settings were not saved: value "))
+                             && text.contains(QStringLiteral(", which File Open refuses: "))
+                             && text.endsWith(QStringLiteral(" Change that setting on the page, then save again.")),
+                         qPrintable(odd.what + ": " + text));
+                QVERIFY(!QFile::exists(files.filePath(QStringLiteral("save.txt"))));
+            }
+            sim->setReg(odd.reg, before);
+            sim->setReg(odd.copy, copyBefore);
+        }
+        QVERIFY2(notSaved == refused, qPrintable(QStringLiteral("not saved: ") + notSaved.join(QStringLiteral(" | "))));
+    }
+
+    // The process pages, whose Start reads every setting Write EEPROM
+    // sends, with the register of their flag word.
     void processStartReadCounts_data()
     {
         QTest::addColumn<int>("pageNumber");
@@ -771,28 +877,54 @@ private Q_SLOTS:
     }
 
     // Dravon and Meralt: an input type the list lacks (code 14, filter 7),
-    // as the module gave it: Save writes that word.
-    void saveKeepsTheModuleInputType_data()
+    // as the module gave it, is not saved (Open would refuse it), and Save
+    // names it; once the person picks an input type and its filter, Save
+    // writes their word, and Open takes that file.
+    void moduleInputTypeSavedOncePicked_data()
     {
         QTest::addColumn<int>("pageNumber");
+        QTest::addColumn<QString>("types");
+        QTest::addColumn<QString>("filters");
         if (inGroup(QStringLiteral("Dravon")))
-            QTest::newRow("Dravon") << int(PageDravon);
+            QTest::newRow("Dravon") << int(PageDravon) << "InputTypeDAQ"
+                                    << "InputFilterDAQ";
         if (inGroup(QStringLiteral("Meralt")))
-            QTest::newRow("Meralt") << int(PageMeralt);
+            QTest::newRow("Meralt") << int(PageMeralt) << "comboInputTypePID"
+                                    << "comboInputFilterPID";
     }
-    void saveKeepsTheModuleInputType()
+    void moduleInputTypeSavedOncePicked()
     {
         SKIP_WITHOUT_ROWS();
         QFETCH(int, pageNumber);
+        QFETCH(QString, types);
+        QFETCH(QString, filters);
         QVERIFY(setUpPage(pageNumber, 2, 9600));
         sim->setReg(40002, 0x0E07);
         sim->setReg(40066, 0x0E07);
         auto page = showPage(pageNumber);
         QVERIFY(page);
         QVERIFY2(page->ReadEEPromFlags(), qPrintable(ui.status(1)));
+        QVERIFY(!savedFile());
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{QStringLiteral("The settings were not saved: value 1 would be written as \"3591\", "
+                                            "which File Open refuses: the input type must be 1 to 13. Change that "
+                                            "setting on the page, then save again.")});
+
+        auto* list = page->findChild<QComboBox*>(types);
+        auto* filter = page->findChild<QComboBox*>(filters);
+        QVERIFY(list && filter);
+        test::personPicks(list, 0);
+        test::personPicks(filter, 0);
+        ui.clear();
         const std::optional<QByteArray> file = savedFile();
         QVERIFY2(file, qPrintable(ui.messageTexts().join(" / ")));
-        QCOMPARE(file->split('\n').value(1).trimmed(), QByteArray("\"3591\""));
+        const std::optional<quint16> word =
+            settingsWord(QString::fromLatin1(file->split('\n').value(1).trimmed()).remove(QLatin1Char('"')));
+        QVERIFY(word);
+        QCOMPARE(*word >> 8, 1); // the first input type
+        QVERIFY2(loadFile(*file), qPrintable(ui.messageTexts().join(" / ")));
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(filter->currentIndex(), 0);
     }
 };
 

@@ -613,7 +613,6 @@ private Q_SLOTS:
         QTest::newRow("undefined flag bit") << with(0, "2461") << "";
         QTest::newRow("flag word text") << with(0, "abc") << "";
         QTest::newRow("default text") << with(1, "x") << "";
-        QTest::newRow("address 0") << with(4, "256") << "";
         QTest::newRow("bits beside the address") << with(4, "389")
                                                  << "Value 5 of the settings file (\"389\"): the module address 133 "
                                                     "does not fit the four-bit address field (1 to 15)";
@@ -653,8 +652,9 @@ private Q_SLOTS:
     }
 
     // Files as stored in the field load: a default or safe time the module
-    // does not take (Write EEPROM refuses it), a safe time read as signed
-    // and written negative, lines after the sixth.
+    // does not take (Write EEPROM refuses it), an address 0 (as the page
+    // shows and saves a module's), a safe time read as signed and written
+    // negative, lines after the sixth.
     void fieldFilesLoad_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -670,6 +670,8 @@ private Q_SLOTS:
                                      << "0";
         QTest::newRow("safe time 251") << with(5, "251") << "labTimeout"
                                        << "251";
+        QTest::newRow("address 0") << with(4, "256") << "labAddress"
+                                   << "0";
         QTest::newRow("safe time -25536") << with(5, "-25536") << "labTimeout"
                                           << "40000";
         QTest::newRow("seven lines") << (QStringList(good) << "1") << "labTimeout"
@@ -685,7 +687,8 @@ private Q_SLOTS:
         QVERIFY(activate());
         QVERIFY2(loadFile(settingsFile(QStringLiteral("Brisko"), lines)), qPrintable(ui.messageTexts().join('|')));
         QCOMPARE(text(control), shown);
-        QCOMPARE(text("labAddress"), QStringLiteral("12"));
+        if (control != QLatin1String("labAddress"))
+            QCOMPARE(text("labAddress"), QStringLiteral("12"));
     }
 };
 

@@ -417,6 +417,8 @@ private Q_SLOTS:
         m_dlg->buttSet_Click();
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0].icon, MsgIcon::Critical);
+        // The port by its COM number, as every other message names it.
+        QCOMPARE(ui.messages[0].text, QStringLiteral("COM1: not found"));
         QCOMPARE(m_dlg->WriteSpanAndZero(10000, 0), DlgCalForm::WriteOutcome::NoPort);
     }
 };

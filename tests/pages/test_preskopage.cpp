@@ -624,8 +624,9 @@ private Q_SLOTS:
         sim::pointComAt(1, sim->linkPath());
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages[0].text.startsWith(message), qPrintable(ui.messages[0].text));
-        // The port's own reason, as the result of the click brought it.
-        QVERIFY(!ui.status(1).isEmpty());
+        // The port's own reason, as the result of the click brought it,
+        // the port named by its COM number.
+        QCOMPARE(ui.status(1), QStringLiteral("COM1: not found"));
         QCOMPARE(ui.messages[0].text, message + ui.status(1));
         QVERIFY(sim->requests().isEmpty());
         QVERIFY(ctl(clicked)->isEnabled());

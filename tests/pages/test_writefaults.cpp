@@ -102,6 +102,26 @@ private Q_SLOTS:
                "Not confirmed: 40073 (no reply from the module behind the gateway, exception 11: gateway target "
                "failed to respond)\n"
                "Not written: 40074";
+        // A code whose meaning is not known leaves the register's state open
+        // too, and is told as such, with its number (the simulator sends
+        // the low byte of 256: code 0).
+        const struct {
+            int code;
+            const char* said;
+        } unknown[] = {{7, "an answer of unknown meaning, exception 7"},
+                       {8, "the module reported an error of its memory, exception 8: memory parity error"},
+                       {9, "an answer of unknown meaning, exception 9"},
+                       {12, "an answer of unknown meaning, exception 12"},
+                       {255, "an answer of unknown meaning, exception 255"},
+                       {256, "an answer of unknown meaning, exception 0"}};
+        for (const auto& u : unknown)
+            QTest::addRow("Tamsel, exception %d", u.code & 0xFF)
+                << int(PageTamsel) << 3 << 40073 << refused << u.code << QStringList{"40072", "40073"}
+                << QStringLiteral("EEProm not updated! unable to write 40073\n"
+                                  "Written: 40072\n"
+                                  "Not confirmed: 40073 (%1)\n"
+                                  "Not written: 40074")
+                       .arg(QLatin1String(u.said));
         QTest::newRow("Pemmet, registers that act at once, device failure")
             << int(PagePemmet) << 18 << 40078 << refused << 4 << QStringList{"40040", "40062", "40063", "40078"}
             << "EEProm not updated! unable to write 40078\n"
