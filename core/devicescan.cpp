@@ -289,6 +289,9 @@ void LoadForm(int v)
 
     // The page's own ModCom needs the port.
     closeIfOpen(com);
+    // The search is over: its progress text is past. What the page's read
+    // of the module fails is said there next.
+    setStatusText(1, QString());
 
     // The page takes over: it chooses itself and reads the module the way
     // it declares. A model whose page is not part of the program yet gets

@@ -126,6 +126,7 @@ public:
     SerialSettings applied; // what the port is set to
     QString appliedText;
     int marginMs = 100; // reply margin, read when the port opens
+    qint64 openedUs = 0;
 
     std::deque<JobPtr> queue; // waiting for the line, in order of arrival
     JobPtr held;              // the held block read (also in queue)
@@ -205,9 +206,10 @@ public:
         QObject::connect(port, &QSerialPort::errorOccurred, q,
                          [this](QSerialPort::SerialPortError e) { onPortError(e); });
         lastError.clear();
-        // What was said while no master had the port open was not heard:
-        // the line counts as quiet from now on only.
-        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
+        // A gap from now before the first request. A window the last master
+        // left open runs on from where it was: what came while the port was
+        // closed is gone, only what comes from now on could meet a request.
+        openedUs = nowUs();
         return true;
     }
 
@@ -360,7 +362,7 @@ public:
     // their time is up).
     qint64 dueUs(bool firstTry, qint64 quietUs) const
     {
-        const qint64 quiet = line->quietSinceUs + quietUs;
+        const qint64 quiet = std::max(line->quietSinceUs + quietUs, openedUs + gapUs());
         const bool waitOwed = firstTry && line->outOfStep && line->owed > 0 && line->answersLate;
         return waitOwed ? std::max(quiet, line->owedCapUs) : quiet;
     }

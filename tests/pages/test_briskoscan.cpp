@@ -41,6 +41,8 @@ private Q_SLOTS:
 
         auto* page = openedPage<FrmBrisko>(PageBrisko);
         QVERIFY(page);
+        // The search's progress text goes once its module is found and read.
+        QVERIFY2(ui.status(1) != QStringLiteral("Check if a device is on line..."), qPrintable(ui.status(1)));
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageBrisko));
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PageBrisko));
         QCOMPARE(ui.status(2), QStringLiteral("Connected to Brisko, COM1,9600,n,8,1  Module Address:1"));

@@ -38,6 +38,8 @@ private Q_SLOTS:
 
         auto* page = openedPage<FrmPemmet>(PagePemmet);
         QVERIFY(page);
+        // The search's progress text goes once its module is found and read.
+        QVERIFY2(ui.status(1) != QStringLiteral("Check if a device is on line..."), qPrintable(ui.status(1)));
         QCOMPARE(shared().NrFinestra, std::optional<int>(PagePemmet));
         QCOMPARE(page->channelCount(), channels);
         if (!notice.isEmpty())

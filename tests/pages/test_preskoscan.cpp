@@ -39,6 +39,8 @@ private Q_SLOTS:
 
         auto* page = openedPage<FrmPresko>(PagePresko);
         QVERIFY(page);
+        // The search's progress text goes once its module is found and read.
+        QVERIFY2(ui.status(1) != QStringLiteral("Check if a device is on line..."), qPrintable(ui.status(1)));
         QCOMPARE(shared().NrFinestra, std::optional<int>(PagePresko));
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PagePresko));
         QVERIFY(shared().PageActivated);

@@ -37,6 +37,8 @@ private Q_SLOTS:
 
         auto* page = openedPage<FrmUlvane>(PageUlvane);
         QVERIFY(page);
+        // The search's progress text goes once its module is found and read.
+        QVERIFY2(ui.status(1) != QStringLiteral("Check if a device is on line..."), qPrintable(ui.status(1)));
         page->setPauseSpeed(100);
 
         // The scan opened the page and let it read the module's settings.

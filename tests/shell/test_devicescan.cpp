@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(shared().NrFinestra, std::optional<int>(PageTamsel));
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PageTamsel));
         QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM3,9600,n,8,1  Module Address:1"));
-        QCOMPARE(ui->status(1), QStringLiteral("Check if a device is on line..."));
+        QCOMPARE(ui->status(1), QString()); // the search's progress text is past
         QCOMPARE(shared().ComPort, 3);
         QCOMPARE(shared().CommSettings, QStringLiteral("9600,n,8,1"));
         QCOMPARE(shared().ModuleAddress, 1);
@@ -372,8 +372,9 @@ private Q_SLOTS:
             QVERIFY(shared().RtdFlagsRead);
         if (page == PagePresko)
             QVERIFY(shared().PageActivated);
-        QCOMPARE(ui->status(1), name == QLatin1String("Yarvel") ? QStringLiteral("Yarvel, only 3 channels available")
-                                                                : QStringLiteral("Check if a device is on line..."));
+        // The search's progress text is past once the module is handed over.
+        QCOMPARE(ui->status(1),
+                 name == QLatin1String("Yarvel") ? QStringLiteral("Yarvel, only 3 channels available") : QString());
     }
 
     void pemmetReadOnceWhenItsActivationRead()
