@@ -3,7 +3,6 @@
 // a write that stops part way told register by register (PageActions).
 #include "pageactions.h"
 
-#include "actionscope.h"
 #include "modulelink.h"
 #include "pagehooks.h"
 #include "registers.h"

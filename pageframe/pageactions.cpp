@@ -1,6 +1,5 @@
 #include "pageactions.h"
 
-#include "actionscope.h"
 #include "baudcodes.h"
 #include "modulelink.h"
 #include "navigation.h"
