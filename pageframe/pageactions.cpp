@@ -74,6 +74,17 @@ void PageActions::resumeTimers()
 
 bool PageActions::withPollingPaused(const std::function<void()>& change)
 {
+    // A change of its own (a live edit) is an action of the page for Stop:
+    // a Stop pressed meanwhile takes effect once it has been sent.
+    if (!m_busy) {
+        QPointer<PageActions> self(this);
+        bool alive = false;
+        {
+            Running running(*this, QStringLiteral("the change"));
+            alive = withPollingPaused(change);
+        }
+        return alive && self;
+    }
     pauseTimers();
     if (!m_link.waitForBlockReadToFinish())
         return false;

@@ -387,9 +387,10 @@ private Q_SLOTS:
         startPolling();
     }
 
-    // A Stop pressed while Write EEPROM or Module Reset is on the line is
-    // kept until the sequence has ended: every register goes out, the
-    // outcome is told as it is, and then the polling stops as on Stop.
+    // A Stop pressed while Write EEPROM, Module Reset or a live edit is on
+    // the line is kept until the sequence has ended: every register goes
+    // out, the outcome is told as it is, and then the polling stops as on
+    // Stop.
     void stopDuringAnActionIsKept_data()
     {
         QTest::addColumn<QString>("action");
@@ -410,6 +411,9 @@ private Q_SLOTS:
             << QStringLiteral("EEProm not updated! unable to write 40074\nWritten: 40072, 40073\nNot written: 40074 "
                               "(refused by the module, exception 3: illegal data value)")
             << QStringLiteral("unable to write 40074");
+        QTest::newRow("a live edit, Stop at its read")
+            << "edit" << 40009 << 0 << Writes{{40009, 0x0005}} << QString()
+            << QStringLiteral("Stopped: polling stopped when the change had ended");
         // The reset write itself ends the polling: a Stop then has nothing left to stop.
         QTest::newRow("Module Reset") << "reset" << 40011 << 0 << Writes{{40011, 1}} << kResetPolling << QString();
     }
@@ -428,7 +432,7 @@ private Q_SLOTS:
             m_sim->injectFaultAt(failing, SimFault::Exception, -1, 3);
         bool stopped = false;
         connect(m_sim, &SimModule::requestReceived, this, [&, stopAt](const SimRequest& r) {
-            if (r.isWrite() && r.reg == stopAt && !stopped) {
+            if (r.reg == stopAt && !stopped) {
                 stopped = true;
                 QTimer::singleShot(0, this, [this] { m_page->StopCommunication(); }); // a click in the write's wait
             }
@@ -436,11 +440,13 @@ private Q_SLOTS:
         const auto noHook = qScopeGuard([this] { disconnect(m_sim, &SimModule::requestReceived, this, nullptr); });
         if (action == QLatin1String("reset"))
             m_page->ModuleReset();
+        else if (action == QLatin1String("edit"))
+            m_page->edits().editBits(40009, 0x0004, 0x0004, [](const RegResult&) {});
         else
             m_page->WriteEEprom();
         QVERIFY(stopped);
         QCOMPARE(writes(), expected);
-        QCOMPARE(m_ui->messageTexts(), QStringList{message});
+        QCOMPARE(m_ui->messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(m_ui->status(1), status);
         QVERIFY(idle());
         const int count = m_sim->requestCount();
