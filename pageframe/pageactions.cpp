@@ -135,9 +135,8 @@ std::optional<SequenceResult> PageActions::writeRegisters(ModuleLink& link, cons
     SequenceResult r;
     {
         Running running(*this, QStringLiteral("the calibration write"));
-        r = writeInOrder(link, regs, words, headline, {}, [this](const QString& text, MsgIcon icon) {
-            tell(text, icon);
-        });
+        r = writeInOrder(link, regs, words, headline, {},
+                         [this](const QString& text, MsgIcon icon) { tell(text, icon); });
     }
     if (self && r.end != SequenceResult::End::Gone)
         actionEnded(r.written());

@@ -183,9 +183,9 @@ private:
     QTimer* m_gearTimer = nullptr;
     QTimer* m_controlTimer = nullptr;
     bool m_polling = false;
-    bool m_busy = false;        // an action of this page runs
-    bool m_starting = false;    // Start runs
-    bool m_stopPressed = false; // and Stop was pressed before it began polling, or during an action
+    bool m_busy = false;            // an action of this page runs
+    bool m_starting = false;        // Start runs
+    bool m_stopPressed = false;     // and Stop was pressed before it began polling, or during an action
     bool m_leftDuringStart = false; // that "Stop" was the page being left
     QString m_keptStopText;         // status field 1 while a Stop waits for an action's end
     QString m_failureStatus;        // status field 1 as the page's last failed action left it

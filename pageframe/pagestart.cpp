@@ -54,8 +54,8 @@ void PageActions::StartCommunication()
         // has a Stop pressed during a step (or the page left), once the step
         // has its answer.
         std::optional<int> release;
-        if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release)
-            || stopKept() || !readStartSettings() || stopKept() || !readStartBlocks()) {
+        if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release) || stopKept()
+            || !readStartSettings() || stopKept() || !readStartBlocks()) {
             if (!self)
                 return;
             // A step failed after Stop was pressed: Start has ended all the
@@ -73,8 +73,9 @@ void PageActions::StartCommunication()
 
 QString PageActions::stoppedText() const
 {
-    return m_leftDuringStart ? kStoppedText + QStringLiteral(": the ") + m_row.modelName + QStringLiteral(" page was left")
-                             : kStoppedText;
+    return m_leftDuringStart
+               ? kStoppedText + QStringLiteral(": the ") + m_row.modelName + QStringLiteral(" page was left")
+               : kStoppedText;
 }
 
 bool PageActions::stopKept()

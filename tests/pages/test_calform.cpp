@@ -294,11 +294,13 @@ private Q_SLOTS:
                                                   << "2000" << mqWrites(1, 15000, 2000) << "" << written;
         QTest::newRow("Set not a number") << "set"
                                           << "abc"
-                                          << "0" << QStringList() << "Invalid values m,q" << "";
+                                          << "0" << QStringList() << "Invalid values m,q"
+                                          << "";
         QTest::newRow("Set beyond a word")
             << "set"
             << "40000"
-            << "0" << QStringList() << "m and q must lie between -32768 and 32767: nothing written" << "";
+            << "0" << QStringList() << "m and q must lie between -32768 and 32767: nothing written"
+            << "";
         QTest::newRow("Reset") << "reset"
                                << "9000"
                                << "7" << mqWrites(1, 10000, 0) << "" << written;
