@@ -115,8 +115,9 @@ private Q_SLOTS:
     // after that, then the module answers again. That Start waits for the
     // line, and its page was left: it is dropped and says so, the Korvik
     // page shows no error of the Tamsel page, the Write EEPROM box names
-    // its page, and Exit works. So too for a Start under way (its model
-    // check) when its page is left.
+    // its page, and Exit, refused while the Tamsel page is at work (naming
+    // it), works afterwards. So too for a Start under way (its model check)
+    // when its page is left.
     void startWhosePageWasLeft_data()
     {
         QTest::addColumn<bool>("behindWriteEeprom");
@@ -139,6 +140,7 @@ private Q_SLOTS:
         ui.clear();
 
         int modelReads = 0;
+        QString exitRefusal;
         connect(&sim, &sim::SimModule::requestReceived, this, [&](const sim::SimRequest& r) {
             if (r.reg != 40001)
                 return;
@@ -146,7 +148,13 @@ private Q_SLOTS:
             if (behindWriteEeprom && modelReads == 1) {
                 QTimer::singleShot(0, this, [&] { QTest::mouseClick(tamsel->startButton(), Qt::LeftButton); });
             } else if (modelReads == (behindWriteEeprom ? 2 : 1)) {
-                QTimer::singleShot(0, this, [&] { QTest::mouseClick(korvikLabel, Qt::LeftButton); });
+                QTimer::singleShot(0, this, [&] {
+                    QTest::mouseClick(korvikLabel, Qt::LeftButton);
+                    // Exit while the Tamsel page still works on the line:
+                    // refused, naming the page to wait for.
+                    w->findChild<QAction*>(QStringLiteral("ExitMNU"))->trigger();
+                    exitRefusal = ui.messages.isEmpty() ? QString() : ui.messages.last().text;
+                });
                 sim.clearFaults(); // the module answers again
             }
         });
@@ -168,6 +176,8 @@ private Q_SLOTS:
         QVERIFY(!tamsel->link().modCom().PortOpen());
         QCOMPARE(korvik->messageLabel(), QString());
         QCOMPARE(ui.status(1), status);
+        QCOMPARE(exitRefusal, QStringLiteral("Communication must be stopped before exit !\nThe Tamsel page is "
+                                             "communicating with its module: wait until it has finished."));
         if (behindWriteEeprom) {
             // The box of an action that ends while another page is in front names its page.
             QVERIFY(!ui.messages.isEmpty());
