@@ -3,7 +3,6 @@
 // a write that stops part way told register by register (PageActions).
 #include "pageactions.h"
 
-#include "actionscope.h"
 #include "modulelink.h"
 #include "pagehooks.h"
 #include "registers.h"
@@ -37,7 +36,7 @@ std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& reg
                 if (!advice.isEmpty())
                     text += QLatin1Char(' ') + advice;
             }
-            msgBox(text, MsgIcon::Exclamation);
+            tell(text, MsgIcon::Exclamation);
             return std::nullopt;
         }
         // Negative settings go to the copy as the same 16-bit pattern.
@@ -48,7 +47,12 @@ std::optional<QList<int>> PageActions::collectEepromValues(const QList<int>& reg
 
 bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values)
 {
-    for (int i = 0; i < regs.size(); ++i) {
+    QList<quint16> words;
+    for (int v : values)
+        words << static_cast<quint16>(v);
+    // The row's pacing before each write: a busy delay, or a pause that lets
+    // window messages run (the page may be closed meanwhile).
+    auto pace = [this](int i) {
         if (i < m_row.eepromDelaysMs.size())
             Delay(m_row.eepromDelaysMs[i]);
         if (i < m_row.eepromPausesMs.size()) {
@@ -57,21 +61,13 @@ bool PageActions::writeSequence(const QList<int>& regs, const QList<int>& values
             if (!self)
                 return false; // closed during the pause: nothing more is sent
         }
-        const int reg = regs[i];
-        const RegResult r = m_link.writeRegister(reg, static_cast<quint16>(values[i]));
-        if (r.status == RegOutcome::PageGone)
-            return false;
-        if (!r.ok()) {
-            // The sequence stops at its first failed write. The registers
-            // before it hold their new values (on some models they act at
-            // once): say which went in and which did not.
-            setStatusText(1, linetext::unableToWrite(reg));
-            msgBox(partWayWriteText(QStringLiteral("EEProm not updated! ") + linetext::unableToWrite(reg), regs, i, r),
-                   MsgIcon::Critical);
-            return false;
-        }
-    }
-    return true;
+        return true;
+    };
+    const SequenceResult r = writeInOrder(m_link, regs, words, QStringLiteral("EEProm not updated! "), pace,
+                                          [this](const QString& text, MsgIcon icon) { tell(text, icon); });
+    if (r.end == SequenceResult::End::Failed)
+        actionEnded(false);
+    return r.written();
 }
 
 void PageActions::WriteEEprom()
@@ -109,7 +105,7 @@ void PageActions::WriteEEprom()
         const QString advice = settingsReadAdvice(m_row, source.fileGivesUnknown());
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;
-        msgBox(text, MsgIcon::Exclamation);
+        tell(text, MsgIcon::Exclamation);
         return;
     }
     // Every value is built before anything is sent.
@@ -118,14 +114,15 @@ void PageActions::WriteEEprom()
         setActionButtons(true);
         return;
     }
-    ActionScope action(this, m_busy);
+    Running action(*this, QStringLiteral("Write EEPROM"));
     BusyCursor busy;
     setActionButtons(false);
 
     auto done = [this]() {
+        actionEnded(true);
         m_hooks.onEepromWritten();
         if (!m_row.eepromDoneText.isEmpty())
-            msgBox(m_row.eepromDoneText, m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
+            tell(m_row.eepromDoneText, m_row.eepromDoneExclamation ? MsgIcon::Exclamation : MsgIcon::None);
     };
 
     auto write = [&]() {
@@ -142,8 +139,10 @@ void PageActions::WriteEEprom()
         const DeviceReadOutcome outcome = onCheckedModule(write);
         if (outcome == DeviceReadOutcome::PageGone || !self)
             return;
-        if (outcome != DeviceReadOutcome::Ok && outcome != DeviceReadOutcome::LineBusy)
+        if (outcome != DeviceReadOutcome::Ok && outcome != DeviceReadOutcome::LineBusy) {
+            actionEnded(false);
             m_hooks.onEepromWrongModule();
+        }
     }
     setActionButtons(true);
 }

@@ -416,6 +416,7 @@ void ModelPage::takeKeyboard()
 
 void ModelPage::windowDeactivated()
 {
+    m_actions->pageLeft();
     if (!m_row.hasDeactivate)
         return;
     if (QTimer* control = m_actions->controlTimer())

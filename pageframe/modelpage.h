@@ -279,6 +279,7 @@ private:
     void switchReset(bool on) override { CommBar::enable(resetButton(), on); }
     void switchWriteEeprom(bool on) override { CommBar::enable(writeEepromButton(), on); }
     void showMessage(const QString& text) override { setMessageLabel(text); }
+    QString shownMessage() const override { return messageLabel(); }
     void showFirmware(const QString& text) override;
     void enableSettings(bool on) override { EnableControls(on); }
     void checkFirmware(int release) override

@@ -1,6 +1,5 @@
 #include "pageactions.h"
 
-#include "actionscope.h"
 #include "baudcodes.h"
 #include "modulelink.h"
 #include "navigation.h"
@@ -17,6 +16,10 @@
 #include <cmath>
 
 namespace kalvix {
+
+namespace {
+const QString kWrongComm = QStringLiteral("ERROR! Wrong Comm.");
+} // namespace
 
 PageActions::PageActions(const PageRow& row, ModuleLink& link, PageHooks& hooks, QObject* parent)
     : QObject(parent), m_row(row), m_link(link), m_hooks(hooks)
@@ -71,6 +74,17 @@ void PageActions::resumeTimers()
 
 bool PageActions::withPollingPaused(const std::function<void()>& change)
 {
+    // A change of its own (a live edit) is an action of the page for Stop:
+    // a Stop pressed meanwhile takes effect once it has been sent.
+    if (!m_busy) {
+        QPointer<PageActions> self(this);
+        bool alive = false;
+        {
+            Running running(*this, QStringLiteral("the change"));
+            alive = withPollingPaused(change);
+        }
+        return alive && self;
+    }
     pauseTimers();
     if (!m_link.waitForBlockReadToFinish())
         return false;
@@ -78,7 +92,9 @@ bool PageActions::withPollingPaused(const std::function<void()>& change)
     change();
     if (!self || !m_link.waitWhileBusy())
         return false;
-    if (m_polling)
+    // A Stop kept meanwhile takes effect when the action ends: no block read
+    // in between.
+    if (m_polling && !m_stopPressed)
         resumeTimers();
     return true;
 }
@@ -105,9 +121,89 @@ bool PageActions::runAction(const std::function<void()>& action)
 {
     if (m_busy || m_link.waiting())
         return false;
-    ActionScope scope(this, m_busy);
+    Running running(*this, QStringLiteral("the change"));
     action();
     return true;
+}
+
+std::optional<SequenceResult> PageActions::writeRegisters(ModuleLink& link, const QList<int>& regs,
+                                                          const QList<quint16>& words, const QString& headline)
+{
+    if (m_busy || m_link.waiting())
+        return std::nullopt;
+    QPointer<PageActions> self(this);
+    SequenceResult r;
+    {
+        Running running(*this, QStringLiteral("the calibration write"));
+        r = writeInOrder(link, regs, words, headline, {},
+                         [this](const QString& text, MsgIcon icon) { tell(text, icon); });
+    }
+    if (self && r.end != SequenceResult::End::Gone)
+        actionEnded(r.written());
+    return r;
+}
+
+void PageActions::afterAction(const QString& name)
+{
+    const QString kept = std::exchange(m_keptStopText, QString());
+    if (!std::exchange(m_stopPressed, false))
+        return;
+    const bool toldStopping = ui().status(1) == kept;
+    QPointer<PageActions> self(this);
+    if (m_polling)
+        StopCommunication();
+    // What the action said of itself stands (a write that stopped part way
+    // names its registers); only the Stopping text is replaced.
+    if (self && toldStopping)
+        tellFailureStatus(QStringLiteral("Stopped: polling stopped when ") + name + QStringLiteral(" had ended"));
+}
+
+void PageActions::actionEnded(bool ok)
+{
+    if (!ok) {
+        m_failureStatus = ui().status(1);
+        return;
+    }
+    if (m_hooks.shownMessage().startsWith(kWrongComm))
+        m_hooks.showMessage(QString());
+    const QString failure = std::exchange(m_failureBefore, QString());
+    if (failure.isEmpty() || m_failureStatus != failure)
+        return; // nothing failed before, or something failed meanwhile
+    m_failureStatus.clear();
+    // A read of the settings that still fails keeps its text (Start clears
+    // it once every setting is known again).
+    const QString now = ui().status(1);
+    if (now == failure && now != m_link.readFailureText())
+        setStatusText(1, QString());
+}
+
+void PageActions::tellFailureStatus(const QString& text)
+{
+    setStatusText(1, text);
+    m_failureStatus = text;
+}
+
+bool PageActions::isShown() const { return shared().nrFinestra() == m_row.pageNumber; }
+
+void PageActions::tell(const QString& text, MsgIcon icon)
+{
+    msgBox(isShown() ? text : m_row.modelName + QStringLiteral(" page: ") + text, icon);
+}
+
+void PageActions::pageLeft()
+{
+    const QString left = QStringLiteral("the ") + m_row.modelName + QStringLiteral(" page was left");
+    if (m_startAfterRead && m_startAfterRead->isActive()) {
+        m_startAfterRead->stop();
+        tellFailureStatus(QStringLiteral("Start not run: ") + left);
+    }
+    if (m_starting && !m_stopPressed) {
+        // Its polling would read whatever page is shown: Start ends at its
+        // next step, as on Stop.
+        m_stopPressed = true;
+        m_leftDuringStart = true;
+        setStatusText(1, kStoppingText);
+    }
 }
 
 void PageActions::Pause(double seconds)
@@ -139,7 +235,7 @@ void PageActions::readTimerTick()
         if (!m_link.tryOpen()) {
             m_portMissing = m_link.portRefusedText();
             setStatusText(1, m_portMissing);
-            m_hooks.showMessage(QStringLiteral("ERROR! Wrong Comm."));
+            m_hooks.showMessage(kWrongComm);
             return;
         }
         if (!m_portMissing.isEmpty() && ui().status(1) == m_portMissing)
@@ -188,19 +284,29 @@ bool PageActions::displayMayShow() const { return m_ownBlock || !m_row.displayWa
 
 void PageActions::StopCommunication()
 {
+    // A Stop while this page's Start runs (up to its first blocks) is kept:
+    // Start ends at its next step, once the step has its answer, before any
+    // polling (stopKept). A Start waiting for the page's read to end is
+    // dropped.
+    if (m_starting) {
+        m_stopPressed = true;
+        setStatusText(1, kStoppingText);
+        return;
+    }
+    if (m_startAfterRead && m_startAfterRead->isActive()) {
+        m_startAfterRead->stop();
+        tellFailureStatus(QStringLiteral("Start not run: Stop was pressed"));
+    }
     // Only the page that polls stops; StartComm set by another party (the
-    // scan, another page) is not this page's to clear. A Stop while this
-    // page's Start has not begun polling is kept: Start ends at its next
-    // step, before any polling (stopKept); a Start waiting for the page's
-    // read to end is dropped.
-    if (!m_polling) {
-        if (m_starting) {
-            m_stopPressed = true;
-            setStatusText(1, kStoppingText);
-        } else if (m_startAfterRead && m_startAfterRead->isActive()) {
-            m_startAfterRead->stop();
-            setStatusText(1, QStringLiteral("Start not run: Stop was pressed"));
-        }
+    // scan, another page) is not this page's to clear.
+    if (!m_polling)
+        return;
+    // An action of the page on the line (Write EEPROM, Module Reset, the
+    // calibration window's write, an output write) is never cut: the Stop
+    // takes effect when it has ended (afterAction).
+    if (m_busy) {
+        m_stopPressed = true;
+        setStatusText(1, m_keptStopText);
         return;
     }
     m_hooks.onStopping();
@@ -233,7 +339,7 @@ void PageActions::ModuleReset()
         return;
     if (!m_polling && (shared().StartComm || m_link.refusedWhileHeld()))
         return; // the line belongs to whoever communicates now
-    ActionScope action(this, m_busy);
+    Running action(*this, QStringLiteral("Module Reset"));
     BusyCursor busy;
     setActionButtons(false);
 
@@ -249,22 +355,24 @@ void PageActions::ModuleReset()
             return std::nullopt;
         return r;
     };
-    auto tell = [&](const RegResult& r, const QString& doneText, bool stopped) {
+    auto tellReset = [&](const RegResult& r, const QString& doneText, bool stopped) {
         if (r.ok()) {
-            msgBox(doneText, MsgIcon::Information);
+            actionEnded(true);
+            tell(doneText, MsgIcon::Information);
             return;
         }
         setStatusText(1, linetext::unableToWrite(m_row.resetRegister));
+        actionEnded(false);
         const QString stoppedText = stopped ? QStringLiteral("\nCommunication stopped.") : QString();
         if (writeEffect(r) == WriteEffect::NotDone)
-            msgBox(linetext::resetFailed(m_row.resetRegister) + QStringLiteral(" (") + describeResult(r)
-                       + QLatin1Char(')') + stoppedText,
-                   MsgIcon::Critical);
+            tell(linetext::resetFailed(m_row.resetRegister) + QStringLiteral(" (") + describeResult(r)
+                     + QLatin1Char(')') + stoppedText,
+                 MsgIcon::Critical);
         else
-            msgBox(QStringLiteral("Module reset not confirmed! ") + QString::number(m_row.resetRegister)
-                       + QStringLiteral(": ") + describeResult(r)
-                       + QStringLiteral("\nThe module may or may not have reset.") + stoppedText,
-                   MsgIcon::Exclamation);
+            tell(QStringLiteral("Module reset not confirmed! ") + QString::number(m_row.resetRegister)
+                     + QStringLiteral(": ") + describeResult(r)
+                     + QStringLiteral("\nThe module may or may not have reset.") + stoppedText,
+                 MsgIcon::Exclamation);
     };
     // Start offered again once the port is closed.
     auto offerStart = [&]() {
@@ -288,7 +396,7 @@ void PageActions::ModuleReset()
         if (m_row.controlsOffWhilePolling)
             m_hooks.enableSettings(true);
         EnableNavigation();
-        tell(*r, QStringLiteral("Module is Resetted! Comunication Stopped"), true);
+        tellReset(*r, QStringLiteral("Module is Resetted! Comunication Stopped"), true);
     } else {
         std::optional<RegResult> r;
         const DeviceReadOutcome outcome = onCheckedModule([&] { r = writeReset(); });
@@ -298,7 +406,9 @@ void PageActions::ModuleReset()
             if (!r)
                 return;
             offerStart();
-            tell(*r, QStringLiteral("Module is Resetted!"), false);
+            tellReset(*r, QStringLiteral("Module is Resetted!"), false);
+        } else if (outcome != DeviceReadOutcome::LineBusy) {
+            actionEnded(false);
         }
     }
     setActionButtons(true);
@@ -310,11 +420,11 @@ DeviceReadOutcome PageActions::onCheckedModule(const std::function<void()>& exch
     const DeviceReadOutcome outcome = m_link.withCheckedModule(exchange);
     switch (outcome) {
     case DeviceReadOutcome::NoPort:
-        m_link.reportPortRefused();
+        tell(m_link.portRefusedText(), MsgIcon::Critical);
         break;
     case DeviceReadOutcome::NoAnswer:
     case DeviceReadOutcome::WrongModel:
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        tell(m_row.wrongModelText(), MsgIcon::Critical);
         break;
     case DeviceReadOutcome::Ok:
     case DeviceReadOutcome::ReadFailed:

@@ -12,9 +12,12 @@
 #include "devicereaddecl.h"
 #include "pagetable.h"
 #include "regresult.h"
+#include "ui.h"
+#include "writesequence.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -43,10 +46,27 @@ public:
     bool busy() const { return m_busy; }
     // Runs one of the page's own actions (an output write, ...) as Start,
     // Module Reset and Write EEPROM run: while it runs, a second action and
-    // closing the page are refused. False, without running it, while
-    // another action of the page runs or the page waits for its module (a
-    // read under way).
+    // closing the page are refused, and a Stop pressed is kept until it has
+    // ended. False, without running it, while another action of the page
+    // runs or the page waits for its module (a read under way).
     bool runAction(const std::function<void()>& action);
+    // A write sequence (writesequence.h) on `link`, the line of a window the
+    // page opened (the calibration window), run as an action of the page:
+    // the line is the page's meanwhile and a Stop pressed waits for the
+    // sequence's end. Nothing, with nothing sent, while another action of
+    // the page runs.
+    std::optional<SequenceResult> writeRegisters(ModuleLink& link, const QList<int>& regs, const QList<quint16>& words,
+                                                 const QString& headline);
+
+    // The page is no longer the one shown (another page, home or PC-Setup
+    // chosen): a Start waiting for the line is dropped, and one that has not
+    // begun polling ends as a Stop pressed then would end it. Either says
+    // so in status field 1.
+    void pageLeft();
+
+    // A box telling how an action of the page ended. Shown while another
+    // page is in front, it names this page first.
+    void tell(const QString& text, MsgIcon icon);
 
     // FirmwareChecked of the pages that apply their rules once.
     bool firmwareChecked() const { return m_firmwareChecked; }
@@ -123,6 +143,26 @@ private:
     // model (or none), is told in a message box.
     DeviceReadOutcome onCheckedModule(const std::function<void()>& exchange);
     bool writeSequence(const QList<int>& regs, const QList<int>& values);
+    // An action of the page (not Start) for its whole length, named for what
+    // a Stop pressed meanwhile says; when it ends, a Stop kept during it
+    // takes effect.
+    class Running;
+    // A Stop kept during an action (not Start) takes effect now that it has
+    // ended.
+    void afterAction(const QString& name);
+    // An action of the page ended: a failure's texts (status field 1 as it
+    // left it, "ERROR! Wrong Comm." in the message label) stand until an
+    // action of the page succeeds, which clears those from before it began
+    // (a Start dropped meanwhile keeps its word).
+    void actionEnded(bool ok);
+    // The page is the one shown (NrFinestra).
+    bool isShown() const;
+    // A text in status field 1 that says what became of a Start or Stop of
+    // the page; the next action of the page that succeeds replaces it.
+    void tellFailureStatus(const QString& text);
+    // "Stopped: Start ended before polling began", with why when the page
+    // was left.
+    QString stoppedText() const;
     std::optional<QList<int>> collectEepromValues(const QList<int>& regs);
     void readTimerTick();
     void displayTimerTick();
@@ -143,9 +183,13 @@ private:
     QTimer* m_gearTimer = nullptr;
     QTimer* m_controlTimer = nullptr;
     bool m_polling = false;
-    bool m_busy = false;        // an action of this page runs
-    bool m_starting = false;    // Start runs
-    bool m_stopPressed = false; // and Stop was pressed before it began polling
+    bool m_busy = false;            // an action of this page runs
+    bool m_starting = false;        // Start runs
+    bool m_stopPressed = false;     // and Stop was pressed before it began polling, or during an action
+    bool m_leftDuringStart = false; // that "Stop" was the page being left
+    QString m_keptStopText;         // status field 1 while a Stop waits for an action's end
+    QString m_failureStatus;        // status field 1 as the page's last failed action left it
+    QString m_failureBefore;        // and as it stood when the running action began
     static inline const QString kStoppingText = QStringLiteral("Stopping: Start ends when the module has answered");
     static inline const QString kStoppedText = QStringLiteral("Stopped: Start ended before polling began");
     bool m_firmwareChecked = false;
@@ -153,6 +197,29 @@ private:
     bool m_lastBlockOk = false;         // and the last one did
     QTimer* m_startAfterRead = nullptr; // a Start pressed during a read
     QString m_portMissing;              // status field 1 while the polled port is gone
+};
+
+class PageActions::Running {
+public:
+    Running(PageActions& actions, const QString& name) : m_actions(&actions), m_name(name)
+    {
+        actions.m_busy = true;
+        actions.m_failureBefore = actions.m_failureStatus;
+        actions.m_keptStopText = QStringLiteral("Stopping: polling stops when ") + name + QStringLiteral(" has ended");
+    }
+    ~Running()
+    {
+        if (!m_actions)
+            return; // the page went away with its action
+        m_actions->m_busy = false;
+        m_actions->afterAction(m_name);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    QPointer<PageActions> m_actions;
+    QString m_name;
 };
 
 } // namespace kalvix

@@ -34,6 +34,7 @@ public:
     virtual void switchReset(bool on) = 0;              // Module Reset (where the page has one)
     virtual void switchWriteEeprom(bool on) = 0;        // Write EEPROM (where the page has one)
     virtual void showMessage(const QString& text) = 0;  // the message label
+    virtual QString shownMessage() const = 0;           // and what it shows
     virtual void showFirmware(const QString& text) = 0; // the firmware label
     virtual void PlayGears() = 0;
     virtual void haltGears() = 0;

@@ -41,23 +41,41 @@ void PageActions::StartCommunication()
     }
     if (startRefused())
         return;
-    ActionScope action(this, m_busy);
-    ActionScope starting(this, m_starting);
-    m_stopPressed = false;
-    BusyCursor busy;
+    QPointer<PageActions> self(this);
+    {
+        ActionScope action(this, m_busy);
+        ActionScope starting(this, m_starting);
+        m_stopPressed = false;
+        m_leftDuringStart = false;
+        m_failureBefore = m_failureStatus;
+        BusyCursor busy;
 
-    // Each step that fails has ended Start (or found the page gone); so has
-    // a Stop pressed during a step, once the step has its answer.
-    std::optional<int> release;
-    if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release) || stopKept()
-        || !readStartSettings() || stopKept() || !readStartBlocks()) {
-        // A step failed after Stop was pressed: Start has ended all the
-        // same, and the failure's own words stand.
-        if (std::exchange(m_stopPressed, false) && ui().status(1) == kStoppingText)
-            setStatusText(1, kStoppedText);
-        return;
+        // Each step that fails has ended Start (or found the page gone); so
+        // has a Stop pressed during a step (or the page left), once the step
+        // has its answer.
+        std::optional<int> release;
+        if (!openForStart() || !(release = checkStartModule()) || stopKept() || !runFirmwareStep(*release) || stopKept()
+            || !readStartSettings() || stopKept() || !readStartBlocks()) {
+            if (!self)
+                return;
+            // A step failed after Stop was pressed: Start has ended all the
+            // same, and the failure's own words stand.
+            if (std::exchange(m_stopPressed, false) && ui().status(1) == kStoppingText)
+                setStatusText(1, stoppedText());
+            actionEnded(false);
+            return;
+        }
+        beginPolling();
     }
-    beginPolling();
+    if (self)
+        actionEnded(true);
+}
+
+QString PageActions::stoppedText() const
+{
+    return m_leftDuringStart
+               ? kStoppedText + QStringLiteral(": the ") + m_row.modelName + QStringLiteral(" page was left")
+               : kStoppedText;
 }
 
 bool PageActions::stopKept()
@@ -73,7 +91,7 @@ bool PageActions::stopKept()
         m_hooks.showMessage(QString());
         m_hooks.showFirmware(firmwareLabelEmpty());
     }
-    setStatusText(1, kStoppedText);
+    setStatusText(1, stoppedText());
     return true;
 }
 
@@ -85,7 +103,7 @@ bool PageActions::openForStart()
     // Every Start sets the (closed) port up afresh with Start's retries.
     m_link.setUpFor(LineUse::Start);
     if (!m_link.openAsSetUp()) {
-        m_link.reportPortRefused();
+        tell(m_link.portRefusedText(), MsgIcon::Critical);
         failStart(false);
         return false;
     }
@@ -150,7 +168,7 @@ bool PageActions::readStartSettings()
     }
     // The device read closes the port it used; polling needs it open again.
     if (!m_link.openAsSetUp()) {
-        m_link.reportPortRefused();
+        tell(m_link.portRefusedText(), MsgIcon::Critical);
         failStart(false);
         return false;
     }
@@ -175,6 +193,8 @@ bool PageActions::readStartBlocks()
         m_link.takeBlockReport();
         if (!m_polling)
             return false; // stopped meanwhile
+        if (stopKept())
+            return false;
         if (displayMayShow())
             showBlock([this, i] {
                 m_hooks.showStartBlock(i);
@@ -182,6 +202,8 @@ bool PageActions::readStartBlocks()
             });
         if (!m_polling)
             return false; // stopped during a wait of the display
+        if (stopKept())
+            return false;
     }
     return true;
 }
@@ -224,8 +246,15 @@ void PageActions::startAfterRead()
             m_startAfterRead->stop();
             if (m_polling)
                 return; // started meanwhile
+            // Its polling would read the page shown (LeggiModulo): a Start
+            // whose page was left is not run.
+            if (!isShown()) {
+                tellFailureStatus(QStringLiteral("Start not run: the ") + m_row.modelName
+                                  + QStringLiteral(" page was left"));
+                return;
+            }
             if (startRefused()) {
-                setStatusText(1, QStringLiteral("Start not run: the line is in use"));
+                tellFailureStatus(QStringLiteral("Start not run: the line is in use"));
                 return;
             }
             StartCommunication();
@@ -237,7 +266,7 @@ void PageActions::startAfterRead()
 void PageActions::failStart(bool showMessage)
 {
     if (showMessage)
-        msgBox(m_row.wrongModelText(), MsgIcon::Critical);
+        tell(m_row.wrongModelText(), MsgIcon::Critical);
     if (m_polling) {
         m_polling = false;
         shared().StartComm = false;

@@ -21,6 +21,21 @@
 
 namespace kalvix {
 
+namespace {
+
+// Exit refused while a page or the scan holds the line. A page at work that
+// is not the one shown is named: what to wait for, since its Stop is not on
+// the page in front.
+QString exitRefusal()
+{
+    QString text = QStringLiteral("Communication must be stopped before exit !");
+    if (const ModelPageApi* holder = pages::actingPage(); holder && holder->pageNumber() != shared().nrFinestra())
+        text += QLatin1Char('\n') + pages::lineHeldText(*holder);
+    return text;
+}
+
+} // namespace
+
 void MDIForm1::OpenMNU_Click() { FileOpenCommand(); }
 
 void MDIForm1::SaveMNU_Click() { FileSaveCommand(); }
@@ -28,7 +43,7 @@ void MDIForm1::SaveMNU_Click() { FileSaveCommand(); }
 void MDIForm1::ExitMNU_Click()
 {
     if (shared().StartComm || pages::actingPage()) {
-        msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
+        msgBox(exitRefusal(), MsgIcon::Exclamation);
         return;
     }
     KillAllTimers();
@@ -65,7 +80,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
     // runs inside this window's handlers, so it must never be pulled away
     // from under it.
     if (s.StartComm || s.ScanRunning || pages::actingPage()) {
-        msgBox(QStringLiteral("Communication must be stopped before exit !"), MsgIcon::Exclamation);
+        msgBox(exitRefusal(), MsgIcon::Exclamation);
         event->ignore();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "modelpage.h"
 #include "modulelink.h"
+#include "pageactions.h"
+#include "writesequence.h"
 #include "settingsgroup.h"
 #include "state.h"
 #include "ui.h"
@@ -269,25 +271,34 @@ DlgCalForm::WriteOutcome DlgCalForm::WriteSpanAndZero(qint64 m, qint64 q)
     if (!portOpen(port))
         return WriteOutcome::NoPort;
     setStatus(QStringLiteral("Try to write values"));
-    // A negative value goes as its 16-bit pattern.
+    // q, m and their EEPROM copies, a negative value as its 16-bit pattern,
+    // by the write sequence Write EEPROM uses: it stops at the first write
+    // not confirmed and says which went in (a q written without its m leaves
+    // the channel with the new zero and the old span). Opened by a page, the
+    // dialog writes as an action of that page.
     const int ch = CalChannel;
     const QList<int> regs = {zeroRegister(ch), spanRegister(ch), zeroRegister(ch) + 64, spanRegister(ch) + 64};
-    const qint64 values[] = {q, m, q, m};
-    for (int i = 0; i < regs.size(); ++i) {
-        const RegResult r = m_link->writeRegister(regs[i], static_cast<quint16>(values[i] & 0xFFFF));
-        if (r.status == RegOutcome::PageGone)
-            return WriteOutcome::Failed;
-        if (!r.ok()) {
-            // Nothing more is sent. The writes before it stand: the channel
-            // may now work with a new q and the old m, and the EEPROM copies
-            // may differ from the working registers; say which went in.
-            setStatus(QStringLiteral("Unable To write ") + QString::number(regs[i]));
-            msgBox(partWayWriteText(QStringLiteral("m and q not set! ") + linetext::unableToWrite(regs[i]), regs, i, r),
-                   MsgIcon::Critical);
-            return WriteOutcome::Failed;
-        }
+    const auto qw = static_cast<quint16>(q & 0xFFFF);
+    const auto mw = static_cast<quint16>(m & 0xFFFF);
+    const QList<quint16> words = {qw, mw, qw, mw};
+    const QString headline = QStringLiteral("m and q not set! ");
+    auto* opener = qobject_cast<ModelPage*>(parentWidget());
+    const std::optional<SequenceResult> r =
+        opener ? opener->actions().writeRegisters(*m_link, regs, words, headline)
+               : std::optional<SequenceResult>(writeInOrder(*m_link, regs, words, headline));
+    if (!r)
+        return WriteOutcome::Refused; // the page is at another action: nothing sent
+    switch (r->end) {
+    case SequenceResult::End::Written:
+        setStatus(QStringLiteral("m and q written"));
+        return WriteOutcome::Written;
+    case SequenceResult::End::Failed:
+        setStatus(QStringLiteral("Unable To write ") + QString::number(regs[r->failedAt]));
+        return WriteOutcome::Failed;
+    case SequenceResult::End::Gone:
+        break;
     }
-    return WriteOutcome::Written;
+    return WriteOutcome::Failed; // the dialog went away during the write
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 // The dialog talks to the module through a ModuleLink of its own (2 read
 // and 2 write retries), set up from the connection state; each routine opens
 // the port when it is closed and closes what it opened, on every path. A command
-// that comes while another waits for the module is ignored.
+// that comes while another waits for the module is ignored. m and q are
+// written by the write sequence Write EEPROM uses (writesequence.h), as an
+// action of the page that opened the dialog (PageActions::writeRegisters).
 //
 // A page opens it with openCalibration(); it reads nothing of its opener.
 
@@ -87,7 +89,8 @@ public:
         Failed,  // a write was not confirmed (the status text names it, a message box says which
                  // went in); later ones not sent
         NoPort,  // the port could not be opened: nothing sent
-        Refused, // a value outside a 16-bit word, or another command waits: nothing sent
+        Refused, // a value outside a 16-bit word, another command waits or the opener is at
+                 // another action: nothing sent
     };
 
     // --- handlers ---

@@ -319,10 +319,9 @@ private Q_SLOTS:
     }
 
     // Stop pressed while Start has not begun polling is kept: Start ends at
-    // the answer it waits for, the page is left as Stop leaves it and says
-    // so, and nothing is polled. Pressed at a start block (the page already
-    // polls) it is the plain Stop; pressed while Start waits for the page's
-    // read to end, that Start never runs.
+    // the answer it waits for (its first blocks' too), the page is left as
+    // Stop leaves it and says so, and nothing is polled. Pressed while Start
+    // waits for the page's read to end, that Start never runs.
     void stopDuringStartIsKept_data()
     {
         QTest::addColumn<QString>("when");
@@ -332,7 +331,7 @@ private Q_SLOTS:
         QTest::newRow("model check") << "40001" << kept;
         QTest::newRow("model check that meets another model") << "wrong model" << kept;
         QTest::newRow("settings read") << "40008" << kept;
-        QTest::newRow("start block") << "block" << QString();
+        QTest::newRow("start block") << "block" << kept;
         QTest::newRow("Start waiting for a read") << "waiting" << QStringLiteral("Start not run: Stop was pressed");
     }
     void stopDuringStartIsKept()
@@ -386,6 +385,147 @@ private Q_SLOTS:
         // Start runs again as usual.
         m_sim->clearFaults();
         startPolling();
+    }
+
+    // A Stop pressed while Write EEPROM, Module Reset or a live edit is on
+    // the line is kept until the sequence has ended: every register goes
+    // out, the outcome is told as it is, and then the polling stops as on
+    // Stop.
+    void stopDuringAnActionIsKept_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("stopAt");  // the write during which Stop is pressed
+        QTest::addColumn<int>("failing"); // a write the module turns down (0: none)
+        QTest::addColumn<Writes>("expected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        const QString afterEeprom = QStringLiteral("Stopped: polling stopped when Write EEPROM had ended");
+        QTest::newRow("Write EEPROM, Stop at its first write")
+            << "writeEeprom" << 40072 << 0 << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}} << kEepromDone
+            << afterEeprom;
+        QTest::newRow("Write EEPROM, Stop at its second write")
+            << "writeEeprom" << 40073 << 0 << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}} << kEepromDone
+            << afterEeprom;
+        QTest::newRow("Write EEPROM turned down after Stop")
+            << "writeEeprom" << 40072 << 40074 << Writes{{40072, 5}, {40073, 1}, {40074, 0x0101}}
+            << QStringLiteral("EEProm not updated! unable to write 40074\nWritten: 40072, 40073\nNot written: 40074 "
+                              "(refused by the module, exception 3: illegal data value)")
+            << QStringLiteral("unable to write 40074");
+        QTest::newRow("a live edit, Stop at its read")
+            << "edit" << 40009 << 0 << Writes{{40009, 0x0005}} << QString()
+            << QStringLiteral("Stopped: polling stopped when the change had ended");
+        // The reset write itself ends the polling: a Stop then has nothing left to stop.
+        QTest::newRow("Module Reset") << "reset" << 40011 << 0 << Writes{{40011, 1}} << kResetPolling << QString();
+    }
+    void stopDuringAnActionIsKept()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, stopAt);
+        QFETCH(int, failing);
+        QFETCH(Writes, expected);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        startPolling();
+        m_sim->clearRequests();
+        m_ui->clear();
+        if (failing)
+            m_sim->injectFaultAt(failing, SimFault::Exception, -1, 3);
+        bool stopped = false;
+        connect(m_sim, &SimModule::requestReceived, this, [&, stopAt](const SimRequest& r) {
+            if (r.reg == stopAt && !stopped) {
+                stopped = true;
+                QTimer::singleShot(0, this, [this] { m_page->StopCommunication(); }); // a click in the write's wait
+            }
+        });
+        const auto noHook = qScopeGuard([this] { disconnect(m_sim, &SimModule::requestReceived, this, nullptr); });
+        if (action == QLatin1String("reset"))
+            m_page->ModuleReset();
+        else if (action == QLatin1String("edit"))
+            m_page->edits().editBits(40009, 0x0004, 0x0004, [](const RegResult&) {});
+        else
+            m_page->WriteEEprom();
+        QVERIFY(stopped);
+        QCOMPARE(writes(), expected);
+        QCOMPARE(m_ui->messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_ui->status(1), status);
+        QVERIFY(idle());
+        const int count = m_sim->requestCount();
+        QTest::qWait(250);
+        QCOMPARE(m_sim->requestCount(), count); // nothing polled after the Stop
+    }
+
+    // What status field 1, the message label and the outcome boxes say is
+    // the present: a text a failure of the page wrote goes when a later
+    // action of the page succeeds, and a box that comes while another page
+    // is shown names its page.
+    void statusSaysThePresent_data()
+    {
+        QTest::addColumn<QString>("story");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::newRow("Stopped text, then a good Start")
+            << "stopped start" << QString() << QStringLiteral("OK") << QString();
+        QTest::newRow("unable to write, then a good Write EEPROM")
+            << "failed eeprom" << QString() << QString() << kEepromDone;
+        QTest::newRow("Stop during Start's block read")
+            << "stop at block" << QStringLiteral("Stopped: Start ended before polling began") << QStringLiteral("OK")
+            << QString();
+        QTest::newRow("ERROR! Wrong Comm., then a confirmed Module Reset")
+            << "wrong comm reset" << QString() << QString() << kResetIdle;
+        QTest::newRow("Write EEPROM ends while another page is shown")
+            << "other page" << QString() << QString() << QStringLiteral("Tamsel page: ") + kEepromDone;
+        QTest::newRow("Module Reset ends while another page is shown")
+            << "other page reset" << QString() << QString() << QStringLiteral("Tamsel page: ") + kResetIdle;
+    }
+    void statusSaysThePresent()
+    {
+        QFETCH(QString, story);
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QFETCH(QString, lastMessage);
+        auto stopAtRead = [this](bool block) {
+            connect(m_sim, &SimModule::requestReceived, this, [this, block](const SimRequest& r) {
+                if (r.isRead() && (block ? r.countOrValue > 1 : r.reg == 40001)) {
+                    disconnect(m_sim, &SimModule::requestReceived, this, nullptr);
+                    QTimer::singleShot(0, this, [this] { m_page->StopCommunication(); });
+                }
+            });
+        };
+        if (story == QLatin1String("stopped start")) {
+            stopAtRead(false);
+            m_page->StartCommunication();
+            QCOMPARE(m_ui->status(1), QStringLiteral("Stopped: Start ended before polling began"));
+            startPolling();
+            m_page->StopCommunication();
+        } else if (story == QLatin1String("failed eeprom")) {
+            m_sim->injectFaultAt(40073, SimFault::Exception, -1, 3);
+            m_page->WriteEEprom();
+            QCOMPARE(m_ui->status(1), QStringLiteral("unable to write 40073"));
+            m_sim->clearFaults();
+            m_page->WriteEEprom();
+        } else if (story == QLatin1String("stop at block")) {
+            stopAtRead(true);
+            m_page->StartCommunication();
+            QVERIFY(idle());
+        } else if (story == QLatin1String("wrong comm reset")) {
+            startPolling();
+            m_sim->injectFault(SimFault::Silence, -1);
+            QTRY_COMPARE(m_page->messageLabel(), QStringLiteral("ERROR! Wrong Comm."));
+            m_page->StopCommunication();
+            m_sim->clearFaults();
+            m_page->ModuleReset();
+        } else if (story.startsWith(QLatin1String("other page"))) {
+            shared().NrFinestra = PageKorvik;
+            if (story.endsWith(QLatin1String("reset")))
+                m_page->ModuleReset();
+            else
+                m_page->WriteEEprom();
+        }
+        QCOMPARE(m_ui->status(1), status);
+        QCOMPARE(m_page->messageLabel(), label);
+        QCOMPARE(m_ui->messages.isEmpty() ? QString() : m_ui->messages.last().text, lastMessage);
+        QVERIFY(idle());
     }
 
     // A module behind a link that delivers its answer the moment the request

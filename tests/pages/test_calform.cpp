@@ -275,7 +275,8 @@ private Q_SLOTS:
     }
 
     // Set writes the boxes as they are; Reset writes m 10000, q 0 and starts
-    // afresh only when all four writes were confirmed.
+    // afresh only when all four writes were confirmed. The status text says
+    // how the write ended, not that it is being tried.
     void setAndReset_data()
     {
         QTest::addColumn<QString>("command");
@@ -283,29 +284,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zero");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status"); // after the command; empty: as the low read left it
+        const QString written = QStringLiteral("m and q written");
         QTest::newRow("Set 10000/-20") << "set"
                                        << "10000"
-                                       << "-20" << mqWrites(1, 10000, -20) << "";
+                                       << "-20" << mqWrites(1, 10000, -20) << "" << written;
         QTest::newRow("Set unbounded 15000/2000") << "set"
                                                   << "15000"
-                                                  << "2000" << mqWrites(1, 15000, 2000) << "";
+                                                  << "2000" << mqWrites(1, 15000, 2000) << "" << written;
         QTest::newRow("Set not a number") << "set"
                                           << "abc"
-                                          << "0" << QStringList() << "Invalid values m,q";
+                                          << "0" << QStringList() << "Invalid values m,q"
+                                          << "";
         QTest::newRow("Set beyond a word")
             << "set"
             << "40000"
-            << "0" << QStringList() << "m and q must lie between -32768 and 32767: nothing written";
+            << "0" << QStringList() << "m and q must lie between -32768 and 32767: nothing written"
+            << "";
         QTest::newRow("Reset") << "reset"
                                << "9000"
-                               << "7" << mqWrites(1, 10000, 0) << "";
+                               << "7" << mqWrites(1, 10000, 0) << "" << written;
         QTest::newRow("Reset, last write fails")
             << "reset failing"
             << "9000"
             << "7" << mqWrites(1, 10000, 0)
             << "m and q not set! unable to write 40090\n"
                "Written: 40022, 40026, 40086\n"
-               "Not confirmed: 40090 (the module failed while doing it, exception 4: device failure)";
+               "Not confirmed: 40090 (the module failed while doing it, exception 4: device failure)"
+            << "Unable To write 40090";
     }
     void setAndReset()
     {
@@ -314,9 +320,11 @@ private Q_SLOTS:
         QFETCH(QString, zero);
         QFETCH(QStringList, sent);
         QFETCH(QString, message);
+        QFETCH(QString, status);
         QVERIFY(open(1));
         read(0, 1, 100); // the low read done: the high read is enabled
         QVERIFY(button("buttRead(1)")->isEnabled());
+        const QString afterRead = m_dlg->statusText();
         sim->clearRequests();
         box("tbSpan")->setText(span);
         box("tbZero")->setText(zero);
@@ -332,8 +340,7 @@ private Q_SLOTS:
         QCOMPARE(button("buttRead(0)")->isEnabled(), !resetDone);
         QCOMPARE(button("buttRead(1)")->isEnabled(), !resetDone);
         QCOMPARE(box("tbValueToSet(0)")->isEnabled(), !resetDone);
-        if (failing)
-            QCOMPARE(m_dlg->statusText(), QStringLiteral("Unable To write 40090"));
+        QCOMPARE(m_dlg->statusText(), status.isEmpty() ? afterRead : status);
         if (resetDone) {
             // A second later m and q are read back.
             m_dlg->timerStartComm()->stop();

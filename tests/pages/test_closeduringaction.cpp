@@ -395,7 +395,8 @@ private Q_SLOTS:
         QVERIFY(actingThen);
         QCOMPARE(sentAfter, sentBefore);
         const QString held = lineHeld(p->modelName());
-        QStringList said{kEepromDone};
+        // A page chosen meanwhile is in front when the action ends: its box names its page.
+        QStringList said{label ? p->modelName() + QStringLiteral(" page: ") + kEepromDone : kEepromDone};
         if (!inStatus.isEmpty())
             QCOMPARE(ui.status(1), inStatus + held);
         else

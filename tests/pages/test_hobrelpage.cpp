@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -260,6 +261,35 @@ private Q_SLOTS:
         QCOMPARE(list("cbBaudHobrel")->currentText(), QStringLiteral("38400"));
         QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(writes().isEmpty());
+    }
+
+    // The calibration window's Set writes m and q as an action of the page
+    // that opened it: while the writes are on the line the page is at work
+    // (the program's other commands are refused, naming it), and the window
+    // says how the write ended.
+    void calibrationWriteIsThePagesAction()
+    {
+        QVERIFY(open());
+        sim->clearRequests();
+        QList<bool> pageAtWork;
+        connect(sim.get(), &sim::SimModule::requestReceived, this, [&](const sim::SimRequest& r) {
+            if (r.isWrite())
+                pageAtWork << (pages::actingPage() == m_page.get());
+        });
+        QString status;
+        setCalFormRunner([&](DlgCalForm& dialog) {
+            dialog.timerStartComm()->stop();
+            dialog.findChild<QLineEdit*>(QStringLiteral("tbSpan"))->setText(QStringLiteral("10100"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("tbZero"))->setText(QStringLiteral("-3"));
+            dialog.buttSet_Click();
+            status = dialog.statusText();
+        });
+        ctl<QPushButton>(QStringLiteral("buttCal(1)"))->click();
+        disconnect(sim.get(), &sim::SimModule::requestReceived, this, nullptr);
+        QCOMPARE(describe(writes()), (QStringList{"40022=65533", "40026=10100", "40086=65533", "40090=10100"}));
+        QCOMPARE(pageAtWork, (QList<bool>{true, true, true, true}));
+        QVERIFY(!m_page->isActing());
+        QCOMPARE(status, QStringLiteral("m and q written"));
     }
 
     // Write EEPROM on the idle page: flag word, types, filters, then the

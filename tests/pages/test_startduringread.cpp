@@ -110,6 +110,88 @@ private Q_SLOTS:
         page->StopCommunication();
     }
 
+    // Tamsel at 9600 with a module that has stopped answering: Write
+    // EEPROM, Start pressed during its model check, the Korvik page chosen
+    // after that, then the module answers again. That Start waits for the
+    // line, and its page was left: it is dropped and says so, the Korvik
+    // page shows no error of the Tamsel page, the Write EEPROM box names
+    // its page, and Exit, refused while the Tamsel page is at work (naming
+    // it), works afterwards. So too for a Start under way (its model check)
+    // when its page is left.
+    void startWhosePageWasLeft_data()
+    {
+        QTest::addColumn<bool>("behindWriteEeprom");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("waiting behind Write EEPROM") << true << "Start not run: the Tamsel page was left";
+        QTest::newRow("under way") << false << "Stopped: Start ended before polling began: the Tamsel page was left";
+    }
+    void startWhosePageWasLeft()
+    {
+        QFETCH(bool, behindWriteEeprom);
+        QFETCH(QString, status);
+        QVERIFY(useModel(QStringLiteral("Tamsel")));
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->findChild<NavLabel*>(QStringLiteral("labTamsel")), Qt::LeftButton);
+        auto* tamsel = openedPage<ModelPage>(PageTamsel);
+        QVERIFY(tamsel);
+        auto* korvikLabel = w->findChild<NavLabel*>(QStringLiteral("labKorvik"));
+        QVERIFY(korvikLabel);
+        ui.clear();
+
+        int modelReads = 0;
+        QString exitRefusal;
+        connect(&sim, &sim::SimModule::requestReceived, this, [&](const sim::SimRequest& r) {
+            if (r.reg != 40001)
+                return;
+            ++modelReads;
+            if (behindWriteEeprom && modelReads == 1) {
+                QTimer::singleShot(0, this, [&] { QTest::mouseClick(tamsel->startButton(), Qt::LeftButton); });
+            } else if (modelReads == (behindWriteEeprom ? 2 : 1)) {
+                QTimer::singleShot(0, this, [&] {
+                    QTest::mouseClick(korvikLabel, Qt::LeftButton);
+                    // Exit while the Tamsel page still works on the line:
+                    // refused, naming the page to wait for.
+                    w->findChild<QAction*>(QStringLiteral("ExitMNU"))->trigger();
+                    exitRefusal = ui.messages.isEmpty() ? QString() : ui.messages.last().text;
+                });
+                sim.clearFaults(); // the module answers again
+            }
+        });
+        if (behindWriteEeprom) {
+            sim.injectFault(sim::SimFault::Silence, -1);
+            QTest::mouseClick(tamsel->writeEepromButton(), Qt::LeftButton); // returns when Write EEPROM is over
+        } else {
+            sim.injectFaultAt(40001, sim::SimFault::Late, 1, 100); // the choice comes inside the model check
+            QTest::mouseClick(tamsel->startButton(), Qt::LeftButton);
+        }
+        QTest::qWait(300); // a Start that waited would have run by now
+        disconnect(&sim, &sim::SimModule::requestReceived, this, nullptr);
+
+        auto* korvik = openedPage<ModelPage>(PageKorvik);
+        QVERIFY(korvik);
+        QCOMPARE(shared().nrFinestra(), int(PageKorvik));
+        QVERIFY(!tamsel->isPolling());
+        QVERIFY(!shared().StartComm);
+        QVERIFY(!tamsel->link().modCom().PortOpen());
+        QCOMPARE(korvik->messageLabel(), QString());
+        QCOMPARE(ui.status(1), status);
+        QCOMPARE(exitRefusal, QStringLiteral("Communication must be stopped before exit !\nThe Tamsel page is "
+                                             "communicating with its module: wait until it has finished."));
+        if (behindWriteEeprom) {
+            // The box of an action that ends while another page is in front names its page.
+            QVERIFY(!ui.messages.isEmpty());
+            QVERIFY2(ui.messages.last().text.startsWith(QStringLiteral("Tamsel page: ")),
+                     qPrintable(ui.messages.last().text));
+        }
+        const int shownBefore = ui.messages.size();
+        auto* exit = w->findChild<QAction*>(QStringLiteral("ExitMNU"));
+        QVERIFY(exit);
+        exit->trigger();
+        QCOMPARE(ui.messages.size(), shownBefore); // not refused
+        QVERIFY(!w->isVisible());
+    }
+
     // Alt+S pressed while the scan, at 2400 baud, still reads the settings
     // of the page it has just opened, where the keyboard is (the scan
     // window): the press is kept and Start runs once the scan is over.
