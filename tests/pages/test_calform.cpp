@@ -403,6 +403,41 @@ private Q_SLOTS:
         QCOMPARE(ui.messages.first().icon, MsgIcon::Critical);
     }
 
+    // q and m read on a line that slips (q's reply sent twice, or later than
+    // its tries and the window after them): the boxes get the module's q
+    // and m, or keep what they showed and the status says the read failed;
+    // never the one's word in the other's box.
+    void readKeepsStep_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("param");
+        QTest::newRow("q's reply twice, 5 ms apart") << int(SimFault::Twice) << 5;
+        QTest::newRow("q's reply twice, 30 ms apart") << int(SimFault::Twice) << 30;
+        QTest::newRow("q's reply twice, 100 ms apart") << int(SimFault::Twice) << 100;
+        QTest::newRow("q's replies later than the window") << int(SimFault::Late) << 400;
+    }
+    void readKeepsStep()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QVERIFY(open(1));
+        sim->setReg(40022, 250);  // q of channel 2
+        sim->setReg(40026, 9000); // m
+        sim->setReplyDelayMs(20);
+        box("tbZero")->setText(QStringLiteral("-1"));
+        box("tbSpan")->setText(QStringLiteral("-1"));
+        QVERIFY(sim->injectFaultAt(40022, SimFault(fault), SimFault(fault) == SimFault::Late ? 2 : 1, param));
+        const bool read = m_dlg->ReadSpanAndZero();
+        sim->setReplyDelayMs(0);
+        const QString shown = boxText("tbZero") + QLatin1Char('/') + boxText("tbSpan");
+        if (read)
+            QCOMPARE(shown, QStringLiteral("250/9000"));
+        else
+            QVERIFY2(shown == QLatin1String("-1/-1") && m_dlg->statusText() == QLatin1String("Unable To Read"),
+                     qPrintable(shown + QStringLiteral(" | ") + m_dlg->statusText()));
+        QVERIFY(SimFault(fault) == SimFault::Late || !read); // the second reply was heard
+    }
+
     // Without a port or an answer: said, nothing changes, the port closed.
     void noModule()
     {
