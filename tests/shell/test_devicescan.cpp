@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -244,6 +245,38 @@ private Q_SLOTS:
         QCOMPARE(tried(), QStringList({"COM1@38400"}));
         QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
         QCOMPARE(shared().EscPressed, 0);
+        expectScanEnded();
+    }
+
+    // Another device talks on COM1 without a pause: the scan says nothing
+    // into it, gives the port up as a silent one and names it; Esc pressed
+    // while it waits there ends the scan at once, not when the talk ends.
+    void talkingLineNeitherHoldsNorAnswers_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("the scan runs to its end") << false;
+        QTest::newRow("Esc while it waits on COM1") << true;
+    }
+    void talkingLineNeitherHoldsNorAnswers()
+    {
+        QFETCH(bool, esc);
+        setStoredAutoScan(QStringLiteral("FALSE"));
+        SimModule* talking = module(1, 1, 1, 1, 9600);
+        module(2, 1, 1, 9, 9600); // another address: nobody answers address 1
+        startProgram();
+        talking->babble(60000);
+        if (esc)
+            QTimer::singleShot(300, w->scanWindow(), [this] { QTest::keyClick(w->scanWindow(), Qt::Key_Escape); });
+        w->buttCheckDevice_Click();
+        QVERIFY(talking->babbling()); // over long before the talk
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        if (esc) {
+            QVERIFY(tried().isEmpty());
+        } else {
+            QCOMPARE(tried(), QStringList({"COM2@38400", "COM2@9600", "COM2@2400"}));
+            QCOMPARE(ui->status(1), QStringLiteral("COM1: another device is talking on the line"));
+        }
+        talking->babble(0);
         expectScanEnded();
     }
 
