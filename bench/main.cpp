@@ -401,24 +401,27 @@ void stepRuns(SimHost& host)
     host.replyDelay(0);
 }
 
-// The whole scan with COM1 on a line where another device never stops
-// talking (COM2..COM4 lines where nobody answers address 1).
-void babbleScan(SimHost& host)
+// The whole device scan over COM1..COM4, each a serial line whose module
+// answers another address (the lines are there, nobody answers address 1);
+// with `babble`, another device also talks on COM1 all the while. Its time
+// in milliseconds, or a negative number when a line could not be made.
+double timedScan(SimHost& host, bool babble)
 {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<SimModule>> lines;
     for (int n = 1; n <= 4; ++n) {
         auto line = std::make_unique<SimModule>();
         line->setModel(QStringLiteral("Tamsel"));
-        line->setAddress(n == 1 ? 1 : 200);
+        line->setAddress(200);
         if (!line->start(dir.filePath(QStringLiteral("com%1").arg(n)))) {
-            std::fprintf(stderr, "kalvix-bench: babble: %s\n", qPrintable(line->errorString()));
-            return;
+            std::fprintf(stderr, "kalvix-bench: scan: %s\n", qPrintable(line->errorString()));
+            return -1;
         }
         pointComAt(n, line->linkPath());
         lines.push_back(std::move(line));
     }
-    lines.front()->babble(60000);
+    if (babble)
+        lines.front()->babble(60000);
     BenchShell shell;
     setShellHost(&shell);
     shared().StartComm = false;
@@ -429,36 +432,21 @@ void babbleScan(SimHost& host)
     lines.front()->babble(0);
     setShellHost(nullptr);
     pointComAt(1, host.link);
-    print("scan_babbling_com1_ms", ms, "ms");
+    return ms;
 }
 
-// The whole device scan over COM1..COM4, each a serial line whose module
-// answers another address (the lines are there, nobody answers address 1).
 void silentScan(SimHost& host)
 {
-    QTemporaryDir dir;
-    std::vector<std::unique_ptr<SimModule>> others;
-    for (int n = 1; n <= 4; ++n) {
-        auto other = std::make_unique<SimModule>();
-        other->setModel(QStringLiteral("Tamsel"));
-        other->setAddress(200);
-        if (!other->start(dir.filePath(QStringLiteral("com%1").arg(n)))) {
-            std::fprintf(stderr, "kalvix-bench: scan: %s\n", qPrintable(other->errorString()));
-            return;
-        }
-        pointComAt(n, other->linkPath());
-        others.push_back(std::move(other));
-    }
-    BenchShell shell;
-    setShellHost(&shell);
-    shared().StartComm = false;
-    QElapsedTimer t;
-    t.start();
-    CheckIfDeviceIsOnLine();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    setShellHost(nullptr);
-    pointComAt(1, host.link);
-    print("scan_four_silent_ports_ms", ms, "ms");
+    const double ms = timedScan(host, false);
+    if (ms >= 0)
+        print("scan_four_silent_ports_ms", ms, "ms");
+}
+
+void babbleScan(SimHost& host)
+{
+    const double ms = timedScan(host, true);
+    if (ms >= 0)
+        print("scan_babbling_com1_ms", ms, "ms");
 }
 
 // Longest gap of a 10 ms heartbeat on the program's thread while a

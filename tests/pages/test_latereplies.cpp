@@ -1,15 +1,26 @@
-// A module whose replies come after their time-out, in every part of a
-// technician's round with a Tamsel: the scan's read of the settings, Check
-// Connection, Start's read, the polling and Write EEPROM's model check. Once
-// one reply, once every reply comes late: no register ever shows another's
-// value, and Write EEPROM sends the words the module holds (40072 = filter
-// 20, 40073 = flags 0x0001, 40074 = address 1 at 9600) and nothing else.
+// A module whose replies come after their time-out, or a line that does not
+// keep step with its requests, in every part of a technician's round with a
+// Tamsel: the scan's read of the settings, Check Connection, Start's read,
+// the polling, a live edit (a read before its write) and Write EEPROM's
+// model check.
+// - noValueShifts: once one reply, once every reply comes late: no register
+//   ever shows another's value, and Write EEPROM sends the words the module
+//   holds (40072 = filter 20, 40073 = flags 0x0001, 40074 = address 1 at
+//   9600) and nothing else.
+// - readsKeepStep: the module answers in time but not at once (50 ms); then
+//   one reply comes later than all its tries and the window after them, or
+//   comes twice (5, 30 or 100 ms apart), or another device talks on the
+//   line. Whatever the page shows is the module's, or the read failed and
+//   status field 1 names what failed; Write EEPROM sends the module's words
+//   or nothing; a live edit leaves the module's word with the person's
+//   bits, or says it changed nothing.
 #include "modelpage.h"
 #include "scanfixture.h"
 #include "tamsel.h"
 #include "testgroup.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace kalvix;
@@ -28,7 +39,18 @@ enum class Flow {
     CheckConnection,
     StartRead,
     Polling,
+    LiveEdit,
     WriteModelCheck
+};
+
+constexpr int kInTimeMs = 50; // every reply of readsKeepStep: within its time-out
+
+enum class Fault {
+    LaterThanWindow,
+    Twice5,
+    Twice30,
+    Twice100,
+    Babble
 };
 
 } // namespace
@@ -61,6 +83,38 @@ class TestLateReplies : public QObject, test::ScanFixture {
         sim.injectFaultEvery(SimFault::Late, 1, every ? kLateMs : kSlowMs);
     }
 
+    // The fault, on the requests of register `reg`.
+    void applyFault(Fault fault, int reg)
+    {
+        switch (fault) {
+        case Fault::LaterThanWindow:
+            // Each try of `reg` answered 500 ms late: after its three tries
+            // and after the window that follows them.
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Late, 3, 500));
+            break;
+        case Fault::Twice5:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 5));
+            break;
+        case Fault::Twice30:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 30));
+            break;
+        case Fault::Twice100:
+            QVERIFY(sim.injectFaultAt(reg, SimFault::Twice, -1, 100));
+            break;
+        case Fault::Babble:
+            // For longer than the round takes: nothing may wait for the
+            // line to fall quiet.
+            sim.babble(60000);
+            break;
+        }
+    }
+
+    void clearFault()
+    {
+        sim.clearFaults();
+        sim.babble(0);
+    }
+
     // What the page shows of the module's settings, as "filter/address/baud/Delay".
     QString shownSettings()
     {
@@ -69,6 +123,9 @@ class TestLateReplies : public QObject, test::ScanFixture {
                  list(QStringLiteral("BaudDIN"))->currentText())
             .arg(checked(QStringLiteral("CheckDIN2")) ? QStringLiteral("on") : QStringLiteral("off"));
     }
+
+    // Status field 1 names a register that failed.
+    bool failureNamed() const { return ui.status(1).contains(QRegularExpression(QStringLiteral("\\b4\\d{4}\\b"))); }
 
     // Write EEPROM pressed: each register written with its value, once for
     // every value it got (a write tried again after a late echo is the same
@@ -87,9 +144,32 @@ class TestLateReplies : public QObject, test::ScanFixture {
         return out;
     }
 
+    // The page after a read that met the fault: the module's settings, or
+    // a failure named.
+    void shownOrNamed(const QString& module)
+    {
+        const QString shown = shownSettings();
+        QVERIFY2(shown == module || failureNamed(),
+                 qPrintable(QStringLiteral("shows %1, status \"%2\"").arg(shown, ui.status(1))));
+    }
+
+    ModelPage* pageAfterScan()
+    {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000); }();
+        auto* page = openedPage<ModelPage>(PageTamsel);
+        if (page)
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 30000); }();
+        return page;
+    }
+
 private Q_SLOTS:
     void initTestCase() { scanAtStartUp(); }
-    void cleanup() { endProgram(); }
+    void cleanup()
+    {
+        clearFault();
+        sim.setReplyDelayMs(0);
+        endProgram();
+    }
 
     void noValueShifts_data()
     {
@@ -115,6 +195,8 @@ private Q_SLOTS:
     }
     void noValueShifts()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("another group's run");
         QFETCH(int, flow);
         QFETCH(bool, every);
         moduleHoldsItsSettings();
@@ -172,6 +254,8 @@ private Q_SLOTS:
             QCOMPARE(shownSettings(), module);
             break;
         }
+        case Flow::LiveEdit: // readsKeepStep's
+            break;
         case Flow::WriteModelCheck:
             lateness(every, 40001);
             break;
@@ -204,6 +288,169 @@ private Q_SLOTS:
         QVERIFY2(ui.messageTexts().first().startsWith(QStringLiteral("EEProm not updated!")),
                  qPrintable(ui.messageTexts().first()));
         sim.clearFaults();
+    }
+
+    void readsKeepStep_data()
+    {
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<int>("fault");
+        const struct {
+            const char* group; // the ctest entry that runs the rows
+            const char* name;
+            Flow flow;
+        } flows[] = {
+            {"scanstep", "scan's read", Flow::ScanRead},
+            {"checkstep", "Check Connection", Flow::CheckConnection},
+            {"startstep", "Start's read", Flow::StartRead},
+            {"pollingstep", "polling", Flow::Polling},
+            {"edit", "live edit", Flow::LiveEdit},
+            {"writestep", "Write EEPROM's model check", Flow::WriteModelCheck},
+        };
+        const struct {
+            const char* name;
+            Fault fault;
+        } faults[] = {
+            {"a reply later than the window", Fault::LaterThanWindow},
+            {"a reply twice, 5 ms apart", Fault::Twice5},
+            {"a reply twice, 30 ms apart", Fault::Twice30},
+            {"a reply twice, 100 ms apart", Fault::Twice100},
+            {"another device talking", Fault::Babble},
+        };
+        for (const auto& f : flows) {
+            if (!test::inGroup(f.group))
+                continue;
+            for (const auto& k : faults)
+                QTest::addRow("%s, %s", f.name, k.name) << int(f.flow) << int(k.fault);
+        }
+    }
+    void readsKeepStep()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("another group's run");
+        QFETCH(int, flow);
+        QFETCH(int, fault);
+        moduleHoldsItsSettings();
+        sim.setReplyDelayMs(kInTimeMs);
+        const QString module = QStringLiteral("20/1/9600/on");
+        const Fault k = Fault(fault);
+
+        // The settings reads go 40002..40007, 40008, 40009, 40074: the fault
+        // meets 40003, so that single reads of one shape follow it.
+        if (Flow(flow) == Flow::ScanRead)
+            applyFault(k, 40003);
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        if (Flow(flow) == Flow::ScanRead && k == Fault::Babble) {
+            // The scan gives up on COM1 as on a silent port, says why, and
+            // is over long before the other device stops.
+            QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000);
+            QVERIFY(sim.babbling());
+            QCOMPARE(ui.status(2), QStringLiteral("No devices on line"));
+            QCOMPARE(ui.status(1), QStringLiteral("COM1: another device is talking on the line"));
+            return;
+        }
+        ModelPage* page = pageAfterScan();
+        QVERIFY(page);
+        if (Flow(flow) == Flow::ScanRead) {
+            clearFault();
+            shownOrNamed(module);
+        } else {
+            QCOMPARE(shownSettings(), module);
+        }
+
+        switch (Flow(flow)) {
+        case Flow::ScanRead:
+            break;
+        case Flow::CheckConnection: {
+            if (k != Fault::Babble) {
+                // The page first shows something else, so the read must
+                // bring the module's words. (A scan that meets another
+                // device talking finds no module and leaves the page as it
+                // was.)
+                sim.setReg(40008, 21);
+                page->ReadEEPromFlags();
+                sim.setReg(40008, 20);
+            }
+            applyFault(k, 40003);
+            auto* checkConnection = w->findChild<QAction*>(QStringLiteral("mnuCheckconnection"));
+            QVERIFY(checkConnection);
+            checkConnection->trigger();
+            if (k == Fault::Babble) {
+                QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 15000);
+                QVERIFY(sim.babbling());
+                QCOMPARE(ui.status(2), QStringLiteral("No devices on line"));
+                clearFault();
+                break;
+            }
+            page = pageAfterScan();
+            QVERIFY(page);
+            clearFault();
+            shownOrNamed(QStringLiteral("20/1/9600/on"));
+            break;
+        }
+        case Flow::StartRead:
+        case Flow::Polling: {
+            if (Flow(flow) == Flow::StartRead)
+                applyFault(k, 40009);
+            press(QStringLiteral("StartDIN"));
+            if (Flow(flow) == Flow::Polling) {
+                QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
+                applyFault(k, 40002);
+                const int from = sim.requestCount();
+                QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() >= from + 6 || k == Fault::Babble, 20000);
+                QTest::qWait(k == Fault::Babble ? 1600 : 0);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(page->isPolling() || !page->isActing(), 15000);
+            }
+            QVERIFY(k != Fault::Babble || sim.babbling()); // nothing waited for the noise to end
+            clearFault();
+            shownOrNamed(module);
+            press(QStringLiteral("StopDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isPolling() && !page->isActing(), 20000);
+            shownOrNamed(module);
+            break;
+        }
+        case Flow::LiveEdit: {
+            press(QStringLiteral("StartDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
+            // Negate off, then Down Counters on: each a read of 40009
+            // before its write.
+            applyFault(k, 40009);
+            ui.clear();
+            press(QStringLiteral("CheckDIN2"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 15000);
+            press(QStringLiteral("CheckDIN4"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 15000);
+            QTest::qWait(300); // replies still on their way
+            QVERIFY(k != Fault::Babble || sim.babbling());
+            clearFault();
+            const quint16 flags = sim.reg(40009);
+            const bool negate = flags & 0x0001;
+            const bool down = flags & 0x0002;
+            // Each edit reached the module, or the person was told it did
+            // not; the other bits are the module's.
+            QCOMPARE(flags & ~0x0003, 0);
+            if (negate || !down)
+                QVERIFY2(failureNamed(),
+                         qPrintable(QStringLiteral("40009=%1, status \"%2\"").arg(flags).arg(ui.status(1))));
+            press(QStringLiteral("StopDIN"));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isPolling() && !page->isActing(), 20000);
+            return; // the flags are the person's now: Write EEPROM is another row's
+        }
+        case Flow::WriteModelCheck:
+            applyFault(k, 40001);
+            break;
+        }
+
+        const QStringList written = writeEeprom();
+        QVERIFY(k != Fault::Babble || Flow(flow) != Flow::WriteModelCheck || sim.babbling());
+        clearFault();
+        if (written.isEmpty()) {
+            QCOMPARE(ui.messageTexts().size(), 1);
+            QVERIFY2(!ui.messageTexts().first().startsWith(QStringLiteral("EEProm updated")),
+                     qPrintable(ui.messageTexts().first()));
+        } else {
+            QCOMPARE(written, QStringList({"40072=20", "40073=1", "40074=257"}));
+        }
     }
 };
 
