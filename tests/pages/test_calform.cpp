@@ -436,6 +436,7 @@ private Q_SLOTS:
             QVERIFY2(shown == QLatin1String("-1/-1") && m_dlg->statusText() == QLatin1String("Unable To Read"),
                      qPrintable(shown + QStringLiteral(" | ") + m_dlg->statusText()));
         QVERIFY(SimFault(fault) == SimFault::Late || !read); // the second reply was heard
+        QTest::qWait(900); // the replies still on their way, before the next test's reads
     }
 
     // Without a port or an answer: said, nothing changes, the port closed.
