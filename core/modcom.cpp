@@ -741,12 +741,14 @@ bool ModCom::keptStep(quint64 mark)
     waitWhileBusy();
     if (!d->port)
         return false;
-    // As long as the next request's first try would wait, and a window at
-    // least; as long again and a reply time-out at most (late replies owed
-    // may still be coming in it).
+    // Quiet for a reply time-out after the last reply: a reply that came
+    // twice was taken in place of another request's, whose own reply then
+    // comes within its time-out. As long as the next request's first try
+    // would wait where the line is out of step (late replies owed may still
+    // come); a window and a reply time-out more at most.
     const qint64 windowUs = d->line->lastWindowUs ? d->line->lastWindowUs : qint64(lateWindowMs(8, 7)) * 1000;
     QPointer<ModCom> guard(this);
-    auto quietUntil = [this, windowUs] { return d->dueUs(true, std::max(windowUs, d->quietNeededUs())); };
+    auto quietUntil = [this, windowUs] { return d->dueUs(true, std::max(windowUs / 2, d->quietNeededUs())); };
     const qint64 deadlineUs = std::max(ModComPrivate::nowUs(), quietUntil()) + windowUs + windowUs / 2;
     ModComPrivate::busyWait(this, [&] {
         if (!guard || !d->port || d->busy())

@@ -28,8 +28,8 @@
 //   the slip is counted. A run of requests whose replies are used together
 //   (a settings read, a read before its write) takes stepMark() before its
 //   first request and asks keptStep() after its last: that listens for a
-//   late window and says whether any reply of the run may have belonged to
-//   another request.
+//   reply time-out (a late window where the line is out of step) and says
+//   whether any reply of the run may have belonged to another request.
 // - A try waits for a quiet line for about one reply time-out beyond the
 //   moment a quiet line would let it go. A line that is never quiet (another
 //   device talking, late replies that go on) fails the try without sending;
@@ -146,8 +146,9 @@ public:
     // run whose replies are used together.
     quint64 stepMark() const;
     // After the last request of such a run: waits (letting window messages
-    // run) until the line has been quiet for the late window of the last
-    // request, or a reply time-out past that at most. True when the line
+    // run) until the line has been quiet for a reply time-out of the last
+    // request (for its late window where the line is out of step), a window
+    // and a reply time-out past that at most. True when the line
     // slipped in no way since `mark` and fell quiet; false when a reply of
     // the run may have belonged to another request (or the port is gone).
     bool keptStep(quint64 mark);

@@ -62,7 +62,7 @@ constexpr Command kCommands[] = {
     {"every KIND PERIOD [PARAM]", "every PERIOD-th request shows the fault, until clear", "every silence 4"},
     {"clear", "drop every queued fault", "clear"},
     {"delay MS", "every reply comes MS ms later (0: in time)", "delay 50"},
-    {"babble MS", "another talker: a byte every millisecond for MS ms (0: stop)", "babble 0"},
+    {"babble MS", "another talker: a byte every half millisecond for MS ms (0: stop)", "babble 0"},
     {"restart", "restart as a write of 1 to the reset register would", "restart"},
     {"vanish", "the port goes away (the link is removed)", "vanish"},
     {"return", "the port comes back behind the same link", "return"},

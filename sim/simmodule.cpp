@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdint>
@@ -259,9 +260,6 @@ public:
         QObject::connect(&pty, &SimPty::received, q, [this](const QByteArray& b) { onBytes(b); });
         animateTimer.setInterval(100);
         QObject::connect(&animateTimer, &QTimer::timeout, q, [this] { animateTick(); });
-        babbleTimer.setTimerType(Qt::PreciseTimer);
-        babbleTimer.setInterval(1);
-        QObject::connect(&babbleTimer, &QTimer::timeout, q, [this] { babbleTick(); });
         clock.start();
         powerOn();
     }
@@ -299,8 +297,10 @@ public:
 
     QVector<QueuedFault> faults;
     int replyDelayMs = 0;
-    QTimer babbleTimer;
-    qint64 babbleUntilUs = 0;
+    // Another talker, on a thread of its own so that nothing the event
+    // loop does leaves a pause in its talk.
+    std::thread babbler;
+    std::atomic<bool> babbleOn{false};
     quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
 
     QTimer animateTimer;
@@ -750,13 +750,27 @@ public:
     }
 
     // --- another talker ---
-    void babbleTick()
+    void startBabble(int ms)
     {
-        if (clock.nsecsElapsed() / 1000 >= babbleUntilUs) {
-            babbleTimer.stop();
+        stopBabble();
+        if (ms <= 0)
             return;
-        }
-        pty.write(QByteArray(1, char(0xFF)));
+        const qint64 untilUs = clock.nsecsElapsed() / 1000 + qint64(ms) * 1000;
+        babbleOn = true;
+        babbler = std::thread([this, untilUs] {
+            const QByteArray noise(1, char(0xFF));
+            while (babbleOn && clock.nsecsElapsed() / 1000 < untilUs) {
+                pty.write(noise);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            babbleOn = false;
+        });
+    }
+    void stopBabble()
+    {
+        babbleOn = false;
+        if (babbler.joinable())
+            babbler.join();
     }
 
     // --- demo animation ---
@@ -873,7 +887,7 @@ void SimModule::stop()
 {
     ++d->generation;
     d->gapTimer.stop();
-    d->babbleTimer.stop();
+    d->stopBabble();
     d->rx.clear();
     d->overrun = false;
     d->pty.close();
@@ -970,16 +984,9 @@ void SimModule::clearFaults() { d->faults.clear(); }
 void SimModule::setReplyDelayMs(int ms) { d->replyDelayMs = std::max(0, ms); }
 int SimModule::replyDelayMs() const { return d->replyDelayMs; }
 
-void SimModule::babble(int ms)
-{
-    d->babbleUntilUs = d->clock.nsecsElapsed() / 1000 + qint64(std::max(0, ms)) * 1000;
-    if (ms > 0)
-        d->babbleTimer.start();
-    else
-        d->babbleTimer.stop();
-}
+void SimModule::babble(int ms) { d->startBabble(ms); }
 
-bool SimModule::babbling() const { return d->babbleTimer.isActive(); }
+bool SimModule::babbling() const { return d->babbleOn; }
 
 int SimModule::pendingFaults() const { return int(d->faults.size()); }
 

@@ -237,7 +237,7 @@ public:
     // converter), on top of a Late fault; 0 (the default) answers in time.
     void setReplyDelayMs(int ms);
     int replyDelayMs() const;
-    // Another talker on the line: a byte every millisecond for `ms`
+    // Another talker on the line: a byte every half millisecond for `ms`
     // milliseconds (0 stops it at once). The module still hears and answers.
     void babble(int ms);
     bool babbling() const;
