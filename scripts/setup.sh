@@ -35,9 +35,9 @@ test)
     cmake --build "$build" -j"$(nproc)"
     cd "$build"
     # The tests spend most of their time waiting on the simulated serial line
-    # (under two cores busy across the whole run), so four times as many run
+    # (under two cores busy across the whole run), so five times as many run
     # side by side as there are cores.
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 4 ))"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 5 ))"
     ;;
 run)
     # Only what is run: the program and the simulator.
