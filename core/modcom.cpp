@@ -572,6 +572,7 @@ public:
     void settle(const JobPtr& job, bool ok, const QVector<quint16>& words, const QString& why, ModCom::Outcome outcome)
     {
         job->finished = true;
+        job->result.triesSent = job->triesDone;
         job->result.outcome = ok ? ModCom::Outcome::Ok : outcome;
         if (ok)
             job->result.words = words;

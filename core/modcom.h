@@ -106,6 +106,7 @@ public:
         QVector<quint16> words; // the words read (0..65535) when ok; a write: the word it carries
         QString why;            // why it failed ("No reply", "Bad reply: CRC error", ...)
         int exceptionCode = 0;  // Refused: the module's exception code (1 illegal function, ...)
+        int triesSent = 0;      // tries that went on the line (0: nothing was sent)
 
         bool ok() const { return outcome == Outcome::Ok; }
         // Word i of the reply, 0 when there is none.
