@@ -380,7 +380,7 @@ void stepRuns(SimHost& host)
                 readMs.append(double(t.nsecsElapsed()) / 1e6);
                 wrongHere += r.ok() && r.word() != quint16(5000 + i) ? 1 : 0;
             }
-            const bool inStep = !c.step || mc.keptStep(mark);
+            const bool inStep = !c.step || mc.keptStep(mark) == ModCom::Step::Kept;
             runMs.append(double(runClock.nsecsElapsed()) / 1e6);
             reads += kRunRegs;
             if (inStep) {

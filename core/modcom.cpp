@@ -1,11 +1,13 @@
 #include "modcom.h"
 
 #include "comports.h"
+#include "linestep.h"
 #include "rtu.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSerialPort>
 #include <QSettings>
@@ -23,12 +25,20 @@ namespace {
 
 int bitsPerChar(const SerialSettings& s) { return 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + s.stopBits; }
 
+// The module's reply margin (setting Modbus/ResponseMarginMs): 0 to
+// kMaxResponseMarginMs; anything else is refused, with the reason in the
+// log, and the default used.
 int responseMarginMs()
 {
     const QSettings settings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
+    const QVariant value = settings.value(QStringLiteral("Modbus/ResponseMarginMs"), kDefaultResponseMarginMs);
     bool ok = false;
-    const int margin = settings.value(QStringLiteral("Modbus/ResponseMarginMs"), 100).toInt(&ok);
-    return ok && margin >= 0 ? margin : 100;
+    const qint64 margin = value.toLongLong(&ok);
+    if (ok && margin >= 0 && margin <= kMaxResponseMarginMs)
+        return int(margin);
+    qWarning("Modbus/ResponseMarginMs \"%s\" refused: the reply margin is 0 to %d ms; %d ms is used",
+             qPrintable(value.toString()), kMaxResponseMarginMs, kDefaultResponseMarginMs);
+    return kDefaultResponseMarginMs;
 }
 
 qint64 ceilMs(qint64 us) { return (us + 999) / 1000; }
@@ -47,7 +57,7 @@ struct Job {
     int tries = 1;                                         // total tries
     int triesDone = 0;                                     // tries that went on the line
     int triesNoisy = 0;                                    // tries that found the line never quiet and sent nothing
-    bool triedInVain = false;                              // a try on the line timed out or was answered badly
+    int triesFailed = 0;                                   // tries on the line that timed out or were answered badly
     bool lastTryNoisy = false;                             // the try before this one found the line never quiet
     qint64 tryDeadlineUs = 0;                              // the try waiting for a quiet line fails at this moment
     qint64 lastSentUs = 0;                                 // when the last try went out
@@ -62,40 +72,19 @@ struct Job {
 
 using JobPtr = std::shared_ptr<Job>;
 
-// What the serial line itself is in. The scan's master, each page's and the
-// calibration dialog's open the same device one after the other; what one
-// of them leaves on the line (replies still to come, frames nobody asked
-// for) meets the next, so this lives with the device, not with a master.
-struct LineState {
-    qint64 quietSinceUs = 0; // last byte heard, or the end of the last frame sent
-    // Out of step: replies may still come that belong to no request on the
-    // line (a try that went unanswered, a frame nobody asked for). No new
-    // request goes out until the line has been quiet for `windowUs`.
-    bool outOfStep = false;
-    qint64 windowUs = 0;
-    qint64 lastWindowUs = 0; // the late window of the last request sent
-    quint64 slips = 0;       // frames heard that no request asked for
-    // The tries of the request that ended last that are still owed a reply
-    // (of shape `owedShape`). On a line whose module has been heard answer
-    // late (`answersLate`) the next request also waits for them, until
-    // `owedCapUs` at the latest: a late module's replies may come later
-    // than the quiet window. A reply counted twice only ends this wait
-    // early; the quiet window holds all the same.
-    int owed = 0;
-    rtu::Expect owedShape;
-    qint64 owedCapUs = 0;
-    QByteArray lateRx; // bytes heard while out of step, not yet a whole reply
-    bool answersLate = false;
-};
-
-std::shared_ptr<LineState> lineOf(const QString& device)
+// The step of the serial line itself. The scan's master, each page's and
+// the calibration dialog's open the same device one after the other; what
+// one of them leaves on the line (replies still to come, frames nobody
+// asked for) meets the next, so this lives with the device, not with a
+// master.
+std::shared_ptr<LineStep> lineOf(const QString& device)
 {
     // By the device the path leads to: a by-id link and its tty are one line.
-    static QHash<QString, std::shared_ptr<LineState>> lines;
+    static QHash<QString, std::shared_ptr<LineStep>> lines;
     const QString canonical = QFileInfo(device).canonicalFilePath();
-    std::shared_ptr<LineState>& line = lines[canonical.isEmpty() ? device : canonical];
+    std::shared_ptr<LineStep>& line = lines[canonical.isEmpty() ? device : canonical];
     if (!line)
-        line = std::make_shared<LineState>();
+        line = std::make_shared<LineStep>();
     return line;
 }
 
@@ -118,15 +107,14 @@ public:
 
     ModCom* q;
     QSerialPort* port = nullptr; // open port, or null
-    std::shared_ptr<LineState> line = std::make_shared<LineState>();
+    std::shared_ptr<LineStep> line = std::make_shared<LineStep>();
     QString device;
     QString lastError;
     PortCheck openCheck;    // why the last open failed (None: it did not)
     QString settingsError;  // why the last settings could not be applied
     SerialSettings applied; // what the port is set to
     QString appliedText;
-    int marginMs = 100; // reply margin, read when the port opens
-    qint64 openedUs = 0;
+    int marginMs = kDefaultResponseMarginMs; // reply margin, read when the port opens
 
     std::deque<JobPtr> queue; // waiting for the line, in order of arrival
     JobPtr held;              // the held block read (also in queue)
@@ -209,7 +197,7 @@ public:
         // A gap from now before the first request. A window the last master
         // left open runs on from where it was: what came while the port was
         // closed is gone, only what comes from now on could meet a request.
-        openedUs = nowUs();
+        line->opened(nowUs(), timing(8, rtu::readReplySize(1)));
         return true;
     }
 
@@ -235,7 +223,8 @@ public:
         rx.clear();
         // A try on the line may still be answered, whoever opens the port next.
         if (current && current->triesDone > 0)
-            owe(*current, false);
+            line->requestEnded(current->expect, timingOf(*current), current->triesDone, current->triesDone, false,
+                               false);
         closePort();
         std::deque<JobPtr> failing;
         if (current)
@@ -270,64 +259,13 @@ public:
         Q_EMIT q->portLost(why);
     }
 
-    // --- the line's step ---
-    qint64 windowOf(const Job& job) const
+    // --- the line's step (linestep.h has the rule) ---
+    LineStep::Timing timing(int requestBytes, int replyBytes) const
     {
-        return qint64(q->lateWindowMs(int(job.request.size()), job.expect.replySize())) * 1000;
+        const qint64 timeoutUs = q->replyTimeoutUs(requestBytes, replyBytes);
+        return {timeoutUs, 2 * timeoutUs};
     }
-
-    qint64 timeoutOf(const Job& job) const
-    {
-        return qint64(q->replyTimeoutMs(int(job.request.size()), job.expect.replySize())) * 1000;
-    }
-
-    // Replies may come that belong to no request now on the line: the next
-    // request waits for a quiet window first.
-    void fallOutOfStep(qint64 windowUs)
-    {
-        line->windowUs = line->outOfStep ? std::max(line->windowUs, windowUs) : windowUs;
-        line->outOfStep = true;
-    }
-
-    // A request one of whose tries went unanswered has ended (`answered`:
-    // by one of them): the others are owed a reply.
-    void owe(const Job& job, bool answered)
-    {
-        fallOutOfStep(windowOf(job));
-        line->owed = job.triesDone - (answered ? 1 : 0);
-        line->owedShape = job.expect;
-        line->owedCapUs = job.lastSentUs + 2 * windowOf(job);
-        line->lateRx.clear();
-    }
-
-    // Bytes heard while the line is out of step: whole replies of the owed
-    // shape are counted off, and tell that the module answers late.
-    void heardLate(const QByteArray& data)
-    {
-        if (line->owed <= 0)
-            return;
-        line->lateRx += data;
-        for (;;) {
-            const rtu::Reply r = rtu::parseReply(line->owedShape, line->lateRx);
-            if (r.status == rtu::Status::Incomplete)
-                return;
-            if (r.status == rtu::Status::Bad) {
-                line->lateRx.clear();
-                return;
-            }
-            line->lateRx.remove(0, r.length);
-            line->answersLate = true;
-            if (--line->owed <= 0)
-                return;
-        }
-    }
-
-    // A frame (or the start of one) that no request asked for.
-    void slipped()
-    {
-        ++line->slips;
-        fallOutOfStep(line->lastWindowUs ? line->lastWindowUs : q->lateWindowMs(8, rtu::readReplySize(1)) * 1000);
-    }
+    LineStep::Timing timingOf(const Job& job) const { return timing(int(job.request.size()), job.expect.replySize()); }
 
     // --- requests ---
     void enqueue(const JobPtr& job)
@@ -342,6 +280,7 @@ public:
             return;
         current = queue.front();
         queue.pop_front();
+        current->result.stepMark = line->mark();
         if (held == current)
             held.reset();
         if (!applySettings(q->Settings)) {
@@ -353,20 +292,7 @@ public:
 
     qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
 
-    // How long the line must have been quiet before the waiting try goes
-    // out: the inter-frame gap, or a whole late window while out of step.
-    qint64 quietNeededUs() const { return line->outOfStep ? std::max(gapUs(), line->windowUs) : gapUs(); }
-
-    // When the line lets the waiting try go: quiet for as long as it needs,
-    // and, on a line whose module answers late, the replies owed came (or
-    // their time is up).
-    qint64 dueUs(bool firstTry, qint64 quietUs) const
-    {
-        const qint64 quiet = std::max(line->quietSinceUs + quietUs, openedUs + gapUs());
-        const bool waitOwed = firstTry && line->outOfStep && line->owed > 0 && line->answersLate;
-        return waitOwed ? std::max(quiet, line->owedCapUs) : quiet;
-    }
-    qint64 dueUs() const { return dueUs(current->triesUsed() == 0, quietNeededUs()); }
+    qint64 dueUs() const { return line->dueUs(current->triesUsed() == 0, gapUs()); }
 
     // A try waits for a quiet line, for about one reply time-out at most
     // beyond the moment a quiet line would let it go (a try after one that
@@ -377,8 +303,8 @@ public:
     {
         const qint64 now = nowUs();
         const qint64 from = current->lastTryNoisy ? now : std::max(now, dueUs());
-        const bool lateMayCome = line->outOfStep && current->triesUsed() == 0;
-        current->tryDeadlineUs = from + timeoutOf(*current) + (lateMayCome ? quietNeededUs() : 0);
+        const bool lateMayCome = line->outOfStep() && current->triesUsed() == 0;
+        current->tryDeadlineUs = from + timingOf(*current).timeoutUs + (lateMayCome ? line->quietNeededUs(gapUs()) : 0);
         phase = Phase::Gap;
         sendWhenQuiet();
     }
@@ -413,8 +339,6 @@ public:
             return;
         }
         rx.clear();
-        line->outOfStep = false; // quiet for as long as it needed
-        line->owed = 0;
         ++current->triesDone;
         current->lastTryNoisy = false;
         const int bits = bitsPerChar(applied);
@@ -423,14 +347,14 @@ public:
         port->write(current->request);
         port->flush();
         current->lastSentUs = nowUs();
-        line->quietSinceUs = std::max(line->quietSinceUs, current->lastSentUs + reqUs);
-        line->lastWindowUs = windowOf(*current);
+        // Quiet for as long as it needed.
+        line->sent(current->lastSentUs, current->lastSentUs + reqUs, current->expect, timingOf(*current));
         // Input was discarded just before the write, so every byte from here
         // on is the reply (of this try, or late of an earlier try of the same
         // request). It may come long before our frame could have crossed the
         // wire: pseudo-terminals, network bridges and adapters that pass whole
         // frames deliver an immediate answer at once.
-        replyTimer.start(q->replyTimeoutMs(int(current->request.size()), current->expect.replySize()));
+        replyTimer.start(int(ceilMs(timingOf(*current).timeoutUs)));
     }
 
     // Throws away input read or still waiting in the driver. True when there
@@ -451,21 +375,9 @@ public:
         return any;
     }
 
-    // Bytes that no try on the line waits for. Between the tries of one
-    // request they are its own late reply; after a request one of whose
-    // tries went unanswered they are the replies still owed to it; any
-    // other time nobody asked for them.
-    void heardUnasked(const QByteArray& data)
-    {
-        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
-        const bool ownLate = current && current->triesDone > 0;
-        if (ownLate)
-            return;
-        if (line->outOfStep)
-            heardLate(data);
-        else
-            slipped();
-    }
+    // Bytes that no try on the line takes as its reply: between the tries
+    // of one request, after a whole reply, or with none on the line.
+    void heardUnasked(const QByteArray& data) { line->heard(nowUs(), data, current && current->triesDone > 0); }
 
     void onReadyRead()
     {
@@ -478,30 +390,46 @@ public:
             heardUnasked(data);
             return;
         }
-        line->quietSinceUs = std::max(line->quietSinceUs, nowUs());
+        line->heardReply(nowUs());
         rx += data;
+        // A transceiver turning round may put a 0x00 on the line before the
+        // reply: a slave never answers as address 0.
+        qsizetype noise = 0;
+        while (noise < rx.size() && rx.at(noise) == 0 && current->expect.slave != 0)
+            ++noise;
+        if (noise > 0) {
+            rx.remove(0, noise);
+            line->skippedNoise(int(noise));
+        }
+        if (rx.isEmpty())
+            return;
         const rtu::Reply r = rtu::parseReply(current->expect, rx);
-        if ((r.status == rtu::Status::Ok || r.status == rtu::Status::Exception) && rx.size() > r.length)
-            slipped(); // a frame follows that nobody asked for: which was ours is not sure
         switch (r.status) {
         case rtu::Status::Incomplete:
             return;
         case rtu::Status::Ok:
+        case rtu::Status::Exception: {
+            // What follows the reply is no try's: noise, or a frame nobody
+            // asked for (a slip).
+            const QByteArray after = rx.mid(r.length);
             rx.clear();
-            if (current->triesDone == 1)
-                line->answersLate = false; // answered in time
-            finish(true, r.words, QString());
+            line->tryEnded(LineStep::TryEnd::Answered, current->triesDone == 1);
+            if (!after.isEmpty())
+                line->heard(nowUs(), after, false);
+            if (r.status == rtu::Status::Ok) {
+                finish(true, r.words, QString());
+            } else {
+                // The module answered and refused: asking again changes nothing.
+                current->result.exceptionCode = r.exceptionCode;
+                finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why),
+                       ModCom::Outcome::Refused);
+            }
             return;
-        case rtu::Status::Exception:
-            // The module answered and refused: asking again changes nothing.
-            rx.clear();
-            current->result.exceptionCode = r.exceptionCode;
-            finish(false, {}, QStringLiteral("Module refused the request (%1)").arg(r.why), ModCom::Outcome::Refused);
-            return;
+        }
         case rtu::Status::Bad:
             // The module's reply to another request: the line is out of step.
-            if (r.otherRequest && !line->outOfStep)
-                slipped();
+            line->tryEnded(r.otherRequest ? LineStep::TryEnd::OtherRequest : LineStep::TryEnd::Garbled,
+                           current->triesDone == 1);
             rx.clear();
             tryFailed(QStringLiteral("Bad reply: %1").arg(r.why), ModCom::Outcome::BadReply);
             return;
@@ -512,6 +440,7 @@ public:
     {
         if (phase != Phase::AwaitReply)
             return;
+        line->tryEnded(LineStep::TryEnd::Unanswered, current->triesDone == 1);
         tryFailed(QStringLiteral("No reply"), ModCom::Outcome::Silent);
     }
 
@@ -519,7 +448,7 @@ public:
     // are left. The outcome of the last try on the line is the request's.
     void tryFailed(const QString& why, ModCom::Outcome outcome)
     {
-        current->triedInVain = true;
+        ++current->triesFailed;
         current->lastOutcome = outcome;
         current->lastWhy = why;
         replyTimer.stop();
@@ -540,7 +469,7 @@ public:
         gapTimer.stop();
         ++current->triesNoisy;
         current->lastTryNoisy = true;
-        fallOutOfStep(windowOf(*current));
+        line->tryNoisy(timingOf(*current));
         if (current->triesUsed() < current->tries) {
             waitForQuiet();
             return;
@@ -561,10 +490,9 @@ public:
         gapTimer.stop();
         phase = Phase::Idle;
         JobPtr job = std::exchange(current, nullptr);
-        // A try that went unanswered may still be answered: its reply must
-        // not meet the next request.
-        if (job->triedInVain)
-            owe(*job, outcome == ModCom::Outcome::Ok || outcome == ModCom::Outcome::Refused);
+        line->requestEnded(job->expect, timingOf(*job), job->triesDone, job->triesFailed,
+                           outcome == ModCom::Outcome::Ok || outcome == ModCom::Outcome::Refused, ok);
+        job->result.settleUs = job->lastSentUs + timingOf(*job).windowUs;
         settle(job, ok, words, why, outcome);
         startNext();
         wakeWaiters();
@@ -735,46 +663,72 @@ void ModCom::waitWhileBusy()
     ModComPrivate::busyWait(this, [this] { return !d->busy(); });
 }
 
-quint64 ModCom::stepMark() const { return d->line->slips; }
+quint64 ModCom::stepMark() const { return d->line->mark(); }
 
-bool ModCom::keptStep(quint64 mark)
+ModCom::Step ModCom::keptStep(quint64 mark)
 {
-    waitWhileBusy();
-    if (!d->port)
-        return false;
-    // Quiet for a reply time-out after the last reply: a reply that came
-    // twice was taken in place of another request's, whose own reply then
-    // comes within its time-out. As long as the next request's first try
-    // would wait where the line is out of step (late replies owed may still
-    // come); a window and a reply time-out more at most.
-    const qint64 windowUs = d->line->lastWindowUs ? d->line->lastWindowUs : qint64(lateWindowMs(8, 7)) * 1000;
     QPointer<ModCom> guard(this);
-    auto quietUntil = [this, windowUs] { return d->dueUs(true, std::max(windowUs / 2, d->quietNeededUs())); };
-    const qint64 deadlineUs = std::max(ModComPrivate::nowUs(), quietUntil()) + windowUs + windowUs / 2;
+    waitWhileBusy();
+    if (!guard || !d->port)
+        return Step::PortLost;
+    // Until a late reply of the run's last try can no longer come and the
+    // line has been quiet long enough (linestep.h); a window and a half
+    // more at most on a line that never falls quiet.
+    const LineStep& line = *d->line;
+    const qint64 deadlineUs = std::max(ModComPrivate::nowUs(), line.listenUntilUs()) + line.windowUs() * 3 / 2;
     ModComPrivate::busyWait(this, [&] {
-        if (!guard || !d->port || d->busy())
-            return true; // gone, closed, or another request took the line
-        const qint64 now = ModComPrivate::nowUs();
-        if (now >= quietUntil() || now >= deadlineUs)
+        if (!guard || !d->port)
             return true;
-        d->listenTimer.start(int(ceilMs(std::min(quietUntil(), deadlineUs) - now)));
+        if (d->busy())
+            return false; // a request of its own on the line: listen on after it
+        const qint64 now = ModComPrivate::nowUs();
+        const qint64 until = std::min(line.listenUntilUs(), deadlineUs);
+        if (now >= until)
+            return true;
+        d->listenTimer.start(int(ceilMs(until - now)));
         return false;
     });
     if (!guard || !d->port)
-        return false;
+        return Step::PortLost;
     d->listenTimer.stop();
     d->discardInput();
-    const bool quiet = ModComPrivate::nowUs() >= quietUntil() || CommBusy();
-    return quiet && d->line->slips == mark;
+    const qint64 now = ModComPrivate::nowUs();
+    if (now < line.listenUntilUs())
+        return Step::Slipped; // never quiet: what is still coming is nobody's
+    return stepOf(mark, line.settleUs());
 }
 
-int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
+ModCom::Step ModCom::stepOf(quint64 mark, qint64 settleUs) const
+{
+    if (!d->port)
+        return Step::PortLost;
+    switch (d->line->verdict(mark, settleUs, ModComPrivate::nowUs())) {
+    case LineStep::Verdict::Kept:
+        return Step::Kept;
+    case LineStep::Verdict::Slipped:
+        return Step::Slipped;
+    case LineStep::Verdict::Pending:
+        break;
+    }
+    return Step::Pending;
+}
+
+qint64 ModCom::msUntil(qint64 steadyUs) { return std::max<qint64>(0, ceilMs(steadyUs - ModComPrivate::nowUs())); }
+
+quint64 ModCom::noiseBytes() const { return d->line->noiseBytes(); }
+
+qint64 ModCom::replyTimeoutUs(int requestBytes, int replyBytes) const
 {
     SerialSettings s;
     if (!parseSerialSettings(Settings, &s))
         s = SerialSettings{};
     const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
-    return int(ceilMs(wireUs)) + (d->port ? d->marginMs : responseMarginMs());
+    return ceilMs(wireUs) * 1000 + qint64(d->port ? d->marginMs : responseMarginMs()) * 1000;
+}
+
+int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
+{
+    return int(ceilMs(replyTimeoutUs(requestBytes, replyBytes)));
 }
 
 int ModCom::lateWindowMs(int requestBytes, int replyBytes) const

@@ -8,32 +8,26 @@
 // line is free, and reports through its callback.
 //
 // Pending input is discarded before each try goes out; every byte that
-// arrives after it was written is its reply, however soon. A reply is taken
-// only when slave, function, byte count, CRC and (for 06) the echoed register
-// and value all match; anything else is discarded and the try fails.
+// arrives after it was written is its reply, however soon, but for 0x00
+// bytes ahead of it (a transceiver turning round: a slave never answers as
+// address 0). A reply is taken only when slave, function, byte count, CRC
+// and (for 06) the echoed register and value all match; anything else is
+// discarded and the try fails.
 //
 // Keeping step with the line. A reply carries no register number, so a
-// reply that belongs to another request (late, or sent twice) would pass for
-// the one asked. Three rules keep them apart:
-// - A try that got no good reply may still be answered later. Its own
-//   retries ask the same thing, so such a reply is taken as theirs. Once the
-//   request ends, the line is out of step: the next request goes out only
-//   after the line has been quiet for a whole late window (lateWindowMs, two
-//   reply time-outs); every byte heard meanwhile is thrown away and starts
-//   the quiet again. On a line whose module has been heard answering late,
-//   it also waits for the replies its tries are still owed (counted as
-//   whole replies of their shape), up to two windows from the last try.
-// - Bytes heard when no try waits for a reply, or a whole reply of the
-//   slave to another request, are a slip: the line falls out of step, and
-//   the slip is counted. A run of requests whose replies are used together
-//   (a settings read, a read before its write) takes stepMark() before its
-//   first request and asks keptStep() after its last: that listens for a
-//   reply time-out (a late window where the line is out of step) and says
-//   whether any reply of the run may have belonged to another request.
-// - A try waits for a quiet line for about one reply time-out beyond the
-//   moment a quiet line would let it go. A line that is never quiet (another
-//   device talking, late replies that go on) fails the try without sending;
-//   with no tries left the request fails (Noisy when nothing went out).
+// reply that belongs to another request (late, or sent twice) would pass
+// for the one asked. LineStep (linestep.h) holds the rule: when a request
+// may go out after a try that went unanswered, what counts as a slip, and
+// when a run of requests has settled. ModCom tells it what happens on the
+// line and asks it:
+// - each request waits until the line lets it go; a try waits for a quiet
+//   line for about one reply time-out beyond that moment, and a line that
+//   is never quiet (another device talking) fails it without sending (with
+//   no tries left, the request fails as Noisy when nothing went out);
+// - each result carries the step mark it began at and the moment its last
+//   try settles, so that a run of requests whose replies are used together
+//   is judged as one: keptStep() listens after the run's last request,
+//   stepOf() judges without waiting (the polling, which may not listen).
 // The state of the line lives with the device, not with the master: the
 // scan's master, each page's and the calibration dialog's open the same
 // line one after the other, and what one leaves on it meets the next.
@@ -51,6 +45,12 @@ class QSerialPort;
 namespace kalvix {
 
 class ModComPrivate;
+
+// The module's reply margin (setting Modbus/ResponseMarginMs): a value
+// outside 0..kMaxResponseMarginMs is refused (the log says why) and the
+// default used.
+constexpr int kDefaultResponseMarginMs = 100;
+constexpr int kMaxResponseMarginMs = 60000;
 
 // Tries per request on the line: reads and writes.
 struct Retries {
@@ -107,6 +107,8 @@ public:
         QString why;            // why it failed ("No reply", "Bad reply: CRC error", ...)
         int exceptionCode = 0;  // Refused: the module's exception code (1 illegal function, ...)
         int triesSent = 0;      // tries that went on the line (0: nothing was sent)
+        quint64 stepMark = 0;   // the line's step mark when the request began
+        qint64 settleUs = 0;    // when a late reply of its last try can no longer come (steady clock)
 
         bool ok() const { return outcome == Outcome::Ok; }
         // Word i of the reply, 0 when there is none.
@@ -143,22 +145,37 @@ public:
     void waitWhileBusy();
 
     // --- keeping step (see above) ---
-    // The line's count of slips so far: taken before the first request of a
-    // run whose replies are used together.
+    // What a run of requests whose replies are used together was worth.
+    enum class Step {
+        Kept,     // every reply was its own request's, as far as the line tells
+        Slipped,  // a reply of the run may have been another request's
+        Pending,  // (stepOf only) a late reply of its last try may still come
+        PortLost, // the port closed or went away: nothing to tell
+    };
+    Q_ENUM(Step)
+    // The line's step mark: taken before the first request of a run.
     quint64 stepMark() const;
-    // After the last request of such a run: waits (letting window messages
-    // run) until the line has been quiet for a reply time-out of the last
-    // request (for its late window where the line is out of step), a window
-    // and a reply time-out past that at most. True when the line
-    // slipped in no way since `mark` and fell quiet; false when a reply of
-    // the run may have belonged to another request (or the port is gone).
-    bool keptStep(quint64 mark);
+    // After the last request of a run that began at `mark`: waits (letting
+    // window messages run) until a late reply of its last try can no longer
+    // come and the line has been quiet long enough, a window and a half
+    // more at most. Never Pending: a line still talking then is Slipped.
+    Step keptStep(quint64 mark);
+    // The same without waiting, for a run that began at `mark` and whose
+    // last request's result settles at `settleUs` (Result::settleUs);
+    // PortLost once the port is closed.
+    Step stepOf(quint64 mark, qint64 settleUs) const;
+    // Milliseconds from now until `steadyUs` (a Result::settleUs), 0 when past.
+    static qint64 msUntil(qint64 steadyUs);
+    // Bytes heard on the line that could be no frame (noise), so far.
+    quint64 noiseBytes() const;
 
     // Reply time-out for a request/reply of these sizes at the current
     // Settings: wire time of both frames plus the module margin (setting
-    // Modbus/ResponseMarginMs, default 100 ms; an open port keeps the margin
-    // it was opened with, so no request reads the settings).
+    // Modbus/ResponseMarginMs, default 100 ms, at most kMaxResponseMarginMs;
+    // an open port keeps the margin it was opened with, so no request reads
+    // the settings).
     int replyTimeoutMs(int requestBytes, int replyBytes) const;
+    qint64 replyTimeoutUs(int requestBytes, int replyBytes) const;
     // How long the line must have been quiet before a request goes out
     // while the line is out of step, and how long keptStep listens: two
     // reply time-outs.

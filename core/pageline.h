@@ -22,6 +22,9 @@ public:
     // from the event loop, never inside the call, and not at all once the
     // line is gone.
     virtual void startBlockRead(int first, int count, BlockDone done) = 0;
+    // Whether the reads from `mark` to the one that settles at `settleUs`
+    // kept step, as far as the line can tell now (ModCom::stepOf).
+    virtual ModCom::Step stepOf(quint64 mark, qint64 settleUs) const = 0;
 };
 
 } // namespace kalvix

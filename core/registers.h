@@ -20,7 +20,17 @@ namespace kalvix {
 // that ends after Stop, after another page became current or after the page
 // was unloaded changes neither the buffer nor the label (Stop clears the
 // label itself; the shared buffer may already belong to the next page).
+//
+// A tick's words (the block and the extra reads) reach the buffer only once
+// the line has told that they kept step (ModCom::stepOf): the tick waits,
+// without holding the line, until a late reply of its last read can no
+// longer come. A tick that did not keep step changes nothing in the
+// buffer, reports as a failed read, and status field 1 says "Line out of
+// step: values held" until a tick keeps step again.
 void LeggiModulo();
+// Judges now the current page's ticks whose late window is over (after a
+// wait that let it pass, such as Start's listen after its blocks).
+void SettlePolledReads();
 
 // Busy wait of `ms` milliseconds on a monotonic clock; lets no window
 // message run. 0 or less returns at once.

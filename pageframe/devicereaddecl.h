@@ -105,6 +105,9 @@ struct DeviceReadResult {
     // A reply of the read may have belonged to another request (a reply
     // late or sent twice): every read counts as failed (OutOfStep).
     bool outOfStep = false;
+    // The port went away before the read was known to keep step: why, as
+    // the port is named ("COM1: not found").
+    QString portLost;
 
     bool ok() const { return outcome == DeviceReadOutcome::Ok; }
     int release() const { return modelWord & 0xFF; }

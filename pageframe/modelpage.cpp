@@ -232,7 +232,7 @@ bool ModelPage::ReadEEPromFlags() { return settingsRead(ReadMoment::Other).commu
 DeviceReadResult ModelPage::settingsRead(ReadMoment moment)
 {
     if (!m_deviceRead)
-        return {DeviceReadOutcome::Ok, 0, {}}; // nothing to read
+        return {DeviceReadOutcome::Ok, 0, {}, false, {}}; // nothing to read
     if (moment == ReadMoment::Start && m_deviceRead->atStart) {
         DeviceReadDecl atStart = *m_deviceRead;
         m_deviceRead->atStart(atStart);
@@ -265,7 +265,7 @@ DeviceReadResult ModelPage::runDeviceRead(const DeviceReadDecl& declared)
             m_notReadText = QStringLiteral("Settings not read. ") + pages::lineHeldText(*holder);
             setStatusText(1, m_notReadText);
         }
-        return {DeviceReadOutcome::LineBusy, 0, {}};
+        return {DeviceReadOutcome::LineBusy, 0, {}, false, {}};
     }
     // The read runs now: a refusal still shown is no longer so.
     if (!m_notReadText.isEmpty() && ui().status(1) == m_notReadText)

@@ -1,6 +1,7 @@
 #include "modulelink.h"
 
 #include "comports.h"
+#include "registers.h"
 #include "state.h"
 #include "ui.h"
 
@@ -162,6 +163,7 @@ ModuleLink::ModelCheck ModuleLink::checkModel()
     const RegResult r = readRegister(40001);
     mc.gone = r.status == RegOutcome::PageGone;
     mc.read = r.status;
+    mc.reason = r.reason;
     mc.answered = r.ok();
     mc.word = mc.answered ? r.signedValue() : 0;
     mc.release = mc.word & 0xFF;
@@ -201,6 +203,19 @@ void ModuleLink::startBlockRead(int first, int count, BlockDone done)
     m_modCom->readBlockAsync(first, count, std::move(done));
 }
 
+bool ModuleLink::settleBlockReads()
+{
+    QPointer<ModuleLink> self(this);
+    QPointer<ModCom> com(m_modCom);
+    ++m_waits;
+    (void)com->keptStep(com->stepMark()); // only the listen: each tick is judged from its own mark
+    if (!self)
+        return false;
+    --m_waits;
+    SettlePolledReads();
+    return self;
+}
+
 bool ModuleLink::lineBusy() const { return m_modCom->CommBusy(); }
 
 void ModuleLink::takeBlockReport() { QCoreApplication::sendPostedEvents(m_modCom, QEvent::MetaCall); }
@@ -227,19 +242,93 @@ RegResult ModuleLink::readRegister(int reg)
     r.status = statusOf(got.outcome);
     r.value = r.ok() ? got.word() : 0;
     r.exception = got.exceptionCode;
+    r.reason = lineReason(r.status, got.why);
     return r;
 }
 
-RegOutcome ModuleLink::stepKept(quint64 mark)
+QString ModuleLink::lineReason(RegOutcome status, const QString& why) const
+{
+    switch (status) {
+    case RegOutcome::Noisy:
+        return why;
+    case RegOutcome::PortLost: {
+        // Named by its COM number, as every message of a port says it.
+        const PortCheck check = probeComPort(m_modCom->CommPort);
+        return check.opens() ? QStringLiteral("COM%1: port lost").arg(m_modCom->CommPort)
+                             : portProblemText(m_modCom->CommPort, check);
+    }
+    default:
+        return {};
+    }
+}
+
+RegResult ModuleLink::stepKept(quint64 mark)
 {
     QPointer<ModuleLink> self(this);
     QPointer<ModCom> com(m_modCom);
     ++m_waits;
-    const bool kept = com->keptStep(mark);
+    const ModCom::Step step = com->keptStep(mark);
     if (!self)
-        return RegOutcome::PageGone;
+        return {RegOutcome::PageGone};
     --m_waits;
-    return kept ? RegOutcome::Ok : RegOutcome::OutOfStep;
+    switch (step) {
+    case ModCom::Step::Kept:
+        return {RegOutcome::Ok};
+    case ModCom::Step::PortLost:
+        return {RegOutcome::PortLost, 0, 0, lineReason(RegOutcome::PortLost, {})};
+    case ModCom::Step::Slipped:
+    case ModCom::Step::Pending:
+        break;
+    }
+    return {RegOutcome::OutOfStep};
+}
+
+RegResult ModuleLink::keepingStep(const std::function<bool()>& reads)
+{
+    // A slip need not come again: the run is read once more, whole, and
+    // counts only if that read is clean.
+    for (int attempt = 0;; ++attempt) {
+        const quint64 mark = stepMark();
+        if (!reads())
+            return {RegOutcome::PageGone};
+        const RegResult step = stepKept(mark);
+        if (step.status != RegOutcome::OutOfStep || attempt > 0)
+            return step;
+    }
+}
+
+QList<RegRead> ModuleLink::readRun(const QList<int>& regs)
+{
+    QList<RegRead> reads;
+    const RegResult step = keepingStep([&] {
+        reads.clear();
+        for (int reg : regs) {
+            const RegResult got = readRegister(reg);
+            if (got.status == RegOutcome::PageGone)
+                return false;
+            reads << RegRead{reg, got};
+        }
+        return true;
+    });
+    if (step.status == RegOutcome::PageGone)
+        return {{regs.value(0), step}};
+    if (!step.ok()) {
+        // Which reply went with which request is not sure (or the port went
+        // away before that was known): no word of the run counts.
+        for (RegRead& read : reads)
+            if (read.result.ok() || read.result.status == RegOutcome::OutOfStep)
+                read.result = step;
+    }
+    return reads;
+}
+
+RegResult ModuleLink::readInStep(int reg) { return readRun({reg}).value(0).result; }
+
+QString ModuleLink::readFailedText(const QList<int>& regs, const RegResult& failed)
+{
+    if (!failed.reason.isEmpty() && (failed.status == RegOutcome::PortLost || failed.status == RegOutcome::NotOpen))
+        return failed.reason;
+    return QStringLiteral("unable to read %1 (%2)").arg(registerRuns(regs), describeResult(failed));
 }
 
 RegResult ModuleLink::readWhilePolling(int reg)
@@ -248,7 +337,7 @@ RegResult ModuleLink::readWhilePolling(int reg)
         return {RegOutcome::PageGone, 0};
     if (!polling()) // stopped meanwhile
         return {};
-    return readRegister(reg);
+    return readInStep(reg);
 }
 
 RegResult ModuleLink::writeRegister(int reg, quint16 value, bool tellFailure)
@@ -274,15 +363,9 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value, bool tellFailure)
 
 RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint16)>& modify)
 {
-    const quint64 mark = stepMark();
-    RegResult got = readRegister(reg);
-    if (got.ok()) {
-        // The word goes back changed: it must be this register's, not a
-        // reply that came late or twice for another request.
-        got.status = stepKept(mark);
-        if (got.status == RegOutcome::OutOfStep)
-            got.value = 0;
-    }
+    // The word goes back changed: it must be this register's, not a reply
+    // that came late or twice for another request.
+    const RegResult got = readInStep(reg);
     if (got.status == RegOutcome::PageGone)
         return got;
     if (!got.ok()) {
@@ -295,46 +378,57 @@ RegResult ModuleLink::modifyRegister(int reg, const std::function<quint16(quint1
     return writeRegister(reg, modify(got.value));
 }
 
-DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& body, ModelCheck* checked, bool* inStep)
+DeviceReadOutcome ModuleLink::exchange(bool check, const std::function<bool()>& body, ModelCheck* checked,
+                                       RegResult* inStep)
 {
     BusyCursor busy;
     if (!openPort())
         return DeviceReadOutcome::NoPort; // the port's reason is in status field 1
     QPointer<ModuleLink> self(this);
-    const quint64 mark = stepMark();
     DeviceReadOutcome outcome = DeviceReadOutcome::Ok;
-    if (check) {
-        const ModelCheck mc = checkModel();
-        if (mc.gone)
+    // The model check and the body, as one run: false when the page went away.
+    auto run = [&] {
+        outcome = DeviceReadOutcome::Ok;
+        if (check) {
+            const ModelCheck mc = checkModel();
+            if (mc.gone)
+                return false;
+            if (checked)
+                *checked = mc;
+            outcome = !mc.answered ? DeviceReadOutcome::NoAnswer
+                      : !mc.right  ? DeviceReadOutcome::WrongModel
+                                   : DeviceReadOutcome::Ok;
+        }
+        if (outcome == DeviceReadOutcome::Ok && !body())
+            return false;
+        return self && waitWhileBusy();
+    };
+    if (inStep) {
+        // Judged only where it ran to its end; a run that did not is told
+        // by its own reads.
+        *inStep = keepingStep(run);
+        if (inStep->status == RegOutcome::PageGone)
             return DeviceReadOutcome::PageGone;
-        if (checked)
-            *checked = mc;
-        outcome = !mc.answered ? DeviceReadOutcome::NoAnswer
-                  : !mc.right  ? DeviceReadOutcome::WrongModel
-                               : DeviceReadOutcome::Ok;
-    }
-    if (outcome == DeviceReadOutcome::Ok && !body())
+        if (outcome != DeviceReadOutcome::Ok)
+            *inStep = {RegOutcome::Ok};
+    } else if (!run()) {
         return DeviceReadOutcome::PageGone;
-    if (!self || !waitWhileBusy())
-        return DeviceReadOutcome::PageGone;
-    if (inStep && outcome == DeviceReadOutcome::Ok) {
-        const RegOutcome step = stepKept(mark);
-        if (step == RegOutcome::PageGone)
-            return DeviceReadOutcome::PageGone;
-        *inStep = step == RegOutcome::Ok;
     }
     closePort();
     return outcome;
 }
 
-DeviceReadOutcome ModuleLink::withCheckedModule(const std::function<void()>& body)
+DeviceReadOutcome ModuleLink::withCheckedModule(const std::function<void()>& body, ModelCheck* checked)
 {
     if (lineInUse())
         return DeviceReadOutcome::LineBusy;
-    return exchange(true, [&] {
-        body();
-        return true;
-    });
+    return exchange(
+        true,
+        [&] {
+            body();
+            return true;
+        },
+        checked);
 }
 
 RegResult ModuleLink::modifyIdleRegister(int reg, const std::function<quint16(quint16)>& modify, bool checkModel)
@@ -377,11 +471,14 @@ RegResult ModuleLink::writeIdleRegister(int reg, quint16 value, const std::funct
 {
     RegResult r{RegOutcome::NotOpen, value};
     const QString wrongModel = wrongModelText(); // the link may go with the page
-    const DeviceReadOutcome checked = withCheckedModule([&] {
-        r = writeRegister(reg, value);
-        if (r.ok() && thenOnPort)
-            thenOnPort();
-    });
+    ModelCheck mc;
+    const DeviceReadOutcome checked = withCheckedModule(
+        [&] {
+            r = writeRegister(reg, value);
+            if (r.ok() && thenOnPort)
+                thenOnPort();
+        },
+        &mc);
     switch (checked) {
     case DeviceReadOutcome::Ok:
         return r;
@@ -393,7 +490,9 @@ RegResult ModuleLink::writeIdleRegister(int reg, quint16 value, const std::funct
         return {RegOutcome::PageGone, value};
     case DeviceReadOutcome::WrongModel:
     case DeviceReadOutcome::NoAnswer:
-        msgBox(wrongModel, MsgIcon::Critical);
+        // Nothing sent (the line never quiet, the port gone): the line's
+        // reason, not the module's.
+        msgBox(mc.reason.isEmpty() ? wrongModel : mc.reason, MsgIcon::Critical);
         return {RegOutcome::WrongModel, value};
     case DeviceReadOutcome::NoPort:
     case DeviceReadOutcome::ReadFailed:
@@ -424,10 +523,12 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
         return true;
     };
     ModelCheck mc;
-    bool inStep = true;
+    RegResult inStep{RegOutcome::Ok};
     const DeviceReadOutcome outcome = exchange(
         read.checksModel,
         [&] {
+            r.reads.clear(); // the run starts (again)
+            failed = false;
             QList<int> registers = read.registers;
             if (read.checksModel && read.registersFor) {
                 registers = read.registersFor(mc.word);
@@ -448,13 +549,15 @@ DeviceReadResult ModuleLink::readDevice(const DeviceReadDecl& read)
         },
         &mc, &inStep);
     r.modelWord = mc.word;
-    if (!inStep) {
-        // Which reply went with which request is not sure: no word of the
-        // read counts, and the read fails as a whole.
-        r.outOfStep = true;
+    if (!inStep.ok()) {
+        // Which reply went with which request is not sure (or the port went
+        // away before that was known): no word of the read counts, and the
+        // read fails as a whole.
+        r.outOfStep = inStep.status == RegOutcome::OutOfStep;
+        r.portLost = inStep.status == RegOutcome::PortLost ? inStep.reason : QString();
         for (RegRead& read : r.reads)
             if (read.result.ok())
-                read.result = {RegOutcome::OutOfStep, 0};
+                read.result = inStep;
         failed = true;
     }
     r.outcome = outcome == DeviceReadOutcome::Ok && failed ? DeviceReadOutcome::ReadFailed : outcome;
@@ -506,6 +609,12 @@ void ModuleLink::reportDeviceRead(const DeviceReadDecl& read, const DeviceReadRe
     }
     if (!read.tellsFailures)
         return;
+    if (!result.portLost.isEmpty()) {
+        // The port, not the module, failed: named as every port is.
+        m_readFailure = result.portLost;
+        setStatusText(1, m_readFailure);
+        return;
+    }
     if (result.outOfStep) {
         // Every word of the read is in doubt: one reason for them all.
         QList<int> regs;

@@ -107,6 +107,7 @@ public:
         int release = 0;                       // its low byte
         bool gone = false;                     // the page went away during the read
         RegOutcome read = RegOutcome::NotOpen; // what became of the read of 40001
+        QString reason;                        // nothing sent, or the port lost: why (RegResult::reason)
     };
     bool acceptsModelCode(int code) const { return m_setup.modelCodes.contains(code); }
     const QString& wrongModelText() const { return m_setup.wrongModelText; }
@@ -115,6 +116,10 @@ public:
 
     // --- the polling's block reads (see PageLine) ---
     void startBlockRead(int first, int count, BlockDone done) override;
+    ModCom::Step stepOf(quint64 mark, qint64 settleUs) const override { return m_modCom->stepOf(mark, settleUs); }
+    // Waits until the polling's reads so far can be judged, then judges
+    // them (SettlePolledReads). False when the page went away.
+    bool settleBlockReads();
     // A request is on the line or held for it.
     bool lineBusy() const;
 
@@ -139,7 +144,8 @@ public:
     RegResult readRegister(int reg);
     // A read between the polling's block reads while its timers are off
     // (inside Start): waits until the block read on its way is done, then
-    // reads, only if the page still polls (NotOpen otherwise).
+    // reads in step (readInStep), only if the page still polls (NotOpen
+    // otherwise).
     RegResult readWhilePolling(int reg);
     // A write the module did not confirm also puts "unable to write " + reg
     // into status field 1, unless `tellFailure` is false.
@@ -156,15 +162,34 @@ public:
     quint64 stepMark() const { return m_modCom->stepMark(); }
     // After the run's last request: Ok when every reply of the run was its
     // request's own, OutOfStep when one may have belonged to another
-    // request (or the port closed), PageGone when the page went away
-    // during the listen.
-    RegOutcome stepKept(quint64 mark);
+    // request, PortLost (the port named in its reason) when the port went
+    // away before that was known, PageGone when the page went away during
+    // the listen.
+    RegResult stepKept(quint64 mark);
+    // --- the gate: every word a page takes as what the module holds ---
+    // comes from a run that kept step: the device read (readDevice), a read
+    // before its write (modifyRegister), or one of these. They read `regs`
+    // one after the other as one run and listen after it; where the run did
+    // not keep step, no word of it counts (OutOfStep, or PortLost with the
+    // port named). The polling's block reads are judged the same way
+    // without a listen (registers.h).
+    // A run that did not keep step is read once more, whole, and counts
+    // only if that read is clean.
+    QList<RegRead> readRun(const QList<int>& regs);
+    // The rule of every run: `reads` (false: the page went away) between
+    // the step mark and the listen, once more where it slipped. Ok,
+    // OutOfStep, PortLost (with the port named) or PageGone.
+    RegResult keepingStep(const std::function<bool()>& reads);
+    RegResult readInStep(int reg);
+    // "unable to read 40070 (replies out of step with their requests)", or
+    // the port's own words when it went away ("COM1: not found").
+    static QString readFailedText(const QList<int>& regs, const RegResult& failed);
     // An idle exchange with the page's module: refused (LineBusy) while
     // the line is in use; the port opened, the model checked, `exchange`
     // run on the open port for the page's model only, and the port closed.
     // The outcome says which of these stopped it (Ok: `exchange` ran);
     // PageGone: the page went away meanwhile.
-    DeviceReadOutcome withCheckedModule(const std::function<void()>& exchange);
+    DeviceReadOutcome withCheckedModule(const std::function<void()>& exchange, ModelCheck* checked = nullptr);
     // The idle read-modify-write: port opened, the model checked (unless
     // `checkModel` is false: the change goes to whatever module answers),
     // `modify` applied after a good read, port closed. Refused (LineBusy)
@@ -214,7 +239,11 @@ private:
     // With `inStep`, a run that ran to its end is listened after (stepKept)
     // and *inStep says whether it kept step.
     DeviceReadOutcome exchange(bool check, const std::function<bool()>& body, ModelCheck* checked = nullptr,
-                               bool* inStep = nullptr);
+                               RegResult* inStep = nullptr);
+    // Why a request sent nothing or lost its port, in the user's words:
+    // the line's ("The line is never quiet: ...") or the port's ("COM1: not
+    // found"); empty for other outcomes.
+    QString lineReason(RegOutcome status, const QString& why) const;
     void setUpFromState(Retries retries);
     // A change refused because the line is in use, in status field 1:
     // "unable to write 40005: " and the page at work, or "the line is in use".

@@ -106,11 +106,11 @@ void PageActions::readBetweenBlocks(int reg, const std::function<void(const RegR
     if (m_readTimer->isActive()) {
         if (!withPollingPaused([&] {
                 if (m_polling)
-                    r = m_link.readRegister(reg);
+                    r = m_link.readInStep(reg);
             }))
             return; // the page went away
     } else {
-        r = m_link.readWhilePolling(reg);
+        r = m_link.readWhilePolling(reg); // in step
         if (!self)
             return;
     }
@@ -265,9 +265,12 @@ void PageActions::readCopyAfterBlock(int index)
     const CopyReadAfterBlock& copy = m_row.copyReadAfterBlock;
     if (copy.reg == 0 || copy.afterBlock != index || (copy.onlyAfterGoodBlock && !m_lastBlockOk))
         return;
-    const RegResult r = m_link.readRegister(copy.reg);
+    // The copy's word counts as the module's only from a read that kept step.
+    const RegResult r = m_link.readInStep(copy.reg);
     if (r.ok())
         m_hooks.showDeviceWord(copy.reg, r.value);
+    else if (r.status != RegOutcome::PageGone)
+        tellFailureStatus(ModuleLink::readFailedText({copy.reg}, r));
 }
 
 void PageActions::blockReadDone(bool ok)
@@ -417,14 +420,17 @@ void PageActions::ModuleReset()
 DeviceReadOutcome PageActions::onCheckedModule(const std::function<void()>& exchange)
 {
     pauseTimers();
-    const DeviceReadOutcome outcome = m_link.withCheckedModule(exchange);
+    ModuleLink::ModelCheck mc;
+    const DeviceReadOutcome outcome = m_link.withCheckedModule(exchange, &mc);
     switch (outcome) {
     case DeviceReadOutcome::NoPort:
         tell(m_link.portRefusedText(), MsgIcon::Critical);
         break;
     case DeviceReadOutcome::NoAnswer:
     case DeviceReadOutcome::WrongModel:
-        tell(m_row.wrongModelText(), MsgIcon::Critical);
+        // Nothing sent (the line never quiet, the port gone): the line's
+        // reason, not the module's.
+        tell(mc.reason.isEmpty() ? m_row.wrongModelText() : mc.reason, MsgIcon::Critical);
         break;
     case DeviceReadOutcome::Ok:
     case DeviceReadOutcome::ReadFailed:

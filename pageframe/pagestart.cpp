@@ -112,23 +112,43 @@ bool PageActions::openForStart()
 
 std::optional<int> PageActions::checkStartModule()
 {
-    const ModuleLink::ModelCheck mc = m_link.checkModel();
-    if (mc.gone)
+    // The model code and the release are one run: they count only when it
+    // kept step (a shifted word could pass for the page's model code).
+    ModuleLink::ModelCheck mc;
+    RegResult release;
+    const RegResult step = m_link.keepingStep([&] {
+        mc = m_link.checkModel();
+        if (mc.gone)
+            return false;
+        release = {RegOutcome::Ok, quint16(mc.release)};
+        if (mc.right && m_row.firmwareRegister != 0)
+            release = m_link.readRegister(m_row.firmwareRegister);
+        return release.status != RegOutcome::PageGone;
+    });
+    if (step.status == RegOutcome::PageGone)
         return std::nullopt;
-    if (!mc.right) {
+    if (!mc.answered && !mc.reason.isEmpty()) {
+        // Nothing reached the module (the line never quiet, the port gone):
+        // the line's reason, not the module's.
+        tell(mc.reason, MsgIcon::Critical);
+        failStart(false);
+        return std::nullopt;
+    }
+    if (mc.answered && !step.ok()) {
+        QList<int> regs{40001};
+        if (mc.right && m_row.firmwareRegister != 0)
+            regs << m_row.firmwareRegister;
+        const QString text = ModuleLink::readFailedText(regs, step);
+        tellFailureStatus(text);
+        tell(text, MsgIcon::Critical);
+        failStart(false);
+        return std::nullopt;
+    }
+    if (!mc.right || !release.ok()) {
         failStart(true);
         return std::nullopt;
     }
-    if (m_row.firmwareRegister == 0)
-        return mc.release;
-    const RegResult r = m_link.readRegister(m_row.firmwareRegister);
-    if (r.status == RegOutcome::PageGone)
-        return std::nullopt;
-    if (!r.ok()) {
-        failStart(true);
-        return std::nullopt;
-    }
-    return r.signedValue();
+    return m_row.firmwareRegister == 0 ? mc.release : int(release.signedValue());
 }
 
 bool PageActions::runFirmwareStep(int release)
@@ -189,8 +209,11 @@ bool PageActions::readStartBlocks()
         if (!m_link.waitWhileBusy())
             return false;
         // The read reports from the event loop once the line is free: take
-        // its report now, so the display below shows this block.
+        // its report now, and its verdict once it has settled, so the
+        // display below shows this block as it kept step.
         m_link.takeBlockReport();
+        if (!m_link.waitForBlockReadToFinish() || !m_link.settleBlockReads())
+            return false;
         if (!m_polling)
             return false; // stopped meanwhile
         if (stopKept())

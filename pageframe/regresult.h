@@ -22,9 +22,11 @@ enum class RegOutcome {
 
 struct RegResult {
     RegOutcome status = RegOutcome::NotOpen;
-    quint16 value = 0;   // the word read, or written
-    int exception = 0;   // Refused: the module's exception code
-    QString reason = {}; // NotOpen: why the port would not open ("COM1: not found")
+    quint16 value = 0; // the word read, or written
+    int exception = 0; // Refused: the module's exception code
+    // NotOpen, PortLost: the port's words ("COM1: not found"); Noisy: the
+    // line's ("The line is never quiet: another device is talking on COM1").
+    QString reason = {};
 
     bool ok() const { return status == RegOutcome::Ok; }
     qint16 signedValue() const { return static_cast<qint16>(value); }

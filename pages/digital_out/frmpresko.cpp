@@ -388,9 +388,11 @@ int FrmPresko::comConf2Low() const { return settings()->shown(RegComConf2) & 0x0
 void FrmPresko::CheckFWVersion(int release)
 {
     (void)release; // the Presko module keeps its release in 40023
-    const RegResult r = link().readRegister(RegRelease);
+    const RegResult r = link().readInStep(RegRelease);
     if (r.ok())
         firmwareLabel()->setText(QStringLiteral("Firmware rel: ") + QString::number(r.value));
+    else if (r.status != RegOutcome::PageGone)
+        setStatusText(1, ModuleLink::readFailedText({RegRelease}, r));
 }
 
 void FrmPresko::showDeviceRead(const DeviceReadResult& read)

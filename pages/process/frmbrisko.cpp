@@ -333,8 +333,10 @@ void FrmBrisko::ReadOutputValues()
 {
     if (shared().StartComm)
         return;
-    for (int i = 0; i < 3; ++i) {
-        const RegResult r = link().readRegister(RegOutput1 + i);
+    // One run: the outputs are shown only when every reply was its own.
+    const QList<RegRead> reads = link().readRun({RegOutput1, RegOutput1 + 1, RegOutput1 + 2});
+    for (int i = 0; i < int(reads.size()); ++i) {
+        const RegResult& r = reads[i].result;
         if (!r.ok())
             return; // this box and the following keep their texts
         m_txtValRam[i]->setText(QString::number(r.value));

@@ -190,12 +190,14 @@ bool DlgCalForm::portOpen(const ModuleLink::PortForNow& port)
     return false;
 }
 
-std::optional<qint16> DlgCalForm::readWord(int reg)
+QString DlgCalForm::unableText(const QString& headline, const RegResult& failed)
 {
-    const RegResult r = m_link->readRegister(reg);
-    if (!r.ok())
-        return std::nullopt;
-    return r.signedValue();
+    // Where the line, not the module, failed, it says why.
+    if (!failed.reason.isEmpty())
+        return headline + QStringLiteral(": ") + failed.reason;
+    if (failed.status == RegOutcome::OutOfStep)
+        return headline + QStringLiteral(": ") + describeOutcome(failed.status);
+    return headline;
 }
 
 // ---------------------------------------------------------------------------
@@ -209,15 +211,17 @@ bool DlgCalForm::ReadSpanAndZero()
     if (!portOpen(port))
         return false;
     // Read together and shown together: both replies must be their own.
-    const quint64 mark = m_link->stepMark();
-    const std::optional<qint16> q = readWord(zeroRegister(CalChannel));
-    const std::optional<qint16> m = q ? readWord(spanRegister(CalChannel)) : std::nullopt;
-    if (!q || !m || m_link->stepKept(mark) != RegOutcome::Ok) {
-        setStatus(QStringLiteral("Unable To Read"));
-        return false;
+    const QList<RegRead> reads = m_link->readRun({zeroRegister(CalChannel), spanRegister(CalChannel)});
+    for (const RegRead& read : reads) {
+        if (read.result.status == RegOutcome::PageGone)
+            return false;
+        if (!read.result.ok()) {
+            setStatus(unableText(QStringLiteral("Unable To Read"), read.result));
+            return false;
+        }
     }
-    m_zero->setText(QString::number(*q));
-    m_span->setText(QString::number(*m));
+    m_zero->setText(QString::number(reads[0].result.signedValue()));
+    m_span->setText(QString::number(reads[1].result.signedValue()));
     m_buttRead[0]->setEnabled(true);
     m_toSet[0]->setEnabled(true);
     return true;
@@ -230,9 +234,12 @@ QString DlgCalForm::ReadActualValue(int index)
     const ModuleLink::PortForNow port(*m_link);
     if (!portOpen(port))
         return {};
-    const std::optional<qint16> v = readWord(valueRegister(CalChannel));
-    if (!v) {
-        setStatus(QStringLiteral("Unable to Read value"));
+    // A reply of another request must not become a point of the line.
+    const RegResult v = m_link->readInStep(valueRegister(CalChannel));
+    if (v.status == RegOutcome::PageGone)
+        return {};
+    if (!v.ok()) {
+        setStatus(unableText(QStringLiteral("Unable to Read value"), v));
         return {};
     }
     if (index == 0) {
@@ -241,7 +248,7 @@ QString DlgCalForm::ReadActualValue(int index)
     } else {
         m_calibra->setEnabled(true);
     }
-    return QString::number(*v);
+    return QString::number(v.signedValue());
 }
 
 DlgCalForm::WriteOutcome DlgCalForm::Calibrating(double X1, double X2, double Y1, double Y2, int& m, int& q)

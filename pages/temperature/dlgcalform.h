@@ -128,7 +128,9 @@ private:
     // The port held open for a routine; false (with the reason shown) when
     // it would not open.
     bool portOpen(const ModuleLink::PortForNow& port);
-    std::optional<qint16> readWord(int reg);
+    // "Unable To Read", with the reason where the line failed ("...: the
+    // line is never quiet: ...", "...: replies out of step with their requests").
+    static QString unableText(const QString& headline, const RegResult& failed);
     // Reset's procedure: m 10000 and q 0 written, then read back a second later.
     void resetSpanAndZero();
 

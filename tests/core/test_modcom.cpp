@@ -457,7 +457,7 @@ private slots:
             ++answered;
             allOwn = allOwn && r.word() == 1000 + reg - 40002;
         }
-        const bool kept = mc->keptStep(mark);
+        const bool kept = mc->keptStep(mark) == ModCom::Step::Kept;
         QVERIFY2(allOwn || !kept, "a read took another's reply and the run says it kept step");
         if (fault == QLatin1String("babble")) {
             QCOMPARE(answered, 0);
@@ -476,7 +476,7 @@ private slots:
         const quint64 again = mc->stepMark();
         for (int reg = 40002; reg <= 40006; ++reg)
             QCOMPARE(int(mc->ReadPLC(reg).word()), 1000 + reg - 40002);
-        QVERIFY(mc->keptStep(again));
+        QCOMPARE(mc->keptStep(again), ModCom::Step::Kept);
     }
 
     // A line that never falls quiet: each try gives up after about a reply

@@ -68,8 +68,10 @@ class TestRegisters : public QObject {
     // Lets a read that should not happen have every chance to happen.
     // LeggiModulo, then the page's ModCom waited on until its block read,
     // the single reads after it and a tick held behind them are all reported.
+    // A tick's outcome is told once its late window is over: until then.
     static void readAndWait(TestPage& page)
     {
+        const qsizetype told = page.labelHistory.size();
         LeggiModulo();
         ModCom& com = page.modCom();
         for (int idle = 0; idle < 3;) {
@@ -81,6 +83,7 @@ class TestRegisters : public QObject {
             QCoreApplication::sendPostedEvents(&com, QEvent::MetaCall);
             ++idle;
         }
+        (void)QTest::qWaitFor([&] { return page.labelHistory.size() > told; }, 3 * com.lateWindowMs(8, 255));
     }
 
     void settle(TestPage& page)

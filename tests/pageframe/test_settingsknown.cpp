@@ -251,9 +251,10 @@ private Q_SLOTS:
         sim->clearFaults();
         QVERIFY2(ui.status(1).contains(QString::number(silent)), qPrintable(ui.status(1)));
 
-        // The last register's reply comes twice, 20 ms apart: the read hears
-        // a reply nobody asked for and fails as a whole.
-        QVERIFY(sim->injectFaultAt(read.last(), sim::SimFault::Twice, 1, 20));
+        // The last register's reply comes twice, 20 ms apart, every time:
+        // the read hears a reply nobody asked for, is made once more, hears
+        // one again and fails as a whole.
+        QVERIFY(sim->injectFaultAt(read.last(), sim::SimFault::Twice, -1, 20));
         ui.clear();
         QVERIFY(!page->ReadEEPromFlags());
         sim->clearFaults();

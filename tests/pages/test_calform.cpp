@@ -427,15 +427,20 @@ private Q_SLOTS:
         box("tbZero")->setText(QStringLiteral("-1"));
         box("tbSpan")->setText(QStringLiteral("-1"));
         QVERIFY(sim->injectFaultAt(40022, SimFault(fault), SimFault(fault) == SimFault::Late ? 2 : 1, param));
+        sim->clearRequests();
         const bool read = m_dlg->ReadSpanAndZero();
         sim->setReplyDelayMs(0);
         const QString shown = boxText("tbZero") + QLatin1Char('/') + boxText("tbSpan");
         if (read)
             QCOMPARE(shown, QStringLiteral("250/9000"));
         else
-            QVERIFY2(shown == QLatin1String("-1/-1") && m_dlg->statusText() == QLatin1String("Unable To Read"),
+            QVERIFY2(shown == QLatin1String("-1/-1") && m_dlg->statusText().startsWith(QLatin1String("Unable To Read")),
                      qPrintable(shown + QStringLiteral(" | ") + m_dlg->statusText()));
-        QVERIFY(SimFault(fault) == SimFault::Late || !read); // the second reply was heard
+        // The second reply was heard: the read was made once more, whole.
+        int qReads = 0;
+        for (const sim::SimRequest& r : sim->requests())
+            qReads += r.isRead() && r.reg == 40022 ? 1 : 0;
+        QVERIFY(SimFault(fault) == SimFault::Late || qReads >= 2);
         QTest::qWait(900); // the replies still on their way, before the next test's reads
     }
 

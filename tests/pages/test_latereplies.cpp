@@ -201,6 +201,26 @@ private Q_SLOTS:
         QFETCH(bool, every);
         moduleHoldsItsSettings();
         const QString module = QStringLiteral("20/1/9600/on");
+        // Every reply later than its try: what a retry takes is its own late
+        // reply or another's, and nothing tells which. A run of reads then
+        // fails and says so (its words are never shown); single reads and
+        // the polling go on.
+        const bool runFails =
+            every
+            && (Flow(flow) == Flow::ScanRead || Flow(flow) == Flow::CheckConnection || Flow(flow) == Flow::StartRead);
+        bool failed = false;
+        // The page shows the module's settings, or what it showed before
+        // and names the failure.
+        auto shownOrFailed = [&](const QString& before) {
+            const QString shown = shownSettings();
+            if (runFails && shown != module) {
+                QCOMPARE(shown, before);
+                QVERIFY2(ui.status(1).contains(QStringLiteral("out of step")), qPrintable(ui.status(1)));
+                failed = true;
+                return;
+            }
+            QCOMPARE(shown, module);
+        };
 
         // The settings reads start with 40002 (then 40003..40007, 40008, 40009, 40074).
         if (Flow(flow) == Flow::ScanRead)
@@ -212,7 +232,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 20000);
         if (Flow(flow) == Flow::ScanRead) {
             sim.clearFaults();
-            QCOMPARE(shownSettings(), module);
+            shownOrFailed(QStringLiteral("1/1/9600/off"));
         }
 
         switch (Flow(flow)) {
@@ -232,7 +252,7 @@ private Q_SLOTS:
             QVERIFY(page);
             QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 20000);
             sim.clearFaults();
-            QCOMPARE(shownSettings(), module);
+            shownOrFailed(QStringLiteral("21/1/9600/on"));
             break;
         }
         case Flow::StartRead:
@@ -240,6 +260,16 @@ private Q_SLOTS:
             if (Flow(flow) == Flow::StartRead)
                 lateness(every);
             press(QStringLiteral("StartDIN"));
+            if (runFails) {
+                // Start's model check is such a run.
+                QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 20000);
+                sim.clearFaults();
+                QVERIFY(!page->isPolling());
+                QVERIFY2(ui.status(1).contains(QStringLiteral("unable to read 40001")), qPrintable(ui.status(1)));
+                QCOMPARE(shownSettings(), module);
+                ui.clear();
+                break;
+            }
             QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
             if (Flow(flow) == Flow::Polling)
                 lateness(every);
@@ -261,9 +291,15 @@ private Q_SLOTS:
             break;
         }
 
-        QCOMPARE(writeEeprom(), QStringList({"40072=20", "40073=1", "40074=257"}));
-        QCOMPARE(ui.messageTexts(),
-                 QStringList{QStringLiteral("EEProm updated! Please reset module to apply changes.")});
+        const QStringList written = writeEeprom();
+        if (failed) {
+            // What the page shows is not known to be the module's: nothing.
+            QCOMPARE(written, QStringList());
+        } else {
+            QCOMPARE(written, QStringList({"40072=20", "40073=1", "40074=257"}));
+            QCOMPARE(ui.messageTexts(),
+                     QStringList{QStringLiteral("EEProm updated! Please reset module to apply changes.")});
+        }
         sim.clearFaults();
     }
 

@@ -100,7 +100,8 @@ class TestUlvanePage : public QObject, test::PageFixture {
     {
         const int goal = requests(3).size() + 4 * rounds;
         QTRY_VERIFY_WITH_TIMEOUT(requests(3).size() >= goal, 5000);
-        QTest::qWait(450);
+        // The display timer, after the reads' late window.
+        QTest::qWait(700);
     }
 
 private Q_SLOTS:

@@ -15,6 +15,7 @@ public:
     {
         m_com->readBlockAsync(first, count, std::move(done));
     }
+    ModCom::Step stepOf(quint64 mark, qint64 settleUs) const override { return m_com->stepOf(mark, settleUs); }
 
 private:
     ModCom* m_com;

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QRadioButton>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -214,10 +215,17 @@ protected:
 
     // Lets the polling run until the module has answered `n` more requests.
     // False when it does not (the polling stopped).
+    // A read's words reach the page once its late window is over (two reply
+    // time-outs of the margin in force): that long more.
     bool pollRounds(int n = 3)
     {
         const int goal = sim->requestCount() + n;
-        return QTest::qWaitFor([&] { return sim->requestCount() >= goal; }, 5000);
+        if (!QTest::qWaitFor([&] { return sim->requestCount() >= goal; }, 5000))
+            return false;
+        const int marginMs =
+            QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).value("Modbus/ResponseMarginMs", 100).toInt();
+        QTest::qWait(2 * (marginMs + 80) + 30);
+        return true;
     }
 
     // Calls `what` once, at the first request the module receives that
