@@ -132,12 +132,15 @@ void takeLineForScan(ShellHost& host, ModCom& com)
 // would not open is noted in `refused`.
 int askPort(ModCom& com, int port, QMap<int, QString>& refused)
 {
+    // The port asked before is let go first: it may be this very device
+    // under another name (a by-id link and its tty), which our own hold
+    // would make look in use by another program.
+    closeIfOpen(com);
     PortCheck check;
     if (TestComPort(port, &check) != 1 && check.problem != PortProblem::NotFound && !refused.contains(port))
         refused.insert(port, portProblemText(port, check));
     if (!check.opens())
         return 0;
-    closeIfOpen(com);
     com.CommPort = port;
     com.setPortOpen(true);
     const ModCom::Result answer = com.ReadPLC(40001);

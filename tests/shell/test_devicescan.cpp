@@ -230,6 +230,33 @@ private Q_SLOTS:
         QVERIFY(w->pcSetupPage()->portOption(3)->toolTip().isEmpty());
     }
 
+    // One module reachable under two COM names (the same link twice, or the
+    // link and the pseudo-terminal it leads to, as a by-id link and its tty):
+    // COM1's tries go unanswered, and COM2, the same device, is asked, not
+    // refused as in use by the scan's own hold on COM1, and the module is
+    // found there.
+    void moduleUnderTwoComNames_data()
+    {
+        QTest::addColumn<bool>("sameLink");
+        QTest::newRow("the same link") << true;
+        QTest::newRow("the link's pseudo-terminal") << false;
+    }
+    void moduleUnderTwoComNames()
+    {
+        QFETCH(bool, sameLink);
+        SimModule* m = module(1, 1, 3, 1, 38400);
+        pointComAt(2, sameLink ? m->linkPath() : m->devicePath());
+        m->injectFault(SimFault::Silence, kScanRetries.read); // COM1's tries
+        QList<int> askedOn;
+        onRequest = [&](int, const SimRequest&) { askedOn << w->scanModCom().CommPort; };
+        startProgram();
+        QCOMPARE(askedOn, QList<int>({1, 1, 1, 2}));
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM2,38400,n,8,1  Module Address:1"));
+        QVERIFY2(!ui->statusHistory.join(QLatin1Char('\n')).contains(QStringLiteral("in use")),
+                 qPrintable(ui->statusHistory.join(QLatin1Char('\n'))));
+        expectScanEnded();
+    }
+
     void escEndsTheScan()
     {
         for (int n = 1; n <= 4; ++n)
