@@ -25,6 +25,10 @@ struct RegResult {
     quint16 value = 0;   // the word read, or written
     int exception = 0;   // Refused: the module's exception code
     QString reason = {}; // NotOpen: why the port would not open ("COM1: not found")
+    // A write: whether any try of it went on the line. False when it was
+    // lost while it waited for the line (the port lost before it went out,
+    // a line never quiet): the module cannot have done it.
+    bool sent = true;
 
     bool ok() const { return status == RegOutcome::Ok; }
     qint16 signedValue() const { return static_cast<qint16>(value); }
@@ -56,9 +60,9 @@ QString describeResult(const RegResult& result);
 enum class WriteEffect {
     Done,    // the module confirmed the write
     NotDone, // nothing was sent, or the module turned it down without acting (exceptions 1, 2, 3, 6, 10)
-    Unknown, // it may or may not have been done: no good reply, the port lost under
-             // it, or an exception that leaves the register's state open (4 device
-             // failure, 5 acknowledge: still at work, 11 no reply behind a gateway, ...)
+    Unknown, // it may or may not have been done: no good reply, the port lost after
+             // it went out, or an exception that leaves the register's state open (4
+             // device failure, 5 acknowledge: still at work, 11 no reply behind a gateway, ...)
 };
 WriteEffect writeEffect(const RegResult& result);
 
