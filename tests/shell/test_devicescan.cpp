@@ -307,6 +307,56 @@ private Q_SLOTS:
         expectScanEnded();
     }
 
+    // A scan that finds nothing leaves its last word in status field 1, not
+    // its progress text: none on line, Esc, and what it heard before Esc;
+    // a page opened afterwards finds it there.
+    void scanWithoutModuleSaysWhy_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no device on any port") << "none" << QStringList{} << "No devices on line";
+        QTest::newRow("Esc before the first port") << "esc at once" << QStringList{} << "Scan ended by Esc";
+        QTest::newRow("Esc on COM2 after COM1 was heard talking")
+            << "talk, then esc" << QStringList{"COM2@38400"}
+            << "COM1: another device is talking on the line; Scan ended by Esc";
+    }
+    void scanWithoutModuleSaysWhy()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, said);
+        setStoredAutoScan(QStringLiteral("FALSE"));
+        auto esc = [this] { QTest::keyClick(w->scanWindow(), Qt::Key_Escape); };
+        SimModule* talking = nullptr;
+        if (setUp == QLatin1String("esc at once")) {
+            module(1, 1, 1, 1, 38400);                   // would answer at once
+            QTimer::singleShot(0, w->scanWindow(), esc); // as the scan window shows
+        } else if (setUp == QLatin1String("talk, then esc")) {
+            talking = module(1, 1, 1, 1, 9600);
+            module(2, 1, 1, 9, 38400); // another address: nobody answers address 1
+            onRequest = [&](int, const SimRequest&) {
+                onRequest = nullptr;
+                esc();
+            };
+        }
+        startProgram();
+        if (talking)
+            talking->babble(60000);
+        w->buttCheckDevice_Click();
+        if (talking)
+            talking->babble(0);
+        QCOMPARE(tried(), asked);
+        QCOMPARE(ui->status(1), said);
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        QCOMPARE(shared().EscPressed, 0);
+        expectScanEnded();
+
+        w->LabKorvik_Click();
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageKorvik));
+        QCOMPARE(ui->status(1), said);
+    }
+
     void staleEscDoesNotEndTheNextScan()
     {
         setStoredAutoScan(QStringLiteral("FALSE"));
