@@ -9,6 +9,7 @@
 #include "ui.h"
 
 #include <QMap>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -132,12 +133,15 @@ void takeLineForScan(ShellHost& host, ModCom& com)
 // would not open is noted in `refused`.
 int askPort(ModCom& com, int port, QMap<int, QString>& refused)
 {
+    // The port asked before is let go first: it may be this very device
+    // under another name (a by-id link and its tty), which our own hold
+    // would make look in use by another program.
+    closeIfOpen(com);
     PortCheck check;
     if (TestComPort(port, &check) != 1 && check.problem != PortProblem::NotFound && !refused.contains(port))
         refused.insert(port, portProblemText(port, check));
     if (!check.opens())
         return 0;
-    closeIfOpen(com);
     com.CommPort = port;
     com.setPortOpen(true);
     const ModCom::Result answer = com.ReadPLC(40001);
@@ -190,18 +194,23 @@ ScanOutcome searchPorts(ModCom& com)
 }
 
 // A module found goes to its page; otherwise the status bar says none is
-// on line (and which ports would not open).
+// on line, and field 1 says why: the ports that would not open or were
+// never quiet, and Esc when it ended the scan. The progress text never
+// outlives the scan.
 void reportScan(const ScanOutcome& outcome)
 {
     if (outcome.end == ScanEnd::Found) {
         LoadForm(outcome.found);
         return;
     }
-    if (!outcome.refused.isEmpty())
-        setStatusText(1, outcome.refused.values().join(QStringLiteral("; ")));
-    setStatusText(2, QStringLiteral("No devices on line"));
-    if (outcome.end == ScanEnd::Esc)
+    const QString none = QStringLiteral("No devices on line");
+    QStringList why = outcome.refused.values();
+    if (outcome.end == ScanEnd::Esc) {
+        why << QStringLiteral("Scan ended by Esc");
         shared().EscPressed = 0;
+    }
+    setStatusText(1, why.isEmpty() ? none : why.join(QStringLiteral("; ")));
+    setStatusText(2, none);
 }
 
 // The line and the main window are given back.

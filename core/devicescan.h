@@ -15,9 +15,11 @@ namespace kalvix {
 // through LoadForm. Returns at once while StartComm is true or when no main
 // window is installed, and, with the refusal in a message box
 // (pages::refusedWhileLineHeld), while a page's action holds the line. When
-// no module is found, status field 1 names each port that is there but
-// would not open, and why ("COM1: in use by another program"); ports
-// without a device are not named.
+// no module is found, status field 2 reads "No devices on line" and field 1
+// says why: each port that is there but would not open, and why ("COM1: in
+// use by another program"; ports without a device are not named), and
+// "Scan ended by Esc" when Esc ended it; "No devices on line" when there is
+// nothing more to say.
 void CheckIfDeviceIsOnLine();
 
 // Esc in the scan window: the scan ends at once, not after the port it is

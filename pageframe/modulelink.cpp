@@ -355,6 +355,7 @@ RegResult ModuleLink::writeRegister(int reg, quint16 value, bool tellFailure)
         --m_waits;
         r.status = statusOf(done.outcome);
         r.exception = done.exceptionCode;
+        r.sent = done.triesSent > 0;
     }
     if (!r.ok() && tellFailure)
         setStatusText(1, linetext::unableToWrite(reg));

@@ -108,6 +108,8 @@ QString describeResult(const RegResult& result)
 
 WriteEffect writeEffect(const RegResult& result)
 {
+    if (!result.ok() && !result.sent)
+        return WriteEffect::NotDone; // lost before any try went out
     switch (result.status) {
     case RegOutcome::Ok:
         return WriteEffect::Done;

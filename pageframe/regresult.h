@@ -27,6 +27,10 @@ struct RegResult {
     // NotOpen, PortLost: the port's words ("COM1: not found"); Noisy: the
     // line's ("The line is never quiet: another device is talking on COM1").
     QString reason = {};
+    // A write: whether any try of it went on the line. False when it was
+    // lost while it waited for the line (the port lost before it went out,
+    // a line never quiet): the module cannot have done it.
+    bool sent = true;
 
     bool ok() const { return status == RegOutcome::Ok; }
     qint16 signedValue() const { return static_cast<qint16>(value); }
@@ -58,9 +62,9 @@ QString describeResult(const RegResult& result);
 enum class WriteEffect {
     Done,    // the module confirmed the write
     NotDone, // nothing was sent, or the module turned it down without acting (exceptions 1, 2, 3, 6, 10)
-    Unknown, // it may or may not have been done: no good reply, the port lost under
-             // it, or an exception that leaves the register's state open (4 device
-             // failure, 5 acknowledge: still at work, 11 no reply behind a gateway, ...)
+    Unknown, // it may or may not have been done: no good reply, the port lost after
+             // it went out, or an exception that leaves the register's state open (4
+             // device failure, 5 acknowledge: still at work, 11 no reply behind a gateway, ...)
 };
 WriteEffect writeEffect(const RegResult& result);
 

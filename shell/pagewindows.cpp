@@ -6,6 +6,7 @@
 #include "pcsetup.h"
 #include "pictures.h"
 #include "shellwindows.h"
+#include "ui.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -207,6 +208,12 @@ void PageWindows::subWindowActivated(QMdiSubWindow* sub)
         return;
     QPointer<QMdiSubWindow> previous = m_active;
     m_active = sub;
+    // Home and PC-Setup clear status field 1 as they come to the front: a
+    // notice a page left goes. They do so before the page they replace is
+    // told it was left, so what that page says of being left ("Start not
+    // run: the Tamsel page was left") stands.
+    if (sub == m_homeSub || sub == m_pcSetupSub)
+        setStatusText(1, QString());
     if (previous)
         dispatchActivation(previous, false);
     if (sub && sub == m_active)
@@ -215,11 +222,8 @@ void PageWindows::subWindowActivated(QMdiSubWindow* sub)
 
 void PageWindows::dispatchActivation(QMdiSubWindow* sub, bool active)
 {
-    if (sub == m_homeSub) {
-        if (active && m_home)
-            m_home->Form_Activate();
+    if (sub == m_homeSub)
         return;
-    }
     if (sub == m_pcSetupSub) {
         if (active)
             m_pcSetup->Form_Activate();

@@ -204,8 +204,8 @@ void PCsetup::selectParity(QRadioButton* option)
 
 void PCsetup::Form_Activate()
 {
+    // Status field 1 was cleared as the page came to the front (PageWindows).
     SharedState& s = shared();
-    setStatusText(1, QString());
     if (!s.CommSettings.isEmpty()) {
         const QStringList parts = s.CommSettings.split(QLatin1Char(','));
         const QString rate = parts.value(0);

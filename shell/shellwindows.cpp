@@ -121,8 +121,6 @@ Home::Home(QWidget* parent) : QWidget(parent)
     layout->addStretch();
 }
 
-void Home::Form_Activate() { setStatusText(1, QString()); }
-
 QPixmap Home::gearPicture(int n) const
 {
     if (auto* gear = findChild<QLabel*>(QStringLiteral("gear%1").arg(n)))

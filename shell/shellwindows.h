@@ -20,14 +20,14 @@ namespace kalvix {
 QString versionText();
 QString signedVersionText();
 
-// The start page (empty title). Activation clears status field 1; Esc sets
-// EscPressed. Holds the five frames of the gear animation.
+// The start page (empty title). Coming to the front clears status field 1
+// (PageWindows); Esc sets EscPressed. Holds the five frames of the gear
+// animation.
 class Home : public QWidget {
     Q_OBJECT
 public:
     explicit Home(QWidget* parent = nullptr);
 
-    void Form_Activate();
     // gear1..gear5 (n = 1..5).
     QPixmap gearPicture(int n) const;
 

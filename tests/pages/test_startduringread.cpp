@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -111,23 +112,31 @@ private Q_SLOTS:
     }
 
     // Tamsel at 9600 with a module that has stopped answering: Write
-    // EEPROM, Start pressed during its model check, the Korvik page chosen
-    // after that, then the module answers again. That Start waits for the
-    // line, and its page was left: it is dropped and says so, the Korvik
-    // page shows no error of the Tamsel page, the Write EEPROM box names
-    // its page, and Exit, refused while the Tamsel page is at work (naming
-    // it), works afterwards. So too for a Start under way (its model check)
-    // when its page is left.
+    // EEPROM, Start pressed during its model check, another page chosen
+    // after that (the Korvik page, the home page or PC-Setup), then the
+    // module answers again. That Start waits for the line, and its page was
+    // left: it is dropped and says so, also on the home page and PC-Setup,
+    // the Korvik page shows no error of the Tamsel page, the Write EEPROM
+    // box names its page, and Exit, refused while the Tamsel page is at
+    // work (naming it), works afterwards. So too for a Start under way (its
+    // model check) when its page is left.
     void startWhosePageWasLeft_data()
     {
         QTest::addColumn<bool>("behindWriteEeprom");
+        QTest::addColumn<QString>("leaveBy"); // the navigation label chosen
         QTest::addColumn<QString>("status");
-        QTest::newRow("waiting behind Write EEPROM") << true << "Start not run: the Tamsel page was left";
-        QTest::newRow("under way") << false << "Stopped: Start ended before polling began: the Tamsel page was left";
+        const QString notRun = QStringLiteral("Start not run: the Tamsel page was left");
+        QTest::newRow("waiting behind Write EEPROM, Korvik chosen") << true << "labKorvik" << notRun;
+        QTest::newRow("waiting behind Write EEPROM, Home chosen") << true << "LabHome" << notRun;
+        QTest::newRow("waiting behind Write EEPROM, PC-Setup chosen") << true << "LabPCSetup" << notRun;
+        QTest::newRow("under way, Korvik chosen")
+            << false << "labKorvik"
+            << "Stopped: Start ended before polling began: the Tamsel page was left";
     }
     void startWhosePageWasLeft()
     {
         QFETCH(bool, behindWriteEeprom);
+        QFETCH(QString, leaveBy);
         QFETCH(QString, status);
         QVERIFY(useModel(QStringLiteral("Tamsel")));
         QVERIFY2(startProgram(), qPrintable(sim.errorString()));
@@ -135,8 +144,8 @@ private Q_SLOTS:
         QTest::mouseClick(w->findChild<NavLabel*>(QStringLiteral("labTamsel")), Qt::LeftButton);
         auto* tamsel = openedPage<ModelPage>(PageTamsel);
         QVERIFY(tamsel);
-        auto* korvikLabel = w->findChild<NavLabel*>(QStringLiteral("labKorvik"));
-        QVERIFY(korvikLabel);
+        auto* leaveLabel = w->findChild<NavLabel*>(leaveBy);
+        QVERIFY(leaveLabel);
         ui.clear();
 
         int modelReads = 0;
@@ -149,7 +158,7 @@ private Q_SLOTS:
                 QTimer::singleShot(0, this, [&] { QTest::mouseClick(tamsel->startButton(), Qt::LeftButton); });
             } else if (modelReads == (behindWriteEeprom ? 2 : 1)) {
                 QTimer::singleShot(0, this, [&] {
-                    QTest::mouseClick(korvikLabel, Qt::LeftButton);
+                    QTest::mouseClick(leaveLabel, Qt::LeftButton);
                     // Exit while the Tamsel page still works on the line:
                     // refused, naming the page to wait for.
                     w->findChild<QAction*>(QStringLiteral("ExitMNU"))->trigger();
@@ -168,13 +177,19 @@ private Q_SLOTS:
         QTest::qWait(300); // a Start that waited would have run by now
         disconnect(&sim, &sim::SimModule::requestReceived, this, nullptr);
 
-        auto* korvik = openedPage<ModelPage>(PageKorvik);
-        QVERIFY(korvik);
-        QCOMPARE(shared().nrFinestra(), int(PageKorvik));
+        if (leaveBy == QLatin1String("labKorvik")) {
+            auto* korvik = openedPage<ModelPage>(PageKorvik);
+            QVERIFY(korvik);
+            QCOMPARE(shared().nrFinestra(), int(PageKorvik));
+            QCOMPARE(korvik->messageLabel(), QString());
+        } else {
+            QCOMPARE(shared().nrFinestra(), int(PageHome));
+            QCOMPARE(w->mdiArea()->activeSubWindow(),
+                     leaveBy == QLatin1String("LabHome") ? w->homeSubWindow() : w->pcSetupSubWindow());
+        }
         QVERIFY(!tamsel->isPolling());
         QVERIFY(!shared().StartComm);
         QVERIFY(!tamsel->link().modCom().PortOpen());
-        QCOMPARE(korvik->messageLabel(), QString());
         QCOMPARE(ui.status(1), status);
         QCOMPARE(exitRefusal, QStringLiteral("Communication must be stopped before exit !\nThe Tamsel page is "
                                              "communicating with its module: wait until it has finished."));

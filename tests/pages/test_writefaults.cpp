@@ -5,9 +5,13 @@
 #include "allpagemodels.h"
 #include "modelpage.h"
 #include "pagefixture.h"
+#include "replymargin.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kalvix;
 using sim::SimFault;
@@ -153,6 +157,50 @@ private Q_SLOTS:
         QCOMPARE(ui.status(1), QStringLiteral("unable to write %1").arg(failing));
         QVERIFY(!m_page->link().modCom().PortOpen());
         QVERIFY(m_page->writeEepromButton()->isEnabled());
+    }
+
+    // Another device starts talking the moment the module has confirmed
+    // 40073, so 40074 waits for a quiet line: the port is lost meanwhile, or
+    // the line never falls quiet. Nothing of 40074 went out, so it is told
+    // as not written, not as not confirmed.
+    void writeLostBeforeItWentOut_data()
+    {
+        QTest::addColumn<bool>("portLost");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("port lost while it waits") << true << "port lost";
+        QTest::newRow("the line never quiet") << false << "the line is never quiet: another device is talking";
+    }
+    void writeLostBeforeItWentOut()
+    {
+        QFETCH(bool, portLost);
+        QFETCH(QString, why);
+        // A wide margin: each try waits that long for a quiet line, long
+        // after the port is lost.
+        std::optional<test::ReplyMargin> margin;
+        if (portLost)
+            margin.emplace(500);
+        QVERIFY(openAndRead(PageTamsel, 3, 9600));
+        atRequest([](const SimRequest& r) { return r.isWrite() && r.reg == 40073; },
+                  [this, portLost] {
+                      auto talk = std::make_shared<QMetaObject::Connection>();
+                      *talk = connect(sim.get(), &sim::SimModule::replySent, this, [this, talk, portLost] {
+                          disconnect(*talk);
+                          sim->babble(60000);
+                          if (portLost)
+                              QTimer::singleShot(100, sim.get(), [this] { sim->vanish(); });
+                      });
+                  });
+
+        click(m_page->writeEepromButton());
+        const bool babbled = sim->babbling();
+        sim->babble(0);
+        QVERIFY(portLost || babbled); // over before the talk
+        QCOMPARE(writtenRegisters(), QStringList({"40072", "40073"}));
+        QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("EEProm not updated! unable to write 40074\n"
+                                                               "Written: 40072, 40073\n"
+                                                               "Not written: 40074 (%1)")
+                                                    .arg(why)});
+        QVERIFY(!m_page->link().modCom().PortOpen());
     }
 
     // Module Reset, idle and while polling, on pages of each kind: only a

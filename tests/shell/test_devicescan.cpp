@@ -230,6 +230,33 @@ private Q_SLOTS:
         QVERIFY(w->pcSetupPage()->portOption(3)->toolTip().isEmpty());
     }
 
+    // One module reachable under two COM names (the same link twice, or the
+    // link and the pseudo-terminal it leads to, as a by-id link and its tty):
+    // COM1's tries go unanswered, and COM2, the same device, is asked, not
+    // refused as in use by the scan's own hold on COM1, and the module is
+    // found there.
+    void moduleUnderTwoComNames_data()
+    {
+        QTest::addColumn<bool>("sameLink");
+        QTest::newRow("the same link") << true;
+        QTest::newRow("the link's pseudo-terminal") << false;
+    }
+    void moduleUnderTwoComNames()
+    {
+        QFETCH(bool, sameLink);
+        SimModule* m = module(1, 1, 3, 1, 38400);
+        pointComAt(2, sameLink ? m->linkPath() : m->devicePath());
+        m->injectFault(SimFault::Silence, kScanRetries.read); // COM1's tries
+        QList<int> askedOn;
+        onRequest = [&](int, const SimRequest&) { askedOn << w->scanModCom().CommPort; };
+        startProgram();
+        QCOMPARE(askedOn, QList<int>({1, 1, 1, 2}));
+        QCOMPARE(ui->status(2), QStringLiteral("Connected to Tamsel, COM2,38400,n,8,1  Module Address:1"));
+        QVERIFY2(!ui->statusHistory.join(QLatin1Char('\n')).contains(QStringLiteral("in use")),
+                 qPrintable(ui->statusHistory.join(QLatin1Char('\n'))));
+        expectScanEnded();
+    }
+
     void escEndsTheScan()
     {
         for (int n = 1; n <= 4; ++n)
@@ -278,6 +305,56 @@ private Q_SLOTS:
         }
         talking->babble(0);
         expectScanEnded();
+    }
+
+    // A scan that finds nothing leaves its last word in status field 1, not
+    // its progress text: none on line, Esc, and what it heard before Esc;
+    // a page opened afterwards finds it there.
+    void scanWithoutModuleSaysWhy_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no device on any port") << "none" << QStringList{} << "No devices on line";
+        QTest::newRow("Esc before the first port") << "esc at once" << QStringList{} << "Scan ended by Esc";
+        QTest::newRow("Esc on COM2 after COM1 was heard talking")
+            << "talk, then esc" << QStringList{"COM2@38400"}
+            << "COM1: another device is talking on the line; Scan ended by Esc";
+    }
+    void scanWithoutModuleSaysWhy()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, said);
+        setStoredAutoScan(QStringLiteral("FALSE"));
+        auto esc = [this] { QTest::keyClick(w->scanWindow(), Qt::Key_Escape); };
+        SimModule* talking = nullptr;
+        if (setUp == QLatin1String("esc at once")) {
+            module(1, 1, 1, 1, 38400);                   // would answer at once
+            QTimer::singleShot(0, w->scanWindow(), esc); // as the scan window shows
+        } else if (setUp == QLatin1String("talk, then esc")) {
+            talking = module(1, 1, 1, 1, 9600);
+            module(2, 1, 1, 9, 38400); // another address: nobody answers address 1
+            onRequest = [&](int, const SimRequest&) {
+                onRequest = nullptr;
+                esc();
+            };
+        }
+        startProgram();
+        if (talking)
+            talking->babble(60000);
+        w->buttCheckDevice_Click();
+        if (talking)
+            talking->babble(0);
+        QCOMPARE(tried(), asked);
+        QCOMPARE(ui->status(1), said);
+        QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
+        QCOMPARE(shared().EscPressed, 0);
+        expectScanEnded();
+
+        w->LabKorvik_Click();
+        QCOMPARE(shared().NrFinestra, std::optional<int>(PageKorvik));
+        QCOMPARE(ui->status(1), said);
     }
 
     void staleEscDoesNotEndTheNextScan()
