@@ -88,9 +88,8 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
     // the page's own values: recorded as words of their own.
     for (int sent : std::as_const(m_row.eepromRegisters)) {
         const int reg = m_row.eepromCopies ? sent - 64 : sent;
-        const bool declared = std::any_of(words.cbegin(), words.cend(), [&](const WordDecl& w) {
-            return w.eeprom() == sent || w.reg == reg;
-        });
+        const bool declared = std::any_of(words.cbegin(), words.cend(),
+                                          [&](const WordDecl& w) { return w.eeprom() == sent || w.reg == reg; });
         if (!declared) {
             WordDecl own{reg, sent, 0, {}};
             own.own = true;

@@ -14,7 +14,6 @@
 //     are built as 0 (README, "What Write EEPROM sends").
 #include "settingfields.h"
 
-
 namespace kalvix {
 
 void SettingsBinder::show(int reg, quint16 value)

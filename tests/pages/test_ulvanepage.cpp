@@ -301,8 +301,7 @@ private Q_SLOTS:
                                   << QStringList{"11", "", "", ""};
         QTest::newRow("type 4") << 0x0043 << QStringList{"inp. #3", "", "inp. #1", "frequency"}
                                 << QStringList{"", "4", "", ""};
-        QTest::newRow("bit 7") << 0x8083 << QStringList{"inp. #3", "", "inp. #1", ""}
-                               << QStringList{"", "8", "", "8"};
+        QTest::newRow("bit 7") << 0x8083 << QStringList{"inp. #3", "", "inp. #1", ""} << QStringList{"", "8", "", "8"};
     }
     void measureTypeWords()
     {
