@@ -219,6 +219,9 @@ protected:
     // The person changed `bits` of the page's own value `sentReg` (his pick,
     // entry or typing, and what the page changed with it).
     void personEdited(int sentReg, quint16 bits = 0xFFFF);
+    // Whether the person changed any bit of the page's own value `sentReg`
+    // since the module or a settings file last gave it.
+    bool editedByPerson(int sentReg) const;
     // The word of a register Write EEPROM sends (a declared word's copy or
     // the page's own value) by the one rule (SettingsBinder::wordFor): as
     // the record holds it, the person's bits from the controls.

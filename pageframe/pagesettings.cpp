@@ -140,6 +140,12 @@ void ModelPage::personEdited(int sentReg, quint16 bits)
         m_settings->personChanged(w->reg, bits);
 }
 
+bool ModelPage::editedByPerson(int sentReg) const
+{
+    const WordDecl* w = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
+    return w && m_settings->personBits(w->reg) != 0;
+}
+
 std::optional<quint16> ModelPage::sentWord(int sentReg, ValueUse use, QString* why) const
 {
     const WordDecl* w = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;

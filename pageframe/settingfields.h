@@ -308,6 +308,8 @@ public:
     // The person changed `bits` of word `reg` on the page's own controls (a
     // page's own value): built from them from now on.
     void personChanged(int reg, quint16 bits);
+    // The bits of word `reg` the person changed since it was last shown.
+    quint16 personBits(int reg) const { return m_personBits.value(reg); }
     // A page's own value built from its controls: at least `bits` of word
     // `reg`, for Write within its entry limits; nothing with the reason when
     // the controls hold no such value.
