@@ -222,6 +222,10 @@ protected:
     // Whether the person changed any bit of the page's own value `sentReg`
     // since the module or a settings file last gave it.
     bool editedByPerson(int sentReg) const;
+    // Whether the words the page shows now are a settings file's (inside its
+    // load); else they are the module's (a list names where a code it lacks
+    // came from).
+    bool loadingSettingsFile() const { return m_shownFromFile.has_value(); }
     // The word of a register Write EEPROM sends (a declared word's copy or
     // the page's own value) by the one rule (SettingsBinder::wordFor): as
     // the record holds it, the person's bits from the controls.

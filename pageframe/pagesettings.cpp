@@ -99,6 +99,7 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
     m_settings = new SettingsBinder(
         this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
+    m_settings->shownFrom = [this] { return loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module; };
     m_values.setSettings(m_settings);
     m_settings->recorded = [this](int reg) {
         return m_source.state(sentRegisterOf(reg)) == SettingsSource::State::Given;

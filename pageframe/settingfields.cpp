@@ -62,25 +62,27 @@ void restoreListTip(QComboBox* list)
     }
 }
 
-void showListCode(QComboBox* list, int code)
+void showListCode(QComboBox* list, int code, CodeFrom from)
 {
     const int at = list->findData(code);
     list->setCurrentIndex(at);
     if (at >= 0)
         restoreListTip(list);
     else
-        showCodeWithoutEntry(list, code);
+        showCodeWithoutEntry(list, code, from);
 }
 
-void showCodeWithoutEntry(QComboBox* list, int code)
+void showCodeWithoutEntry(QComboBox* list, int code, CodeFrom from)
 {
     list->setCurrentIndex(-1);
     if (!list->property(kDeclaredTip).isValid())
         list->setProperty(kDeclaredTip, list->toolTip());
     const QString declared = list->property(kDeclaredTip).toString();
-    const QString note = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
-                                        "another entry is chosen")
-                             .arg(code);
+    const QString note =
+        QStringLiteral("code %1 (%2), not an entry of this list: kept as it stands until "
+                       "another entry is chosen")
+            .arg(code)
+            .arg(from == CodeFrom::SettingsFile ? QStringLiteral("settings file") : QStringLiteral("module"));
     list->setToolTip(declared.isEmpty() ? note : declared + QLatin1Char('\n') + note);
 }
 
@@ -357,7 +359,7 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            showListCode(c, f.shownAs.value(v, v));
+            showListCode(c, f.shownAs.value(v, v), shownFrom ? shownFrom() : CodeFrom::Module);
         }
         break;
     case FieldDecl::Kind::Text:

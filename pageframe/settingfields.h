@@ -242,11 +242,18 @@ QList<int> eepromCopiesOf(const QList<WordDecl>& words);
 // the page reads it. Used when the list lacks the code.
 QString baudCodeRefusal(int code, int release, const QString& readAdvice);
 
+// Where a code a list shows came from: the module (its read or polling) or
+// a settings file (its load).
+enum class CodeFrom {
+    Module,
+    SettingsFile
+};
 // A list showing `code` as the module or a file gave it: its entry (by item
 // data), or, for a code it does not offer, showCodeWithoutEntry.
-void showListCode(QComboBox* list, int code);
-// A code the list does not offer: no entry, and a tooltip that names it.
-void showCodeWithoutEntry(QComboBox* list, int code);
+void showListCode(QComboBox* list, int code, CodeFrom from);
+// A code the list does not offer: no entry, and a tooltip that names it and
+// where it came from ("code 5 (module), ...", "code 0 (settings file), ...").
+void showCodeWithoutEntry(QComboBox* list, int code, CodeFrom from);
 // An entry stands for the list's code again: its own tooltip back.
 void restoreListTip(QComboBox* list);
 
@@ -329,6 +336,9 @@ public:
     // control holds no valid value.
     quint16 current(int reg) const;
 
+    // Where the words shown now come from (a list names it with a code it
+    // lacks); unset: the module.
+    std::function<CodeFrom()> shownFrom;
     // The page's own reaction to a word being shown (extra labels, enable
     // rules): called after show() and after a live edit.
     std::function<void(int reg, quint16 value)> onShown;

@@ -183,20 +183,21 @@ void FrmUlvane::SetMeasureTypeOnForm(int word)
     // the person picks. A code the lists lack shows no entry, named in the
     // list's tooltip.
     showOwnValue(RegMeasureTypeEE, static_cast<quint16>(word & 0xFFFF));
+    const CodeFrom from = loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module;
     const int bytes[2] = {word & 0xFF, WordHighByte(word)};
     for (int m = 0; m < 2; ++m) {
         QComboBox* inputs = m_c.cbIngresso[m];
         if (selectItem(inputs, decodeMeasureByte(bytes[m]).inputItem))
             restoreListTip(inputs);
         else
-            showCodeWithoutEntry(inputs, bytes[m] & 15);
+            showCodeWithoutEntry(inputs, bytes[m] & 15, from);
     }
     for (int m = 0; m < 2; ++m) {
         QComboBox* types = m_c.cbTipoMisura[m];
         if (selectItem(types, decodeMeasureByte(bytes[m]).typeItem))
             restoreListTip(types);
         else
-            showCodeWithoutEntry(types, (bytes[m] >> 4) & 15);
+            showCodeWithoutEntry(types, (bytes[m] >> 4) & 15, from);
     }
     showMeasurements();
 }

@@ -281,7 +281,7 @@ void Dravon::showFlagsFromModule(quint16 word)
 void Dravon::showTypeFilter(quint16 word)
 {
     showOwnValue(RegTypeFilterEE, word);
-    inputtypes::showWord(m_types, word);
+    inputtypes::showWord(m_types, word, loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module);
 }
 
 void Dravon::showScale(int k, quint16 word)

@@ -452,7 +452,7 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 void Meralt::showTypeFilter(quint16 word)
 {
     showOwnValue(RegImage, word);
-    inputtypes::showWord(m_types, word);
+    inputtypes::showWord(m_types, word, loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module);
 }
 
 void Meralt::showValue(int index, quint16 word)

@@ -2,8 +2,8 @@
 // their own: the parity box with its options (both ways of showing "no
 // parity"), a flag that stands for a clear bit, fields by firmware release
 // (a list coded two ways, a box of later releases, controls switched only
-// from a release on), the enabling with a word the module lacks, and text
-// boxes that hold a number with decimals.
+// from a release on), a code a list lacks, the enabling with a word the
+// module lacks, and text boxes that hold a number with decimals.
 #include "personedit.h"
 #include "allpagemodels.h"
 #include "modelpage.h"
@@ -296,6 +296,33 @@ private Q_SLOTS:
         QCOMPARE(ctl<QComboBox>("Range")->currentText(), QStringLiteral("r2"));
         QCOMPARE(binder().build(RegRange), std::optional<quint16>(0x6000));
         QVERIFY(!binder().check(RegRange, 0x3000).isEmpty());
+    }
+
+    // A code its list lacks shows no entry; the tooltip names the code and
+    // where it came from, the module or a settings file being loaded; an
+    // entry shown again gives the list its own tooltip back.
+    void codeWithoutEntryNamesItsSource()
+    {
+        make(FieldDecl::NoParity::KeepOption);
+        auto* dump = ctl<QComboBox>("Dump");
+        dump->setToolTip(QStringLiteral("40011 - Dump"));
+        binder().show(RegChannel, 5);
+        QCOMPARE(dump->currentIndex(), -1);
+        QVERIFY2(dump->toolTip().startsWith(QStringLiteral("40011 - Dump\ncode 5 (module), not an entry")),
+                 qPrintable(dump->toolTip()));
+
+        m_page->settingsLoading();
+        binder().show(RegChannel, 6);
+        m_page->settingsLoadedFromFile();
+        QCOMPARE(dump->currentIndex(), -1);
+        QVERIFY2(dump->toolTip().startsWith(QStringLiteral("40011 - Dump\ncode 6 (settings file), not an entry")),
+                 qPrintable(dump->toolTip()));
+
+        binder().show(RegChannel, 1);
+        QCOMPARE(dump->currentText(), QStringLiteral("1"));
+        QCOMPARE(dump->toolTip(), QStringLiteral("40011 - Dump"));
+        binder().show(RegChannel, 7);
+        QVERIFY2(dump->toolTip().contains(QStringLiteral("code 7 (module)")), qPrintable(dump->toolTip()));
     }
 
     // The enabling switches what the release lets it, never a field that
