@@ -226,12 +226,13 @@ protected:
     // load); else they are the module's (a list names where a code it lacks
     // came from).
     bool loadingSettingsFile() const { return m_shownFromFile.has_value(); }
-    // The word of a register Write EEPROM sends (a declared word's copy or
-    // the page's own value) by the one rule (SettingsBinder::wordFor): as
-    // the record holds it, the person's bits from the controls.
-    std::optional<quint16> sentWord(int sentReg, ValueUse use, QString* why = nullptr) const;
-    // What Write EEPROM sends to `reg`: the record's word, the person's bits
-    // built from the controls (SettingsBinder::wordFor, settingssource.h).
+    // The word `use` takes of a register Write EEPROM sends (a declared
+    // word's copy or the page's own value) by the one rule
+    // (SettingRecord::wordFor of its word): as the record holds it, the
+    // person's bits from the controls.
+    std::optional<quint16> wordFor(int sentReg, ValueUse use, QString* why = nullptr) const;
+    // What Write EEPROM sends to `reg`: wordFor(reg, ValueUse::Write)
+    // (settingssource.h says where the record's word came from).
     std::optional<int> eepromWord(int reg, QString* why) final;
     // Write EEPROM: what the user is told when eepromWord refused `reg`
     // for `why`. Default: row().eepromRefusedText ("EEProm not updated! The

@@ -1,6 +1,6 @@
 // The page's settings as the framework keeps them: its declared words and
 // its own values, one record of what the module or a settings file gave and
-// what the person changed (settingrecord.cpp has the rule), the account of
+// what the person changed (settingrecord.h has the rule), the account of
 // where each register Write EEPROM sends came from (settingssource.h), and
 // what Write EEPROM sends.
 #include "modelpage.h"
@@ -147,7 +147,7 @@ bool ModelPage::editedByPerson(int sentReg) const
     return w && m_settings->personBits(w->reg) != 0;
 }
 
-std::optional<quint16> ModelPage::sentWord(int sentReg, ValueUse use, QString* why) const
+std::optional<quint16> ModelPage::wordFor(int sentReg, ValueUse use, QString* why) const
 {
     const WordDecl* w = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
     if (!w) {
@@ -155,13 +155,13 @@ std::optional<quint16> ModelPage::sentWord(int sentReg, ValueUse use, QString* w
             *why = QStringLiteral("no value");
         return std::nullopt;
     }
-    return m_settings->wordFor(use, w->reg, why);
+    return m_settings->wordFor(w->reg, use, why);
 }
 
 std::optional<int> ModelPage::eepromWord(int reg, QString* why)
 {
     // One rule for declared words and the page's own values alike.
-    const std::optional<quint16> v = sentWord(reg, ValueUse::Write, why);
+    const std::optional<quint16> v = wordFor(reg, ValueUse::Write, why);
     if (!v)
         return std::nullopt;
     return *v;

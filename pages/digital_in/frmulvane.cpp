@@ -238,7 +238,7 @@ int FrmUlvane::ReadFlagsFromForm()
 {
     // A flag word the controls cannot stand for (no counting mode selected)
     // keeps the word last shown.
-    return settings()->build(RegFlags).value_or(settings()->shown(RegFlags));
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags));
 }
 
 int FrmUlvane::SetMeasureType() const
@@ -312,10 +312,10 @@ constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 1
 
 int FrmUlvane::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(RegFlags, why);
-    const auto comm = flags ? settings()->fileWord(RegBaudAddr, why) : std::nullopt;
-    const auto filter = comm ? settings()->fileWord(RegFilter, why) : std::nullopt;
-    const auto measure = filter ? sentWord(RegMeasureTypeEE, ValueUse::File, why) : std::nullopt;
+    const auto flags = settings()->wordFor(RegFlags, ValueUse::File, why);
+    const auto comm = flags ? settings()->wordFor(RegBaudAddr, ValueUse::File, why) : std::nullopt;
+    const auto filter = comm ? settings()->wordFor(RegFilter, ValueUse::File, why) : std::nullopt;
+    const auto measure = filter ? wordFor(RegMeasureTypeEE, ValueUse::File, why) : std::nullopt;
     if (!measure)
         return -1;
     auto& fd = shared().FileData;

@@ -297,7 +297,10 @@ bool FrmBrisko::eventFilter(QObject* watched, QEvent* event)
 
 void FrmBrisko::ReadFlagsAndSetForm(int word) { settings()->show(RegFlags, static_cast<quint16>(word & 0xFFFF)); }
 
-int FrmBrisko::ReadFlagsFromForm() { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
+int FrmBrisko::ReadFlagsFromForm()
+{
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags));
+}
 
 void FrmBrisko::ManageContinueBrisko()
 {
@@ -461,14 +464,14 @@ std::optional<int> FrmBrisko::ownValue(int sentReg, quint16 bits, ValueUse use, 
 
 int FrmBrisko::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(RegFlags, why);
+    const auto flags = settings()->wordFor(RegFlags, ValueUse::File, why);
     if (!flags)
         return -1;
     for (int i = 0; i < 3; ++i)
         if (!defaultValue(i, ValueUse::File, why))
             return -1;
-    const auto comm = settings()->fileWord(RegCommWord, why);
-    const auto safeTime = comm ? settings()->fileWord(RegSafeTime, why) : std::nullopt;
+    const auto comm = settings()->wordFor(RegCommWord, ValueUse::File, why);
+    const auto safeTime = comm ? settings()->wordFor(RegSafeTime, ValueUse::File, why) : std::nullopt;
     if (!safeTime)
         return -1;
     auto& fd = shared().FileData;
