@@ -1,6 +1,6 @@
-// The declarations of settingfields.h: the field builders and what a
+// The declarations of fielddecl.h: the field builders and what a
 // declaration says of itself (its bits, its file values, its EEPROM copies).
-#include "settingfields.h"
+#include "fielddecl.h"
 
 #include "baudcodes.h"
 

@@ -46,8 +46,8 @@ bool someoneElseCommunicates(const ModelPageApi* self)
 
 ModelPage::ModelPage(const PageRow& row, QWidget* parent)
     : QWidget(parent), m_row(row), m_values(*this),
-      m_source({[this] { return eepromRegisters(); },
-                [this](int readReg, int sentReg) { return brings(readReg, sentReg); }})
+      m_source(
+          {[this] { return eepromRegisters(); }, [this](int readReg, int sentReg) { return brings(readReg, sentReg); }})
 {
     setObjectName(m_row.formName);
     setWindowTitle(m_row.windowTitle);

@@ -219,12 +219,20 @@ protected:
     // The person changed `bits` of the page's own value `sentReg` (his pick,
     // entry or typing, and what the page changed with it).
     void personEdited(int sentReg, quint16 bits = 0xFFFF);
-    // The word of a register Write EEPROM sends (a declared word's copy or
-    // the page's own value) by the one rule (SettingsBinder::wordFor): as
-    // the record holds it, the person's bits from the controls.
-    std::optional<quint16> sentWord(int sentReg, ValueUse use, QString* why = nullptr) const;
-    // What Write EEPROM sends to `reg`: the record's word, the person's bits
-    // built from the controls (SettingsBinder::wordFor, settingssource.h).
+    // Whether the person changed any bit of the page's own value `sentReg`
+    // since the module or a settings file last gave it.
+    bool editedByPerson(int sentReg) const;
+    // Whether the words the page shows now are a settings file's (inside its
+    // load); else they are the module's (a list names where a code it lacks
+    // came from).
+    bool loadingSettingsFile() const { return m_shownFromFile.has_value(); }
+    // The word `use` takes of a register Write EEPROM sends (a declared
+    // word's copy or the page's own value) by the one rule
+    // (SettingRecord::wordFor of its word): as the record holds it, the
+    // person's bits from the controls.
+    std::optional<quint16> wordFor(int sentReg, ValueUse use, QString* why = nullptr) const;
+    // What Write EEPROM sends to `reg`: wordFor(reg, ValueUse::Write)
+    // (settingssource.h says where the record's word came from).
     std::optional<int> eepromWord(int reg, QString* why) final;
     // Write EEPROM: what the user is told when eepromWord refused `reg`
     // for `why`. Default: row().eepromRefusedText ("EEProm not updated! The

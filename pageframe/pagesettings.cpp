@@ -1,6 +1,6 @@
 // The page's settings as the framework keeps them: its declared words and
 // its own values, one record of what the module or a settings file gave and
-// what the person changed (settingrecord.cpp has the rule), the account of
+// what the person changed (settingrecord.h has the rule), the account of
 // where each register Write EEPROM sends came from (settingssource.h), and
 // what Write EEPROM sends.
 #include "modelpage.h"
@@ -88,9 +88,8 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
     // the page's own values: recorded as words of their own.
     for (int sent : std::as_const(m_row.eepromRegisters)) {
         const int reg = m_row.eepromCopies ? sent - 64 : sent;
-        const bool declared = std::any_of(words.cbegin(), words.cend(), [&](const WordDecl& w) {
-            return w.eeprom() == sent || w.reg == reg;
-        });
+        const bool declared = std::any_of(words.cbegin(), words.cend(),
+                                          [&](const WordDecl& w) { return w.eeprom() == sent || w.reg == reg; });
         if (!declared) {
             WordDecl own{reg, sent, 0, {}};
             own.own = true;
@@ -100,6 +99,7 @@ SettingsBinder* ModelPage::declareSettings(QList<WordDecl> words)
     m_settings = new SettingsBinder(
         this, *m_edits, [this] { return isPolling(); }, std::move(words));
     m_settings->readAdvice = [this] { return settingsReadAdvice(m_row); };
+    m_settings->shownFrom = [this] { return loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module; };
     m_values.setSettings(m_settings);
     m_settings->recorded = [this](int reg) {
         return m_source.state(sentRegisterOf(reg)) == SettingsSource::State::Given;
@@ -141,7 +141,13 @@ void ModelPage::personEdited(int sentReg, quint16 bits)
         m_settings->personChanged(w->reg, bits);
 }
 
-std::optional<quint16> ModelPage::sentWord(int sentReg, ValueUse use, QString* why) const
+bool ModelPage::editedByPerson(int sentReg) const
+{
+    const WordDecl* w = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
+    return w && m_settings->personBits(w->reg) != 0;
+}
+
+std::optional<quint16> ModelPage::wordFor(int sentReg, ValueUse use, QString* why) const
 {
     const WordDecl* w = m_settings ? m_settings->wordOfCopy(sentReg) : nullptr;
     if (!w) {
@@ -149,13 +155,13 @@ std::optional<quint16> ModelPage::sentWord(int sentReg, ValueUse use, QString* w
             *why = QStringLiteral("no value");
         return std::nullopt;
     }
-    return m_settings->wordFor(use, w->reg, why);
+    return m_settings->wordFor(w->reg, use, why);
 }
 
 std::optional<int> ModelPage::eepromWord(int reg, QString* why)
 {
     // One rule for declared words and the page's own values alike.
-    const std::optional<quint16> v = sentWord(reg, ValueUse::Write, why);
+    const std::optional<quint16> v = wordFor(reg, ValueUse::Write, why);
     if (!v)
         return std::nullopt;
     return *v;

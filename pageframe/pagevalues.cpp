@@ -25,7 +25,7 @@ std::optional<QVariant> PageValues::pageValue(const QString& key, PageValueKind 
         if (const WordDecl* d = m_settings->word(key.toInt())) {
             // The file's word: the whole word the page shows.
             QString reason;
-            const auto v = m_settings->fileWord(d->reg, &reason);
+            const auto v = m_settings->wordFor(d->reg, ValueUse::File, &reason);
             if (!v)
                 return fail(reason);
             return QVariant(static_cast<int>(*v));

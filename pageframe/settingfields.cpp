@@ -5,6 +5,7 @@
 #include "editqueue.h"
 #include "lamp.h"
 #include "leavecheck.h"
+#include "regresult.h"
 #include "ui.h"
 #include "valueentry.h"
 
@@ -62,25 +63,27 @@ void restoreListTip(QComboBox* list)
     }
 }
 
-void showListCode(QComboBox* list, int code)
+void showListCode(QComboBox* list, int code, CodeFrom from)
 {
     const int at = list->findData(code);
     list->setCurrentIndex(at);
     if (at >= 0)
         restoreListTip(list);
     else
-        showCodeWithoutEntry(list, code);
+        showCodeWithoutEntry(list, code, from);
 }
 
-void showCodeWithoutEntry(QComboBox* list, int code)
+void showCodeWithoutEntry(QComboBox* list, int code, CodeFrom from)
 {
     list->setCurrentIndex(-1);
     if (!list->property(kDeclaredTip).isValid())
         list->setProperty(kDeclaredTip, list->toolTip());
     const QString declared = list->property(kDeclaredTip).toString();
-    const QString note = QStringLiteral("code %1 (module), not an entry of this list: kept as it stands until "
-                                        "another entry is chosen")
-                             .arg(code);
+    const QString note =
+        QStringLiteral("code %1 (%2), not an entry of this list: kept as it stands until "
+                       "another entry is chosen")
+            .arg(code)
+            .arg(from == CodeFrom::SettingsFile ? QStringLiteral("settings file") : QStringLiteral("module"));
     list->setToolTip(declared.isEmpty() ? note : declared + QLatin1Char('\n') + note);
 }
 
@@ -89,11 +92,9 @@ void showCodeWithoutEntry(QComboBox* list, int code)
 SettingsBinder::SettingsBinder(QObject* owner, EditQueue& edits, std::function<bool()> polls, QList<WordDecl> words)
     : QObject(owner), m_edits(edits), m_polls(std::move(polls)), m_words(std::move(words))
 {
-    for (const WordDecl& w : std::as_const(m_words)) {
+    for (const WordDecl& w : std::as_const(m_words))
         for (const FieldDecl& f : w.fields)
             makeControl(f);
-        m_shown.insert(w.reg, 0);
-    }
 }
 
 QWidget* SettingsBinder::control(const QString& name) const { return m_controls.value(name); }
@@ -167,7 +168,7 @@ void SettingsBinder::commitField(const WordDecl& w, const FieldDecl& f)
     if (const auto bits = fieldBits(f, ValueUse::Write, nullptr))
         userChanged(w, f, *bits);
     else
-        m_personBits[w.reg] |= f.mask();
+        personChanged(w.reg, f.mask());
 }
 
 void SettingsBinder::makeFlag(const FieldDecl& f)
@@ -276,7 +277,7 @@ void SettingsBinder::makeText(const FieldDecl& f)
     // textEdited: the person's typing, never the program's setText.
     connect(box, &QLineEdit::textEdited, this, [this, key = f.name] {
         if (const auto [word, field] = fieldInUse(key); field)
-            m_personBits[word->reg] |= field->mask();
+            personChanged(word->reg, field->mask());
     });
 }
 
@@ -357,7 +358,7 @@ void SettingsBinder::showField(const FieldDecl& f, quint16 value)
     case FieldDecl::Kind::CodeList:
         if (auto* c = control<QComboBox>(f.name)) {
             const QSignalBlocker quiet(c);
-            showListCode(c, f.shownAs.value(v, v));
+            showListCode(c, f.shownAs.value(v, v), shownFrom ? shownFrom() : CodeFrom::Module);
         }
         break;
     case FieldDecl::Kind::Text:
@@ -375,9 +376,34 @@ void SettingsBinder::showWord(int reg, quint16 value, const FieldDecl* except)
     for (const FieldDecl& f : w->fields)
         if (&f != except && f.inUseAt(m_release))
             showField(f, value);
-    m_shown[reg] = value & w->definedBits();
+    setShown(reg, static_cast<quint16>(value & w->definedBits()));
     if (onShown)
-        onShown(reg, m_shown[reg]);
+        onShown(reg, shown(reg));
+}
+
+void SettingsBinder::show(int reg, quint16 value)
+{
+    // A word shown replaces the person's changes of it.
+    shownWhole(reg);
+    showWord(reg, value, nullptr);
+    if (shownFromModule && word(reg))
+        shownFromModule(reg, false);
+}
+
+void SettingsBinder::showBits(int reg, quint16 value, quint16 bits)
+{
+    const WordDecl* w = word(reg);
+    if (!w)
+        return;
+    const quint16 now = static_cast<quint16>((shown(reg) & ~bits) | (value & bits));
+    for (const FieldDecl& f : w->fields)
+        if (f.inUseAt(m_release) && (f.mask() & bits) == f.mask()) {
+            showField(f, now);
+            personLeft(reg, f.mask());
+        }
+    setShown(reg, static_cast<quint16>(now & w->definedBits()));
+    if (onShown)
+        onShown(reg, shown(reg));
 }
 
 bool SettingsBinder::holdsNumbers(int reg) const
@@ -538,15 +564,18 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
         wanted = editFilter(edited, bits);
     if (!wanted) {
         // The page's own word again: nothing the module said.
-        showWord(reg, static_cast<quint16>((current(reg) & ~f.mask()) | (m_shown.value(reg) & f.mask())), nullptr);
+        const quint16 now = wordFor(reg, ValueUse::Write).value_or(shown(reg));
+        showWord(reg, static_cast<quint16>((now & ~f.mask()) | (shown(reg) & f.mask())), nullptr);
         return; // the page turned the change down
     }
     const quint16 mask = f.mask();
     const quint16 apply = *wanted & mask;
-    m_personBits[reg] |= mask;
+    personChanged(reg, mask);
     // The word as the controls show it now (the page may have set some of
-    // them itself), with this field's bits as they were before the change.
-    const quint16 before = static_cast<quint16>((current(reg) & ~mask) | (m_shown.value(reg) & mask));
+    // them itself; the word last shown where one holds no valid value),
+    // with this field's bits as they were before the change.
+    const quint16 now = wordFor(reg, ValueUse::Write).value_or(shown(reg));
+    const quint16 before = static_cast<quint16>((now & ~mask) | (shown(reg) & mask));
     const bool live = f.edit == FieldDecl::Edit::Live || f.edit == FieldDecl::Edit::Module;
     if (live && m_polls()) {
         QPointer<SettingsBinder> self(this);
@@ -559,7 +588,7 @@ void SettingsBinder::userChanged(const WordDecl& w, const FieldDecl& f, quint16 
                     self->shownFromModule(reg, true);
             } else {
                 // The module keeps its word; the page shows it as before.
-                self->m_personBits[reg] &= static_cast<quint16>(~edited.mask());
+                self->personLeft(reg, edited.mask());
                 self->showWord(reg, before, nullptr);
             }
             if (self->onEdited)

@@ -7,7 +7,7 @@
 //            settings file held. Write EEPROM sends such a value as it
 //            stands, whatever the entry limits say: the module holds it
 //            already, or the file was written for it. The word itself is
-//            in the page's record (SettingsBinder, settingrecord.cpp).
+//            in the page's record (SettingRecord, settingrecord.h).
 //   Default  the page has never read it: what the page was opened with, and
 //            what the user set on it. Write EEPROM checks it against the
 //            entry limits, so the page's defaults never reach a module as a

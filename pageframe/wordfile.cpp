@@ -11,7 +11,7 @@ int collectWordFile(const SettingsBinder& binder, QString* why)
     const QList<int> regs = fileRegistersOf(binder.words());
     QList<quint16> words;
     for (int reg : regs) {
-        const std::optional<quint16> w = binder.fileWord(reg, why);
+        const std::optional<quint16> w = binder.wordFor(reg, ValueUse::File, why);
         if (!w)
             return -1;
         words << *w;

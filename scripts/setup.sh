@@ -17,6 +17,8 @@ esac
 # Qt: only the modules the build links (base: Core, Gui, Widgets, Test; SerialPort).
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev mbpoll)
 [ "$mode" = run ] && pkgs+=(qt6-qpa-plugins)
+# The tests also check the layout of the C++ files.
+[ "$mode" = test ] && pkgs+=(clang-format)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then

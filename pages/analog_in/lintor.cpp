@@ -111,7 +111,7 @@ void Lintor::buildSettings()
 int Lintor::ReadFlagsFromForm()
 {
     // Every control of the word holds a valid state.
-    return settings()->build(RegFlags).value_or(0);
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(0);
 }
 
 void Lintor::EnableControls(bool on)

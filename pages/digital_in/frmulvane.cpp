@@ -183,20 +183,21 @@ void FrmUlvane::SetMeasureTypeOnForm(int word)
     // the person picks. A code the lists lack shows no entry, named in the
     // list's tooltip.
     showOwnValue(RegMeasureTypeEE, static_cast<quint16>(word & 0xFFFF));
+    const CodeFrom from = loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module;
     const int bytes[2] = {word & 0xFF, WordHighByte(word)};
     for (int m = 0; m < 2; ++m) {
         QComboBox* inputs = m_c.cbIngresso[m];
         if (selectItem(inputs, decodeMeasureByte(bytes[m]).inputItem))
             restoreListTip(inputs);
         else
-            showCodeWithoutEntry(inputs, bytes[m] & 15);
+            showCodeWithoutEntry(inputs, bytes[m] & 15, from);
     }
     for (int m = 0; m < 2; ++m) {
         QComboBox* types = m_c.cbTipoMisura[m];
         if (selectItem(types, decodeMeasureByte(bytes[m]).typeItem))
             restoreListTip(types);
         else
-            showCodeWithoutEntry(types, (bytes[m] >> 4) & 15);
+            showCodeWithoutEntry(types, (bytes[m] >> 4) & 15, from);
     }
     showMeasurements();
 }
@@ -237,7 +238,7 @@ int FrmUlvane::ReadFlagsFromForm()
 {
     // A flag word the controls cannot stand for (no counting mode selected)
     // keeps the word last shown.
-    return settings()->build(RegFlags).value_or(settings()->shown(RegFlags));
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags));
 }
 
 int FrmUlvane::SetMeasureType() const
@@ -311,10 +312,10 @@ constexpr int kFlagLine = 10, kCommLine = 11, kMeasureLine = 12, kFilterLine = 1
 
 int FrmUlvane::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(RegFlags, why);
-    const auto comm = flags ? settings()->fileWord(RegBaudAddr, why) : std::nullopt;
-    const auto filter = comm ? settings()->fileWord(RegFilter, why) : std::nullopt;
-    const auto measure = filter ? sentWord(RegMeasureTypeEE, ValueUse::File, why) : std::nullopt;
+    const auto flags = settings()->wordFor(RegFlags, ValueUse::File, why);
+    const auto comm = flags ? settings()->wordFor(RegBaudAddr, ValueUse::File, why) : std::nullopt;
+    const auto filter = comm ? settings()->wordFor(RegFilter, ValueUse::File, why) : std::nullopt;
+    const auto measure = filter ? wordFor(RegMeasureTypeEE, ValueUse::File, why) : std::nullopt;
     if (!measure)
         return -1;
     auto& fd = shared().FileData;

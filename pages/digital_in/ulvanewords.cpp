@@ -2,7 +2,6 @@
 
 #include "registers.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,7 +80,7 @@ MeasureSelection decodeMeasureByte(int byte)
 {
     byte &= 0xFF;
     MeasureSelection s;
-    s.inputItem = std::max((byte & 15) - 1, 0);
+    s.inputItem = (byte & 15) - 1;
     s.typeItem = ByteShiftRight4(byte);
     return s;
 }

@@ -69,10 +69,10 @@ int measureByte(int inputItem, int typeItem);
 int measureWord(int inputItem0, int typeItem0, int inputItem1, int typeItem1);
 
 // What one byte of the word selects. The items may name no list entry
-// (input 11..15 gives item 10..14; type 4..7 or bit 7 set gives 4 or more):
-// the page checks them against its lists.
+// (input 0 gives item -1, input 11..15 item 10..14; type 4..7 or bit 7 set
+// gives 4 or more): the page checks them against its lists.
 struct MeasureSelection {
-    int inputItem = 0; // input number - 1; input 0 counts as input 1
+    int inputItem = 0; // input number - 1 (-1 for input 0)
     int typeItem = 0;  // bits 4..6, plus 128 when bit 7 is set
 };
 MeasureSelection decodeMeasureByte(int byte);

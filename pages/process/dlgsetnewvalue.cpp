@@ -49,6 +49,7 @@ OutputText checkOutputText(const QString& entry)
                 .toDouble();
         whole = std::nearbyint(v); // halves to the even neighbour
     }
+    out.nearest = static_cast<qint64>(whole);
     if (whole < kOutputMin) {
         out.text = QString::number(kOutputMin);
         out.limited = true;

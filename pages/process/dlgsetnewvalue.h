@@ -31,6 +31,8 @@ struct OutputText {
     bool limited = false; // limited to 0 or 10000 (the program beeps)
     int whole = 0;        // the nearest whole number of `text` (a half to the
                           // even neighbour), 0..10000
+    qint64 nearest = 0;   // the nearest whole number of the entry before it
+                          // was limited (beyond nine digits: -1e10 or 1e10)
 };
 OutputText checkOutputText(const QString& entry);
 

@@ -115,7 +115,7 @@ Dravon::Dravon(QWidget* parent) : ModelPage(dravonRow(), parent)
     selectBaudCode(settings()->control<QComboBox>(QStringLiteral("BaudDAQ")), 1);
     // The words stand for what their controls show from the start: an edit
     // of one field shows the others from them.
-    settings()->show(RegCommWord, settings()->build(RegCommWord).value_or(0));
+    settings()->show(RegCommWord, settings()->wordFor(RegCommWord, ValueUse::Write).value_or(0));
     settings()->show(RegFlags, 0);
     settings()->control(QStringLiteral("OptionDAQ1"))->setEnabled(false);
     settings()->control(QStringLiteral("OptionDAQ2"))->setEnabled(false);
@@ -281,7 +281,7 @@ void Dravon::showFlagsFromModule(quint16 word)
 void Dravon::showTypeFilter(quint16 word)
 {
     showOwnValue(RegTypeFilterEE, word);
-    inputtypes::showWord(m_types, word);
+    inputtypes::showWord(m_types, word, loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module);
 }
 
 void Dravon::showScale(int k, quint16 word)
@@ -384,7 +384,10 @@ void Dravon::showDeviceRead(const DeviceReadResult& read)
 // ---------------------------------------------------------------------------
 // Values for Write EEPROM and the settings file
 
-int Dravon::ReadEPRFLGFromForm() const { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
+int Dravon::ReadEPRFLGFromForm() const
+{
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags));
+}
 
 std::optional<int> Dravon::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
@@ -412,7 +415,7 @@ int Dravon::collectFileData(QString* why)
         std::optional<int> v;
         if (k == 7)
             v = static_cast<qint16>(m_workingFlags);
-        else if (const auto w = sentWord(row().eepromRegisters[k], ValueUse::File, &reason))
+        else if (const auto w = wordFor(row().eepromRegisters[k], ValueUse::File, &reason))
             v = k >= 1 && k <= kScales ? static_cast<qint16>(*w) : int(*w);
         if (!v) {
             if (why)

@@ -35,6 +35,17 @@ constexpr EntryLimits kBriskoAddressLimits{1, 15}; // a 4-bit address field
 
 QString el(const char* name, int i) { return controlArrayName(QLatin1String(name), i); }
 
+// The word a default box's text stands for: its nearest whole number as a
+// 16-bit word (a negative one as its two's complement, as a settings file
+// may write it); nothing for a text that is no number or no 16-bit word.
+std::optional<quint16> defaultWord(const QString& text)
+{
+    const OutputText v = checkOutputText(text);
+    if (!v.numeric || v.nearest < -32768 || v.nearest > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(v.nearest & 0xFFFF);
+}
+
 FieldDecl titled(FieldDecl f, const char* title)
 {
     f.title = QLatin1String(title);
@@ -286,7 +297,10 @@ bool FrmBrisko::eventFilter(QObject* watched, QEvent* event)
 
 void FrmBrisko::ReadFlagsAndSetForm(int word) { settings()->show(RegFlags, static_cast<quint16>(word & 0xFFFF)); }
 
-int FrmBrisko::ReadFlagsFromForm() { return settings()->build(RegFlags).value_or(settings()->shown(RegFlags)); }
+int FrmBrisko::ReadFlagsFromForm()
+{
+    return settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags));
+}
 
 void FrmBrisko::ManageContinueBrisko()
 {
@@ -390,6 +404,11 @@ void FrmBrisko::txtVal_Check(int index)
 {
     if (m_checking)
         return;
+    // A box the person has not typed in shows the value the module or a
+    // settings file gave, as it stands (20000 too): Save writes it and Write
+    // EEPROM sends it as shown, so passing through the box changes nothing.
+    if (!editedByPerson(RegDefault1EE + index))
+        return;
     const QScopedValueRollback checking(m_checking, true);
     QLineEdit* box = m_txtVal[index];
     const OutputText v = checkOutputText(box->text());
@@ -408,10 +427,18 @@ void FrmBrisko::txtVal_Check(int index)
 
 std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why) const
 {
-    // A settings file holds the box's text as it stands, when it is a number.
+    // A settings file holds the box's text as it stands, when it is a number
+    // of a 16-bit word (File Open takes it back).
     const QString text = m_txtVal[index]->text();
     const OutputText v = checkOutputText(text);
-    if (!v.numeric || (v.limited && use == ValueUse::Write)) {
+    const std::optional<quint16> word = defaultWord(text);
+    if (use == ValueUse::File && v.numeric && !word) {
+        if (why)
+            *why =
+                QStringLiteral("the default value of output %1 \"%2\" is not a 16-bit word").arg(index + 1).arg(text);
+        return std::nullopt;
+    }
+    if (!word || (v.limited && use == ValueUse::Write)) {
         if (why)
             *why = QStringLiteral("the default value of output %1 \"%2\" is not a number from %3 to %4")
                        .arg(index + 1)
@@ -420,7 +447,7 @@ std::optional<int> FrmBrisko::defaultValue(int index, ValueUse use, QString* why
                        .arg(kOutputMax);
         return std::nullopt;
     }
-    return v.whole;
+    return use == ValueUse::Write ? v.whole : int(*word);
 }
 
 std::optional<int> FrmBrisko::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
@@ -439,14 +466,14 @@ std::optional<int> FrmBrisko::ownValue(int sentReg, quint16 bits, ValueUse use, 
 
 int FrmBrisko::collectFileData(QString* why)
 {
-    const auto flags = settings()->fileWord(RegFlags, why);
+    const auto flags = settings()->wordFor(RegFlags, ValueUse::File, why);
     if (!flags)
         return -1;
     for (int i = 0; i < 3; ++i)
         if (!defaultValue(i, ValueUse::File, why))
             return -1;
-    const auto comm = settings()->fileWord(RegCommWord, why);
-    const auto safeTime = comm ? settings()->fileWord(RegSafeTime, why) : std::nullopt;
+    const auto comm = settings()->wordFor(RegCommWord, ValueUse::File, why);
+    const auto safeTime = comm ? settings()->wordFor(RegSafeTime, ValueUse::File, why) : std::nullopt;
     if (!safeTime)
         return -1;
     auto& fd = shared().FileData;
@@ -490,10 +517,14 @@ QString FrmBrisko::checkFileData(int count) const
         if (!why.isEmpty())
             return line(w.line, why);
     }
-    // The defaults as the boxes showed them; Write EEPROM takes 0 to 10000.
-    for (int n = 2; n <= 4; ++n)
+    // The defaults as the boxes showed them, each a 16-bit word; Write
+    // EEPROM takes 0 to 10000.
+    for (int n = 2; n <= 4; ++n) {
         if (!checkOutputText(fd[n]).numeric)
             return line(n, QStringLiteral("not a number"));
+        if (!defaultWord(fd[n]))
+            return line(n, QStringLiteral("%1 is not a 16-bit word").arg(fd[n].trimmed()));
+    }
     return {};
 }
 
@@ -503,8 +534,10 @@ void FrmBrisko::SetupFormFromFile()
     const auto& fd = shared().FileData;
     ReadFlagsAndSetForm(*settingsWord(fd[1]));
     for (int i = 0; i < 3; ++i) {
+        // The record holds the word the box shows: Write EEPROM sends it
+        // as it stands until the person types in the box.
         m_txtVal[i]->setText(fd[2 + i]);
-        showOwnValue(RegDefault1EE + i, static_cast<quint16>(defaultValue(i, ValueUse::File, nullptr).value_or(0)));
+        showOwnValue(RegDefault1EE + i, defaultWord(fd[2 + i]).value_or(0));
     }
     settings()->show(RegSafeTime, *settingsWord(fd[6]));
     showCommWord(*settingsWord(fd[5]));

@@ -82,7 +82,9 @@ public:
     // A click on the live box of output `index`: the new-value dialog, then
     // the write.
     void txtValRam_Click(int index);
-    // Enter in, or focus leaving, default box `index`: the box is checked.
+    // Enter in, or focus leaving, default box `index`: what the person typed
+    // there is checked (a number, limited to 0..10000 with a beep); a box he
+    // has not typed in keeps the module's or the file's value as it stands.
     void txtVal_Check(int index);
 
 protected:

@@ -204,7 +204,7 @@ bool selectFilter(const Binding& b, int code)
     return true;
 }
 
-void showWord(const Binding& b, quint16 word)
+void showWord(const Binding& b, quint16 word, CodeFrom from)
 {
     // The lists are by position: a code without an entry is named.
     const auto p = typePositionOf(word);
@@ -212,12 +212,12 @@ void showWord(const Binding& b, quint16 word)
         restoreListTip(b.types);
     } else {
         selectType(b, -1);
-        showCodeWithoutEntry(b.types, (word >> 8) & 0xFF);
+        showCodeWithoutEntry(b.types, (word >> 8) & 0xFF, from);
     }
     if (selectFilter(b, word & 0xFF))
         restoreListTip(b.filters);
     else
-        showCodeWithoutEntry(b.filters, word & 0xFF);
+        showCodeWithoutEntry(b.filters, word & 0xFF, from);
 }
 
 std::optional<int> selectedBits(const Binding& b, quint16 bits, QString* why)

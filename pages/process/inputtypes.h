@@ -9,6 +9,7 @@
 // InputMaxDAQ/ClickOnInputDAQ on the Dravon page, the PID ones on the
 // Meralt page) to the routine; nothing here sends anything to a module.
 
+#include "settingfields.h"
 #include "valueparse.h"
 
 #include <QString>
@@ -93,8 +94,8 @@ bool selectType(const Binding& b, int position);
 // has none.
 bool selectFilter(const Binding& b, int code);
 // Shows a 40002 word: its type and filter entries; a list without the
-// word's code shows no entry, and its tooltip names the code.
-void showWord(const Binding& b, quint16 word);
+// word's code shows no entry, and its tooltip names the code and `from`.
+void showWord(const Binding& b, quint16 word, CodeFrom from);
 // The `bits` of the 40002 word the selected type and filter stand for: the
 // type's (high byte) and the filter's (low byte) only where asked; nothing,
 // with the reason, when a list asked for has no selection.

@@ -212,7 +212,7 @@ Meralt::Meralt(QWidget* parent) : ModelPage(meraltRow(), parent)
         if (reg == RegFlags)
             m_output->setEnabled(!(word & FlagAuto)); // no manual output in auto mode
     };
-    settings()->show(RegCommWord, settings()->build(RegCommWord).value_or(0));
+    settings()->show(RegCommWord, settings()->wordFor(RegCommWord, ValueUse::Write).value_or(0));
     settings()->show(RegFlags, 0);
     // While the page fills its controls itself, a user's flag change is
     // turned down: the module's word is being read.
@@ -452,7 +452,7 @@ void Meralt::writeEntered(QLabel* label, int reg, const QString& before, EntryLi
 void Meralt::showTypeFilter(quint16 word)
 {
     showOwnValue(RegImage, word);
-    inputtypes::showWord(m_types, word);
+    inputtypes::showWord(m_types, word, loadingSettingsFile() ? CodeFrom::SettingsFile : CodeFrom::Module);
 }
 
 void Meralt::showValue(int index, quint16 word)
@@ -628,7 +628,10 @@ void Meralt::showDeviceRead(const DeviceReadResult& read)
 // ---------------------------------------------------------------------------
 // The 18 values of Write EEPROM and the settings file
 
-int Meralt::ReadFlags() const { return static_cast<qint16>(settings()->current(RegFlags)); }
+int Meralt::ReadFlags() const
+{
+    return static_cast<qint16>(settings()->wordFor(RegFlags, ValueUse::Write).value_or(settings()->shown(RegFlags)));
+}
 
 std::optional<int> Meralt::ownValue(int sentReg, quint16 bits, ValueUse use, QString* why)
 {
@@ -654,7 +657,7 @@ int Meralt::collectFileData(QString* why)
     std::array<QString, kImageSize + 1> texts;
     for (int k = 1; k <= kImageSize; ++k) {
         QString reason;
-        const auto v = sentWord(RegImage + k - 1, ValueUse::File, &reason);
+        const auto v = wordFor(RegImage + k - 1, ValueUse::File, &reason);
         if (!v) {
             if (why)
                 *why = QStringLiteral("value %1 is not valid: ").arg(k) + reason;

@@ -118,7 +118,7 @@ void Wexlin::EnableInputs(bool on)
 int Wexlin::ReadFlagsFromForm()
 {
     // Every control of the word holds a valid state.
-    return settings()->build(wexlin::RegFlags).value_or(0);
+    return settings()->wordFor(wexlin::RegFlags, ValueUse::Write).value_or(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // their own: the parity box with its options (both ways of showing "no
 // parity"), a flag that stands for a clear bit, fields by firmware release
 // (a list coded two ways, a box of later releases, controls switched only
-// from a release on), the enabling with a word the module lacks, and text
-// boxes that hold a number with decimals.
+// from a release on), a code a list lacks, the enabling with a word the
+// module lacks, and text boxes that hold a number with decimals.
 #include "personedit.h"
 #include "allpagemodels.h"
 #include "modelpage.h"
@@ -203,7 +203,8 @@ private Q_SLOTS:
         binder().show(RegComm, static_cast<quint16>(0x0500 | code));
         QTEST(parity(), "shown");
         QFETCH(int, built);
-        QCOMPARE(binder().build(RegComm), std::optional<quint16>(static_cast<quint16>(0x0500 | built)));
+        QCOMPARE(binder().wordFor(RegComm, ValueUse::Write),
+                 std::optional<quint16>(static_cast<quint16>(0x0500 | built)));
         QCOMPARE(binder().check(RegComm, 0x0103), QStringLiteral("3 is not a parity code"));
     }
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(binder().shown(RegComm), quint16(0x0100));
         QTest::mouseClick(ctl("Parity"), Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(parity(), QStringLiteral("box Odd on"));
-        QCOMPARE(binder().build(RegComm), std::optional<quint16>(0x0102));
+        QCOMPARE(binder().wordFor(RegComm, ValueUse::Write), std::optional<quint16>(0x0102));
     }
 
     // A change the page's edit filter turns down is not the person's: the
@@ -256,7 +257,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, 4));
         QCOMPARE(refused, 1);
-        QCOMPARE(binder().fileWord(reg), std::optional<quint16>(static_cast<quint16>(word)));
+        QCOMPARE(binder().wordFor(reg, ValueUse::File), std::optional<quint16>(static_cast<quint16>(word)));
     }
 
     // A word by release: below 18 the sensor in bits 8..10 (codes without
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(ctl<QCheckBox>("Kind")->isChecked());
         binder().show(RegChannel, 0x0601);
         QCOMPARE(sensor->currentText(), QStringLiteral("0-A"));
-        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0001));
+        QCOMPARE(binder().wordFor(RegChannel, ValueUse::Write), std::optional<quint16>(0x0001));
         QVERIFY(!binder().check(RegChannel, 0x0500).isEmpty());
         QVERIFY(binder().check(RegChannel, 0x0200).isEmpty());
 
@@ -279,23 +280,50 @@ private Q_SLOTS:
         QVERIFY(ctl("Kind")->isVisible());
         QCOMPARE(sensor->count(), 2);
         QCOMPARE(sensor->currentIndex(), -1);
-        QVERIFY(!binder().build(RegChannel));
+        QVERIFY(!binder().wordFor(RegChannel, ValueUse::Write));
         binder().show(RegChannel, 0x0501);
         QCOMPARE(sensor->currentText(), QStringLiteral("A"));
         QVERIFY(!ctl<QCheckBox>("Kind")->isChecked());
-        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0401));
+        QCOMPARE(binder().wordFor(RegChannel, ValueUse::Write), std::optional<quint16>(0x0401));
         binder().show(RegChannel, 0x0300);
         QCOMPARE(sensor->currentText(), QStringLiteral("D"));
         QVERIFY(ctl<QCheckBox>("Kind")->isChecked());
-        QCOMPARE(binder().build(RegChannel), std::optional<quint16>(0x0300));
+        QCOMPARE(binder().wordFor(RegChannel, ValueUse::Write), std::optional<quint16>(0x0300));
         QVERIFY(!binder().check(RegChannel, 0x0100).isEmpty());
         QVERIFY(binder().check(RegChannel, 0x0700).isEmpty());
 
         // A code shown as another's entry goes back as that code.
         binder().show(RegRange, 0x7000);
         QCOMPARE(ctl<QComboBox>("Range")->currentText(), QStringLiteral("r2"));
-        QCOMPARE(binder().build(RegRange), std::optional<quint16>(0x6000));
+        QCOMPARE(binder().wordFor(RegRange, ValueUse::Write), std::optional<quint16>(0x6000));
         QVERIFY(!binder().check(RegRange, 0x3000).isEmpty());
+    }
+
+    // A code its list lacks shows no entry; the tooltip names the code and
+    // where it came from, the module or a settings file being loaded; an
+    // entry shown again gives the list its own tooltip back.
+    void codeWithoutEntryNamesItsSource()
+    {
+        make(FieldDecl::NoParity::KeepOption);
+        auto* dump = ctl<QComboBox>("Dump");
+        dump->setToolTip(QStringLiteral("40011 - Dump"));
+        binder().show(RegChannel, 5);
+        QCOMPARE(dump->currentIndex(), -1);
+        QVERIFY2(dump->toolTip().startsWith(QStringLiteral("40011 - Dump\ncode 5 (module), not an entry")),
+                 qPrintable(dump->toolTip()));
+
+        m_page->settingsLoading();
+        binder().show(RegChannel, 6);
+        m_page->settingsLoadedFromFile();
+        QCOMPARE(dump->currentIndex(), -1);
+        QVERIFY2(dump->toolTip().startsWith(QStringLiteral("40011 - Dump\ncode 6 (settings file), not an entry")),
+                 qPrintable(dump->toolTip()));
+
+        binder().show(RegChannel, 1);
+        QCOMPARE(dump->currentText(), QStringLiteral("1"));
+        QCOMPARE(dump->toolTip(), QStringLiteral("40011 - Dump"));
+        binder().show(RegChannel, 7);
+        QVERIFY2(dump->toolTip().contains(QStringLiteral("code 7 (module)")), qPrintable(dump->toolTip()));
     }
 
     // The enabling switches what the release lets it, never a field that
@@ -344,7 +372,7 @@ private Q_SLOTS:
         }
         binder().show(RegRange, 0x8000);
         QVERIFY(later->isChecked());
-        QCOMPARE(binder().build(RegRange), std::optional<quint16>(0x8000));
+        QCOMPARE(binder().wordFor(RegRange, ValueUse::Write), std::optional<quint16>(0x8000));
         binder().setRelease(kLaterFrom);
         QVERIFY(later->isEnabled());
         binder().setEnabled(false);
@@ -383,8 +411,8 @@ private Q_SLOTS:
         b.show(RegLevel, quint16(word));
         QTEST(b.control<QLineEdit>(QStringLiteral("Level"))->text(), "level");
         QTEST(b.control<QLineEdit>(QStringLiteral("Count"))->text(), "count");
-        QCOMPARE(b.fileWord(RegLevel), std::optional<quint16>(quint16(word)));
-        QCOMPARE(b.build(RegLevel).has_value(), written);
+        QCOMPARE(b.wordFor(RegLevel, ValueUse::File), std::optional<quint16>(quint16(word)));
+        QCOMPARE(b.wordFor(RegLevel, ValueUse::Write).has_value(), written);
     }
 
     // The texts typed, as Write EEPROM and a settings file take them: a
@@ -440,10 +468,10 @@ private Q_SLOTS:
         test::personTypes(b.control<QLineEdit>(QStringLiteral("Count")), count);
         QCOMPARE(b.shown(RegLevel), quint16(0x0305)); // typing sends nothing and shows nothing
         QString refused;
-        const auto w = b.build(RegLevel, &refused);
+        const auto w = b.wordFor(RegLevel, ValueUse::Write, &refused);
         QCOMPARE(w ? int(*w) : -1, written);
         QCOMPARE(refused, why);
-        const auto f = b.fileWord(RegLevel);
+        const auto f = b.wordFor(RegLevel, ValueUse::File);
         QCOMPARE(f ? int(*f) : -1, saved);
         // Write EEPROM's message: the word's own alone, else the row's shape.
         if (!why.isEmpty())
@@ -461,13 +489,13 @@ private Q_SLOTS:
         QCOMPARE(b.control<QLineEdit>(QStringLiteral("Plain"))->text(), QStringLiteral("900"));
         test::personTypes(b.control<QLineEdit>(QStringLiteral("Plain")), QStringLiteral("x"));
         QString why;
-        QVERIFY(!b.build(RegPlain, &why));
+        QVERIFY(!b.wordFor(RegPlain, ValueUse::Write, &why));
         QCOMPARE(page->eepromRefusalText(RegPlain, why), QStringLiteral("Refused 40015: Plain is not numeric"));
-        QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(900));
+        QCOMPARE(b.wordFor(RegPlain, ValueUse::File), std::optional<quint16>(900));
         test::personTypes(b.control<QLineEdit>(QStringLiteral("Plain")), QStringLiteral("1001"));
-        QVERIFY(!b.build(RegPlain, &why));
+        QVERIFY(!b.wordFor(RegPlain, ValueUse::Write, &why));
         QCOMPARE(why, QStringLiteral("the plain value \"1001\" is not a number from 0 to 1000"));
-        QCOMPARE(b.fileWord(RegPlain), std::optional<quint16>(1001));
+        QCOMPARE(b.wordFor(RegPlain, ValueUse::File), std::optional<quint16>(1001));
         QVERIFY(b.check(RegPlain, 65535).isEmpty()); // a file's word: any the bits hold
         b.setEnabled(false);
         QVERIFY(!b.control(QStringLiteral("Plain"))->isEnabled());

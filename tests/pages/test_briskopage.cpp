@@ -377,7 +377,7 @@ private Q_SLOTS:
             ui.clear();
             auto* box = ctl<QLineEdit>("txtVal(1)");
             box->setFocus();
-            box->setText(typed);
+            test::personTypes(box, typed);
             if (qstrcmp(how, "Enter") == 0)
                 QTest::keyClick(box, Qt::Key_Return);
             else
@@ -387,6 +387,64 @@ private Q_SLOTS:
             QTRY_COMPARE(messages(), notNumeric ? QStringList{kNotNumeric} : QStringList{});
         }
         QCOMPARE(sim->requestCount(), 0);
+    }
+
+    // A default the module or a file gave outside the box's limits: passing
+    // through the box (Tab) leaves it as given, and the box, Save and Write
+    // EEPROM all say the same; what the person types is checked and limited.
+    void defaultOutsideLimitsAgrees_data()
+    {
+        QTest::addColumn<bool>("fromFile"); // else read from the module
+        QTest::addColumn<int>("given");
+        QTest::addColumn<QString>("typed"); // "": nothing typed
+        QTest::addColumn<QString>("shown"); // the box, the file's line and the word sent
+        QTest::newRow("module 20000") << false << 20000 << ""
+                                      << "20000";
+        QTest::newRow("module 10001") << false << 10001 << ""
+                                      << "10001";
+        QTest::newRow("module 65535") << false << 65535 << ""
+                                      << "65535";
+        QTest::newRow("file 20000") << true << 20000 << ""
+                                    << "20000";
+        QTest::newRow("module 20000, 20000 typed") << false << 20000 << "20000"
+                                                   << "10000";
+        QTest::newRow("module 20000, 300 typed") << false << 20000 << "300"
+                                                 << "300";
+    }
+    void defaultOutsideLimitsAgrees()
+    {
+        QFETCH(bool, fromFile);
+        QFETCH(int, given);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        if (!fromFile)
+            sim->setReg(40070, quint16(given));
+        QVERIFY(activate());
+        if (fromFile)
+            QVERIFY(loadFile(settingsFile(QStringLiteral("Brisko"), goodLines(2, qPrintable(QString::number(given))))));
+        auto* box = ctl<QLineEdit>("txtVal(1)");
+        QCOMPARE(box->text(), QString::number(given));
+        ui.clear();
+
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (!typed.isEmpty()) {
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY(!box->hasFocus());
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(messages(), QStringList());
+
+        const std::optional<QByteArray> saved = savedFile();
+        QVERIFY(saved);
+        QCOMPARE(saved->split('\n').value(3).trimmed(), "\"" + shown.toLatin1() + "\"");
+
+        sim->clearRequests();
+        m_page->writeEepromButton()->click();
+        QCOMPARE(messages(), QStringList({kEepromDone}));
+        QVERIFY2(writeLog().contains(QStringLiteral("40070=") + shown), qPrintable(writeLog().join(' ')));
     }
 
     // Write EEPROM: the model checked, then the six copies in order, and the
@@ -613,6 +671,8 @@ private Q_SLOTS:
         QTest::newRow("undefined flag bit") << with(0, "2461") << "";
         QTest::newRow("flag word text") << with(0, "abc") << "";
         QTest::newRow("default text") << with(1, "x") << "";
+        QTest::newRow("default beyond a word")
+            << with(2, "70000") << "Value 3 of the settings file (\"70000\"): 70000 is not a 16-bit word";
         QTest::newRow("bits beside the address") << with(4, "389")
                                                  << "Value 5 of the settings file (\"389\"): the module address 133 "
                                                     "does not fit the four-bit address field (1 to 15)";

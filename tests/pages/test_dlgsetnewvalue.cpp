@@ -41,28 +41,32 @@ private Q_SLOTS:
     }
 
     // What the check makes of an entry: the text kept, the whole number the
-    // page writes and whether the program beeps.
+    // page writes, the nearest whole number before the limits and whether
+    // the program beeps.
     void check_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("numeric");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("whole");
+        QTest::addColumn<qint64>("nearest");
         QTest::addColumn<bool>("beep");
-        QTest::newRow("0") << "0" << true << "0" << 0 << false;
-        QTest::newRow("-3") << "-3" << true << "0" << 0 << true;
-        QTest::newRow("-0.4 rounds to 0") << "-0.4" << true << "-0,4" << 0 << false;
-        QTest::newRow("10000") << "10000" << true << "10000" << 10000 << false;
-        QTest::newRow("10000,4") << "10000,4" << true << "10000,4" << 10000 << false;
-        QTest::newRow("10001") << "10001" << true << "10000" << 10000 << true;
-        QTest::newRow("however large") << "99999999999999999999999" << true << "10000" << 10000 << true;
-        QTest::newRow("12.5") << "12.5" << true << "12,5" << 12 << false;
-        QTest::newRow("13,5") << "13,5" << true << "13,5" << 14 << false;
-        QTest::newRow(" 7 ") << " 7 " << true << "7" << 7 << false;
-        QTest::newRow("abc") << "abc" << false << "" << 0 << false;
-        QTest::newRow("empty") << "" << false << "" << 0 << false;
-        QTest::newRow("1.2.3") << "1.2.3" << false << "" << 0 << false;
-        QTest::newRow("1e3") << "1e3" << false << "" << 0 << false;
+        QTest::newRow("0") << "0" << true << "0" << 0 << qint64(0) << false;
+        QTest::newRow("-3") << "-3" << true << "0" << 0 << qint64(-3) << true;
+        QTest::newRow("-0.4 rounds to 0") << "-0.4" << true << "-0,4" << 0 << qint64(0) << false;
+        QTest::newRow("10000") << "10000" << true << "10000" << 10000 << qint64(10000) << false;
+        QTest::newRow("10000,4") << "10000,4" << true << "10000,4" << 10000 << qint64(10000) << false;
+        QTest::newRow("10001") << "10001" << true << "10000" << 10000 << qint64(10001) << true;
+        QTest::newRow("65535,5") << "65535,5" << true << "10000" << 10000 << qint64(65536) << true;
+        QTest::newRow("however large") << "99999999999999999999999" << true << "10000" << 10000 << qint64(10000000000LL)
+                                       << true;
+        QTest::newRow("12.5") << "12.5" << true << "12,5" << 12 << qint64(12) << false;
+        QTest::newRow("13,5") << "13,5" << true << "13,5" << 14 << qint64(14) << false;
+        QTest::newRow(" 7 ") << " 7 " << true << "7" << 7 << qint64(7) << false;
+        QTest::newRow("abc") << "abc" << false << "" << 0 << qint64(0) << false;
+        QTest::newRow("empty") << "" << false << "" << 0 << qint64(0) << false;
+        QTest::newRow("1.2.3") << "1.2.3" << false << "" << 0 << qint64(0) << false;
+        QTest::newRow("1e3") << "1e3" << false << "" << 0 << qint64(0) << false;
     }
     void check()
     {
@@ -70,6 +74,7 @@ private Q_SLOTS:
         QFETCH(bool, numeric);
         QFETCH(QString, text);
         QFETCH(int, whole);
+        QFETCH(qint64, nearest);
         QFETCH(bool, beep);
         const OutputText v = checkOutputText(entry);
         QCOMPARE(v.numeric, numeric);
@@ -77,6 +82,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(v.text, text);
         QCOMPARE(v.whole, whole);
+        QCOMPARE(v.nearest, nearest);
         QCOMPARE(v.limited, beep);
     }
 

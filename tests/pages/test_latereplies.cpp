@@ -64,7 +64,7 @@ class TestLateReplies : public QObject, test::ScanFixture {
         for (int reg = 40002; reg <= 40013; ++reg)
             sim.setReg(reg, quint16(100 + reg - 40002)); // counters and inputs: every word its own
         sim.setReg(40008, 20);                           // filter
-        sim.setReg(40009, 0x0001);                       // flags: Delay
+        sim.setReg(40009, 0x0001);                       // flags: Negate
         sim.setReg(40010, 0x0101);                       // baud code 1 (9600), address 1
     }
 
@@ -115,7 +115,7 @@ class TestLateReplies : public QObject, test::ScanFixture {
         sim.babble(0);
     }
 
-    // What the page shows of the module's settings, as "filter/address/baud/Delay".
+    // What the page shows of the module's settings, as "filter/address/baud/Negate".
     QString shownSettings()
     {
         return QStringLiteral("%1/%2/%3/%4")

@@ -587,7 +587,8 @@ private Q_SLOTS:
         test::personPicks(list, list->findData(3)); // the user picks 38400
         emit list->activated(list->currentIndex());
         QCOMPARE(label(QStringLiteral("AddressDIN"))->text(), QStringLiteral("7"));
-        QCOMPARE(m_page->settings()->current(40010), quint16(0x0307));
+        QCOMPARE(m_page->settings()->wordFor(40010, ValueUse::Write).value_or(m_page->settings()->shown(40010)),
+                 quint16(0x0307));
     }
 
     // Filter and address go through the value entry into the captions only.

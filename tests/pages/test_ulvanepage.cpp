@@ -286,9 +286,11 @@ private Q_SLOTS:
         QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join('|')));
     }
 
-    // The device read shows the measure-type word; a list that lacks an
-    // input or type code of it shows no entry, and its tooltip names the
-    // code ("" below, with the code). An input 0 shows as input 1.
+    // The measure-type word read from the module or loaded from a settings
+    // file: a list that lacks an input or type code of it (an input 0, as an
+    // input 11 to 15) shows no entry, and its tooltip names the code and
+    // where it came from ("" below, with the code); the word is saved and
+    // goes back as it stands.
     void measureTypeWords_data()
     {
         QTest::addColumn<int>("word");
@@ -296,37 +298,52 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("codes"); // the codes the tooltips name, "" where none
         QTest::newRow("0x3912") << 0x3912 << QStringList{"inp. #2", "period", "inp. #9", ""}
                                 << QStringList{"", "", "", "3"};
-        QTest::newRow("zero") << 0x0000 << QStringList{"inp. #1", "frequency", "inp. #1", "frequency"}
-                              << QStringList{"", "", "", ""};
-        QTest::newRow("input 11") << 0x000B << QStringList{"", "frequency", "inp. #1", "frequency"}
+        QTest::newRow("zero") << 0x0000 << QStringList{"", "frequency", "", "frequency"}
+                              << QStringList{"0", "", "0", ""};
+        QTest::newRow("input 1, input 0")
+            << 0x0001 << QStringList{"inp. #1", "frequency", "", "frequency"} << QStringList{"", "", "0", ""};
+        QTest::newRow("input 11") << 0x010B << QStringList{"", "frequency", "inp. #1", "frequency"}
                                   << QStringList{"11", "", "", ""};
-        QTest::newRow("type 4") << 0x0043 << QStringList{"inp. #3", "", "inp. #1", "frequency"}
+        QTest::newRow("type 4") << 0x0143 << QStringList{"inp. #3", "", "inp. #1", "frequency"}
                                 << QStringList{"", "4", "", ""};
-        QTest::newRow("bit 7") << 0x8083 << QStringList{"inp. #3", "", "inp. #1", ""}
-                               << QStringList{"", "8", "", "8"};
+        QTest::newRow("bit 7") << 0x8083 << QStringList{"inp. #3", "", "", ""} << QStringList{"", "8", "0", "8"};
     }
     void measureTypeWords()
     {
         QFETCH(int, word);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, codes);
-        // Start from measurement 1 = inp. #4 TON, measurement 2 = inp. #6 TOFF.
-        m_page->SetMeasureTypeOnForm(0x3624);
-        QCOMPARE(list("cbTipoMisura(0)")->currentText(), QStringLiteral("TON"));
+        QTemporaryDir dir;
+        for (const QString& from : {QStringLiteral("module"), QStringLiteral("settings file")}) {
+            // Start from measurement 1 = inp. #4 TON, measurement 2 = inp. #6 TOFF.
+            m_page->SetMeasureTypeOnForm(0x3624);
+            QCOMPARE(list("cbTipoMisura(0)")->currentText(), QStringLiteral("TON"));
 
-        m_sim->setReg(40018, quint16(word));
-        QVERIFY(m_page->ReadEEPromFlags());
-        const char* const names[4] = {"cbIngresso(0)", "cbTipoMisura(0)", "cbIngresso(1)", "cbTipoMisura(1)"};
-        for (int i = 0; i < 4; ++i) {
-            QComboBox* l = list(names[i]);
-            QCOMPARE(l->currentText(), shown[i]);
-            const QString code = QStringLiteral("code %1 (module)").arg(codes[i]);
-            QVERIFY2(codes[i].isEmpty() ? !l->toolTip().contains(QStringLiteral("(module)"))
-                                        : l->toolTip().contains(code),
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(names[i]), l->toolTip())));
+            m_sim->setReg(40018, quint16(word));
+            if (from == QLatin1String("module")) {
+                QVERIFY(m_page->ReadEEPromFlags());
+            } else {
+                const QString file = dir.filePath(QStringLiteral("measure.txt"));
+                QVERIFY(writeSettingsFile(file, QStringList{"DATAFORMAT 1.0 Ulvane", "1", "2", "3", "4", "5", "6", "7",
+                                                            "8", "9", "17", "513", QString::number(word), "6"}));
+                QVERIFY(LoadData(file));
+            }
+            const char* const names[4] = {"cbIngresso(0)", "cbTipoMisura(0)", "cbIngresso(1)", "cbTipoMisura(1)"};
+            for (int i = 0; i < 4; ++i) {
+                QComboBox* l = list(names[i]);
+                QCOMPARE(l->currentText(), shown[i]);
+                const QString code = QStringLiteral("code %1 (%2)").arg(codes[i], from);
+                const QString tip = l->toolTip();
+                QVERIFY2(codes[i].isEmpty() ? !tip.contains(QStringLiteral("not an entry")) : tip.contains(code),
+                         qPrintable(QStringLiteral("%1 from the %2: %3").arg(QLatin1String(names[i]), from, tip)));
+            }
+            // Saved as it stands (a signed number).
+            const std::optional<QByteArray> saved = savedFile();
+            QVERIFY(saved);
+            QCOMPARE(saved->split('\n').value(12).trimmed(), "\"" + QByteArray::number(qint16(word)) + "\"");
+            QVERIFY(!m_page->link().modCom().PortOpen());
+            QVERIFY(writes().isEmpty());
         }
-        QVERIFY(!m_page->link().modCom().PortOpen());
-        QVERIFY(writes().isEmpty());
     }
 
     // A failed flag-word read ends the settings reads, a failed filter read
@@ -748,7 +765,7 @@ private Q_SLOTS:
             << "Value 10 of the settings file (\"-32768\"): -32768 sets bits the module does not define";
         // A measure-type word the lists cannot show (input 15, type 15; an
         // input 0) is taken as the file gives it: the lists show no entry
-        // (input 0 shows as input 1) and the word goes back as it stands.
+        // and the word goes back as it stands.
         QTest::newRow("measure type of no input")
             << (nine + QStringList{"17", "513", "255", "6"}) << true << 0x0011 << "19200"
             << "1"

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::newRow("0x12") << 0x12 << 1 << 1;
         QTest::newRow("0x39") << 0x39 << 8 << 3;
-        QTest::newRow("zero") << 0x00 << 0 << 0;
+        QTest::newRow("zero: no input") << 0x00 << -1 << 0;
         QTest::newRow("input 11") << 0x0B << 10 << 0;
         QTest::newRow("type 4") << 0x43 << 2 << 4;
         QTest::newRow("bit 7") << 0x91 << 0 << 0x81;
