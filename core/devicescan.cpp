@@ -146,7 +146,9 @@ int askPort(ModCom& com, int port, QMap<int, QString>& refused)
     com.setPortOpen(true);
     const ModCom::Result answer = com.ReadPLC(40001);
     com.waitWhileBusy();
-    if (answer.outcome == ModCom::Outcome::Noisy && !refused.contains(port))
+    // A line found talking is said so, also when Esc ended the wait.
+    const bool talking = answer.outcome == ModCom::Outcome::Noisy || (answer.triesSent == 0 && answer.triesNoisy > 0);
+    if (talking && !refused.contains(port))
         refused.insert(port, QStringLiteral("COM%1: another device is talking on the line").arg(port));
     // Only a module code lets the pages be chosen; no answer, 0 or a
     // negative word keeps the scan's guard.

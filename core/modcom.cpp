@@ -501,6 +501,7 @@ public:
     {
         job->finished = true;
         job->result.triesSent = job->triesDone;
+        job->result.triesNoisy = job->triesNoisy;
         job->result.outcome = ok ? ModCom::Outcome::Ok : outcome;
         if (ok)
             job->result.words = words;

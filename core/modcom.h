@@ -107,6 +107,7 @@ public:
         QString why;            // why it failed ("No reply", "Bad reply: CRC error", ...)
         int exceptionCode = 0;  // Refused: the module's exception code (1 illegal function, ...)
         int triesSent = 0;      // tries that went on the line (0: nothing was sent)
+        int triesNoisy = 0;     // tries that found the line never quiet and sent nothing
         quint64 stepMark = 0;   // the line's step mark when the request began
         qint64 settleUs = 0;    // when a late reply of its last try can no longer come (steady clock)
 

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -477,6 +478,34 @@ private slots:
         for (int reg = 40002; reg <= 40006; ++reg)
             QCOMPARE(int(mc->ReadPLC(reg).word()), 1000 + reg - 40002);
         QCOMPARE(mc->keptStep(again), ModCom::Step::Kept);
+    }
+
+    // The reply margin is 0 to 60 s: a value outside (or no number) is
+    // refused and the default of 100 ms is used, so no time-out wraps round.
+    void marginOutsideItsBoundIsRefused_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("marginMs");
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("60000") << "60000" << 60000;
+        QTest::newRow("60001") << "60001" << 100;
+        QTest::newRow("1073741") << "1073741" << 100;
+        QTest::newRow("2147483647") << "2147483647" << 100;
+        QTest::newRow("negative") << "-5" << 100;
+        QTest::newRow("no number") << "soon" << 100;
+    }
+    void marginOutsideItsBoundIsRefused()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, marginMs);
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"))
+            .setValue(QStringLiteral("Modbus/ResponseMarginMs"), setting);
+        ModCom closed;
+        closed.Settings = QStringLiteral("9600,n,8,1");
+        const int wireMs = int((rtu::wireTimeUs(8 + 7, 9600) + 999) / 1000);
+        QCOMPARE(closed.replyTimeoutMs(8, 7), wireMs + marginMs);
+        QCOMPARE(closed.lateWindowMs(8, 7), 2 * (wireMs + marginMs));
+        QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).remove(QStringLiteral("Modbus/ResponseMarginMs"));
     }
 
     // A line that never falls quiet: each try gives up after about a reply

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kalvix;
@@ -260,6 +261,17 @@ private Q_SLOTS:
         sim->clearFaults();
         QVERIFY2(ui.status(1).contains(QStringLiteral("replies out of step with their requests")),
                  qPrintable(ui.status(1)));
+        QVERIFY(!page->settingsKnown());
+
+        // The port goes away just after the last register answered, while
+        // the read listens: the port is named, not the line's step.
+        QTest::qWait(600); // the duplicates above are over
+        atRequest([&](const sim::SimRequest& r) { return r.reg == read.last(); },
+                  [this] { QTimer::singleShot(30, sim.get(), [this] { sim->vanish(); }); });
+        ui.clear();
+        QVERIFY(!page->ReadEEPromFlags());
+        QVERIFY(sim->comeBack());
+        QCOMPARE(ui.status(1), QStringLiteral("COM1: not found"));
         QVERIFY(!page->settingsKnown());
     }
 

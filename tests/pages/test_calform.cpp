@@ -403,6 +403,19 @@ private Q_SLOTS:
         QCOMPARE(ui.messages.first().icon, MsgIcon::Critical);
     }
 
+    // Another device talking without a pause: nothing is read, and the
+    // status says why.
+    void talkingLineSaysWhy()
+    {
+        QVERIFY(open(1));
+        sim->babble(20000);
+        const bool read = m_dlg->ReadSpanAndZero();
+        sim->babble(0);
+        QVERIFY(!read);
+        QVERIFY2(m_dlg->statusText().startsWith(QStringLiteral("Unable To Read: The line is never quiet")),
+                 qPrintable(m_dlg->statusText()));
+    }
+
     // q and m read on a line that slips (q's reply sent twice, or later than
     // its tries and the window after them): the boxes get the module's q
     // and m, or keep what they showed and the status says the read failed;

@@ -326,6 +326,40 @@ private Q_SLOTS:
         sim.clearFaults();
     }
 
+    // Start, Write EEPROM and Module Reset on a line another device talks
+    // on without a pause: nothing is sent, and the box gives the line's
+    // reason, not the module's.
+    void nothingSentSaysWhy_data()
+    {
+        QTest::addColumn<QString>("button");
+        if (!test::inGroup("write"))
+            return;
+        QTest::newRow("Start") << "StartDIN";
+        QTest::newRow("Write EEPROM") << "WEEPDIN";
+        QTest::newRow("Module Reset") << "ResetDIN";
+    }
+    void nothingSentSaysWhy()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("another group's run");
+        QFETCH(QString, button);
+        moduleHoldsItsSettings();
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 20000);
+        auto* page = openedPage<ModelPage>(PageTamsel);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 20000);
+        sim.babble(60000);
+        const int heardBefore = sim.requestCount();
+        ui.clear();
+        press(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isActing() && !ui.messageTexts().isEmpty(), 20000);
+        QCOMPARE(sim.requestCount(), heardBefore);
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{QStringLiteral("The line is never quiet: another device is talking on COM1")});
+        QVERIFY(!page->isPolling());
+    }
+
     void readsKeepStep_data()
     {
         QTest::addColumn<int>("flow");

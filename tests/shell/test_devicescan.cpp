@@ -299,6 +299,9 @@ private Q_SLOTS:
         QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
         if (esc) {
             QVERIFY(tried().isEmpty());
+            // The busy line is said, Esc or not.
+            QVERIFY2(ui->status(1).contains(QStringLiteral("COM1: another device is talking on the line")),
+                     qPrintable(ui->status(1)));
         } else {
             QCOMPARE(tried(), QStringList({"COM2@38400", "COM2@9600", "COM2@2400"}));
             QCOMPARE(ui->status(1), QStringLiteral("COM1: another device is talking on the line"));
