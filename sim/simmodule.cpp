@@ -14,10 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
+#include <thread>
 
 namespace kalvix::sim {
 
@@ -297,10 +296,6 @@ public:
 
     QVector<QueuedFault> faults;
     int replyDelayMs = 0;
-    // Another talker, on a thread of its own so that nothing the event
-    // loop does leaves a pause in its talk.
-    std::thread babbler;
-    std::atomic<bool> babbleOn{false};
     quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
 
     QTimer animateTimer;
@@ -749,30 +744,6 @@ public:
             emit q->replySent(reply);
     }
 
-    // --- another talker ---
-    void startBabble(int ms)
-    {
-        stopBabble();
-        if (ms <= 0)
-            return;
-        const qint64 untilUs = clock.nsecsElapsed() / 1000 + qint64(ms) * 1000;
-        babbleOn = true;
-        babbler = std::thread([this, untilUs] {
-            const QByteArray noise(1, char(0xFF));
-            while (babbleOn && clock.nsecsElapsed() / 1000 < untilUs) {
-                pty.write(noise);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-            babbleOn = false;
-        });
-    }
-    void stopBabble()
-    {
-        babbleOn = false;
-        if (babbler.joinable())
-            babbler.join();
-    }
-
     // --- demo animation ---
     void animateTick()
     {
@@ -887,7 +858,7 @@ void SimModule::stop()
 {
     ++d->generation;
     d->gapTimer.stop();
-    d->stopBabble();
+    d->pty.stopBabble();
     d->rx.clear();
     d->overrun = false;
     d->pty.close();
@@ -984,9 +955,9 @@ void SimModule::clearFaults() { d->faults.clear(); }
 void SimModule::setReplyDelayMs(int ms) { d->replyDelayMs = std::max(0, ms); }
 int SimModule::replyDelayMs() const { return d->replyDelayMs; }
 
-void SimModule::babble(int ms) { d->startBabble(ms); }
+void SimModule::babble(int ms) { d->pty.babble(ms, char(0xFF), 500); }
 
-bool SimModule::babbling() const { return d->babbleOn; }
+bool SimModule::babbling() const { return d->pty.babbling(); }
 
 int SimModule::pendingFaults() const { return int(d->faults.size()); }
 

@@ -239,6 +239,9 @@ public:
     int replyDelayMs() const;
     // Another talker on the line: a byte every half millisecond for `ms`
     // milliseconds (0 stops it at once). The module still hears and answers.
+    // A talk ordered while the port is away begins when it opens, and one
+    // under way goes on over start() on a running port; stop() and vanish()
+    // end it.
     void babble(int ms);
     bool babbling() const;
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)
