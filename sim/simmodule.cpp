@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace kalvix::sim {
@@ -296,6 +297,7 @@ public:
 
     QVector<QueuedFault> faults;
     int replyDelayMs = 0;
+    SimTurnaround turnaround;
     quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
 
     QTimer animateTimer;
@@ -709,24 +711,32 @@ public:
             dueUs = std::max(dueUs, startUs + wireUs);
         }
         dueUs += qint64(lateMs) * 1000;
+        at(dueUs, [this, reply] { send(reply); });
+    }
+
+    // Runs `what` at `dueUs` on the module's clock: at once when it is due,
+    // after a short sleep when it is due within a millisecond, else from a
+    // timer that comes within the last millisecond (a short sleep does the
+    // rest). Dropped when the port goes meanwhile.
+    void at(qint64 dueUs, std::function<void()> what)
+    {
         const qint64 waitUs = dueUs - clock.nsecsElapsed() / 1000;
         if (waitUs <= 0) {
-            send(reply);
+            what();
             return;
         }
         if (waitUs < 1000) {
             sleepUntil(dueUs);
-            send(reply);
+            what();
             return;
         }
-        // The timer comes within the last millisecond; a short sleep does the rest.
         const quint64 gen = generation;
         QPointer<SimModule> guard(q);
-        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, reply, dueUs] {
+        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, dueUs, what] {
             if (!guard || gen != generation)
                 return;
             sleepUntil(dueUs);
-            send(reply);
+            what();
         });
     }
 
@@ -737,11 +747,24 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(restUs));
     }
 
+    // Hands a reply to the line with the adapter's turn-round bytes: one
+    // before it and one right after it go in the same write as the frame
+    // (no gap between them), a later one afterMs after the frame.
     void send(const QByteArray& reply)
     {
+        const SimTurnaround t = turnaround;
+        QByteArray bytes = reply;
+        if (t.before)
+            bytes.prepend(char(t.byte));
+        const bool afterLater = t.after && t.afterMs > 0;
+        if (t.after && !afterLater)
+            bytes.append(char(t.byte));
         lastReplyUs = clock.nsecsElapsed() / 1000;
-        if (pty.write(reply))
-            emit q->replySent(reply);
+        if (!pty.write(bytes))
+            return;
+        if (afterLater)
+            at(lastReplyUs + qint64(t.afterMs) * 1000, [this, b = t.byte] { pty.write(QByteArray(1, char(b))); });
+        emit q->replySent(reply);
     }
 
     // --- demo animation ---
@@ -958,6 +981,14 @@ int SimModule::replyDelayMs() const { return d->replyDelayMs; }
 void SimModule::babble(int ms) { d->pty.babble(ms, char(0xFF), 500); }
 
 bool SimModule::babbling() const { return d->pty.babbling(); }
+
+void SimModule::setTurnaroundNoise(const SimTurnaround& noise)
+{
+    d->turnaround = noise;
+    d->turnaround.afterMs = std::max(0, noise.afterMs);
+}
+
+SimTurnaround SimModule::turnaroundNoise() const { return d->turnaround; }
 
 int SimModule::pendingFaults() const { return int(d->faults.size()); }
 
