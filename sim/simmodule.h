@@ -255,9 +255,9 @@ public:
     // end it.
     void babble(int ms);
     bool babbling() const;
-    // Turn-round bytes around every reply from now on (a default
-    // SimTurnaround: none, the default). replySent() still reports the
-    // frame alone.
+    // Turn-round bytes around every reply from now on; a default
+    // SimTurnaround (as at the start) sends none. replySent() still
+    // reports the frame alone.
     void setTurnaroundNoise(const SimTurnaround& noise);
     SimTurnaround turnaroundNoise() const;
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)

@@ -68,15 +68,14 @@ private:
     void onReadable();
     void onHangupPoll();
     void removeLink();
+    void startBabbler();
+    void joinBabbler();
 
     int m_fd = -1;
     QString m_device;
     QString m_link;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_hangupPoll;
-    void startBabbler();
-    void joinBabbler();
-
     std::chrono::steady_clock::time_point m_babbleUntil; // the talk is due until then
     char m_babbleByte = 0;
     int m_babblePeriodUs = 500;
