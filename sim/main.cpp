@@ -63,6 +63,10 @@ constexpr Command kCommands[] = {
     {"clear", "drop every queued fault", "clear"},
     {"delay MS", "every reply comes MS ms later (0: in time)", "delay 50"},
     {"babble MS", "another talker: a byte every half millisecond for MS ms (0: stop)", "babble 0"},
+    {"noise before|after|both|off [MS]",
+     "a stray 0x00 before and/or after every reply, as an adapter turning round leaves (after: MS ms "
+     "later; 0, the default: no gap)",
+     "noise after 3"},
     {"restart", "restart as a write of 1 to the reset register would", "restart"},
     {"vanish", "the port goes away (the link is removed)", "vanish"},
     {"return", "the port comes back behind the same link", "return"},
@@ -147,6 +151,21 @@ void runCommand(SimModule& sim, const QString& line)
             sim.setReplyDelayMs(ms);
         else
             sim.babble(ms);
+        out() << "ok" << Qt::endl;
+    } else if (cmd == QLatin1String("noise") && (w.size() == 2 || w.size() == 3)) {
+        const QString where = w[1].toLower();
+        const bool after = where == QLatin1String("after") || where == QLatin1String("both");
+        int ms = 0;
+        if ((!after && where != QLatin1String("before") && where != QLatin1String("off"))
+            || (w.size() == 3 && (!after || !parseInt(w[2], &ms) || ms < 0))) {
+            err() << "kalvix-sim: bad command: " << line << Qt::endl;
+            return;
+        }
+        SimTurnaround noise;
+        noise.before = where == QLatin1String("before") || where == QLatin1String("both");
+        noise.after = after;
+        noise.afterMs = ms;
+        sim.setTurnaroundNoise(noise);
         out() << "ok" << Qt::endl;
     } else if (cmd == QLatin1String("vanish")) {
         sim.vanish();

@@ -14,10 +14,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace kalvix::sim {
 
@@ -297,10 +297,7 @@ public:
 
     QVector<QueuedFault> faults;
     int replyDelayMs = 0;
-    // Another talker, on a thread of its own so that nothing the event
-    // loop does leaves a pause in its talk.
-    std::thread babbler;
-    std::atomic<bool> babbleOn{false};
+    SimTurnaround turnaround;
     quint64 generation = 0; // bumped when the port goes: replies still scheduled are dropped
 
     QTimer animateTimer;
@@ -714,24 +711,32 @@ public:
             dueUs = std::max(dueUs, startUs + wireUs);
         }
         dueUs += qint64(lateMs) * 1000;
+        at(dueUs, [this, reply] { send(reply); });
+    }
+
+    // Runs `what` at `dueUs` on the module's clock: at once when it is due,
+    // after a short sleep when it is due within a millisecond, else from a
+    // timer that comes within the last millisecond (a short sleep does the
+    // rest). Dropped when the port goes meanwhile.
+    void at(qint64 dueUs, std::function<void()> what)
+    {
         const qint64 waitUs = dueUs - clock.nsecsElapsed() / 1000;
         if (waitUs <= 0) {
-            send(reply);
+            what();
             return;
         }
         if (waitUs < 1000) {
             sleepUntil(dueUs);
-            send(reply);
+            what();
             return;
         }
-        // The timer comes within the last millisecond; a short sleep does the rest.
         const quint64 gen = generation;
         QPointer<SimModule> guard(q);
-        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, reply, dueUs] {
+        QTimer::singleShot(int(waitUs / 1000), Qt::PreciseTimer, q, [this, guard, gen, dueUs, what] {
             if (!guard || gen != generation)
                 return;
             sleepUntil(dueUs);
-            send(reply);
+            what();
         });
     }
 
@@ -742,35 +747,24 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(restUs));
     }
 
+    // Hands a reply to the line with the adapter's turn-round bytes: one
+    // before it and one right after it go in the same write as the frame
+    // (no gap between them), a later one afterMs after the frame.
     void send(const QByteArray& reply)
     {
+        const SimTurnaround t = turnaround;
+        QByteArray bytes = reply;
+        if (t.before)
+            bytes.prepend(char(t.byte));
+        const bool afterLater = t.after && t.afterMs > 0;
+        if (t.after && !afterLater)
+            bytes.append(char(t.byte));
         lastReplyUs = clock.nsecsElapsed() / 1000;
-        if (pty.write(reply))
-            emit q->replySent(reply);
-    }
-
-    // --- another talker ---
-    void startBabble(int ms)
-    {
-        stopBabble();
-        if (ms <= 0)
+        if (!pty.write(bytes))
             return;
-        const qint64 untilUs = clock.nsecsElapsed() / 1000 + qint64(ms) * 1000;
-        babbleOn = true;
-        babbler = std::thread([this, untilUs] {
-            const QByteArray noise(1, char(0xFF));
-            while (babbleOn && clock.nsecsElapsed() / 1000 < untilUs) {
-                pty.write(noise);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-            babbleOn = false;
-        });
-    }
-    void stopBabble()
-    {
-        babbleOn = false;
-        if (babbler.joinable())
-            babbler.join();
+        if (afterLater)
+            at(lastReplyUs + qint64(t.afterMs) * 1000, [this, b = t.byte] { pty.write(QByteArray(1, char(b))); });
+        emit q->replySent(reply);
     }
 
     // --- demo animation ---
@@ -887,7 +881,7 @@ void SimModule::stop()
 {
     ++d->generation;
     d->gapTimer.stop();
-    d->stopBabble();
+    d->pty.stopBabble();
     d->rx.clear();
     d->overrun = false;
     d->pty.close();
@@ -984,9 +978,17 @@ void SimModule::clearFaults() { d->faults.clear(); }
 void SimModule::setReplyDelayMs(int ms) { d->replyDelayMs = std::max(0, ms); }
 int SimModule::replyDelayMs() const { return d->replyDelayMs; }
 
-void SimModule::babble(int ms) { d->startBabble(ms); }
+void SimModule::babble(int ms) { d->pty.babble(ms, char(0xFF), 500); }
 
-bool SimModule::babbling() const { return d->babbleOn; }
+bool SimModule::babbling() const { return d->pty.babbling(); }
+
+void SimModule::setTurnaroundNoise(const SimTurnaround& noise)
+{
+    d->turnaround = noise;
+    d->turnaround.afterMs = std::max(0, noise.afterMs);
+}
+
+SimTurnaround SimModule::turnaroundNoise() const { return d->turnaround; }
 
 int SimModule::pendingFaults() const { return int(d->faults.size()); }
 

@@ -132,6 +132,17 @@ int baudOfCode(int code);
 // Points COMn (1..4) at a path for this process (environment KALVIX_COMn).
 void pointComAt(int comPort, const QString& path);
 
+// Bytes a transceiver leaves on the line as it turns round, around every
+// reply the module sends (normal, exception, late, each copy of a reply sent
+// twice). `before`: `byte` right before the reply's first byte; `after`:
+// `byte` right after its last one, or `afterMs` ms after the reply was sent.
+struct SimTurnaround {
+    bool before = false;
+    bool after = false;
+    int afterMs = 0; // 0: no gap between the frame and the byte
+    quint8 byte = 0x00;
+};
+
 class SimModulePrivate;
 
 class SimModule : public QObject {
@@ -239,13 +250,21 @@ public:
     int replyDelayMs() const;
     // Another talker on the line: a byte every half millisecond for `ms`
     // milliseconds (0 stops it at once). The module still hears and answers.
+    // A talk ordered while the port is away begins when it opens, and one
+    // under way goes on over start() on a running port; stop() and vanish()
+    // end it.
     void babble(int ms);
     bool babbling() const;
+    // Turn-round bytes around every reply from now on; a default
+    // SimTurnaround (as at the start) sends none. replySent() still
+    // reports the frame alone.
+    void setTurnaroundNoise(const SimTurnaround& noise);
+    SimTurnaround turnaroundNoise() const;
     int pendingFaults() const; // queued faults with requests left (from-now-on ones count too)
 
 Q_SIGNALS:
     void requestReceived(const kalvix::sim::SimRequest& request);
-    void replySent(const QByteArray& frame);
+    void replySent(const QByteArray& frame); // as handed to the line, without turn-round bytes
     void restarted();
     void vanished();
     void cameBack();

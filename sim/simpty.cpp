@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -58,6 +59,34 @@ int baudOfSpeed(speed_t s)
     default:
         return 0;
     }
+}
+
+// The program has its end of the pseudo-terminal behind master `fd` open.
+bool peerOpenOn(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+bool writeTo(int fd, const QByteArray& data)
+{
+    if (!peerOpenOn(fd))
+        return false;
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -120,11 +149,14 @@ bool SimPty::open(const QString& linkPath, QString* error)
     m_link = linkPath;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimPty::onReadable);
+    if (babbling())
+        startBabbler();
     return true;
 }
 
 void SimPty::close()
 {
+    joinBabbler(); // before the descriptor it writes to goes; a talk still due goes on at the next open()
     m_hangupPoll.stop();
     if (m_notifier) {
         m_notifier->setEnabled(false);
@@ -151,15 +183,7 @@ void SimPty::removeLink()
     m_link.clear();
 }
 
-bool SimPty::peerOpen() const
-{
-    if (m_fd < 0)
-        return false;
-    pollfd p{m_fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0)
-        return false;
-    return !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
+bool SimPty::peerOpen() const { return peerOpenOn(m_fd); }
 
 SimLine SimPty::line() const
 {
@@ -173,21 +197,53 @@ SimLine SimPty::line() const
     return l;
 }
 
-bool SimPty::write(const QByteArray& data)
+bool SimPty::write(const QByteArray& data) { return writeTo(m_fd, data); }
+
+void SimPty::babble(int ms, char byte, int periodUs)
 {
-    if (!peerOpen())
-        return false;
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
+    joinBabbler();
+    if (ms <= 0) {
+        m_babbleUntil = {};
+        return;
     }
-    return true;
+    m_babbleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    m_babbleByte = byte;
+    m_babblePeriodUs = periodUs;
+    if (m_fd >= 0)
+        startBabbler();
+}
+
+void SimPty::stopBabble()
+{
+    joinBabbler();
+    m_babbleUntil = {};
+}
+
+bool SimPty::babbling() const { return std::chrono::steady_clock::now() < m_babbleUntil; }
+
+void SimPty::startBabbler()
+{
+    // The thread writes to the descriptor it is given and never reads m_fd,
+    // which this thread changes; close() joins it before that descriptor is
+    // closed.
+    const int fd = m_fd;
+    const auto until = m_babbleUntil;
+    const QByteArray noise(1, m_babbleByte);
+    const auto period = std::chrono::microseconds(m_babblePeriodUs);
+    m_babblerOn = true;
+    m_babbler = std::thread([this, fd, until, noise, period] {
+        while (m_babblerOn && std::chrono::steady_clock::now() < until) {
+            writeTo(fd, noise);
+            std::this_thread::sleep_for(period);
+        }
+    });
+}
+
+void SimPty::joinBabbler()
+{
+    m_babblerOn = false;
+    if (m_babbler.joinable())
+        m_babbler.join();
 }
 
 void SimPty::onReadable()

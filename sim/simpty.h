@@ -4,11 +4,21 @@
 // program's end is closed (the master then reports hang-up on every poll) the
 // notifier is switched off and a slow timer waits for the program to open it
 // again, so an unused port costs no CPU.
+//
+// It also runs the other talker of SimModule::babble(): a thread of its own
+// that writes to the master. close() (and so open() and the destructor)
+// joins that thread before the descriptor goes, so it never writes to a
+// closed descriptor or to one whose number was given out again; open()
+// starts it anew on the new descriptor while the talk is still due.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -43,6 +53,14 @@ public:
     // written then, so no stale bytes wait for its next open).
     bool write(const QByteArray& data);
 
+    // Another talker: `byte` every `periodUs` microseconds for `ms`
+    // milliseconds from now, from a thread of its own, while the port is
+    // open (a talk due when it opens begins then) and the program has its
+    // end open. Replaces the talk under way; 0 ends it, as stopBabble().
+    void babble(int ms, char byte, int periodUs);
+    void stopBabble();
+    bool babbling() const; // a talk is due (whether or not the port is open)
+
 Q_SIGNALS:
     void received(const QByteArray& data);
 
@@ -50,12 +68,19 @@ private:
     void onReadable();
     void onHangupPoll();
     void removeLink();
+    void startBabbler();
+    void joinBabbler();
 
     int m_fd = -1;
     QString m_device;
     QString m_link;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_hangupPoll;
+    std::chrono::steady_clock::time_point m_babbleUntil; // the talk is due until then
+    char m_babbleByte = 0;
+    int m_babblePeriodUs = 500;
+    std::thread m_babbler;
+    std::atomic<bool> m_babblerOn{false};
 };
 
 } // namespace kalvix::sim

@@ -211,6 +211,84 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 ms < %2 ms").arg(t.elapsed()).arg(wireMs)));
     }
 
+    // The byte an adapter leaves as it turns round, around every reply, as
+    // the master's end reads it; replySent() reports the frame alone.
+    void turnaroundNoise_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("copies");
+
+        const QByteArray good = readReply(1, {777});
+        QTest::newRow("before") << true << false << 0 << int(SimFault::None) << 0 << good << 1;
+        QTest::newRow("after 0 ms, exception reply")
+            << false << true << 0 << int(SimFault::Exception) << 0 << exceptionReply(1, 3, 4) << 1;
+        QTest::newRow("after 3 ms, late reply") << false << true << 3 << int(SimFault::Late) << 20 << good << 1;
+        QTest::newRow("both, reply sent twice") << true << true << 0 << int(SimFault::Twice) << 30 << good << 2;
+    }
+
+    void turnaroundNoise()
+    {
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QFETCH(int, afterMs);
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, copies);
+
+        SimTurnaround noise;
+        noise.before = before;
+        noise.after = after;
+        noise.afterMs = afterMs;
+        sim->setTurnaroundNoise(noise);
+        sim->injectFault(SimFault(fault), 1, param);
+        QSignalSpy sent(sim, &SimModule::replySent);
+
+        const QByteArray zero(1, '\0');
+        const QByteArray head = before ? zero : QByteArray();
+        const QByteArray answer = head + reply + (after ? zero : QByteArray());
+        // What goes in one write: the frame and the bytes without a gap to it.
+        const QByteArray oneWrite = head + reply + (after && afterMs == 0 ? zero : QByteArray());
+
+        line->port.readAll();
+        line->port.write(readReq(1, 40003, 1));
+        QByteArray got;
+        QByteArray firstRead;
+        qint64 lastSeenUs = -1;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < copies * answer.size() && t.elapsed() < 2000) {
+            QTest::qWait(1);
+            const QByteArray chunk = line->port.readAll();
+            if (chunk.isEmpty())
+                continue;
+            if (firstRead.isEmpty())
+                firstRead = chunk;
+            got += chunk;
+            lastSeenUs = sim->nowUs();
+        }
+        QTest::qWait(20); // anything beyond would show here
+        got += line->port.readAll();
+
+        QCOMPARE(got, answer.repeated(copies));
+        // The master never sees the frame without the bytes that share its write.
+        QVERIFY2(firstRead.size() >= oneWrite.size(), firstRead.toHex(' ').constData());
+        // A later byte comes no sooner than it is due, after the frame.
+        const qint64 gapUs = lastSeenUs - sim->lastReplyUs();
+        QVERIFY2(gapUs >= qint64(afterMs) * 1000, qPrintable(QStringLiteral("%1 us").arg(gapUs)));
+        QCOMPARE(sent.size(), copies);
+        for (const QList<QVariant>& s : std::as_const(sent))
+            QCOMPARE(s.at(0).toByteArray(), reply);
+
+        sim->setTurnaroundNoise({}); // off again
+        QCOMPARE(line->exchange(readReq(1, 40003, 1), 7), readReply(1, {777}));
+    }
+
     void vanishAndComeBack()
     {
         const QString link = sim->linkPath();

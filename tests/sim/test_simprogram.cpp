@@ -122,7 +122,8 @@ private Q_SLOTS:
                     return examples.contains(lines[i + 1].trimmed().mid(6));
             return false;
         };
-        for (const char* cmd : {"set", "get", "fault", "at", "every", "clear", "restart", "vanish", "return", "quit"})
+        for (const char* cmd :
+             {"set", "get", "fault", "at", "every", "clear", "noise", "restart", "vanish", "return", "quit"})
             QVERIFY2(documented(QLatin1String(cmd), QLatin1String(cmd)), cmd);
         for (const kalvix::sim::SimFaultKind& k : kalvix::sim::simFaultKinds())
             QVERIFY2(documented(k.name, QStringLiteral("fault ") + k.name), qPrintable(k.name));
@@ -145,6 +146,41 @@ private Q_SLOTS:
         const QStringList answers =
             QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
         QCOMPARE(answers.size(), examples.size());
+    }
+
+    // noise puts the adapter's turn-round byte around every reply until
+    // noise off; a bad place or an MS where none belongs is refused.
+    void noiseCommand()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("com1");
+        QProcess p;
+        p.start(kSim, {"--model", "Tamsel", "--link", link});
+        QVERIFY(waitForLine(p, "kalvix-sim:"));
+        Line line;
+        QVERIFY(line.open(link, 9600));
+        auto answer = [&line] {
+            line.port.readAll();
+            line.port.write(readReq(1, 40001, 1));
+            QByteArray got;
+            while (line.port.waitForReadyRead(200))
+                got += line.port.readAll();
+            return got;
+        };
+
+        p.write("noise sideways\nnoise before 3\nnoise both\n");
+        QVERIFY(waitForLine(p, "ok"));
+        const QByteArray reply = readReply(1, {0x0101});
+        QCOMPARE(answer(), QByteArray(1, '\0') + reply + QByteArray(1, '\0'));
+        p.write("noise off\n");
+        QVERIFY(waitForLine(p, "ok"));
+        QCOMPARE(answer(), reply);
+
+        p.write("quit\n");
+        QVERIFY(p.waitForFinished(5000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains("bad command: noise sideways") && err.contains("bad command: noise before 3"),
+                 qPrintable(err));
     }
 
     void codeAndSigint()
