@@ -1,5 +1,8 @@
 #include "linestep.h"
 
+#include <QFileInfo>
+#include <QHash>
+
 #include <algorithm>
 
 namespace kalvix {
@@ -36,6 +39,16 @@ int frameLengthAt(QByteArrayView bytes, qsizetype at, quint8 slave)
 }
 
 } // namespace
+
+std::shared_ptr<LineStep> LineStep::of(const QString& path)
+{
+    static QHash<QString, std::shared_ptr<LineStep>> lines;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    std::shared_ptr<LineStep>& line = lines[canonical.isEmpty() ? path : canonical];
+    if (!line)
+        line = std::make_shared<LineStep>();
+    return line;
+}
 
 void LineStep::opened(qint64 nowUs, Timing timing)
 {
@@ -166,6 +179,12 @@ qint64 LineStep::dueUs(bool firstTry, qint64 gapUs) const
     const qint64 quiet = std::max(m_quietSinceUs + quietNeededUs(gapUs), m_openedUs + gapUs);
     const bool waitOwed = firstTry && m_outOfStep && m_owed > 0 && m_answersLate;
     return waitOwed ? std::max(quiet, m_owedCapUs) : quiet;
+}
+
+qint64 LineStep::tryDeadlineUs(qint64 nowUs, bool firstTry, bool afterNoisyTry, qint64 gapUs, Timing timing) const
+{
+    const qint64 from = afterNoisyTry ? nowUs : std::max(nowUs, dueUs(firstTry, gapUs));
+    return from + timing.timeoutUs + (m_outOfStep && firstTry ? quietNeededUs(gapUs) : 0);
 }
 
 qint64 LineStep::listenUntilUs() const

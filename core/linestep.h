@@ -41,11 +41,21 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+
+#include <memory>
 
 namespace kalvix {
 
 class LineStep {
 public:
+    // The step of the line the device at `path` is: a by-id link and its
+    // tty are one line. The scan's master, each page's and the calibration
+    // dialog's open the same device one after the other; what one of them
+    // leaves on the line (replies still to come, frames nobody asked for)
+    // meets the next, so the step lives with the device, not with a master.
+    static std::shared_ptr<LineStep> of(const QString& path);
+
     // How long one request's reply may take, in microseconds.
     struct Timing {
         qint64 timeoutUs = 0; // reply time-out of one try
@@ -102,6 +112,13 @@ public:
     // (never before `openedUs + gapUs`), and for a first try on a line whose
     // module answers late, the owed replies come or their time up.
     qint64 dueUs(bool firstTry, qint64 gapUs) const;
+    // Until when a try that began to wait for a quiet line at `nowUs` may
+    // wait: about one reply time-out beyond the moment the line would let
+    // it go (from now, after a try that found the line never quiet). The
+    // first try of a request on a line out of step gets a window more, so
+    // that a late reply it waits out does not fail it. A line that talks
+    // on past it is never quiet: the try sends nothing.
+    qint64 tryDeadlineUs(qint64 nowUs, bool firstTry, bool afterNoisyTry, qint64 gapUs, Timing timing) const;
     // When a late reply of the last try on the line can no longer come.
     qint64 settleUs() const { return m_lastSentUs + m_last.windowUs; }
     // How long a run that ended with the last try on the line listens: until
@@ -109,6 +126,8 @@ public:
     qint64 listenUntilUs() const;
     // A run that began at `mark` and whose last try settles at `settleUs`.
     Verdict verdict(quint64 mark, qint64 settleUs, qint64 nowUs) const;
+    // The last byte heard, or the end of the last frame sent.
+    qint64 quietSinceUs() const { return m_quietSinceUs; }
     // A late window when no try was sent yet: the one given at opened().
     qint64 windowUs() const { return m_last.windowUs; }
 

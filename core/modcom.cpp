@@ -5,49 +5,20 @@
 #include "rtu.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QHash>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSerialPort>
-#include <QSettings>
 #include <QTimer>
 
 #include <chrono>
 #include <deque>
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace kalvix {
 
 namespace {
 
-int bitsPerChar(const SerialSettings& s) { return 1 + s.dataBits + (s.parity == 'n' ? 0 : 1) + s.stopBits; }
-
-// The module's reply margin (setting Modbus/ResponseMarginMs): 0 to
-// kMaxResponseMarginMs; anything else is refused, with the reason in the
-// log, and the default used.
-int responseMarginMs()
-{
-    const QSettings settings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix"));
-    const QVariant value = settings.value(QStringLiteral("Modbus/ResponseMarginMs"), kDefaultResponseMarginMs);
-    bool ok = false;
-    const qint64 margin = value.toLongLong(&ok);
-    if (ok && margin >= 0 && margin <= kMaxResponseMarginMs)
-        return int(margin);
-    qWarning("Modbus/ResponseMarginMs \"%s\" refused: the reply margin is 0 to %d ms; %d ms is used",
-             qPrintable(value.toString()), kMaxResponseMarginMs, kDefaultResponseMarginMs);
-    return kDefaultResponseMarginMs;
-}
-
 qint64 ceilMs(qint64 us) { return (us + 999) / 1000; }
-
-qint64 steadyUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // One request from its first try to its result.
 struct Job {
@@ -60,6 +31,7 @@ struct Job {
     int triesFailed = 0;                                   // tries on the line that timed out or were answered badly
     bool lastTryNoisy = false;                             // the try before this one found the line never quiet
     qint64 tryDeadlineUs = 0;                              // the try waiting for a quiet line fails at this moment
+    qint64 waitFromUs = 0;                                 // when the try waiting for a quiet line began to wait
     qint64 lastSentUs = 0;                                 // when the last try went out
     ModCom::Outcome lastOutcome = ModCom::Outcome::Silent; // of the last try on the line
     QString lastWhy;
@@ -71,22 +43,6 @@ struct Job {
 };
 
 using JobPtr = std::shared_ptr<Job>;
-
-// The step of the serial line itself. The scan's master, each page's and
-// the calibration dialog's open the same device one after the other; what
-// one of them leaves on the line (replies still to come, frames nobody
-// asked for) meets the next, so this lives with the device, not with a
-// master.
-std::shared_ptr<LineStep> lineOf(const QString& device)
-{
-    // By the device the path leads to: a by-id link and its tty are one line.
-    static QHash<QString, std::shared_ptr<LineStep>> lines;
-    const QString canonical = QFileInfo(device).canonicalFilePath();
-    std::shared_ptr<LineStep>& line = lines[canonical.isEmpty() ? device : canonical];
-    if (!line)
-        line = std::make_shared<LineStep>();
-    return line;
-}
 
 } // namespace
 
@@ -127,10 +83,15 @@ public:
     QByteArray rx; // reply bytes so far
     QTimer gapTimer;
     QTimer replyTimer;
-    QTimer listenTimer;           // wakes a listen for late frames (listenForStep)
+    QTimer listenTimer;           // wakes keptStep's listen
     QVector<QEventLoop*> waiters; // busy waits to wake on every change
 
-    static qint64 nowUs() { return steadyUs(); }
+    // The steady clock every time of the line is on, in microseconds.
+    static qint64 nowUs()
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     bool busy() const { return current || !queue.empty(); }
 
@@ -181,7 +142,7 @@ public:
             return false;
         }
         port = p;
-        line = lineOf(device);
+        line = LineStep::of(device);
         appliedText.clear();
         marginMs = responseMarginMs();
         if (!applySettings(q->Settings)) {
@@ -219,6 +180,10 @@ public:
     {
         gapTimer.stop();
         replyTimer.stop();
+        // A try cut short while it waited for a line that talked found it
+        // talking as much as one that ran out of time.
+        if (current && phase == Phase::Gap && line->quietSinceUs() > current->waitFromUs)
+            ++current->triesNoisy;
         phase = Phase::Idle;
         rx.clear();
         // A try on the line may still be answered, whoever opens the port next.
@@ -290,21 +255,17 @@ public:
         waitForQuiet();
     }
 
-    qint64 gapUs() const { return rtu::interFrameGapUs(applied.baud, bitsPerChar(applied)); }
+    qint64 gapUs() const { return lineGapUs(applied); }
 
     qint64 dueUs() const { return line->dueUs(current->triesUsed() == 0, gapUs()); }
 
-    // A try waits for a quiet line, for about one reply time-out at most
-    // beyond the moment a quiet line would let it go (a try after one that
-    // found the line never quiet: from now). The first try of a request on
-    // a line out of step may meet the late replies it waits out: a window
-    // more for it, so that one of them does not fail it.
+    // A try waits for a quiet line until LineStep says it waited enough.
     void waitForQuiet()
     {
         const qint64 now = nowUs();
-        const qint64 from = current->lastTryNoisy ? now : std::max(now, dueUs());
-        const bool lateMayCome = line->outOfStep() && current->triesUsed() == 0;
-        current->tryDeadlineUs = from + timingOf(*current).timeoutUs + (lateMayCome ? line->quietNeededUs(gapUs()) : 0);
+        current->waitFromUs = now;
+        current->tryDeadlineUs =
+            line->tryDeadlineUs(now, current->triesUsed() == 0, current->lastTryNoisy, gapUs(), timingOf(*current));
         phase = Phase::Gap;
         sendWhenQuiet();
     }
@@ -474,13 +435,11 @@ public:
             waitForQuiet();
             return;
         }
-        if (current->triesDone > 0) {
-            finish(false, {}, current->lastWhy, current->lastOutcome);
-            return;
-        }
+        const bool sent = current->triesDone > 0;
         finish(false, {},
-               QStringLiteral("The line is never quiet: another device is talking on COM%1").arg(q->CommPort),
-               ModCom::Outcome::Noisy);
+               sent ? current->lastWhy
+                    : QStringLiteral("The line is never quiet: another device is talking on COM%1").arg(q->CommPort),
+               sent ? current->lastOutcome : ModCom::Outcome::Noisy);
     }
 
     void finish(bool ok, const QVector<quint16>& words, const QString& why,
@@ -533,6 +492,13 @@ public:
         job->request = std::move(request);
         job->tries = std::max(1, tries);
         return job;
+    }
+    // Function 03 of `count` registers from wire address `addr`.
+    JobPtr readJob(bool block, int addr, int count)
+    {
+        const auto slave = quint8(q->Address);
+        return makeJob(block, rtu::Expect::read(slave, quint16(addr), quint16(count)),
+                       rtu::readRequest(slave, quint16(addr), quint16(count)), q->NumOfReadRetries);
     }
 
     // The busy wait: the one place that runs window messages while a caller
@@ -603,10 +569,7 @@ ModCom::Result ModCom::ReadPLC(int reg, int count)
     const int addr = registerToWireAddress(reg);
     if (!ModComPrivate::soundBlock(addr, count))
         return {Outcome::NotOpen, {}, QStringLiteral("Invalid register or count")};
-    const auto slave = quint8(Address);
-    const auto expect = rtu::Expect::read(slave, quint16(addr), quint16(count));
-    auto job = d->makeJob(false, expect, rtu::readRequest(slave, quint16(addr), quint16(count)), NumOfReadRetries);
-    return ModComPrivate::runSingle(this, job);
+    return ModComPrivate::runSingle(this, d->readJob(false, addr, count));
 }
 
 ModCom::Result ModCom::WritePLC(int reg, quint16 value)
@@ -641,18 +604,15 @@ void ModCom::readBlockAsync(int firstRegister, int count, BlockDone done)
                 this, [done, failed] { done(failed); }, Qt::QueuedConnection);
         return;
     }
-    const auto slave = quint8(Address);
-    const auto expect = rtu::Expect::read(slave, quint16(addr), quint16(count));
-    QByteArray request = rtu::readRequest(slave, quint16(addr), quint16(count));
+    JobPtr job = d->readJob(true, addr, count);
     if (d->held) {
         // A newer tick replaces the one still held: it keeps its place in line.
-        d->held->expect = expect;
-        d->held->request = std::move(request);
-        d->held->tries = std::max(1, NumOfReadRetries);
+        d->held->expect = job->expect;
+        d->held->request = job->request;
+        d->held->tries = job->tries;
         d->held->done = std::move(done);
         return;
     }
-    auto job = d->makeJob(true, expect, std::move(request), NumOfReadRetries);
     job->done = std::move(done);
     if (d->busy())
         d->held = job;
@@ -720,11 +680,8 @@ quint64 ModCom::noiseBytes() const { return d->line->noiseBytes(); }
 
 qint64 ModCom::replyTimeoutUs(int requestBytes, int replyBytes) const
 {
-    SerialSettings s;
-    if (!parseSerialSettings(Settings, &s))
-        s = SerialSettings{};
-    const qint64 wireUs = rtu::wireTimeUs(requestBytes + replyBytes, s.baud, bitsPerChar(s));
-    return ceilMs(wireUs) * 1000 + qint64(d->port ? d->marginMs : responseMarginMs()) * 1000;
+    return lineReplyTimeoutUs(settingsOrDefault(Settings), d->port ? d->marginMs : responseMarginMs(), requestBytes,
+                              replyBytes);
 }
 
 int ModCom::replyTimeoutMs(int requestBytes, int replyBytes) const
@@ -737,84 +694,6 @@ int ModCom::lateWindowMs(int requestBytes, int replyBytes) const
     return 2 * replyTimeoutMs(requestBytes, replyBytes);
 }
 
-int ModCom::interFrameGapUs() const
-{
-    SerialSettings s;
-    if (!parseSerialSettings(Settings, &s))
-        s = SerialSettings{};
-    return int(rtu::interFrameGapUs(s.baud, bitsPerChar(s)));
-}
-
-// ---------------------------------------------------------------------------
-
-bool parseSerialSettings(const QString& text, SerialSettings* out)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return false;
-    bool ok = false;
-    SerialSettings s;
-    s.baud = parts[0].trimmed().toInt(&ok);
-    if (!ok || s.baud < 50 || s.baud > 4000000)
-        return false;
-    const QString parity = parts[1].trimmed().toLower();
-    if (parity != QLatin1String("n") && parity != QLatin1String("e") && parity != QLatin1String("o"))
-        return false;
-    s.parity = parity.at(0).toLatin1();
-    s.dataBits = parts[2].trimmed().toInt(&ok);
-    if (!ok || s.dataBits < 5 || s.dataBits > 8)
-        return false;
-    s.stopBits = parts[3].trimmed().toInt(&ok);
-    if (!ok || (s.stopBits != 1 && s.stopBits != 2))
-        return false;
-    if (out)
-        *out = s;
-    return true;
-}
-
-bool applySerialSettings(QSerialPort& port, const SerialSettings& s)
-{
-    const auto parity = s.parity == 'e'   ? QSerialPort::EvenParity
-                        : s.parity == 'o' ? QSerialPort::OddParity
-                                          : QSerialPort::NoParity;
-    return port.setBaudRate(s.baud) && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-           && port.setParity(parity) && port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
-           && port.setFlowControl(QSerialPort::NoFlowControl);
-}
-
-QString modbusExceptionName(int code)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("illegal function");
-    case 2:
-        return QStringLiteral("illegal data address");
-    case 3:
-        return QStringLiteral("illegal data value");
-    case 4:
-        return QStringLiteral("device failure");
-    case 5:
-        return QStringLiteral("acknowledge");
-    case 6:
-        return QStringLiteral("device busy");
-    case 8:
-        return QStringLiteral("memory parity error");
-    case 10:
-        return QStringLiteral("gateway path unavailable");
-    case 11:
-        return QStringLiteral("gateway target failed to respond");
-    }
-    return {};
-}
-
-int registerToWireAddress(int reg) { return reg >= 40001 && reg <= 49999 ? reg - 40001 : -1; }
-
-int registerToWireAddress(const QString& reg)
-{
-    const QString t = reg.trimmed();
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok && t.size() == 5 ? registerToWireAddress(n) : -1;
-}
+int ModCom::interFrameGapUs() const { return int(lineGapUs(settingsOrDefault(Settings))); }
 
 } // namespace kalvix

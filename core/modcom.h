@@ -33,6 +33,8 @@
 // line one after the other, and what one leaves on it meets the next.
 
 #include "comports.h"
+#include "rtu.h"
+#include "serialsettings.h"
 
 #include <QObject>
 #include <QString>
@@ -45,12 +47,6 @@ class QSerialPort;
 namespace kalvix {
 
 class ModComPrivate;
-
-// The module's reply margin (setting Modbus/ResponseMarginMs): a value
-// outside 0..kMaxResponseMarginMs is refused (the log says why) and the
-// default used.
-constexpr int kDefaultResponseMarginMs = 100;
-constexpr int kMaxResponseMarginMs = 60000;
 
 // Tries per request on the line: reads and writes.
 struct Retries {
@@ -192,26 +188,5 @@ private:
     std::unique_ptr<ModComPrivate> d;
     friend class ModComPrivate;
 };
-
-// "illegal data address" for exception code 2, ...; empty for a code
-// without a standard meaning.
-QString modbusExceptionName(int code);
-
-// Parse "9600,n,8,1". Returns false on a malformed text.
-struct SerialSettings {
-    int baud = 9600;
-    char parity = 'n'; // 'n', 'e', 'o'
-    int dataBits = 8;
-    int stopBits = 1;
-};
-bool parseSerialSettings(const QString& text, SerialSettings* out);
-// Sets an open serial port to these settings, without flow control; false
-// when the port refuses one of them (its errorString() says why).
-bool applySerialSettings(QSerialPort& port, const SerialSettings& settings);
-
-// 40001 -> 0; -1 when the number is not a holding register 40001..49999.
-int registerToWireAddress(int reg);
-// The same for a register written as text ("40001"): five digits only.
-int registerToWireAddress(const QString& reg);
 
 } // namespace kalvix

@@ -187,3 +187,42 @@ qint64 interFrameGapUs(int baud, int bitsPerChar)
 QString toHex(QByteArrayView bytes) { return QString::fromLatin1(bytes.toByteArray().toHex(' ')).toUpper(); }
 
 } // namespace kalvix::rtu
+
+namespace kalvix {
+
+QString modbusExceptionName(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("illegal function");
+    case 2:
+        return QStringLiteral("illegal data address");
+    case 3:
+        return QStringLiteral("illegal data value");
+    case 4:
+        return QStringLiteral("device failure");
+    case 5:
+        return QStringLiteral("acknowledge");
+    case 6:
+        return QStringLiteral("device busy");
+    case 8:
+        return QStringLiteral("memory parity error");
+    case 10:
+        return QStringLiteral("gateway path unavailable");
+    case 11:
+        return QStringLiteral("gateway target failed to respond");
+    }
+    return {};
+}
+
+int registerToWireAddress(int reg) { return reg >= 40001 && reg <= 49999 ? reg - 40001 : -1; }
+
+int registerToWireAddress(const QString& reg)
+{
+    const QString t = reg.trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && t.size() == 5 ? registerToWireAddress(n) : -1;
+}
+
+} // namespace kalvix

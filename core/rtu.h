@@ -100,3 +100,16 @@ qint64 interFrameGapUs(int baud, int bitsPerChar = 10);
 QString toHex(QByteArrayView bytes);
 
 } // namespace kalvix::rtu
+
+namespace kalvix {
+
+// "illegal data address" for exception code 2, ...; empty for a code
+// without a standard meaning.
+QString modbusExceptionName(int code);
+
+// 40001 -> 0; -1 when the number is not a holding register 40001..49999.
+int registerToWireAddress(int reg);
+// The same for a register written as text ("40001"): five digits only.
+int registerToWireAddress(const QString& reg);
+
+} // namespace kalvix

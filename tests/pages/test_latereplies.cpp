@@ -168,6 +168,7 @@ private Q_SLOTS:
     {
         clearFault();
         sim.setReplyDelayMs(0);
+        sim.setTurnaroundNoise({});
         endProgram();
     }
 
@@ -324,6 +325,55 @@ private Q_SLOTS:
         QVERIFY2(ui.messageTexts().first().startsWith(QStringLiteral("EEProm not updated!")),
                  qPrintable(ui.messageTexts().first()));
         sim.clearFaults();
+    }
+
+    // An RS-485 adapter that puts a 0x00 on the line as it turns round,
+    // before or after every reply: the scan finds the module, its settings
+    // are read, the polling shows its words and Write EEPROM sends them.
+    void noiseIsNoReply_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<int>("afterMs");
+        if (!test::inGroup("noise"))
+            return;
+        QTest::newRow("0x00 before every reply") << true << false << 0;
+        QTest::newRow("0x00 after every reply") << false << true << 0;
+        QTest::newRow("0x00 3 ms after every reply") << false << true << 3;
+        QTest::newRow("0x00 before and after") << true << true << 0;
+    }
+    void noiseIsNoReply()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("another group's run");
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QFETCH(int, afterMs);
+        moduleHoldsItsSettings();
+        sim.setTurnaroundNoise({before, after, afterMs, 0x00});
+        QVERIFY2(startProgram(), qPrintable(sim.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(!shared().ScanRunning, 20000);
+        auto* page = openedPage<ModelPage>(PageTamsel);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isActing(), 20000);
+        QCOMPARE(shownSettings(), QStringLiteral("20/1/9600/on"));
+        QVERIFY2(ui.status(1).isEmpty(), qPrintable(ui.status(1)));
+
+        press(QStringLiteral("StartDIN"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->isPolling(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("TotIN(0)")), QStringLiteral("101"), 5000); // 40003
+        const int from = sim.requestCount();
+        QTRY_VERIFY_WITH_TIMEOUT(sim.requestCount() >= from + 6, 20000);
+        QTest::qWait(600); // the last blocks judged
+        QCOMPARE(page->messageLabel(), QStringLiteral("OK"));
+        QVERIFY2(ui.status(1).isEmpty(), qPrintable(ui.status(1)));
+        press(QStringLiteral("StopDIN"));
+        QTRY_VERIFY(!page->isPolling() && !page->isActing());
+
+        QCOMPARE(writeEeprom(), QStringList({"40072=20", "40073=1", "40074=257"}));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{QStringLiteral("EEProm updated! Please reset module to apply changes.")});
+        sim.setTurnaroundNoise({});
     }
 
     // Start, Write EEPROM and Module Reset on a line another device talks

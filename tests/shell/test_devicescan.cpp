@@ -293,7 +293,7 @@ private Q_SLOTS:
         startProgram();
         talking->babble(60000);
         if (esc)
-            QTimer::singleShot(300, w->scanWindow(), [this] { QTest::keyClick(w->scanWindow(), Qt::Key_Escape); });
+            QTimer::singleShot(100, w->scanWindow(), [this] { QTest::keyClick(w->scanWindow(), Qt::Key_Escape); });
         w->buttCheckDevice_Click();
         QVERIFY(talking->babbling()); // over long before the talk
         QCOMPARE(ui->status(2), QStringLiteral("No devices on line"));
