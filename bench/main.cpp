@@ -1,7 +1,7 @@
 // kalvix-bench: timing figures of the Modbus master against the simulated
 // module with wire-time emulation. One line per figure: `name value unit`.
 //
-//   kalvix-bench [group...]     groups: txn poll recovery silent late scan step babble stall (default: all)
+//   kalvix-bench [group...]     groups: txn poll recovery silent late scan step babble noise stall (default: all)
 //   kalvix-bench --help         the groups and what each measures
 //
 // An unknown group is an error (exit 2). Each group's progress goes to
@@ -83,6 +83,14 @@ double median(QVector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// A transceiver that leaves a 0x00 on the line as it turns round, around
+// every reply of the module from now on: right before the reply, and right
+// after it or `afterMs` ms after it. All false: none.
+void addTurnaroundNoise(SimModule& sim, bool before, bool after, int afterMs)
+{
+    sim.setTurnaroundNoise(SimTurnaround{before, after, afterMs, 0x00});
+}
+
 // The simulated module on a thread of its own.
 class SimHost {
 public:
@@ -144,6 +152,16 @@ public:
     void faultAt(int reg, SimFault fault, int count, int param)
     {
         run([=, this] { sim->injectFaultAt(reg, fault, count, param); });
+    }
+    quint16 reg(int reg)
+    {
+        quint16 value = 0;
+        run([&] { value = sim->reg(reg); });
+        return value;
+    }
+    void turnaroundNoise(bool before, bool after, int afterMs)
+    {
+        run([=, this] { addTurnaroundNoise(*sim, before, after, afterMs); });
     }
 
     bool ok = false;
@@ -487,6 +505,61 @@ void wrongStepRuns(SimHost& host)
     host.replyDelay(0);
 }
 
+// A settings read of a Tamsel with a transceiver that leaves a 0x00 on the
+// line as it turns round: none (for comparison), before every reply, right
+// after every reply and 3 ms after every reply, at 9600. A run is the single
+// reads of 40002..40009 and 40074, then keptStep; the share of runs that
+// kept step with every read answered with its register's word, and the
+// mean time of a run.
+void noiseRuns(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    constexpr int kRuns = 20;
+    QVector<int> regs;
+    for (int reg = 40002; reg <= 40009; ++reg) {
+        regs << reg;
+        host.setReg(reg, quint16(3000 + reg - 40002));
+    }
+    regs << 40074; // the EEPROM copy of the baud/address word, as it is
+    QVector<quint16> words;
+    for (int reg : std::as_const(regs))
+        words << host.reg(reg);
+    struct Case {
+        const char* name;
+        bool before, after;
+        int afterMs;
+    } cases[] = {
+        {"none", false, false, 0},
+        {"before", true, false, 0},
+        {"after", false, true, 0},
+        {"after3ms", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        host.turnaroundNoise(c.before, c.after, c.afterMs);
+        int good = 0;
+        double totalMs = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const quint64 mark = mc.stepMark();
+            bool own = true;
+            for (qsizetype i = 0; i < regs.size(); ++i) {
+                const ModCom::Result r = mc.ReadPLC(regs.at(i));
+                own = own && r.ok() && r.word() == words.at(i);
+            }
+            const bool kept = mc.keptStep(mark) == ModCom::Step::Kept;
+            totalMs += double(t.nsecsElapsed()) / 1e6;
+            good += own && kept ? 1 : 0;
+        }
+        const QByteArray n(c.name);
+        print(("noise_" + n + "_ok_share").constData(), double(good) / kRuns, "ratio");
+        print(("noise_" + n + "_run_ms").constData(), totalMs / kRuns, "ms");
+    }
+    host.turnaroundNoise(false, false, 0);
+}
+
 // The whole device scan over COM1..COM4, each a serial line whose module
 // answers another address (the lines are there, nobody answers address 1);
 // with `babble`, another device also talks on COM1 all the while. Its time
@@ -596,6 +669,7 @@ constexpr Group kGroups[] = {
     {"step", "runs of reads used together at 9600: a normal module, a reply later than the window, a reply twice "
              "(also taken by a retry, or by the next single read)"},
     {"babble", "the whole device scan with another device talking on COM1 all the time"},
+    {"noise", "settings reads at 9600 with a 0x00 before, right after or 3 ms after every reply: runs right, and time"},
     {"stall", "longest gap of a 10 ms heartbeat while a page-like client polls at 9600, one request in four lost"},
 };
 
@@ -694,6 +768,10 @@ int main(int argc, char** argv)
     if (want("babble")) {
         babbleScan(host);
         done("babble");
+    }
+    if (want("noise")) {
+        noiseRuns(host);
+        done("noise");
     }
     if (want("stall")) {
         stall(host);
