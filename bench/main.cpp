@@ -1,7 +1,7 @@
 // kalvix-bench: timing figures of the Modbus master against the simulated
 // module with wire-time emulation. One line per figure: `name value unit`.
 //
-//   kalvix-bench [group...]     groups: txn poll recovery silent late scan step babble stall (default: all)
+//   kalvix-bench [group...]     groups: txn poll recovery silent late scan step babble noise stall (default: all)
 //   kalvix-bench --help         the groups and what each measures
 //
 // An unknown group is an error (exit 2). Each group's progress goes to
@@ -83,6 +83,14 @@ double median(QVector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// A transceiver that leaves a 0x00 on the line as it turns round, around
+// every reply of the module from now on: right before the reply, and right
+// after it or `afterMs` ms after it. All false: none.
+void addTurnaroundNoise(SimModule& sim, bool before, bool after, int afterMs)
+{
+    sim.setTurnaroundNoise(SimTurnaround{before, after, afterMs, 0x00});
+}
+
 // The simulated module on a thread of its own.
 class SimHost {
 public:
@@ -144,6 +152,16 @@ public:
     void faultAt(int reg, SimFault fault, int count, int param)
     {
         run([=, this] { sim->injectFaultAt(reg, fault, count, param); });
+    }
+    quint16 reg(int reg)
+    {
+        quint16 value = 0;
+        run([&] { value = sim->reg(reg); });
+        return value;
+    }
+    void turnaroundNoise(bool before, bool after, int afterMs)
+    {
+        run([=, this] { addTurnaroundNoise(*sim, before, after, afterMs); });
     }
 
     bool ok = false;
@@ -401,6 +419,147 @@ void stepRuns(SimHost& host)
     host.replyDelay(0);
 }
 
+// Runs of single reads 40002..40012 at 9600, each register holding a word of
+// its own and every reply 50 ms late (in time), where 40004's reply comes
+// twice and the second copy is taken by a later try:
+// - unanswered: 40005's first try goes unanswered, its retry takes the copy;
+// - badcrc: 40005's first try gets a CRC-bad reply, its retry takes the copy;
+// - verylate: 40005's first try is answered later than its window, its
+//   retry takes the copy;
+// - unheard: the module does not hear 40005's request, whose only try takes
+//   the copy in time (no reply is missing afterwards and none comes unasked:
+//   nothing on the line tells);
+// each run judged as one by keptStep; the share of runs that kept step
+// although a read returned another register's word (and the share of runs
+// where one did). And single reads outside a run, each judged on its own:
+// the copy comes after 40004's listen and 40005's only try takes it; the
+// share of runs with a wrong word that keptStep flagged (and the share of
+// runs that had one).
+void wrongStepRuns(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    constexpr int kRuns = 20;
+    constexpr int kRegs = 11;
+    constexpr int kDelayMs = 50;
+    constexpr int kTwiceReg = kFirst + 2;
+    for (int i = 0; i < kRegs; ++i)
+        host.setReg(kFirst + i, quint16(1000 + i));
+    host.replyDelay(kDelayMs);
+    // When the copy must come to meet the try that is to take it, counted
+    // from 40004's reply: halfway through that try's wait for its reply.
+    const int gapMs = (mc.interFrameGapUs() + 999) / 1000;
+    const int timeoutMs = mc.replyTimeoutMs(8, 7);
+    const int windowMs = mc.lateWindowMs(8, 7);
+    const int replyMs = kDelayMs + int((rtu::wireTimeUs(8 + 7, 9600, 10) + 999) / 1000) + gapMs;
+    const int afterTimeout = gapMs + timeoutMs + replyMs / 2;
+    const int afterBadReply = 2 * gapMs + replyMs + replyMs / 2;
+    const int afterListen = std::max(windowMs - replyMs, timeoutMs) + replyMs / 2;
+    const int inFirstTry = gapMs + replyMs / 2;
+    struct Case {
+        const char* name;
+        SimFault next; // what 40005's first try meets
+        int nextParam;
+        int copyMs; // the copy this long after 40004's reply
+        bool single;
+    } cases[] = {
+        {"unanswered", SimFault::Silence, 0, afterTimeout, false},
+        {"badcrc", SimFault::BadCrc, 0, afterBadReply, false},
+        {"verylate", SimFault::Late, windowMs, afterTimeout, false},
+        {"unheard", SimFault::Silence, 0, inFirstTry, false},
+        {"single", SimFault::None, 0, afterListen, true},
+    };
+    for (const Case& c : cases) {
+        int wrongRuns = 0, wrongKept = 0, wrongFlagged = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            host.faultAt(kTwiceReg, SimFault::Twice, 1, c.copyMs);
+            if (c.next != SimFault::None)
+                host.faultAt(kTwiceReg + 1, c.next, 1, c.nextParam);
+            bool wrong = false, wrongUnflagged = false;
+            const quint64 mark = mc.stepMark();
+            for (int i = 0; i < kRegs; ++i) {
+                const quint64 own = mc.stepMark();
+                const ModCom::Result r = mc.ReadPLC(kFirst + i);
+                const bool wrongHere = r.ok() && r.word() != quint16(1000 + i);
+                wrong = wrong || wrongHere;
+                if (c.single && mc.keptStep(own) == ModCom::Step::Kept && wrongHere)
+                    wrongUnflagged = true;
+            }
+            if (!c.single && mc.keptStep(mark) == ModCom::Step::Kept && wrong)
+                ++wrongKept;
+            wrongRuns += wrong ? 1 : 0;
+            wrongFlagged += wrong && !wrongUnflagged ? 1 : 0;
+            host.clearFaults();
+            spin(300); // the line quiet again
+        }
+        const QByteArray n(c.name);
+        if (c.single) {
+            print("step_wrong_flagged_single", wrongRuns ? double(wrongFlagged) / wrongRuns : 0.0, "ratio");
+            print("step_wrong_runs_single", double(wrongRuns) / kRuns, "ratio");
+        } else {
+            print(("step_wrong_kept_" + n).constData(), double(wrongKept) / kRuns, "ratio");
+            print(("step_wrong_runs_" + n).constData(), double(wrongRuns) / kRuns, "ratio");
+        }
+    }
+    host.replyDelay(0);
+}
+
+// A settings read of a Tamsel with a transceiver that leaves a 0x00 on the
+// line as it turns round: none (for comparison), before every reply, right
+// after every reply and 3 ms after every reply, at 9600. A run is the single
+// reads of 40002..40009 and 40074, then keptStep; the share of runs that
+// kept step with every read answered with its register's word, and the
+// mean time of a run.
+void noiseRuns(SimHost& host)
+{
+    ModCom mc;
+    if (!openAt(mc, host, 9600))
+        return;
+    constexpr int kRuns = 20;
+    QVector<int> regs;
+    for (int reg = 40002; reg <= 40009; ++reg) {
+        regs << reg;
+        host.setReg(reg, quint16(3000 + reg - 40002));
+    }
+    regs << 40074; // the EEPROM copy of the baud/address word, as it is
+    QVector<quint16> words;
+    for (int reg : std::as_const(regs))
+        words << host.reg(reg);
+    struct Case {
+        const char* name;
+        bool before, after;
+        int afterMs;
+    } cases[] = {
+        {"none", false, false, 0},
+        {"before", true, false, 0},
+        {"after", false, true, 0},
+        {"after3ms", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        host.turnaroundNoise(c.before, c.after, c.afterMs);
+        int good = 0;
+        double totalMs = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const quint64 mark = mc.stepMark();
+            bool own = true;
+            for (qsizetype i = 0; i < regs.size(); ++i) {
+                const ModCom::Result r = mc.ReadPLC(regs.at(i));
+                own = own && r.ok() && r.word() == words.at(i);
+            }
+            const bool kept = mc.keptStep(mark) == ModCom::Step::Kept;
+            totalMs += double(t.nsecsElapsed()) / 1e6;
+            good += own && kept ? 1 : 0;
+        }
+        const QByteArray n(c.name);
+        print(("noise_" + n + "_ok_share").constData(), double(good) / kRuns, "ratio");
+        print(("noise_" + n + "_run_ms").constData(), totalMs / kRuns, "ms");
+    }
+    host.turnaroundNoise(false, false, 0);
+}
+
 // The whole device scan over COM1..COM4, each a serial line whose module
 // answers another address (the lines are there, nobody answers address 1);
 // with `babble`, another device also talks on COM1 all the while. Its time
@@ -507,8 +666,10 @@ constexpr Group kGroups[] = {
     {"silent", "one read with 3 tries against a module that does not answer, at 2400 and 38400"},
     {"late", "every reply 150 ms late at 9600: reads that return another register's word, and their time"},
     {"scan", "the whole device scan of COM1..COM4 where no module answers address 1"},
-    {"step", "runs of reads used together at 9600: a normal module, a reply later than the window, a reply twice"},
+    {"step", "runs of reads used together at 9600: a normal module, a reply later than the window, a reply twice "
+             "(also taken by a retry, or by the next single read)"},
     {"babble", "the whole device scan with another device talking on COM1 all the time"},
+    {"noise", "settings reads at 9600 with a 0x00 before, right after or 3 ms after every reply: runs right, and time"},
     {"stall", "longest gap of a 10 ms heartbeat while a page-like client polls at 9600, one request in four lost"},
 };
 
@@ -601,11 +762,16 @@ int main(int argc, char** argv)
     }
     if (want("step")) {
         stepRuns(host);
+        wrongStepRuns(host);
         done("step");
     }
     if (want("babble")) {
         babbleScan(host);
         done("babble");
+    }
+    if (want("noise")) {
+        noiseRuns(host);
+        done("noise");
     }
     if (want("stall")) {
         stall(host);
