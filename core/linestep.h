@@ -33,9 +33,10 @@
 //   the owed replies' time, where the line is out of step).
 //
 // What no timing rule can catch: a reply sent twice together with a reply
-// later than the late window. The second copy then meets a request of the
-// same shape sent after the window, and that request's own reply comes
-// after its window too; nothing heard says that they changed places.
+// later than the late window, or with a request the module did not hear.
+// The second copy then meets a request of the same shape, and that
+// request's own reply comes after its window, or never; nothing heard says
+// that they changed places.
 
 #include "rtu.h"
 

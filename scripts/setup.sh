@@ -38,7 +38,8 @@ test)
     cd "$build"
     # The tests spend most of their time waiting on the simulated serial line
     # (under two cores busy across the whole run), so five times as many run
-    # side by side as there are cores.
+    # side by side as there are cores. More starve the simulator's other
+    # talker, whose pauses then pass for a quiet line.
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 5 ))"
     ;;
 run)
