@@ -37,10 +37,9 @@ test)
     cmake --build "$build" -j"$(nproc)"
     cd "$build"
     # The tests spend most of their time waiting on the simulated serial line
-    # (under two cores busy across the whole run), so five times as many run
-    # side by side as there are cores. More starve the simulator's other
-    # talker, whose pauses then pass for a quiet line.
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 5 ))"
+    # (under two cores busy across the whole run: reads listen out their late
+    # window), so ten times as many run side by side as there are cores.
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(( $(nproc) * 10 ))"
     ;;
 run)
     # Only what is run: the program and the simulator.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -232,6 +234,12 @@ void SimPty::startBabbler()
     const auto period = std::chrono::microseconds(m_babblePeriodUs);
     m_babblerOn = true;
     m_babbler = std::thread([this, fd, until, noise, period] {
+        // Another device talks without a pause: on a busy machine an
+        // ordinary thread may oversleep long enough for the line to look
+        // quiet. Where the system lets it (root), it is woken first.
+        sched_param param{};
+        param.sched_priority = 1;
+        (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
         while (m_babblerOn && std::chrono::steady_clock::now() < until) {
             writeTo(fd, noise);
             std::this_thread::sleep_for(period);
