@@ -389,9 +389,13 @@ void FrmPresko::CheckFWVersion(int release)
 {
     (void)release; // the Presko module keeps its release in 40023
     const RegResult r = link().readInStep(RegRelease);
-    if (r.ok())
+    if (r.ok()) {
         firmwareLabel()->setText(QStringLiteral("Firmware rel: ") + QString::number(r.value));
-    else if (r.status != RegOutcome::PageGone)
+        return;
+    }
+    // On a closed port (the scan's hand-over, an activation) nothing was
+    // read, and no read failed.
+    if (r.status != RegOutcome::PageGone && r.status != RegOutcome::NotOpen)
         setStatusText(1, ModuleLink::readFailedText({RegRelease}, r));
 }
 

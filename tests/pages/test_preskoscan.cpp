@@ -39,8 +39,11 @@ private Q_SLOTS:
 
         auto* page = openedPage<FrmPresko>(PagePresko);
         QVERIFY(page);
-        // The search's progress text goes once its module is found and read.
+        // The search's progress text goes once its module is found and read;
+        // nothing failed (the hidden page's release check, on a closed port,
+        // reads nothing and says nothing).
         QVERIFY2(ui.status(1) != QStringLiteral("Check if a device is on line..."), qPrintable(ui.status(1)));
+        QVERIFY2(!ui.status(1).contains(QStringLiteral("unable to read")), qPrintable(ui.status(1)));
         QCOMPARE(shared().NrFinestra, std::optional<int>(PagePresko));
         QCOMPARE(w->mdiArea()->activeSubWindow(), w->pageSubWindow(PagePresko));
         QVERIFY(shared().PageActivated);
