@@ -13,6 +13,7 @@
 #include <deque>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace kalvix {
 
@@ -329,7 +330,15 @@ public:
             pending = 0;
         const bool any = pending > 0 || port->bytesAvailable() > 0;
         if (any) {
-            const QByteArray data = port->readAll();
+            // What is still in the driver is heard too: a reply's second
+            // copy there is a slip, not something to throw away unheard.
+            QByteArray data = port->readAll();
+            if (pending > 0) {
+                QByteArray driver(pending, Qt::Uninitialized);
+                const ssize_t got = ::read(port->handle(), driver.data(), size_t(pending));
+                if (got > 0)
+                    data += driver.left(got);
+            }
             port->clear(QSerialPort::Input);
             heardUnasked(data);
         }

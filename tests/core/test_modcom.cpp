@@ -7,14 +7,19 @@
 #include "simmodule.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kalvix;
 using namespace kalvix::sim;
@@ -506,6 +511,50 @@ private slots:
         QCOMPARE(closed.replyTimeoutMs(8, 7), wireMs + marginMs);
         QCOMPARE(closed.lateWindowMs(8, 7), 2 * (wireMs + marginMs));
         QSettings(QStringLiteral("Kalvix"), QStringLiteral("Kalvix")).remove(QStringLiteral("Modbus/ResponseMarginMs"));
+    }
+
+    // A reply that comes twice, its second copy still in the driver (the
+    // program has not read it yet) when the next request goes out: it is
+    // thrown away with whatever the line held before the request, and it is
+    // still a reply nobody asked for. The run does not keep step. (When such
+    // a copy meets a read that took another copy, nothing else tells that
+    // the read's word was another register's: a page then takes it for the
+    // module's.)
+    void copyInTheDriverAtSendIsASlip()
+    {
+        openAt(38400);
+        sim->setReg(40002, 1000);
+        QVERIFY(sim->injectFaultAt(40002, SimFault::Twice, 1, 30));
+        const quint64 mark = mc->stepMark();
+        QCOMPARE(int(mc->ReadPLC(40002).word()), 1000);
+        // As the copy reaches the program's end of the line, before the
+        // program reads it, the next request goes out.
+        bool handled = false;
+        bool sent = false;
+        ModCom::Result next;
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = connect(sim.get(), &SimModule::replySent, this, [&, conn](const QByteArray&) {
+            disconnect(*conn);
+            handled = true;
+            const int fd = ::open(QFile::encodeName(sim->devicePath()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+            QElapsedTimer waited;
+            waited.start();
+            int pending = 0;
+            while (fd >= 0 && pending < 7 && waited.elapsed() < 2000) {
+                if (::ioctl(fd, FIONREAD, &pending) != 0)
+                    break;
+                QThread::msleep(1);
+            }
+            if (fd >= 0)
+                ::close(fd);
+            mc->readBlockAsync(40003, 1, [&](const ModCom::Result& r) { next = r; });
+            sent = pending >= 7;
+        });
+        QTRY_VERIFY(handled);
+        QVERIFY(sent);
+        QTRY_VERIFY(!mc->CommBusy());
+        QVERIFY(next.ok());
+        QCOMPARE(mc->keptStep(mark), ModCom::Step::Slipped);
     }
 
     // A line that never falls quiet: each try gives up after about a reply
